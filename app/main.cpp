@@ -1,0 +1,23 @@
+// Entry: the service (headless, in the foreground) or, with "/W", the desktop window.
+
+#include "foundation/config/ini_config.h"
+#include "foundation/text/code_page.h"
+#include "foundation/util/app_info.h"
+#include "server/host/service_application.h"
+#include "server/ui/desktop_application.h"
+
+#include <QStringList>
+
+int main(int argc, char** argv)
+{
+    QStringList params;
+    for (int i = 1; i < argc; ++i) params << QString::fromLocal8Bit(argv[i]);
+    Set_Command_Line_Params(params);
+
+    const bool window = Init_Ini_File_Name();
+    const QString code_page = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("ANSI_CODE_PAGE"));
+    if (code_page != QLatin1String("*")) Set_Ansi_Code_Page(code_page);
+
+    if (!window) return Run_Service_Application(argc, argv);
+    return Run_Desktop_Application(argc, argv);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+// Cached INI access; "*" means not set.
+
+class TMyIni {
+public:
+    QString Value;            // "*" when not set
+    QString IniItm_filename;  // the file the value came from
+    QString IniItm_Section;
+    QString IniItm_Item;
+};
+
+extern QString Ini_File_Name;
+
+// Resolves Ini_File_Name from the command line and creates the empty cache; true when the
+// command line holds "/W".
+bool Init_Ini_File_Name();
+
+QString Read_Ini_Item(const QString& section, const QString& item, const QString& file_name);
+QString Get_Ini(const QString& section, const QString& item);
+int Get_Ini_Int(const QString& section, const QString& item, int def, bool silent);
+bool Get_Ini_Bool(const QString& section, const QString& item, bool def, bool silent);
+void Put_INI(const QString& section, const QString& item, const QString& value);
+
+// The default INI when the chosen one does not exist.
+QString Default_Ini_File_Name();
+
+// Drops the cache and the resolved name (tests).
+void Reset_Ini_Cache();
+// How many times an INI file was opened for reading (tests of the cache).
+int Ini_File_Reads();

@@ -1,0 +1,270 @@
+#include "log_files.h"
+
+#include "operator_messages.h"
+
+#include "../config/ini_config.h"
+#include "../text/code_page.h"
+#include "../util/app_info.h"
+#include "../util/clock.h"
+#include "../util/date_time.h"
+#include "../util/native_path.h"
+#include "../util/process_lock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <algorithm>
+
+QString Version_Text;
+
+namespace {
+
+// Line counts of undated logs, so that a write does not read the file again. A count is
+// trusted only while the file still has the size it had after our last write.
+struct TLog_Count {
+    qint64 size = 0;
+    qint64 lines = 0;
+};
+QHash<QString, TLog_Count> line_counts;
+
+// A failure while a log failure is being reported is dropped.
+thread_local bool reporting_failure = false;
+
+void Report_Log_Failure(const QString& text)
+{
+    if (reporting_failure) return;
+    reporting_failure = true;
+    Show_Or_Log_Msg(text);
+    reporting_failure = false;
+}
+
+qint64 Count_Lines(QFile& f)
+{
+    qint64 lines = 0;
+    char last = '\n';
+    char buf[1 << 16];
+    while (true) {
+        const qint64 n = f.read(buf, sizeof buf);
+        if (n <= 0) break;
+        for (qint64 i = 0; i < n; ++i)
+            if (buf[i] == '\n') ++lines;
+        last = buf[n - 1];
+    }
+    if (last != '\n') ++lines;
+    return lines;
+}
+
+QString Configured_Or_Default(const QString& key, const QString& default_name)
+{
+    const QString v = Get_Ini(QStringLiteral("GENERAL"), key).trimmed();
+    if (v.size() < 4) return Application_Exe_Dir() + default_name;
+    return v;
+}
+
+}  // namespace
+
+QString Log_Time_Text(double dt)
+{
+    int h, n, s, z;
+    Decode_Time(dt, h, n, s, z);
+    return Date_To_Str(dt) + ' ' + QString::number(h) + ':' + QString::number(n) + ':' +
+           QString::number(s) + '.' + QString::number(z);
+}
+
+QString Escape_Log_Text(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const ushort u = c.unicode();
+        if (u < 32 || u > 122) out += '<' + QString::number(u) + '>';
+        else out += c;
+    }
+    return out;
+}
+
+QString Error_Log_File_Name()
+{
+    return Native_Path(Configured_Or_Default(QStringLiteral("LOG_DRX_ERR"), QStringLiteral("DRX_ERR.LOG")));
+}
+
+QString General_Log_File_Name()
+{
+    return Native_Path(Configured_Or_Default(QStringLiteral("LOG_DRX_QV"), QStringLiteral("DRX_log.LOG")));
+}
+
+void Write_Err_Log(const QString& message, int code)
+{
+    TProcess_Guard guard(Process_Lock());
+    const QString file_name = Resolve_Path(Error_Log_File_Name());
+    const QString stamp = Log_Time_Text(Now());
+    QFile f(file_name);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        Report_Log_Failure(QStringLiteral("Error on log into: ") + file_name +
+                           QStringLiteral(" ,Error: ") + f.errorString());
+        return;
+    }
+    const QString line = stamp + QStringLiteral("->") + message + QStringLiteral(" Code : ") +
+                         QString::number(code) + '\n';
+    if (f.write(Encode_Ansi(line)) < 0) {
+        Report_Log_Failure(QStringLiteral("Error on log into: ") + file_name +
+                           QStringLiteral(" ,Error: ") + f.errorString());
+        return;
+    }
+    if (message.contains(QLatin1String("Out of memory"))) {
+        Write_Log(QStringLiteral("Restart service"), QString());
+        f.write(Encode_Ansi(stamp + QStringLiteral("->Restart service Code : 8999\n")));
+        f.close();
+        Restart_Program();
+        return;
+    }
+    f.close();
+}
+
+void Write_Log(const QString& message, const QString& category)
+{
+    TProcess_Guard guard(Process_Lock());
+    QString configured;
+    if (category.isEmpty()) configured = General_Log_File_Name();
+    else configured = Native_Path(Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("LOG_") + category).trimmed());
+    if (configured.size() <= 4) return;
+
+    Trim_Log_File(configured);
+
+    const TDateTime now = Now();
+    const bool dated = configured.contains(QLatin1String("&DATE"));
+    QString path = configured;
+    if (dated) {
+        const int at = path.indexOf(QLatin1String("&DATE"));
+        path.replace(at, 5, QString::number(Day_Number(now)));
+    }
+    path = Resolve_Path(path);
+
+    QFile f(path);
+    const bool exists = f.exists();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!exists)
+            Report_Log_Failure(QStringLiteral("Check log file location : ") + configured +
+                               QStringLiteral(" ,Error: ") + f.errorString());
+        else
+            Report_Log_Failure(QStringLiteral("Error on log into: ") + configured +
+                               QStringLiteral(" ,Error: ") + f.errorString());
+        return;
+    }
+    qint64 added = 0;
+    QByteArray out;
+    if (!exists) {
+        out += Encode_Ansi(QStringLiteral("Created by :") + Application_Exe_Name() + ' ' + Version_Text + '\n');
+        ++added;
+    }
+    const QString line = Program_Tag() + '$' + Log_Time_Text(now) + ':' + category +
+                         QStringLiteral("->") + Escape_Log_Text(message) + '\n';
+    out += Encode_Ansi(line);
+    ++added;
+    if (f.write(out) != out.size()) {
+        Report_Log_Failure(QStringLiteral("Error on log into: ") + configured +
+                           QStringLiteral(" ,Error: ") + f.errorString());
+        return;
+    }
+    const qint64 size_after = f.pos();
+    f.close();
+
+    if (!dated) {
+        auto it = line_counts.find(path);
+        if (it != line_counts.end()) {
+            if (it->size == size_after - out.size()) {
+                it->size = size_after;
+                it->lines += added;
+            } else {
+                line_counts.erase(it);
+            }
+        }
+    }
+
+    if (!exists && dated) {
+        const int history = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_HISTORY"), 30, true);
+        if (history > 0) {
+            const int today = Day_Number(now);
+            const int at = configured.indexOf(QLatin1String("&DATE"));
+            for (int i = 0; i <= 100; ++i) {
+                QString old = configured;
+                old.replace(at, 5, QString::number(today - history - i));
+                old = Resolve_Path(old);
+                if (QFileInfo::exists(old)) QFile::remove(old);
+            }
+        }
+    }
+}
+
+void Write_Grnt_Log(const QString& message, int code)
+{
+    Write_Log(message, QStringLiteral("GRNT"));
+    if (code > 0) Write_Err_Log(message, code);
+}
+
+void Write_Grnt_Log_By_Title(const QString& message, int code)
+{
+    Write_Log(message, Application_Title() == QLatin1String("Zuder Aziruv") ? QStringLiteral("GRNT") : QString());
+    if (code > 0) Write_Err_Log(message, code);
+}
+
+void Trim_Log_File(const QString& configured_path)
+{
+    TProcess_Guard guard(Process_Lock());
+    const int max = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_MAX_LINES"), 150000, true);
+    if (max < 1) return;
+    const QString path = Resolve_Path(configured_path);
+    const QFileInfo fi(path);
+    if (!fi.exists() || fi.isDir()) return;
+
+    qint64 lines = 0;
+    auto it = line_counts.find(path);
+    if (it != line_counts.end() && it->size == fi.size()) {
+        lines = it->lines;
+    } else {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        lines = Count_Lines(f);
+        line_counts.insert(path, TLog_Count{fi.size(), lines});
+    }
+    if (lines <= max) return;
+
+    int pct = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_TRIM_EXTRA_PERCENT"), 15, true);
+    pct = std::clamp(pct, 0, 100);
+    qint64 keep = max - (static_cast<qint64>(max) * pct) / 100;
+    if (keep < 1) keep = max / 2;
+    if (keep < 1) keep = 1;
+    if (lines <= keep) return;
+
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) return;
+    const QByteArray all = in.readAll();
+    in.close();
+    // Skip the oldest (lines - keep) lines.
+    qint64 skip = lines - keep;
+    qint64 pos = 0;
+    while (skip > 0 && pos < all.size()) {
+        const qint64 nl = all.indexOf('\n', pos);
+        if (nl < 0) { pos = all.size(); break; }
+        pos = nl + 1;
+        --skip;
+    }
+    QByteArray tail = all.mid(pos);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write(tail);
+    if (!out.commit()) {
+        line_counts.remove(path);
+        return;
+    }
+    line_counts.insert(path, TLog_Count{tail.size(), keep});
+}
+
+void Reset_Log_State()
+{
+    TProcess_Guard guard(Process_Lock());
+    line_counts.clear();
+}

@@ -1,0 +1,3 @@
+#include "tables_error.h"
+
+int Value_Err_Msg_Mode = 0;

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The "ANSI code page" of the system's 8-bit files (default windows-1255).
+QString Ansi_Code_Page();
+void Set_Ansi_Code_Page(const QString& name);  // an unknown name keeps the current one
+
+QByteArray Encode_Ansi(const QString& text);
+QString Decode_Ansi(const QByteArray& bytes);
+
+// A file that is valid UTF-8 (or starts with its byte-order mark) is read as UTF-8,
+// anything else in the ANSI code page.
+QString Decode_Text_File(const QByteArray& bytes, bool* was_utf8 = nullptr);

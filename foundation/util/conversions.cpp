@@ -1,0 +1,253 @@
+#include "conversions.h"
+
+#include "format_settings.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The 15-significant-digit decimal of a value: digits without leading/trailing zeros and
+// the exponent e such that value = 0.d1d2... x 10^e.
+struct TDecimal {
+    bool negative = false;
+    QByteArray digits;  // "" for zero
+    int exponent = 0;
+};
+
+TDecimal To_Decimal(double value, int precision)
+{
+    TDecimal d;
+    if (value == 0) return d;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
+    QByteArray s(buf);
+    if (s.startsWith('-')) {
+        d.negative = true;
+        s.remove(0, 1);
+    }
+    const int e_pos = s.indexOf('e');
+    const int exp10 = s.mid(e_pos + 1).toInt();
+    QByteArray mant = s.left(e_pos);
+    mant.replace(".", "");
+    while (mant.endsWith('0')) mant.chop(1);
+    d.digits = mant;
+    d.exponent = exp10 + 1;
+    return d;
+}
+
+bool Parse_Int64(const QString& text, int64_t& result, int64_t min_value, int64_t max_value)
+{
+    int i = 0;
+    const int n = text.size();
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n && text[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    } else if (i < n && (text[i] == 'x' || text[i] == 'X')) {
+        base = 16;
+        ++i;
+    }
+    if (i >= n) return false;
+    unsigned long long acc = 0;
+    const unsigned long long limit =
+        negative ? static_cast<unsigned long long>(-(min_value + 1)) + 1
+                 : static_cast<unsigned long long>(max_value);
+    for (; i < n; ++i) {
+        const ushort c = text[i].unicode();
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        acc = acc * base + digit;
+        if (acc > limit) {
+            // Hexadecimal texts may fill the whole width (the platform reads $FFFFFFFF as -1).
+            if (base == 16 && !negative && acc <= 2 * limit + 1) continue;
+            return false;
+        }
+    }
+    int64_t v;
+    if (base == 16 && !negative && acc > static_cast<unsigned long long>(max_value)) {
+        v = static_cast<int64_t>(acc - 2 * (static_cast<unsigned long long>(max_value) + 1));
+    } else {
+        v = negative ? -static_cast<int64_t>(acc - 1) - 1 : static_cast<int64_t>(acc);
+    }
+    result = v;
+    return true;
+}
+
+}  // namespace
+
+QString Float_To_Str(double value)
+{
+    if (std::isnan(value)) return QStringLiteral("NAN");
+    if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    const TDecimal d = To_Decimal(value, 15);
+    if (d.digits.isEmpty()) return QStringLiteral("0");
+    const QChar sep = Format_Settings().DecimalSeparator;
+    QString out;
+    if (d.negative) out += '-';
+    const QString digits = QString::fromLatin1(d.digits);
+    if (d.exponent > 15 || d.exponent < -3) {
+        out += digits[0];
+        if (digits.size() > 1) {
+            out += sep;
+            out += digits.mid(1);
+        }
+        out += 'E';
+        out += QString::number(d.exponent - 1);
+        return out;
+    }
+    if (d.exponent <= 0) {
+        out += '0';
+        out += sep;
+        out += QString(-d.exponent, '0');
+        out += digits;
+        return out;
+    }
+    if (digits.size() <= d.exponent) {
+        out += digits;
+        out += QString(d.exponent - digits.size(), '0');
+        return out;
+    }
+    out += digits.left(d.exponent);
+    out += sep;
+    out += digits.mid(d.exponent);
+    return out;
+}
+
+bool Try_Str_To_Int(const QString& text, int& result)
+{
+    int64_t v = 0;
+    if (!Parse_Int64(text, v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()))
+        return false;
+    result = static_cast<int>(v);
+    return true;
+}
+
+bool Try_Str_To_Int64(const QString& text, int64_t& result)
+{
+    return Parse_Int64(text, result, std::numeric_limits<int64_t>::min(),
+                       std::numeric_limits<int64_t>::max());
+}
+
+int Str_To_Int_Def(const QString& text, int def)
+{
+    int v = 0;
+    return Try_Str_To_Int(text, v) ? v : def;
+}
+
+int64_t Str_To_Int64_Def(const QString& text, int64_t def)
+{
+    int64_t v = 0;
+    return Try_Str_To_Int64(text, v) ? v : def;
+}
+
+bool Try_Str_To_Float(const QString& text, double& result)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    const QChar sep = Format_Settings().DecimalSeparator;
+    QByteArray c;
+    c.reserve(t.size());
+    int i = 0;
+    const int n = t.size();
+    if (t[i] == '+' || t[i] == '-') c += static_cast<char>(t[i++].unicode());
+    int mantissa_digits = 0;
+    while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+        c += static_cast<char>(t[i++].unicode());
+        ++mantissa_digits;
+    }
+    if (i < n && t[i] == sep) {
+        c += '.';
+        ++i;
+        while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+            c += static_cast<char>(t[i++].unicode());
+            ++mantissa_digits;
+        }
+    }
+    if (mantissa_digits == 0) return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        c += 'e';
+        ++i;
+        if (i < n && (t[i] == '+' || t[i] == '-')) c += static_cast<char>(t[i++].unicode());
+        int exp_digits = 0;
+        while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+            c += static_cast<char>(t[i++].unicode());
+            ++exp_digits;
+        }
+        if (exp_digits == 0) return false;
+    }
+    if (i != n) return false;
+    char* end = nullptr;
+    const double v = std::strtod(c.constData(), &end);
+    if (std::isinf(v)) return false;
+    result = v;
+    return true;
+}
+
+double Str_To_Float_Platform_Def(const QString& text, double def)
+{
+    double v = 0;
+    return Try_Str_To_Float(text, v) ? v : def;
+}
+
+int64_t Round(double value)
+{
+    const int old = std::fegetround();
+    if (old != FE_TONEAREST) std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(value);
+    if (old != FE_TONEAREST) std::fesetround(old);
+    return static_cast<int64_t>(r);
+}
+
+int64_t Trunc(double value)
+{
+    return static_cast<int64_t>(std::trunc(value));
+}
+
+int64_t Amount_To_Hundredths(double value)
+{
+    // Shift the decimal digits of the value by two places and round that decimal exactly.
+    const TDecimal d = To_Decimal(value, 15);
+    if (d.digits.isEmpty()) return 0;
+    const int point = d.exponent + 2;  // digits before the decimal point of value x 100
+    if (point <= 0) {
+        // |value x 100| < 1; only a value of at least 0.5 rounds away from 0.
+        if (point < 0) return 0;
+        const int first = d.digits[0] - '0';
+        bool more = d.digits.size() > 1;
+        int64_t r = (first > 5 || (first == 5 && more)) ? 1 : 0;
+        return d.negative ? -r : r;
+    }
+    int64_t whole = 0;
+    for (int k = 0; k < point; ++k) {
+        const int digit = k < d.digits.size() ? d.digits[k] - '0' : 0;
+        whole = whole * 10 + digit;
+    }
+    if (point < d.digits.size()) {
+        const int first = d.digits[point] - '0';
+        const bool more = d.digits.size() > point + 1;
+        if (first > 5 || (first == 5 && more) || (first == 5 && !more && (whole % 2 == 1)))
+            ++whole;
+    }
+    return d.negative ? -whole : whole;
+}
+
+QString Bool_To_Str(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// Conversions with the platform's rules, in one place.
+
+// Float to text: general format, 15 significant digits, the decimal separator of the
+// format settings; scientific when the exponent is above 15 or below -4 ("1E15", "1E-5").
+QString Float_To_Str(double value);
+
+// Text to integer: leading blanks, an optional sign, decimal digits or "$"/"0x" hexadecimal;
+// anything else (trailing blanks included) fails.
+bool Try_Str_To_Int(const QString& text, int& result);
+bool Try_Str_To_Int64(const QString& text, int64_t& result);
+int Str_To_Int_Def(const QString& text, int def);
+int64_t Str_To_Int64_Def(const QString& text, int64_t def);
+
+// Text to float: blanks around, sign, digits with the decimal separator of the format
+// settings, optional exponent.
+bool Try_Str_To_Float(const QString& text, double& result);
+double Str_To_Float_Platform_Def(const QString& text, double def);
+
+// Halves to even, as the platform's Round.
+int64_t Round(double value);
+int64_t Trunc(double value);
+
+// Money: the integer nearest to value x 100 with halves to even, where value x 100 is taken
+// as the decimal number the value stands for (2.675 -> 268, 12.345 -> 1234).
+int64_t Amount_To_Hundredths(double value);
+
+// The bool text of the platform ("True"/"False").
+QString Bool_To_Str(bool value);

@@ -1,0 +1,159 @@
+#include "service_application.h"
+
+#include "signal_bridge.h"
+#include "systemd_unit.h"
+
+#include "foundation/log/operator_messages.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/util/app_info.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+TService_Switches Parse_Service_Switches(const QStringList& params)
+{
+    TService_Switches s;
+    for (QString p : params) {
+        if (p.startsWith('/') || p.startsWith('-')) p = p.mid(1);
+        p = p.toUpper();
+        if (p == QLatin1String("INSTALL")) s.Install = true;
+        else if (p == QLatin1String("UNINSTALL")) s.Uninstall = true;
+        else if (p == QLatin1String("SILENT")) s.Silent = true;
+    }
+    return s;
+}
+
+bool Is_System_Shutting_Down()
+{
+    if (!QFileInfo::exists(QStringLiteral("/run/systemd/system"))) return false;
+    const QString systemctl = QStandardPaths::findExecutable(QStringLiteral("systemctl"));
+    if (systemctl.isEmpty()) return false;
+    QProcess p;
+    p.start(systemctl, {QStringLiteral("is-system-running")});
+    if (!p.waitForFinished(2000)) {
+        p.kill();
+        p.waitForFinished(500);
+        return false;
+    }
+    return QString::fromLatin1(p.readAllStandardOutput()).trimmed() == QLatin1String("stopping");
+}
+
+int Install_Service(TDRXQVHeadOfficeSrvr& service, const TService_Switches& switches)
+{
+    const QString dir = Service_Unit_Dir();
+    QString error;
+    if (switches.Install) {
+        const QString exe = Application_Exe_Name();
+        if (!Install_Service_Unit(dir, service.Name(), service.DisplayName(), exe,
+                                  QFileInfo(exe).absolutePath(), &error)) {
+            std::fprintf(stderr, "Service \"%s\" failed to install with error: \"%s\"\n",
+                         qPrintable(service.Name()), qPrintable(error));
+            return 1;
+        }
+        service.ServiceAfterInstall();
+        if (!switches.Silent) std::printf("Service installed successfully\n");
+        return 0;
+    }
+    if (!Uninstall_Service_Unit(dir, service.Name(), &error)) {
+        std::fprintf(stderr, "Service \"%s\" failed to uninstall with error: \"%s\"\n",
+                     qPrintable(service.Name()), qPrintable(error));
+        return 1;
+    }
+    service.ServiceAfterUninstall();
+    if (!switches.Silent) std::printf("Service uninstalled successfully\n");
+    return 0;
+}
+
+TService_Runner::TService_Runner(TDRXQVHeadOfficeSrvr& service) : service_(service)
+{
+    thread_.setObjectName(QStringLiteral("service"));
+}
+
+TService_Runner::~TService_Runner()
+{
+    if (thread_.isRunning()) {
+        thread_.quit();
+        thread_.wait();
+    }
+}
+
+template <typename Fn>
+void TService_Runner::On_Service_Thread(Fn&& fn)
+{
+    QMetaObject::invokeMethod(&service_, [&] { Run_Guarded(fn); }, Qt::BlockingQueuedConnection);
+}
+
+void TService_Runner::Start()
+{
+    if (running_) return;
+    service_.moveToThread(&thread_);
+    thread_.start();
+    running_ = true;
+    On_Service_Thread([this] {
+        bool started = false;
+        service_.ServiceStart(started);
+    });
+}
+
+void TService_Runner::Stop()
+{
+    if (!running_) return;
+    const bool shutting_down = Shutdown_Probe && Shutdown_Probe();
+    bool stopped = true;
+    QThread* main_thread = thread();
+    On_Service_Thread([&] {
+        if (shutting_down) service_.ServiceShutdown();
+        else service_.ServiceStop(stopped);
+        if (stopped) service_.moveToThread(main_thread);
+    });
+    if (!stopped) return;  // the service goes on running
+    running_ = false;
+    thread_.quit();
+    thread_.wait();
+    emit Finished(0);
+}
+
+void TService_Runner::Pause()
+{
+    if (!running_ || paused_) return;
+    On_Service_Thread([this] {
+        bool paused = false;
+        service_.ServicePause(paused);
+        paused_ = paused;
+    });
+}
+
+void TService_Runner::Continue()
+{
+    if (!running_ || !paused_) return;
+    On_Service_Thread([this] {
+        bool continued = false;
+        service_.ServiceContinue(continued);
+        if (continued) paused_ = false;
+    });
+}
+
+int Run_Service_Application(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    Set_Application_Title(QStringLiteral("QV - Head office APP Server"));
+    Value_Err_Msg_Mode = 1;
+
+    TDRXQVHeadOfficeSrvr service;
+    const TService_Switches switches = Parse_Service_Switches(Command_Line_Params());
+    if (switches.Install || switches.Uninstall) return Install_Service(service, switches);
+
+    TService_Runner runner(service);
+    TSignal_Bridge bridge;
+    QObject::connect(&bridge, &TSignal_Bridge::Stop_Requested, &runner, &TService_Runner::Stop);
+    QObject::connect(&bridge, &TSignal_Bridge::Pause_Requested, &runner, &TService_Runner::Pause);
+    QObject::connect(&bridge, &TSignal_Bridge::Continue_Requested, &runner, &TService_Runner::Continue);
+    QObject::connect(&runner, &TService_Runner::Finished, &app, [&app](int rc) { app.exit(rc); });
+    runner.Start();
+    return app.exec();
+}

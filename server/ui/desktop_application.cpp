@@ -1,0 +1,29 @@
+#include "desktop_application.h"
+
+#include "wolk_main_view.h"
+
+#include "foundation/widgets/message_box.h"
+#include "server/host/signal_bridge.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int Run_Desktop_Application(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    Install_Widget_Message_Box();
+
+    auto main = std::make_unique<TFrm_Wolk_Main>();
+    Frm_Wolk_Main = main.get();
+    int rc = 0;
+    {
+        TFrm_Wolk_Main_View view(*main);
+        TSignal_Bridge bridge;
+        QObject::connect(&bridge, &TSignal_Bridge::Stop_Requested, &view, &QWidget::close);
+        view.show();
+        rc = app.exec();
+    }
+    main.reset();
+    return rc;
+}
