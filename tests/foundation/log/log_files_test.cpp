@@ -1,0 +1,222 @@
+#include "foundation/config/ini_config.h"
+#include "foundation/log/log_files.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/util/app_info.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
+
+#include "tests/support/temp_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+const TDateTime At_090503007 = Encode_Date_Time(2025, 3, 5, 9, 5, 3, 7);
+
+void Write_Lines(const QString& path, int count, const QString& prefix = QStringLiteral("old"))
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray all;
+    for (int i = 1; i <= count; ++i) all += (prefix + QString::number(i) + '\n').toUtf8();
+    f.write(all);
+}
+
+}  // namespace
+
+TEST(Logs, DefaultFilesBesideTheExecutableAndCategoriesNowhere)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    Write_Err_Log("bad", 7);
+    Write_Log("hello");
+    Write_Log("to category", "COMMREQ");
+    EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"bad Code : 7"});
+    EXPECT_EQ(Log_Messages(env.General_Log()), QStringList{"hello"});
+    EXPECT_EQ(QDir(env.Dir()).entryList(QDir::Files).size(), 3);  // INI and the two logs
+}
+
+TEST(Logs, LineFormatsWithUnpaddedTime)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\nLOG_COMMREQ=" + env.Path("comm.log").toUtf8() + "\n");
+    Version_Text = "V 1.2";
+    TManual_Clock clock(At_090503007);
+    Write_Err_Log("failed", 9997);
+    Write_Log("plain");
+    Write_Log("with category", "COMMREQ");
+    EXPECT_EQ(env.Error_Log(), QStringList{"05/03/2025 9:5:3.7->failed Code : 9997"});
+    EXPECT_EQ(env.General_Log(),
+              (QStringList{"Created by :" + env.Exe_Path() + " V 1.2", "WOLK$05/03/2025 9:5:3.7:->plain"}));
+    EXPECT_EQ(env.Read_Lines("comm.log").last(), "WOLK$05/03/2025 9:5:3.7:COMMREQ->with category");
+}
+
+TEST(Logs, EscapingOfTheGeneralLogOnly)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    const QString text = QString::fromUtf8("a\r\nb\tc{d} z~ ש");
+    EXPECT_EQ(Escape_Log_Text(text), "a<13><10>b<9>c<123>d<125> z<126> <1513>");
+    Write_Log(text);
+    Write_Err_Log(text, 1);
+    EXPECT_EQ(Log_Messages(env.General_Log()).last(), "a<13><10>b<9>c<123>d<125> z<126> <1513>");
+    // The error log keeps the text, in the ANSI code page.
+    EXPECT_TRUE(env.Read_File("DRX_ERR.LOG").contains(QByteArray("a\r\nb\tc{d} z~ \xF9")));
+}
+
+TEST(Logs, DatedFilesAndTheDeletionWindow)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\nLOG_DRX_QV=" + env.Path("gen_&DATE.log").toUtf8() +
+                  "\nLOG_HISTORY=30\nLOG_MAX_LINES=1\n");
+    TManual_Clock clock(Encode_Date_Time(2025, 3, 5, 8, 0, 0));
+    const int today = Day_Number(Now());
+    auto name = [&](int day) { return env.Path(QStringLiteral("gen_%1.log").arg(day)); };
+    for (int day : {today - 29, today - 30, today - 80, today - 130, today - 131}) Write_Lines(name(day), 3);
+
+    Write_Log("first of the day");
+    EXPECT_TRUE(QFileInfo::exists(name(today - 29)));
+    EXPECT_FALSE(QFileInfo::exists(name(today - 30)));
+    EXPECT_FALSE(QFileInfo::exists(name(today - 80)));
+    EXPECT_FALSE(QFileInfo::exists(name(today - 130)));
+    EXPECT_TRUE(QFileInfo::exists(name(today - 131)));
+    const QStringList lines = env.Read_Lines(QStringLiteral("gen_%1.log").arg(today));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("Created by :"));
+
+    // Dated files are never trimmed, whatever LOG_MAX_LINES says.
+    Write_Log("second");
+    Write_Log("third");
+    EXPECT_EQ(env.Read_Lines(QStringLiteral("gen_%1.log").arg(today)).size(), 4);
+}
+
+TEST(Logs, TrimmingCases)
+{
+    struct TCase {
+        const char* ini;
+        int lines_before;
+        int lines_kept;  // of the old lines, before the new one is appended
+    };
+    const TCase cases[] = {
+        {"", 150001, 127500},
+        {"", 150000, 150000},
+        {"LOG_MAX_LINES=10\nLOG_TRIM_EXTRA_PERCENT=100\n", 11, 5},
+        {"LOG_MAX_LINES=10\nLOG_TRIM_EXTRA_PERCENT=250\n", 11, 5},
+        {"LOG_MAX_LINES=10\nLOG_TRIM_EXTRA_PERCENT=0\n", 12, 10},
+        {"LOG_MAX_LINES=10\nLOG_TRIM_EXTRA_PERCENT=-5\n", 12, 10},
+        {"LOG_MAX_LINES=1\nLOG_TRIM_EXTRA_PERCENT=100\n", 3, 1},
+        {"LOG_MAX_LINES=0\n", 50, 50},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        env.Write_Ini(QByteArray("[GENERAL]\n") + c.ini);
+        Write_Lines(env.Path("DRX_log.LOG"), c.lines_before);
+        Write_Log("new");
+        const QStringList lines = env.General_Log();
+        ASSERT_EQ(lines.size(), c.lines_kept + 1) << c.ini << c.lines_before;
+        EXPECT_EQ(lines.first(), QStringLiteral("old%1").arg(c.lines_before - c.lines_kept + 1));
+        EXPECT_TRUE(lines.last().endsWith("->new"));
+    }
+}
+
+TEST(Logs, TrimmingKeepsTheRuleAcrossManyWritesAndOutsideChanges)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\nLOG_MAX_LINES=10\nLOG_TRIM_EXTRA_PERCENT=50\n");
+    // Reference: before each write, more than 10 lines -> keep the newest 5.
+    QStringList model;
+    for (int i = 1; i <= 40; ++i) {
+        if (i == 17) {
+            // Another writer appends two lines behind our back.
+            QFile f(env.Path("DRX_log.LOG"));
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("outside1\noutside2\n");
+            f.close();
+            model << "outside1" << "outside2";
+        }
+        if (model.size() > 10) model = model.mid(model.size() - 5);
+        Write_Log(QStringLiteral("line %1").arg(i));
+        if (model.isEmpty()) model << "header";
+        model << QStringLiteral("line %1").arg(i);
+        const QStringList lines = env.General_Log();
+        ASSERT_EQ(lines.size(), model.size()) << i;
+        EXPECT_EQ(lines.last().section("->", 1), model.last());
+    }
+}
+
+TEST(Logs, OutOfMemoryEndsTheService)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    TManual_Clock clock(At_090503007);
+    Run_As_Service = true;
+    EXPECT_EXIT(Write_Err_Log("EOutOfMemory: Out of memory", 5), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(env.Error_Log(), (QStringList{"05/03/2025 9:5:3.7->EOutOfMemory: Out of memory Code : 5",
+                                            "05/03/2025 9:5:3.7->Restart service Code : 8999",
+                                            "05/03/2025 9:5:3.7->Exit Service, Code = 1 Code : 1"}));
+    EXPECT_EQ(Log_Messages(env.General_Log()), (QStringList{"Restart service", "Exit Service, Code = 1"}));
+}
+
+TEST(Logs, OutOfMemoryRestartsTheDesktopWithTheSameArguments)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    env.Write_File("QV_WOLK", "");  // the executable must exist
+    const QStringList args{"/W", "/path with blanks/my.ini"};
+    Set_Command_Line_Params(args);
+    QString seen_program;
+    QStringList seen_args;
+    Set_Start_Program_Hook([&](const QString& program, const QStringList& a) -> qint64 {
+        seen_program = program;
+        seen_args = a;
+        return program == env.Exe_Path() && a == args ? 4242 : 0;
+    });
+    EXPECT_EXIT({ Write_Err_Log("Out of memory", 1); std::_Exit(3); }, ::testing::ExitedWithCode(0), "");
+
+    // When the new instance cannot be started, this one carries on.
+    Set_Start_Program_Hook([](const QString&, const QStringList&) -> qint64 { return 0; });
+    Write_Err_Log("Out of memory", 1);
+    EXPECT_EQ(Restart_Program(), 0);
+    EXPECT_EQ(Log_Messages(env.Error_Log()).mid(0, 2),
+              (QStringList{"Out of memory Code : 1", "Restart service Code : 8999"}));
+}
+
+TEST(OperatorMessages, BoxBeforeServiceModeThenLogLine)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    QStringList boxes;
+    Set_Message_Box_Hook([&](const QString& t) { boxes << t; });
+    Show_Or_Log_Msg("one");
+    In_Service_Mode = true;
+    Show_Or_Log_Msg("two");
+    EXPECT_EQ(boxes, QStringList{"one"});
+    EXPECT_EQ(Log_Messages(env.General_Log()), QStringList{"Msg in Service Mode:two"});
+}
+
+TEST(OperatorMessages, UnwritableGeneralLogDoesNotLoop)
+{
+    TTemp_Env env;
+    env.Write_File("blocker", "a file where a folder should be");
+    env.Write_Ini("[GENERAL]\nLOG_DRX_QV=" + env.Path("blocker/x.log").toUtf8() +
+                  "\nLOG_DRX_ERR=" + env.Path("blocker/e.log").toUtf8() + "\n");
+    In_Service_Mode = true;
+    Write_Log("lost");
+    Write_Err_Log("lost too", 1);
+    SUCCEED();
+}
+
+TEST(ProgramTag, FromTheExecutableName)
+{
+    TTemp_Env env;
+    Set_Application_Exe_Name("/opt/qv/QV_WOLK");
+    EXPECT_EQ(Program_Tag(), "WOLK");
+    Set_Application_Exe_Name("C:/Prog/QV_WOLK.EXE");
+    EXPECT_EQ(Program_Tag(), "WOLK");
+    Set_Application_Exe_Name("/opt/qv/server");
+    Set_Application_Title("QV - Head office APP Server");
+    EXPECT_EQ(Program_Tag(), "QV - Head office APP Server");
+}

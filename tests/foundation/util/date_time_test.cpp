@@ -1,0 +1,128 @@
+#include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
+#include "foundation/util/format_settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+QString Stamp(TDateTime d)
+{
+    return Format_Date_Time(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), d);
+}
+}  // namespace
+
+TEST(DateTime, EncodeDecodeAndDayNumbers)
+{
+    EXPECT_DOUBLE_EQ(Encode_Date(1899, 12, 30), 0);
+    EXPECT_DOUBLE_EQ(Encode_Date(1900, 1, 1), 2);
+    EXPECT_DOUBLE_EQ(Encode_Date(2025, 3, 5), 45721);
+    const TDateTime dt = Encode_Date_Time(2024, 2, 29, 23, 59, 59, 999);
+    int y, m, d, h, n, s, z;
+    Decode_Date(dt, y, m, d);
+    Decode_Time(dt, h, n, s, z);
+    EXPECT_EQ((std::vector<int>{y, m, d, h, n, s, z}), (std::vector<int>{2024, 2, 29, 23, 59, 59, 999}));
+    TDateTime bad = 0;
+    EXPECT_FALSE(Try_Encode_Date(2025, 2, 29, bad));
+    EXPECT_TRUE(Try_Encode_Date(2024, 2, 29, bad));
+    // Before 1899-12-30 the time still counts forward from midnight.
+    Decode_Date(-1.25, y, m, d);
+    Decode_Time(-1.25, h, n, s, z);
+    EXPECT_EQ((std::vector<int>{y, m, d, h}), (std::vector<int>{1899, 12, 29, 6}));
+}
+
+TEST(DateTime, DayOfWeekStartsOnSunday)
+{
+    EXPECT_EQ(Day_Of_Week(Encode_Date(2025, 1, 12)), 1);  // Sunday
+    EXPECT_EQ(Day_Of_Week(Encode_Date(2025, 1, 15)), 4);  // Wednesday
+    EXPECT_EQ(Day_Of_Week(Encode_Date(2025, 1, 18)), 7);  // Saturday
+}
+
+TEST(DateTime, PeriodsOfAWednesdayInJanuary)
+{
+    const TDateTime d = Encode_Date_Time(2025, 1, 15, 10, 30, 0);
+    EXPECT_EQ(Stamp(Begin_Of_Day(d)), "2025-01-15 00:00:00.000");
+    EXPECT_EQ(Stamp(End_Of_Day(d)), "2025-01-15 23:59:59.136");
+    EXPECT_EQ(Stamp(Begin_Of_Week(d)), "2025-01-12 00:00:00.000");
+    EXPECT_EQ(Stamp(End_Of_Week(d)), "2025-01-17 23:59:59.136");
+    EXPECT_EQ(Stamp(Begin_Of_Month(d)), "2025-01-01 00:00:00.000");
+    EXPECT_EQ(Stamp(End_Of_Month(d)), "2025-01-31 23:59:59.136");
+    EXPECT_EQ(Stamp(Begin_Of_Year(d)), "2025-01-01 00:00:00.000");
+    EXPECT_EQ(Stamp(End_Of_Year(d)), "2025-12-31 23:59:59.136");
+    EXPECT_EQ(Two_Digit_Day(d), "15");
+    EXPECT_EQ(Two_Digit_Month(d), "01");
+    EXPECT_EQ(Two_Digit_Year(d), "25");
+    EXPECT_EQ(Four_Digit_Year(d), "2025");
+    EXPECT_EQ(Two_Digit_Hour(d), "10");
+    EXPECT_EQ(Two_Digit_Minute(d), "30");
+    EXPECT_EQ(Two_Digit_Second(d), "00");
+}
+
+TEST(DateTime, PeriodEdges)
+{
+    // A Sunday is its own week start; a Saturday's week ends before it.
+    const TDateTime sunday = Encode_Date_Time(2025, 1, 12, 8, 0, 0);
+    EXPECT_EQ(Stamp(Begin_Of_Week(sunday)), "2025-01-12 00:00:00.000");
+    const TDateTime saturday = Encode_Date_Time(2025, 1, 18, 8, 0, 0);
+    EXPECT_EQ(Stamp(Begin_Of_Week(saturday)), "2025-01-12 00:00:00.000");
+    EXPECT_EQ(Stamp(End_Of_Week(saturday)), "2025-01-17 23:59:59.136");
+    // 29 February and the last day of a month.
+    const TDateTime leap = Encode_Date_Time(2024, 2, 29, 12, 0, 0);
+    EXPECT_EQ(Stamp(End_Of_Month(leap)), "2024-02-29 23:59:59.136");
+    EXPECT_EQ(Stamp(Begin_Of_Year(leap)), "2024-01-01 00:00:00.000");
+    EXPECT_EQ(Stamp(End_Of_Year(leap)), "2024-12-31 23:59:59.136");
+    const TDateTime march31 = Encode_Date(2025, 3, 31);
+    EXPECT_DOUBLE_EQ(End_Of_Month(march31), march31 + 0.99999);
+    EXPECT_EQ(Stamp(Begin_Of_Year(march31)), "2025-01-01 00:00:00.000");
+    EXPECT_EQ(Stamp(Inc_Month(Encode_Date(2025, 1, 31), 1)), "2025-02-28 00:00:00.000");
+    EXPECT_EQ(Stamp(Inc_Month(Encode_Date(2025, 1, 31), -2)), "2024-11-30 00:00:00.000");
+}
+
+TEST(DateTime, FormatPatterns)
+{
+    const TDateTime d = Encode_Date_Time(2025, 3, 5, 7, 8, 9, 45);
+    struct { const char* pattern; const char* text; } cases[] = {
+        {"dd/mm/yyyy", "05/03/2025"}, {"d/m/yy", "5/3/25"}, {"hh:nn:ss", "07:08:09"},
+        {"h:m", "7:8"}, {"yyyymmdd", "20250305"}, {"ddd dddd", "Wed Wednesday"},
+        {"mmm mmmm", "Mar March"}, {"hh:nn am/pm", "07:08 am"}, {"'at' hh", "at 07"},
+        {"z zzz", "45 045"}, {"ddddd", "05/03/2025"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Format_Date_Time(QString::fromLatin1(c.pattern), d), QString::fromLatin1(c.text)) << c.pattern;
+    Format_Settings().DateSeparator = '.';
+    EXPECT_EQ(Date_To_Str(d), "05.03.2025");
+    Reset_Format_Settings();
+}
+
+TEST(DateTime, ParsingFollowsTheShortDateFormat)
+{
+    TManual_Clock clock(Encode_Date(2025, 6, 1));
+    TDateTime r = 0;
+    ASSERT_TRUE(Try_Str_To_Date(QStringLiteral("05/03/2025"), r));
+    EXPECT_DOUBLE_EQ(r, Encode_Date(2025, 3, 5));
+    ASSERT_TRUE(Try_Str_To_Date(QStringLiteral("5/3/30"), r));
+    EXPECT_EQ(Year_Of(r), 2030);
+    ASSERT_TRUE(Try_Str_To_Date(QStringLiteral("5/3/80"), r));
+    EXPECT_EQ(Year_Of(r), 1980);
+    ASSERT_TRUE(Try_Str_To_Date_Time(QStringLiteral("05/03/2025 07:08:09"), r));
+    EXPECT_EQ(Stamp(r), "2025-03-05 07:08:09.000");
+    EXPECT_FALSE(Try_Str_To_Date(QStringLiteral("31/02/2025"), r));
+    EXPECT_FALSE(Try_Str_To_Date(QStringLiteral("abc"), r));
+    EXPECT_FALSE(Try_Str_To_Date_Time(QString(), r));
+    Format_Settings().ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    Format_Settings().DateSeparator = '-';
+    ASSERT_TRUE(Try_Str_To_Date(QStringLiteral("2025-03-05"), r));
+    EXPECT_DOUBLE_EQ(r, Encode_Date(2025, 3, 5));
+    Reset_Format_Settings();
+}
+
+TEST(Clock, ManualClockReplacesNowUntilItEnds)
+{
+    {
+        TManual_Clock clock(Encode_Date_Time(2025, 1, 1, 12, 0, 0));
+        EXPECT_DOUBLE_EQ(Now(), Encode_Date_Time(2025, 1, 1, 12, 0, 0));
+        clock.Advance_Secs(90);
+        EXPECT_EQ(Stamp(Now()), "2025-01-01 12:01:30.000");
+        EXPECT_DOUBLE_EQ(Date(), Encode_Date(2025, 1, 1));
+    }
+    EXPECT_GT(Now(), Encode_Date(2026, 1, 1));
+}

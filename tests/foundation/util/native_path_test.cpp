@@ -1,0 +1,39 @@
+#include "foundation/util/native_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(NativePath, BackSlashesAndDrivePrefix)
+{
+    EXPECT_EQ(Native_Path(QStringLiteral("C:\\vorn\\ini\\vorn.ini")), "/vorn/ini/vorn.ini");
+    EXPECT_EQ(Native_Path(QStringLiteral("d:\\x")), "/x");
+    EXPECT_EQ(Native_Path(QStringLiteral("rel\\a.txt")), "rel/a.txt");
+    EXPECT_EQ(Native_Path(QStringLiteral("/already/fine")), "/already/fine");
+    EXPECT_EQ(Native_Path(QString()), "");
+}
+
+TEST(NativePath, ResolvesEachPartWithoutRegardToCase)
+{
+    QTemporaryDir tmp;
+    QDir(tmp.path()).mkpath(QStringLiteral("P1/XMT"));
+    QFile f(tmp.filePath(QStringLiteral("P1/XMT/Ready.XML")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    EXPECT_EQ(Resolve_Path(tmp.path() + "/p1/xmt/READY.xml"), tmp.path() + "/P1/XMT/Ready.XML");
+    // A missing part keeps the given spelling, and so does everything after it.
+    EXPECT_EQ(Resolve_Path(tmp.path() + "/p1/Rcv/a.txt"), tmp.path() + "/P1/Rcv/a.txt");
+    EXPECT_TRUE(File_Exists(tmp.path() + "\\P1\\xmt\\ready.xml"));
+    EXPECT_TRUE(Force_Directories(tmp.path() + "/p1/xmt/Sub"));
+    EXPECT_TRUE(QDir(tmp.path() + "/P1/XMT/Sub").exists());
+    EXPECT_FALSE(QDir(tmp.path() + "/p1").exists());
+}
+
+TEST(NativePath, FileNameParts)
+{
+    EXPECT_EQ(Extract_File_Path(QStringLiteral("/a/b/c.txt")), "/a/b/");
+    EXPECT_EQ(Extract_File_Name(QStringLiteral("/a/b/c.txt")), "c.txt");
+    EXPECT_EQ(Change_File_Ext(QStringLiteral("/a/b.d/QV_WOLK"), QStringLiteral(".INI")), "/a/b.d/QV_WOLK.INI");
+    EXPECT_EQ(Change_File_Ext(QStringLiteral("/a/x.exe"), QStringLiteral(".INI")), "/a/x.INI");
+}

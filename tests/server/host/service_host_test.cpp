@@ -1,0 +1,235 @@
+#include "server/host/service_application.h"
+#include "server/host/service_host.h"
+#include "server/host/systemd_unit.h"
+#include "server/ui/wolk_main_view.h"
+
+#include "foundation/log/operator_messages.h"
+#include "foundation/util/clock.h"
+
+#include "tests/support/temp_env.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TService_Fixture : ::testing::Test {
+    TTemp_Env env;
+    TDRXQVHeadOfficeSrvr service;
+    void SetUp() override
+    {
+        env.Write_Ini("[general]\nBatch_Location=" + env.Dir().toUtf8() + "\n");
+        service.Shutdown_Wait_Ms = 0;
+    }
+    QStringList Messages() const { return Log_Messages(env.General_Log()); }
+};
+
+}  // namespace
+
+TEST_F(TService_Fixture, StartCreatesOneMainWindowWithItsStartTimerArmed)
+{
+    bool started = false;
+    service.ServiceStart(started);
+    EXPECT_TRUE(started);
+    TFrm_Wolk_Main* first = Frm_Wolk_Main;
+    ASSERT_NE(first, nullptr);
+    service.ServiceStart(started);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(Frm_Wolk_Main, first);
+    EXPECT_TRUE(service.DRXFormCreated);
+    EXPECT_TRUE(first->run_as_service);
+    EXPECT_TRUE(Run_As_Service);
+    EXPECT_EQ(first->QV_WOLK_Service, &service);
+    EXPECT_TRUE(first->ShowmeTimer.isActive());
+    EXPECT_TRUE(first->ShowmeTimer.isSingleShot());
+    EXPECT_EQ(first->ShowmeTimer.interval(), 15000);
+    for (QTimer* t : {&first->Timer_General, &first->Timer1, &first->Truck_tracking_timer, &first->TimerLaunchCalc})
+        EXPECT_FALSE(t->isActive());
+    EXPECT_EQ(Messages().filter("Service Started : ").size(), 1);
+    EXPECT_EQ(Messages().first(), "Service Started : DRXQVHeadOfficeSrvr");
+}
+
+TEST_F(TService_Fixture, RestartBatchFileIsOnlyLookedUp)
+{
+    env.Write_File("restartWOLK.bat", "echo restart\n");
+    bool started = false;
+    service.ServiceStart(started);
+    EXPECT_EQ(Restart_Bat_File, env.Dir() + "\\restartWOLK.bat");
+    EXPECT_EQ(Messages()[1], "Restart Service Batch File found : " + Restart_Bat_File);
+}
+
+TEST_F(TService_Fixture, StopBeforeTheStartTimerFreesTheWindow)
+{
+    bool started = false, stopped = false;
+    service.ServiceStart(started);
+    service.ServiceStop(stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_FALSE(service.DRXFormCreated);
+    EXPECT_EQ(Frm_Wolk_Main, nullptr);
+    EXPECT_EQ(Messages(), (QStringList{"Service Started : DRXQVHeadOfficeSrvr",
+                                       "Restart Service Batch File NOT found : " + Restart_Bat_File,
+                                       "WOLK Pre Release Operations", "WOLK Released",
+                                       "Service Stopped : DRXQVHeadOfficeSrvr"}));
+}
+
+TEST_F(TService_Fixture, StopWithoutAWindowReportsSuccess)
+{
+    bool stopped = false;
+    service.ServiceStop(stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(Messages(), QStringList{"Service Stopped : DRXQVHeadOfficeSrvr"});
+    bool paused = false;
+    service.ServicePause(paused);
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(Messages().size(), 1);
+}
+
+TEST_F(TService_Fixture, PauseAndContinueSwitchExactlyThreeTimers)
+{
+    bool ok = false;
+    service.ServiceStart(ok);
+    TFrm_Wolk_Main& w = *service.Main_Window();
+    for (QTimer* t : {&w.Timer_General, &w.Timer1, &w.Truck_tracking_timer, &w.TimerLaunchCalc}) t->start();
+    service.ServicePause(ok);
+    EXPECT_FALSE(w.Timer_General.isActive());
+    EXPECT_FALSE(w.Timer1.isActive());
+    EXPECT_FALSE(w.Truck_tracking_timer.isActive());
+    EXPECT_TRUE(w.TimerLaunchCalc.isActive());
+    EXPECT_TRUE(w.ShowmeTimer.isActive());
+    w.TimerLaunchCalc.stop();
+    service.ServiceContinue(ok);
+    EXPECT_TRUE(w.Timer_General.isActive());
+    EXPECT_TRUE(w.Timer1.isActive());
+    EXPECT_TRUE(w.Truck_tracking_timer.isActive());
+    EXPECT_FALSE(w.TimerLaunchCalc.isActive());
+    EXPECT_EQ(Messages().mid(2), (QStringList{"Service Paused", "Service Continued"}));
+    service.ServiceShutdown();
+    EXPECT_FALSE(service.DRXFormCreated);
+    EXPECT_EQ(Messages().filter("Service Stopped").size(), 0);
+}
+
+TEST(ServiceSwitches, Table)
+{
+    struct { QStringList params; bool install, uninstall, silent; } cases[] = {
+        {{}, false, false, false},
+        {{"INSTALL"}, true, false, false},
+        {{"/install", "/silent"}, true, false, true},
+        {{"-UNINSTALL"}, false, true, false},
+        {{"my.ini"}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const TService_Switches s = Parse_Service_Switches(c.params);
+        EXPECT_EQ(s.Install, c.install);
+        EXPECT_EQ(s.Uninstall, c.uninstall);
+        EXPECT_EQ(s.Silent, c.silent);
+    }
+}
+
+TEST_F(TService_Fixture, InstallWritesTheUnitAndUninstallRemovesIt)
+{
+    qputenv("QV_SYSTEMD_UNIT_DIR", env.Path("units").toUtf8());
+    EXPECT_EQ(Install_Service(service, {true, false, true}), 0);
+    const QString unit = env.Path("units/DRXQVHeadOfficeSrvr.service");
+    const QString text = QString::fromUtf8(env.Read_File("units/DRXQVHeadOfficeSrvr.service"));
+    EXPECT_TRUE(text.contains("Description=QV Head Office APP SRVR\n"));
+    EXPECT_TRUE(text.contains("Restart=on-failure\n"));
+    EXPECT_TRUE(text.contains("ExecStart=" + env.Exe_Path() + "\n"));
+    EXPECT_TRUE(text.contains("WorkingDirectory=" + env.Dir() + "\n"));
+    EXPECT_EQ(Install_Service(service, {false, true, true}), 0);
+    EXPECT_FALSE(QFileInfo::exists(unit));
+    EXPECT_EQ(Install_Service(service, {false, true, true}), 1);
+    EXPECT_EQ(Messages(), (QStringList{"installed Service Name: DRXQVHeadOfficeSrvr",
+                                       "installed Service Display Name: QV Head Office APP SRVR",
+                                       "Uninstalled Service Name: DRXQVHeadOfficeSrvr",
+                                       "Uninstalled Service Display Name: QV Head Office APP SRVR"}));
+    qunsetenv("QV_SYSTEMD_UNIT_DIR");
+}
+
+TEST(SystemdUnit, QuotesPathsWithBlanks)
+{
+    const QString text = Service_Unit_Text("D", "/opt/my dir/QV_WOLK", "/opt/my dir");
+    EXPECT_TRUE(text.contains("ExecStart=\"/opt/my dir/QV_WOLK\"\n"));
+    EXPECT_TRUE(text.contains("WorkingDirectory=\"/opt/my dir\"\n"));
+}
+
+TEST(MainWindowLogs, DesktopListsHoldAtMost150Lines)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    TManual_Clock clock(Encode_Date_Time(2025, 3, 5, 9, 5, 3, 7));
+    TFrm_Wolk_Main w;
+    for (int i = 1; i <= 160; ++i) w.Log_srv(QStringLiteral("line %1").arg(i));
+    w.Log_System("beat");
+    w.Log_Srv_Detailed("timing");
+    EXPECT_EQ(w.lbx_console.Count(), 149 + 1);
+    EXPECT_EQ(w.lbx_console.Items().first(), "05/03/2025 9:5:3.7:line 11");
+    EXPECT_EQ(w.lbx_console.ItemIndex(), 149);
+    EXPECT_EQ(w.lbx_system_log.Items(), QStringList{"05/03/2025 9:5:3.7:beat"});
+    EXPECT_EQ(w.lbx_console_detailed.Items(), QStringList{"05/03/2025 9:5:3.7:timing"});
+    EXPECT_EQ(Log_Messages(env.General_Log()).size(), 162);
+}
+
+TEST(MainWindowLogs, ServiceModeWritesOnlyTheLog)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\nLOG_WOLK=" + env.Path("wolk.log").toUtf8() + "\n");
+    TFrm_Wolk_Main w;
+    w.run_as_service = true;
+    w.Log_srv("there are 2 plants", "WOLK");
+    EXPECT_EQ(w.lbx_console.Count(), 0);
+    EXPECT_EQ(Log_Messages(env.Read_Lines("wolk.log")), QStringList{"there are 2 plants"});
+    EXPECT_TRUE(env.General_Log().isEmpty());
+}
+
+TEST(MainWindowView, ShowsTheListsAndArmsTheStartTimer)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    TFrm_Wolk_Main w;
+    w.Log_srv("before");
+    TFrm_Wolk_Main_View view(w);
+    EXPECT_EQ(view.windowTitle(), "QV App Server HO");
+    EXPECT_EQ(view.size(), QSize(1170, 635));
+    view.show();
+    EXPECT_TRUE(w.ShowmeTimer.isActive());
+    w.Log_srv("after");
+    ASSERT_EQ(view.lbx_console->count(), 2);
+    EXPECT_TRUE(view.lbx_console->item(1)->text().endsWith(":after"));
+    EXPECT_EQ(view.lbx_console->currentRow(), 1);
+    for (int i = 0; i < 200; ++i) w.Log_System(QString::number(i));
+    EXPECT_EQ(view.lbx_system_log->count(), 150);
+    EXPECT_TRUE(view.lbx_system_log->item(0)->text().endsWith(":50"));
+}
+
+TEST_F(TService_Fixture, RunnerRunsTheWindowOnTheServiceThread)
+{
+    TService_Runner runner(service);
+    runner.Shutdown_Probe = [] { return false; };
+    QSignalSpy finished(&runner, &TService_Runner::Finished);
+    runner.Start();
+    ASSERT_NE(Frm_Wolk_Main, nullptr);
+    EXPECT_EQ(Frm_Wolk_Main->ShowmeTimer.thread(), runner.Service_Thread());
+    runner.Pause();
+    runner.Pause();  // a second pause is not passed on
+    runner.Continue();
+    runner.Stop();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished[0][0].toInt(), 0);
+    EXPECT_EQ(service.thread(), QThread::currentThread());
+    const QStringList m = Messages();
+    EXPECT_EQ(m.filter("Service Paused").size(), 1);
+    EXPECT_EQ(m.last(), "Service Stopped : DRXQVHeadOfficeSrvr");
+}
+
+TEST_F(TService_Fixture, StopDuringSystemShutdownIsTheShutdownEvent)
+{
+    TService_Runner runner(service);
+    runner.Shutdown_Probe = [] { return true; };
+    runner.Start();
+    runner.Stop();
+    EXPECT_FALSE(service.DRXFormCreated);
+    EXPECT_EQ(Messages().filter("Service Stopped").size(), 0);
+    EXPECT_EQ(Messages().last(), "WOLK Released");
+}
