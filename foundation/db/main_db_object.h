@@ -1,0 +1,51 @@
+#pragma once
+
+#include "sql_connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+// The main database and the further databases listed in ZUDATABASES.
+class TQV_DATABASE_OBJECT : public TDRXQVDBConnection {
+    Q_OBJECT
+public:
+    // Reads the settings and runs Activate_connections.
+    explicit TQV_DATABASE_OBJECT(QObject* owner = nullptr);
+    ~TQV_DATABASE_OBJECT() override;
+
+    // Db_List: the further connections by DB_ID (decimal text), in DB_ID order.
+    struct TDb_Entry {
+        QString Key;
+        std::unique_ptr<TDRXQVDBConnection> Connection;
+    };
+    std::vector<TDb_Entry> Db_List;
+    bool Db_List_Created = false;
+
+    QString Sql_decimalseparator = QStringLiteral(".");
+    bool Connections_data_is_loaded = false;
+    bool Connections_are_open = false;
+
+    bool Activate_connections();
+    void Load_Connections_Data();
+
+    // 0 = this object; another number from Db_List; nullptr when not listed.
+    TDRXQVDBConnection* Connection_Of(int database_number);
+    // The connection whose databasename matches without regard to case; nullptr when none.
+    TDRXQVDBConnection* Connection_Named(const QString& name);
+
+    QString trn_sql(const QString& name, const QVariantList& values, int database_number);
+    QString Trn_Sql_Date(int database_number, double value);
+    QString Trn_Sql_float(double value) const;
+    void get_Tablenames(QStringList& list, int database_number);
+};
+
+// The process-wide main database object (owned by the server data module, or a test fixture).
+extern TQV_DATABASE_OBJECT* Main_Db_Object;
+
+QString Db_Trn_Sql_Date(double value, int database_number = 0);
+QString Db_Trn_Sql_float(double value);
+QString Db_trn_sql(const QString& name, const QVariantList& values, int database_number = 0);

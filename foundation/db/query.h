@@ -1,0 +1,270 @@
+#pragma once
+
+#include "sql_connection.h"
+
+#include "foundation/util/date_time.h"
+#include "foundation/util/owned_list.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TDRXQVQuery;
+
+// The class of a field's values.
+enum class TField_Class { Integer, Float, Text, DateTime, Boolean, Blob };
+
+// The state of a dataset.
+enum class TDataSet_State { Inactive, Browse, Edit, Insert, CalcFields };
+
+// One column of an open query, read (and written) at the current row.
+// Values are held as: Integer -> qlonglong, Float -> double, Text -> QString,
+// DateTime -> double (TDateTime), Boolean -> bool, Blob -> QByteArray; null -> invalid QVariant.
+class TField {
+public:
+    TField(TDRXQVQuery& owner, int index, QString name, TField_Class cls, int size, bool calculated);
+
+    const QString& FieldName() const { return name_; }
+    TField_Class Class() const { return class_; }
+    int Index() const { return index_; }
+    int Size() const { return size_; }            // declared text length, 0 when unknown
+    bool Calculated() const { return calculated_; }
+    TDRXQVQuery& DataSet() const { return owner_; }
+
+    bool IsNull() const;
+    QVariant Value() const;
+    // Conversions as the platform's fields make them; a value that does not convert raises
+    // EDrxError ("'abc' is not a valid integer value").
+    QString AsString() const;        // null -> ""; Float by Float_To_Str; DateTime by Date_Time_To_Str
+    int AsInteger() const;           // null -> 0
+    qint64 AsLargeInt() const;
+    double AsFloat() const;          // null -> 0
+    TDateTime AsDateTime() const;    // null -> 0
+    bool AsBoolean() const;          // null -> false
+
+    // Writes in the Edit or Insert state, or into a calculated field while the
+    // calculated-field hook runs; otherwise EDrxError "Dataset not in edit or insert mode".
+    void SetValue(const QVariant& value);
+    void SetAsString(const QString& value);
+    void SetAsInteger(int value);
+    void SetAsFloat(double value);
+    void SetAsDateTime(TDateTime value);
+    void SetAsBoolean(bool value);
+    void Clear();
+
+    void Set_Class(TField_Class cls) { class_ = cls; }
+
+private:
+    TDRXQVQuery& owner_;
+    int index_;
+    QString name_;
+    TField_Class class_;
+    int size_;
+    bool calculated_;
+};
+
+// One named parameter (":name") of a query.
+struct TDRXParameter {
+    QString Name;
+    TField_Class DataType = TField_Class::Text;
+    bool Type_Set = false;
+    QVariant Value;  // null when invalid
+};
+
+// The query's single parameter facade: the parameter named ParamName.
+class TDRXDBParam {
+public:
+    explicit TDRXDBParam(TDRXQVQuery& query) : DRXQuery(query) {}
+    TDRXQVQuery& DRXQuery;
+    QString ParamName;
+
+    void SetAsFloat(double v);
+    double GetAsFloat() const;
+    void SetAsCurrency(double v);
+    double GetAsCurrency() const;
+    void SetAsString(const QString& v);       // trailing blanks removed
+    QString GetAsString() const;
+    void SetAsStringAscii(const QString& v);  // as given
+    QString GetAsStringAscii() const;
+    void SetAsInteger(int v);
+    int GetAsInteger() const;
+    void SetAsDate(TDateTime v);
+    TDateTime GetAsDate() const;
+    void SetAsTime(TDateTime v);
+    TDateTime GetAsTime() const;
+    void SetAsDateTime(TDateTime v);
+    TDateTime GetAsDateTime() const;
+    void Clear();
+
+private:
+    TDRXParameter& Param() const;  // raises EDrxError "Parameter 'x' not found"
+};
+
+// The query's single field facade: the field named FieldName.
+class TDRXDBFieldSTR {
+public:
+    explicit TDRXDBFieldSTR(TDRXQVQuery& query) : DRXQuery(query) {}
+    TDRXQVQuery& DRXQuery;
+    QString FieldName;
+
+    QString GetAsString() const;               // trailing blanks removed
+    void SetAsString(const QString& v);        // trailing blanks removed
+    QString GetAsStringAscii() const;
+    void SetAsStringAscii(const QString& v);
+};
+
+// The SQL text of a query, line by line; a change closes the query.
+class TSql_Lines {
+public:
+    explicit TSql_Lines(TDRXQVQuery& owner) : owner_(owner) {}
+    QString Text() const;                      // lines joined with "\n"
+    void SetText(const QString& text);
+    void Add(const QString& line);
+    void Clear();
+    int Count() const { return static_cast<int>(lines_.size()); }
+    const QStringList& Lines() const { return lines_; }
+
+private:
+    TDRXQVQuery& owner_;
+    QStringList lines_;
+};
+
+// Locate options.
+struct TLocate_Options {
+    bool Case_Insensitive = false;
+    bool Partial_Key = false;
+};
+
+// The system's query: a buffered dataset over QtSql (all rows fetched on open).
+class TDRXQVQuery : public QObject {
+    Q_OBJECT
+public:
+    explicit TDRXQVQuery(QObject* owner = nullptr);
+    ~TDRXQVQuery() override;
+
+    TSql_Lines SQL;
+    QString Name;
+    int Tag = 0;
+    int CommandTimeout = 30;   // GENERAL/SQL_COMMAND_TIMEOUT; 0 = no limit
+    bool ParamCheck = false;   // off: ":" in the text is not taken for a parameter
+    bool Prepared = true;
+    bool RequestLive = false;  // an editable result
+    TOwned_String_List<> Color_lst;
+    TOwned_String_List<> DB_select_lst;
+
+    // Row security.
+    QString security_sql_text;
+    int Security_profile = -1;
+    QString Security_fld_name;
+    int Security_default_value = 0;
+    bool security_default_value_is_set = false;
+    bool Find_security();
+    // values: nullptr = no list. A value that is not an integer raises EDrxError.
+    void set_security_sql(const QStringList* values, int default_value, bool default_is_set);
+
+    // Connection.
+    void SetDatabaseName(const QString& name);
+    QString GetDatabaseName() const;
+    void SetDatabaseNumber(int number);
+    int GetDatabaseNumber() const;
+    TDRXCustomConnection* Connection() const { return connection_.data(); }
+    void SetConnection(TDRXCustomConnection* conn);
+
+    // Running.
+    void Open();                 // raises EDrxError with the database's text
+    void Close();
+    int ExecSQL();               // rows affected
+    bool Active() const { return active_; }
+    void SetActive(bool active);
+    void Prepare() { Prepared = true; }
+    int RowsAffected() const { return rows_affected_; }
+    TDataSet_State State() const { return state_; }
+
+    // Navigation over the (filtered) rows.
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const;
+    bool Bof() const;
+    int RecordCount() const;
+    int RecNo() const;           // 1-based; 0 when empty
+    void SetRecNo(int rec_no);
+    bool IsEmpty() const { return RecordCount() == 0; }
+
+    // Fields.
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    TField& Fields(int index) const;
+    TField& FieldByName(const QString& name) const;  // EDrxError "<Name>: Field 'x' not found"
+    TField* FindField(const QString& name) const;
+    QStringList FieldNames() const;
+
+    // Parameters (parsing is switched on by the first ParamByName).
+    TDRXDBParam& ParamByName(const QString& name);
+    TDRXDBFieldSTR& FieldSTRByName(const QString& name);
+    std::vector<TDRXParameter>& Parameters() { return params_; }
+    TDRXParameter* FindParam(const QString& name);
+
+    // Locate: fields separated by ";", one value each.
+    bool Locate(const QString& key_fields, const QVariantList& values, TLocate_Options options = {});
+
+    // Filter text ("F = 'x' and N > 3", LIKE with * or %, IS NULL) and its switch.
+    void SetFilter(const QString& filter);
+    QString Filter() const { return filter_; }
+    void SetFiltered(bool on);
+    bool Filtered() const { return filtered_; }
+
+    // Calculated fields: declared before Open, computed by the hook whenever a row becomes
+    // current.
+    void Add_Calculated_Field(const QString& name, TField_Class cls, int size = 0);
+    std::function<void(TDRXQVQuery&)> OnCalcFields;
+
+    // Editing of a live result of one table, by its key.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+    QString Edit_Table_Name;     // the table written; taken from the SQL when empty
+
+    // Field access for TField (current row of the buffer).
+    QVariant Current_Value(int field_index) const;
+    void Set_Current_Value(int field_index, const QVariant& value);
+
+signals:
+    void Before_Close();
+
+private:
+    friend class TSql_Lines;
+    void Sql_Changed();
+    struct TImpl;
+    std::unique_ptr<TImpl> impl_;
+
+    QPointer<TDRXCustomConnection> connection_;
+    std::vector<std::unique_ptr<TField>> fields_;
+    std::vector<TDRXParameter> params_;
+    std::unique_ptr<TDRXDBParam> DRXDBParam;
+    std::unique_ptr<TDRXDBFieldSTR> DRXDBFieldSTR;
+    bool active_ = false;
+    int rows_affected_ = 0;
+    TDataSet_State state_ = TDataSet_State::Inactive;
+    QString filter_;
+    bool filtered_ = false;
+};
+
+// The table class: a live query on one named table.
+class TDRXQVTable : public TDRXQVQuery {
+    Q_OBJECT
+public:
+    explicit TDRXQVTable(QObject* owner = nullptr);
+    QString TableName;
+    void Open();   // "select * from " + TableName
+};

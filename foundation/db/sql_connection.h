@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+#include <vector>
+
+class TSql_Dialect;
+
+// The database product behind a connection (decides the SQL dialect).
+enum class TDb_Product { Sqlite, Sql_Server };
+// The driver that reaches it.
+enum class TDb_Driver { Sqlite_Native, Odbc };
+
+// One statement of an SQL translation file.
+class TSQL_Obj {
+public:
+    QString TheText;
+};
+
+// The named statements of one SQL translation file; the first entry of a name wins.
+class TSql_Trn_Table {
+public:
+    void Clear();
+    void Add(const QString& name, const QString& text);  // name upper-cased
+    const TSQL_Obj* Find(const QString& name) const;     // without regard to case
+    int Count() const { return static_cast<int>(entries_.size()); }
+
+private:
+    std::vector<std::pair<QString, std::unique_ptr<TSQL_Obj>>> entries_;
+    QHash<QString, TSQL_Obj*> index_;
+};
+
+// Parses the text of an SQL translation file ("//" comments, NAME==text up to ";").
+void Parse_Sql_Trn_Text(const QString& text, TSql_Trn_Table& table);
+
+// A connection string with the value of every parameter whose name contains "PASSWORD" or
+// is "PWD" left out.
+QString Mask_Connection_String(const QString& connection_string);
+
+// The platform's connection: the QtSql connection, its product and its dialect.
+class TDRXCustomConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TDRXCustomConnection(QObject* owner = nullptr);
+    ~TDRXCustomConnection() override;
+
+    QString DRX_connectionString;
+    TDRXCustomConnection* get_connection() { return this; }
+
+    // Opens the connection described by DRX_connectionString; false with the driver's text.
+    bool Open_Connection(QString* error);
+    void Close();
+    bool Connected() const;
+
+    QSqlDatabase Database() const;  // the QtSql handle (valid on the thread that opened it)
+    TDb_Product Product() const { return product_; }
+    TDb_Driver Driver() const { return driver_; }
+    TSql_Dialect& Dialect() const { return *dialect_; }
+
+    // Seconds a statement may wait for locks (busy timeout on SQLite, query timeout on ODBC).
+    void Apply_Command_Timeout(int seconds);
+
+    // Transaction nesting kept by TScoped_Transaction.
+    int Transaction_Depth = 0;
+
+private:
+    QString qt_name_;
+    TDb_Product product_ = TDb_Product::Sqlite;
+    TDb_Driver driver_ = TDb_Driver::Sqlite_Native;
+    std::unique_ptr<TSql_Dialect> dialect_;
+    int busy_timeout_ms_ = -1;
+};
+
+// A connection of the system: parameters from a DB definition file (or the default list)
+// overridden from INI section DB_DEF/DB_DEF<n>, and the named statements of its SQL
+// translation file.
+class TDRXQVDBConnection : public TDRXCustomConnection {
+    Q_OBJECT
+public:
+    explicit TDRXQVDBConnection(QObject* owner = nullptr);
+    ~TDRXQVDBConnection() override;
+
+    TSql_Trn_Table FSql_Trn_List;
+    QStringList ParamsList;
+    bool Connection_data_loaded = false;
+    int DataBase_Number = 0;
+    QString databasename;
+    int Db_date_offset = 0;
+    QString Sql_trn_file_name;
+    QString Db_params_file_name = QStringLiteral("*");
+
+    void Load_Connection_Params();
+    void Resolve_Connection_Params();  // the INI override
+    void Load_Sql_Trn_File();
+    bool Connect();
+
+    QString trn_sql_db(const QString& name, const QVariantList& values) const;
+    QString trn_sql_date_db(double value) const;
+    QString Trn_Sql_float_db(double value) const;
+
+    // The default list used when Db_params_file_name is "*".
+    static QStringList Default_Params();
+};
