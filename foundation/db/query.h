@@ -242,10 +242,20 @@ public:
 signals:
     void Before_Close();
 
+public:
+    struct TImpl;
+    TImpl& Impl() const { return *impl_; }
+
+protected:
+    virtual void Prepare_Open() {}
+
 private:
     friend class TSql_Lines;
     void Sql_Changed();
-    struct TImpl;
+    void Row_Changed();      // the current row changed: calculated fields
+    void Rebuild_View();     // rows that pass the filter
+    void Check_Active() const;
+    void Run(bool fetch);
     std::unique_ptr<TImpl> impl_;
 
     QPointer<TDRXCustomConnection> connection_;
@@ -265,6 +275,8 @@ class TDRXQVTable : public TDRXQVQuery {
     Q_OBJECT
 public:
     explicit TDRXQVTable(QObject* owner = nullptr);
-    QString TableName;
-    void Open();   // "select * from " + TableName
+    QString TableName;   // Open runs "select * from " + TableName
+
+protected:
+    void Prepare_Open() override;
 };

@@ -1,24 +1,39 @@
 #pragma once
 
+#include "foundation/util/date_time.h"
+
 #include <QString>
 #include <QVariantList>
+
+#include <functional>
 
 // The stored quote mark: the first character of GENERAL/GERESH, "?" when not set.
 QChar Stored_Quote_Mark();
 
 // Replaces "[&n]" by element n (a text that begins with a double quote as a quoted SQL
 // literal, anything else as its text), then turns stored quote marks and double quotes
-// outside the inserted literals into single quotes. An index beyond the array raises
-// EDrxError.
+// outside the inserted literals into single quotes. A marker whose n is not a whole number
+// of 0 or more stays in the text. An index beyond the array raises EDrxError; with an empty
+// array only the quotes are turned.
 QString Expand_Sql_Vars(const QString& text, const QVariantList& values);
 
 // Replaces "[%name]" macros: INI references, USER, dates (SQL literals through the main
 // database's "DATE" entry; plain day numbers for the text variant) and date parts.
+// Unknown names are removed, empty ones stay; an unclosed macro is reported and the text is
+// returned as it is from there. A macro produced by Macro_Nesting_Limit nested values stays
+// unexpanded, as does every macro after Macro_Replacement_Limit replacements in one call.
 QString Expand_Sql_Macros(const QString& text);
 QString Expand_Text_Macros(const QString& text);
 
+constexpr int Macro_Nesting_Limit = 20;
+constexpr int Macro_Replacement_Limit = 1000;
+
 // The value of the first date macro of a text; now for any other.
-double Calc_Date_Macro(const QString& text);
+TDateTime Calc_Date_Macro(const QString& text);
+
+// Writes the date macros of Expand_Sql_Macros when set (tests); otherwise the main
+// database's Db_Trn_Sql_Date, or an empty text without a main database.
+void Set_Sql_Date_Literal_Hook(std::function<QString(double)> hook);
 
 // The logged-in user (always 0 in the server).
 extern int Current_User;

@@ -1,0 +1,1050 @@
+#include "query.h"
+
+#include "filter_expression.h"
+#include "main_db_object.h"
+#include "query_impl.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/drx_error.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <sqlite3.h>
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cmath>
+
+// ---- values ----
+
+QVariant Normalise_Value(const QVariant& v, TField_Class cls)
+{
+    if (!v.isValid() || v.isNull()) return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        if (cls == TField_Class::Float || cls == TField_Class::DateTime) return v.toDouble();
+        if (cls == TField_Class::Boolean) return v.toLongLong() != 0;
+        return v.toLongLong();
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) return QVariant();
+        return From_QDateTime(dt);
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid()) return QVariant();
+        return From_QDateTime(QDateTime(d, QTime(0, 0)));
+    }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        return (t.msecsSinceStartOfDay()) / MSecs_Per_Day;
+    }
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::QByteArray:
+        if (cls == TField_Class::Text) return QString::fromUtf8(v.toByteArray());
+        return v;
+    default:
+        return v.toString();
+    }
+}
+
+QString Parse_Sql_Params(const QString& sql, QStringList& names)
+{
+    names.clear();
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    int i = 0;
+    auto name_char = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '.'; };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"' || c == '[') {
+            const QChar close = c == '[' ? QChar(']') : c;
+            int k = i + 1;
+            while (k < n && sql[k] != close) ++k;
+            out += sql.mid(i, k - i + 1);
+            i = k + 1;
+            continue;
+        }
+        if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
+            out += ':';
+            i += 2;
+            continue;
+        }
+        if (c == ':' && i + 1 < n && name_char(sql[i + 1]) && !(i > 0 && name_char(sql[i - 1]))) {
+            int k = i + 1;
+            while (k < n && name_char(sql[k])) ++k;
+            names << sql.mid(i + 1, k - i - 1);
+            out += '?';
+            i = k;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+namespace {
+
+TField_Class Class_Of_Decltype(const char* decl)
+{
+    const QByteArray t = QByteArray(decl).toUpper();
+    if (t.contains("DATE") || t.contains("TIME")) return TField_Class::DateTime;
+    if (t.contains("BOOL") || t == "BIT") return TField_Class::Boolean;
+    if (t.contains("INT")) return TField_Class::Integer;
+    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT")) return TField_Class::Text;
+    if (t.contains("BLOB")) return TField_Class::Blob;
+    return TField_Class::Float;  // REAL, FLOAT, DOUBLE, NUMERIC, DECIMAL, MONEY
+}
+
+int Size_Of_Decltype(const char* decl)
+{
+    const QByteArray t(decl);
+    const int open = t.indexOf('('), close = t.indexOf(')');
+    if (open < 0 || close < open) return 0;
+    return t.mid(open + 1, close - open - 1).split(',').first().trimmed().toInt();
+}
+
+bool Class_Of_Meta(int type_id, TField_Class& cls)
+{
+    switch (type_id) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        cls = TField_Class::Integer;
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        cls = TField_Class::Float;
+        return true;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        cls = TField_Class::DateTime;
+        return true;
+    case QMetaType::Bool:
+        cls = TField_Class::Boolean;
+        return true;
+    case QMetaType::QByteArray:
+        cls = TField_Class::Blob;
+        return true;
+    case QMetaType::QString:
+        cls = TField_Class::Text;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Reads a field of the current row for the filter.
+class TQuery_Filter_Row : public TFilter_Row {
+public:
+    TQuery_Filter_Row(const TDRXQVQuery& q, const TRow& row) : q_(q), row_(row) {}
+    bool Field(const QString& name, QVariant& value) const override
+    {
+        const TField* f = q_.FindField(name);
+        if (!f) return false;
+        value = row_[static_cast<size_t>(f->Index())];
+        return true;
+    }
+
+private:
+    const TDRXQVQuery& q_;
+    const TRow& row_;
+};
+
+QString Quoted(const QString& s)
+{
+    return '\'' + s + '\'';
+}
+
+[[noreturn]] void Raise_Conversion(const QString& text, const char* what)
+{
+    throw EDrxError(Quoted(text) + QStringLiteral(" is not a valid ") + QLatin1String(what));
+}
+
+}  // namespace
+
+// ---- TField ----
+
+TField::TField(TDRXQVQuery& owner, int index, QString name, TField_Class cls, int size, bool calculated)
+    : owner_(owner), index_(index), name_(std::move(name)), class_(cls), size_(size), calculated_(calculated)
+{
+}
+
+bool TField::IsNull() const
+{
+    return !owner_.Current_Value(index_).isValid();
+}
+
+QVariant TField::Value() const
+{
+    return owner_.Current_Value(index_);
+}
+
+QString TField::AsString() const
+{
+    const QVariant v = Value();
+    if (!v.isValid()) return QString();
+    switch (class_) {
+    case TField_Class::Float:
+        return v.typeId() == QMetaType::Double ? Float_To_Str(v.toDouble()) : v.toString();
+    case TField_Class::DateTime:
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong)
+            return Date_Time_To_Str(v.toDouble());
+        return v.toString();
+    case TField_Class::Boolean:
+        if (v.typeId() == QMetaType::Bool) return Bool_To_Str(v.toBool());
+        return v.toString();
+    case TField_Class::Blob:
+        return QString::fromUtf8(v.toByteArray());
+    default:
+        if (v.typeId() == QMetaType::Double) return Float_To_Str(v.toDouble());
+        return v.toString();
+    }
+}
+
+qint64 TField::AsLargeInt() const
+{
+    const QVariant v = Value();
+    if (!v.isValid()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return v.toLongLong();
+    case QMetaType::Double: return Round(v.toDouble());
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    default: {
+        const QString s = v.toString();
+        int64_t r = 0;
+        if (!Try_Str_To_Int64(s, r)) Raise_Conversion(s, "integer value");
+        return r;
+    }
+    }
+}
+
+int TField::AsInteger() const
+{
+    return static_cast<int>(AsLargeInt());
+}
+
+double TField::AsFloat() const
+{
+    const QVariant v = Value();
+    if (!v.isValid()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::LongLong: return static_cast<double>(v.toLongLong());
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    default: {
+        const QString s = v.toString();
+        double r = 0;
+        if (!Try_Str_To_Float(s, r)) Raise_Conversion(s, "floating point value");
+        return r;
+    }
+    }
+}
+
+TDateTime TField::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (!v.isValid()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::LongLong: return static_cast<double>(v.toLongLong());
+    default: {
+        const QString s = v.toString();
+        TDateTime r = 0;
+        if (!Try_Str_To_Date_Time(s, r)) Raise_Conversion(s, "date and time");
+        return r;
+    }
+    }
+}
+
+bool TField::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (!v.isValid()) return false;
+    switch (v.typeId()) {
+    case QMetaType::Bool: return v.toBool();
+    case QMetaType::LongLong: return v.toLongLong() != 0;
+    case QMetaType::Double: return v.toDouble() != 0;
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) return false;
+        const QChar c = s[0].toUpper();
+        if (c == 'T' || c == 'Y') return true;
+        if (c == 'F' || c == 'N') return false;
+        Raise_Conversion(s, "boolean value");
+    }
+    }
+}
+
+void TField::SetValue(const QVariant& value)
+{
+    owner_.Set_Current_Value(index_, Normalise_Value(value, class_));
+}
+
+void TField::SetAsString(const QString& value)
+{
+    switch (class_) {
+    case TField_Class::Integer: {
+        if (value.isEmpty()) return Clear();
+        int64_t r = 0;
+        if (!Try_Str_To_Int64(value, r)) Raise_Conversion(value, "integer value");
+        return owner_.Set_Current_Value(index_, static_cast<qlonglong>(r));
+    }
+    case TField_Class::Float: {
+        if (value.isEmpty()) return Clear();
+        double r = 0;
+        if (!Try_Str_To_Float(value, r)) Raise_Conversion(value, "floating point value");
+        return owner_.Set_Current_Value(index_, r);
+    }
+    case TField_Class::DateTime: {
+        if (value.isEmpty()) return Clear();
+        TDateTime r = 0;
+        if (!Try_Str_To_Date_Time(value, r)) Raise_Conversion(value, "date and time");
+        return owner_.Set_Current_Value(index_, r);
+    }
+    case TField_Class::Boolean: {
+        const QChar c = value.isEmpty() ? QChar() : value[0].toUpper();
+        if (c == 'T' || c == 'Y') return owner_.Set_Current_Value(index_, true);
+        if (c == 'F' || c == 'N') return owner_.Set_Current_Value(index_, false);
+        Raise_Conversion(value, "boolean value");
+    }
+    default:
+        return owner_.Set_Current_Value(index_, value);
+    }
+}
+
+void TField::SetAsInteger(int value)
+{
+    SetValue(static_cast<qlonglong>(value));
+}
+
+void TField::SetAsFloat(double value)
+{
+    SetValue(value);
+}
+
+void TField::SetAsDateTime(TDateTime value)
+{
+    SetValue(value);
+}
+
+void TField::SetAsBoolean(bool value)
+{
+    if (class_ == TField_Class::Text) return SetValue(value ? QStringLiteral("T") : QStringLiteral("F"));
+    SetValue(value);
+}
+
+void TField::Clear()
+{
+    owner_.Set_Current_Value(index_, QVariant());
+}
+
+// ---- facades ----
+
+TDRXParameter& TDRXDBParam::Param() const
+{
+    TDRXParameter* p = DRXQuery.FindParam(ParamName);
+    if (!p) throw EDrxError(QStringLiteral("Parameter '") + ParamName + QStringLiteral("' not found"));
+    return *p;
+}
+
+namespace {
+QString Trim_Right(const QString& s)
+{
+    int end = s.size();
+    while (end > 0 && s[end - 1].isSpace()) --end;
+    return s.left(end);
+}
+
+double Param_Number(const TDRXParameter& p)
+{
+    if (!p.Value.isValid()) return 0;
+    if (p.Value.typeId() == QMetaType::QString) {
+        double r = 0;
+        if (!Try_Str_To_Float(p.Value.toString(), r)) Raise_Conversion(p.Value.toString(), "floating point value");
+        return r;
+    }
+    return p.Value.toDouble();
+}
+}  // namespace
+
+void TDRXDBParam::SetAsFloat(double v)
+{
+    TDRXParameter& p = Param();
+    p.DataType = TField_Class::Float;
+    p.Type_Set = true;
+    p.Value = v;
+}
+
+double TDRXDBParam::GetAsFloat() const { return Param_Number(Param()); }
+
+void TDRXDBParam::SetAsCurrency(double v)
+{
+    TDRXParameter& p = Param();
+    if (!p.Type_Set) p.DataType = TField_Class::Float;
+    p.Value = v;
+}
+
+double TDRXDBParam::GetAsCurrency() const { return Param_Number(Param()); }
+
+void TDRXDBParam::SetAsString(const QString& v)
+{
+    TDRXParameter& p = Param();
+    p.DataType = TField_Class::Text;
+    p.Type_Set = true;
+    p.Value = Trim_Right(v);
+}
+
+QString TDRXDBParam::GetAsString() const
+{
+    const TDRXParameter& p = Param();
+    return p.Value.isValid() ? Trim_Right(p.Value.toString()) : QString();
+}
+
+void TDRXDBParam::SetAsStringAscii(const QString& v)
+{
+    TDRXParameter& p = Param();
+    p.DataType = TField_Class::Text;
+    p.Type_Set = true;
+    p.Value = v;
+}
+
+QString TDRXDBParam::GetAsStringAscii() const
+{
+    const TDRXParameter& p = Param();
+    return p.Value.isValid() ? p.Value.toString() : QString();
+}
+
+void TDRXDBParam::SetAsInteger(int v)
+{
+    TDRXParameter& p = Param();
+    p.DataType = TField_Class::Integer;
+    p.Type_Set = true;
+    p.Value = static_cast<qlonglong>(v);
+}
+
+int TDRXDBParam::GetAsInteger() const
+{
+    const TDRXParameter& p = Param();
+    if (!p.Value.isValid()) return 0;
+    if (p.Value.typeId() == QMetaType::QString) {
+        int r = 0;
+        if (!Try_Str_To_Int(p.Value.toString(), r)) Raise_Conversion(p.Value.toString(), "integer value");
+        return r;
+    }
+    return static_cast<int>(Round(p.Value.toDouble()));
+}
+
+void TDRXDBParam::SetAsDate(TDateTime v)
+{
+    TDRXParameter& p = Param();
+    p.DataType = TField_Class::DateTime;
+    p.Type_Set = true;
+    p.Value = std::trunc(v) == v ? v : v;
+}
+
+TDateTime TDRXDBParam::GetAsDate() const { return Param_Number(Param()); }
+
+void TDRXDBParam::SetAsTime(TDateTime v)
+{
+    TDRXParameter& p = Param();
+    if (!p.Type_Set) p.DataType = TField_Class::DateTime;
+    p.Value = v;
+}
+
+TDateTime TDRXDBParam::GetAsTime() const { return GetAsDate(); }
+
+void TDRXDBParam::SetAsDateTime(TDateTime v)
+{
+    TDRXParameter& p = Param();
+    p.DataType = TField_Class::DateTime;
+    p.Type_Set = true;
+    p.Value = v;
+}
+
+TDateTime TDRXDBParam::GetAsDateTime() const { return GetAsDate(); }
+
+void TDRXDBParam::Clear()
+{
+    Param().Value = QVariant();
+}
+
+QString TDRXDBFieldSTR::GetAsString() const
+{
+    return Trim_Right(DRXQuery.FieldByName(FieldName).AsString());
+}
+
+void TDRXDBFieldSTR::SetAsString(const QString& v)
+{
+    DRXQuery.FieldByName(FieldName).SetAsString(Trim_Right(v));
+}
+
+QString TDRXDBFieldSTR::GetAsStringAscii() const
+{
+    return DRXQuery.FieldByName(FieldName).AsString();
+}
+
+void TDRXDBFieldSTR::SetAsStringAscii(const QString& v)
+{
+    DRXQuery.FieldByName(FieldName).SetAsString(v);
+}
+
+// ---- SQL text ----
+
+QString TSql_Lines::Text() const
+{
+    return lines_.join('\n');
+}
+
+void TSql_Lines::SetText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines_ = t.split('\n');
+    if (t.isEmpty()) lines_.clear();
+    owner_.Sql_Changed();
+}
+
+void TSql_Lines::Add(const QString& line)
+{
+    lines_ << line;
+    owner_.Sql_Changed();
+}
+
+void TSql_Lines::Clear()
+{
+    lines_.clear();
+    owner_.Sql_Changed();
+}
+
+// ---- the query ----
+
+TDRXQVQuery::TDRXQVQuery(QObject* owner)
+    : QObject(owner), SQL(*this), impl_(std::make_unique<TImpl>()),
+      DRXDBParam(std::make_unique<TDRXDBParam>(*this)), DRXDBFieldSTR(std::make_unique<TDRXDBFieldSTR>(*this))
+{
+    CommandTimeout = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("SQL_COMMAND_TIMEOUT"), 30, true);
+    if (Main_Db_Object) connection_ = Main_Db_Object;
+}
+
+TDRXQVQuery::~TDRXQVQuery()
+{
+    // Objects of Color_lst and DB_select_lst go with the lists.
+}
+
+void TDRXQVQuery::Sql_Changed()
+{
+    Close();
+    if (!ParamCheck) return;
+    QStringList names;
+    Parse_Sql_Params(SQL.Text(), names);
+    std::vector<TDRXParameter> fresh;
+    for (const QString& name : names) {
+        bool dup = false;
+        for (const TDRXParameter& p : fresh)
+            if (p.Name.compare(name, Qt::CaseInsensitive) == 0) dup = true;
+        if (dup) continue;
+        TDRXParameter np;
+        np.Name = name;
+        if (TDRXParameter* old = FindParam(name)) np = *old;
+        np.Name = name;
+        fresh.push_back(np);
+    }
+    params_ = std::move(fresh);
+}
+
+TDRXParameter* TDRXQVQuery::FindParam(const QString& name)
+{
+    for (TDRXParameter& p : params_)
+        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+    return nullptr;
+}
+
+TDRXDBParam& TDRXQVQuery::ParamByName(const QString& name)
+{
+    if (!ParamCheck) {
+        ParamCheck = true;
+        const QString text = SQL.Text();
+        SQL.SetText(text);
+    }
+    DRXDBParam->ParamName = name;
+    return *DRXDBParam;
+}
+
+TDRXDBFieldSTR& TDRXQVQuery::FieldSTRByName(const QString& name)
+{
+    DRXDBFieldSTR->FieldName = name;
+    return *DRXDBFieldSTR;
+}
+
+// ---- connection ----
+
+void TDRXQVQuery::SetConnection(TDRXCustomConnection* conn)
+{
+    Close();
+    connection_ = conn;
+}
+
+void TDRXQVQuery::SetDatabaseName(const QString& name)
+{
+    if (!Main_Db_Object) return;
+    if (TDRXQVDBConnection* c = Main_Db_Object->Connection_Named(name)) SetConnection(c);
+}
+
+QString TDRXQVQuery::GetDatabaseName() const
+{
+    if (auto* c = qobject_cast<TDRXQVDBConnection*>(connection_.data())) return c->databasename;
+    return QString();
+}
+
+void TDRXQVQuery::SetDatabaseNumber(int number)
+{
+    if (!Main_Db_Object) return;
+    if (TDRXQVDBConnection* c = Main_Db_Object->Connection_Of(number)) SetConnection(c);
+}
+
+int TDRXQVQuery::GetDatabaseNumber() const
+{
+    if (auto* c = qobject_cast<TDRXQVDBConnection*>(connection_.data())) return c->DataBase_Number;
+    return -1;
+}
+
+// ---- row security ----
+
+bool TDRXQVQuery::Find_security()
+{
+    const QString text = SQL.Text();
+    static const QLatin1String marker("[$SECURITY=");
+    const int start = text.indexOf(marker);
+    if (start < 0) {
+        security_sql_text.clear();
+        Security_fld_name.clear();
+        Security_profile = -1;
+        Security_default_value = 0;
+        security_default_value_is_set = false;
+        return false;
+    }
+    const int close = text.indexOf(']', start);
+    const QString inner = text.mid(start + marker.size(), close < 0 ? -1 : close - start - marker.size());
+    const int fld = inner.indexOf(QLatin1String(",FLD="));
+    Security_profile = Str_To_Int_Def(fld < 0 ? inner : inner.left(fld), -1);
+    Security_fld_name = fld < 0 ? QString() : inner.mid(fld + 5);
+    return true;
+}
+
+void TDRXQVQuery::set_security_sql(const QStringList* values, int default_value, bool default_is_set)
+{
+    Security_default_value = default_value;
+    security_default_value_is_set = default_is_set;
+    if (security_sql_text.isEmpty()) {
+        const QString& f = Security_fld_name;
+        if (!values) {
+            if (!f.isEmpty()) security_sql_text = "((" + f + "> 0" + ") or (" + f + "<=0))";
+        } else if (values->isEmpty()) {
+            if (!f.isEmpty()) security_sql_text = "((" + f + "> 0" + ") and (" + f + "<0))";
+        } else {
+            for (const QString& v : *values) {
+                int64_t n = 0;
+                if (!Try_Str_To_Int64(v.trimmed(), n))
+                    throw EDrxError(QStringLiteral("Row security value is not an integer: ") + v);
+            }
+            QString t = QStringLiteral("(");
+            for (int i = 0; i + 1 < values->size(); ++i) t += "(" + f + "=" + (*values)[i].trimmed() + ") or ";
+            t += "(" + f + "=" + values->last().trimmed() + "))";
+            security_sql_text = t;
+        }
+    }
+    const QString text = SQL.Text();
+    const int start = text.indexOf(QLatin1String("[$SECURITY="));
+    if (start < 0) return;
+    const int close = text.indexOf(']', start);
+    const QString replaced = text.left(start) + security_sql_text + (close < 0 ? QString() : text.mid(close + 1));
+    SQL.SetText(replaced);
+}
+
+// ---- running ----
+
+void TDRXQVQuery::Check_Active() const
+{
+    if (!active_) throw EDrxError(Name + QStringLiteral(": Cannot perform this operation on a closed dataset"));
+}
+
+void TDRXQVQuery::SetActive(bool active)
+{
+    if (active) Open();
+    else Close();
+}
+
+void TDRXQVQuery::Close()
+{
+    if (!active_ && fields_.empty()) return;
+    if (active_) emit Before_Close();
+    active_ = false;
+    state_ = TDataSet_State::Inactive;
+    fields_.clear();
+    impl_->rows.clear();
+    impl_->view.clear();
+    impl_->cur = -1;
+    impl_->bof = impl_->eof = true;
+    impl_->exact_index.clear();
+    impl_->upper_index.clear();
+    impl_->edit_row.clear();
+    impl_->modified.clear();
+    impl_->insert_at = -1;
+    impl_->key_columns.clear();
+    impl_->edit_table.clear();
+}
+
+void TDRXQVQuery::Open()
+{
+    Close();
+    Prepare_Open();
+    Run(true);
+}
+
+int TDRXQVQuery::ExecSQL()
+{
+    Close();
+    Run(false);
+    return rows_affected_;
+}
+
+void TDRXQVQuery::Run(bool fetch)
+{
+    if (!connection_ && Main_Db_Object) connection_ = Main_Db_Object;
+    TDRXCustomConnection* conn = connection_.data();
+    if (!conn) throw EDrxError(Name + QStringLiteral(": Missing Connection or ConnectionString"));
+    if (!conn->Connected()) throw EDrxError(Name + QStringLiteral(": Connection is not open"));
+
+    QStringList names;
+    const QString text = ParamCheck ? Parse_Sql_Params(SQL.Text(), names) : SQL.Text();
+    impl_->last_sql = text;
+    conn->Apply_Command_Timeout(CommandTimeout);
+
+    QSqlQuery q(conn->Database());
+    q.setForwardOnly(true);
+    if (!q.prepare(text)) throw EDrxError(q.lastError().text());
+    if (conn->Driver() == TDb_Driver::Odbc) {
+        const QVariant h = q.result()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "SQLHANDLE") == 0) {
+            SQLHANDLE stmt = *static_cast<SQLHANDLE const*>(h.constData());
+            SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                           reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(CommandTimeout)), 0);
+        }
+    }
+    const bool sqlite_dates = conn->Product() == TDb_Product::Sqlite;
+    for (const QString& name : names) {
+        const TDRXParameter* p = FindParam(name);
+        if (!p || !p->Value.isValid()) {
+            q.addBindValue(QVariant());
+            continue;
+        }
+        switch (p->DataType) {
+        case TField_Class::DateTime:
+            if (sqlite_dates) q.addBindValue(p->Value.toDouble());
+            else q.addBindValue(To_QDateTime(p->Value.toDouble()));
+            break;
+        case TField_Class::Integer:
+            q.addBindValue(p->Value.toLongLong());
+            break;
+        case TField_Class::Float:
+            q.addBindValue(p->Value.toDouble());
+            break;
+        default:
+            q.addBindValue(p->Value);
+            break;
+        }
+    }
+    if (!q.exec()) throw EDrxError(q.lastError().text());
+    rows_affected_ = q.isSelect() ? 0 : q.numRowsAffected();
+    if (!fetch) return;
+    if (!q.isSelect()) throw EDrxError(Name + QStringLiteral(": the statement returns no rows"));
+
+    // Fields: the class from the declared column type on SQLite, from the driver elsewhere.
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    impl_->db_field_count = n;
+    sqlite3_stmt* stmt = nullptr;
+    if (conn->Driver() == TDb_Driver::Sqlite_Native) {
+        const QVariant h = q.result()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
+            stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    }
+    std::vector<bool> infer(static_cast<size_t>(n), false);
+    fields_.reserve(static_cast<size_t>(n) + impl_->calc_defs.size());
+    for (int i = 0; i < n; ++i) {
+        TField_Class cls = TField_Class::Text;
+        int size = 0;
+        if (stmt) {
+            const char* decl = sqlite3_column_decltype(stmt, i);
+            if (decl) {
+                cls = Class_Of_Decltype(decl);
+                size = Size_Of_Decltype(decl);
+            } else {
+                infer[static_cast<size_t>(i)] = true;
+            }
+        } else {
+            const QSqlField f = rec.field(i);
+            if (!Class_Of_Meta(f.metaType().id(), cls)) cls = TField_Class::Text;
+            if (cls == TField_Class::Text && f.length() > 0) size = f.length();
+        }
+        fields_.push_back(std::make_unique<TField>(*this, i, rec.fieldName(i), cls, size, false));
+    }
+    for (const TImpl::TCalc_Def& d : impl_->calc_defs)
+        fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(fields_.size()), d.name, d.cls, d.size, true));
+    for (const auto& f : fields_) {
+        impl_->exact_index.insert(f->FieldName(), f->Index());
+        const QString up = f->FieldName().toUpper();
+        if (!impl_->upper_index.contains(up)) impl_->upper_index.insert(up, f->Index());
+    }
+
+    // Rows.
+    const size_t width = fields_.size();
+    std::vector<TField_Class> classes;
+    for (int i = 0; i < n; ++i) classes.push_back(fields_[static_cast<size_t>(i)]->Class());
+    while (q.next()) {
+        TRow row(width);
+        for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = Normalise_Value(q.value(i), classes[static_cast<size_t>(i)]);
+        impl_->rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
+        throw EDrxError(q.lastError().text());
+
+    // Columns without a declared type (expressions) take the class of their values.
+    for (int i = 0; i < n; ++i) {
+        if (!infer[static_cast<size_t>(i)]) continue;
+        bool any_double = false, any_int = false, any_text = false;
+        for (const TRow& r : impl_->rows) {
+            const QVariant& v = r[static_cast<size_t>(i)];
+            if (!v.isValid()) continue;
+            if (v.typeId() == QMetaType::Double) any_double = true;
+            else if (v.typeId() == QMetaType::LongLong) any_int = true;
+            else any_text = true;
+        }
+        TField_Class cls = TField_Class::Text;
+        if (!any_text && any_double) cls = TField_Class::Float;
+        else if (!any_text && any_int) cls = TField_Class::Integer;
+        fields_[static_cast<size_t>(i)]->Set_Class(cls);
+    }
+
+    active_ = true;
+    state_ = TDataSet_State::Browse;
+    Rebuild_View();
+}
+
+void TDRXQVQuery::Rebuild_View()
+{
+    impl_->view.clear();
+    impl_->view.reserve(impl_->rows.size());
+    const bool use_filter = filtered_ && impl_->filter;
+    for (size_t i = 0; i < impl_->rows.size(); ++i) {
+        if (use_filter && !impl_->filter->Matches(TQuery_Filter_Row(*this, impl_->rows[i]))) continue;
+        impl_->view.push_back(static_cast<int>(i));
+    }
+    impl_->cur = impl_->view.empty() ? -1 : 0;
+    impl_->bof = true;
+    impl_->eof = impl_->view.empty();
+    Row_Changed();
+}
+
+void TDRXQVQuery::Row_Changed()
+{
+    if (!OnCalcFields || impl_->calc_defs.empty() || !impl_->Current_Row()) return;
+    const TDataSet_State saved = state_;
+    state_ = TDataSet_State::CalcFields;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        state_ = saved;
+        throw;
+    }
+    state_ = saved;
+}
+
+void TDRXQVQuery::SetFilter(const QString& filter)
+{
+    filter_ = filter;
+    impl_->filter = filter.trimmed().isEmpty() ? nullptr : TFilter_Expression::Parse(filter);
+    if (active_) Rebuild_View();
+}
+
+void TDRXQVQuery::SetFiltered(bool on)
+{
+    filtered_ = on;
+    if (active_) Rebuild_View();
+}
+
+void TDRXQVQuery::Add_Calculated_Field(const QString& name, TField_Class cls, int size)
+{
+    impl_->calc_defs.push_back(TImpl::TCalc_Def{name, cls, size});
+}
+
+// ---- navigation ----
+
+void TDRXQVQuery::First()
+{
+    Check_Active();
+    impl_->cur = impl_->view.empty() ? -1 : 0;
+    impl_->bof = true;
+    impl_->eof = impl_->view.empty();
+    Row_Changed();
+}
+
+void TDRXQVQuery::Next()
+{
+    Check_Active();
+    if (impl_->view.empty() || impl_->cur + 1 >= static_cast<int>(impl_->view.size())) {
+        impl_->eof = true;
+        return;
+    }
+    ++impl_->cur;
+    impl_->bof = false;
+    impl_->eof = false;
+    Row_Changed();
+}
+
+void TDRXQVQuery::Prior()
+{
+    Check_Active();
+    if (impl_->cur <= 0) {
+        impl_->bof = true;
+        return;
+    }
+    --impl_->cur;
+    impl_->bof = false;
+    impl_->eof = false;
+    Row_Changed();
+}
+
+void TDRXQVQuery::Last()
+{
+    Check_Active();
+    impl_->cur = static_cast<int>(impl_->view.size()) - 1;
+    impl_->eof = true;
+    impl_->bof = impl_->view.empty();
+    Row_Changed();
+}
+
+bool TDRXQVQuery::Eof() const
+{
+    return !active_ || impl_->eof;
+}
+
+bool TDRXQVQuery::Bof() const
+{
+    return !active_ || impl_->bof;
+}
+
+int TDRXQVQuery::RecordCount() const
+{
+    return active_ ? static_cast<int>(impl_->view.size()) : 0;
+}
+
+int TDRXQVQuery::RecNo() const
+{
+    return active_ && impl_->cur >= 0 ? impl_->cur + 1 : 0;
+}
+
+void TDRXQVQuery::SetRecNo(int rec_no)
+{
+    Check_Active();
+    if (rec_no < 1 || rec_no > static_cast<int>(impl_->view.size())) return;
+    impl_->cur = rec_no - 1;
+    impl_->bof = false;
+    impl_->eof = false;
+    Row_Changed();
+}
+
+// ---- fields ----
+
+TField& TDRXQVQuery::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount()) throw EDrxError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return *fields_[static_cast<size_t>(index)];
+}
+
+TField* TDRXQVQuery::FindField(const QString& name) const
+{
+    auto it = impl_->exact_index.constFind(name);
+    if (it != impl_->exact_index.constEnd()) return fields_[static_cast<size_t>(*it)].get();
+    auto up = impl_->upper_index.constFind(name.toUpper());
+    if (up != impl_->upper_index.constEnd()) return fields_[static_cast<size_t>(*up)].get();
+    return nullptr;
+}
+
+TField& TDRXQVQuery::FieldByName(const QString& name) const
+{
+    TField* f = FindField(name);
+    if (!f) throw EDrxError(Name + QStringLiteral(": Field '") + name + QStringLiteral("' not found"));
+    return *f;
+}
+
+QStringList TDRXQVQuery::FieldNames() const
+{
+    QStringList names;
+    for (const auto& f : fields_) names << f->FieldName();
+    return names;
+}
+
+QVariant TDRXQVQuery::Current_Value(int field_index) const
+{
+    if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) {
+        if (field_index >= 0 && field_index < static_cast<int>(impl_->edit_row.size()))
+            return impl_->edit_row[static_cast<size_t>(field_index)];
+        return QVariant();
+    }
+    const TRow* row = impl_->Current_Row();
+    if (!row || field_index < 0 || field_index >= static_cast<int>(row->size())) return QVariant();
+    return (*row)[static_cast<size_t>(field_index)];
+}
+
+void TDRXQVQuery::Set_Current_Value(int field_index, const QVariant& value)
+{
+    if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) {
+        impl_->edit_row[static_cast<size_t>(field_index)] = value;
+        impl_->modified[static_cast<size_t>(field_index)] = true;
+        return;
+    }
+    if (state_ == TDataSet_State::CalcFields && fields_[static_cast<size_t>(field_index)]->Calculated()) {
+        if (TRow* row = impl_->Current_Row()) (*row)[static_cast<size_t>(field_index)] = value;
+        return;
+    }
+    throw EDrxError(Name + QStringLiteral(": Dataset not in edit or insert mode"));
+}
+
+// ---- table ----
+
+TDRXQVTable::TDRXQVTable(QObject* owner) : TDRXQVQuery(owner)
+{
+    RequestLive = true;
+}
+
+void TDRXQVTable::Prepare_Open()
+{
+    if (SQL.Text().isEmpty() || !SQL.Text().endsWith(TableName))
+        SQL.SetText(QStringLiteral("select * from ") + TableName);
+    Edit_Table_Name = TableName;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+// Inner state of TDRXQVQuery, shared by the files that implement it.
+
+#include "query.h"
+
+#include <QHash>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class TFilter_Expression;
+
+using TRow = std::vector<QVariant>;  // database fields, then calculated fields
+
+struct TDRXQVQuery::TImpl {
+    std::vector<TRow> rows;          // every fetched row (and rows inserted since)
+    std::vector<int> view;           // indexes into rows that pass the filter, in order
+    int cur = -1;                    // position in view; -1 without a current row
+    bool bof = true;
+    bool eof = true;
+    int db_field_count = 0;          // fields that come from the database
+
+    // Calculated fields declared before Open.
+    struct TCalc_Def {
+        QString name;
+        TField_Class cls;
+        int size;
+    };
+    std::vector<TCalc_Def> calc_defs;
+
+    QHash<QString, int> exact_index;  // field name as delivered
+    QHash<QString, int> upper_index;  // upper-cased
+
+    // Edit and insert buffer.
+    TRow edit_row;
+    std::vector<bool> modified;
+    int insert_at = -1;               // view position of an inserted row
+
+    // Key columns of the edited table (upper case), found on the first Post.
+    QStringList key_columns;
+    QString edit_table;
+
+    std::unique_ptr<TFilter_Expression> filter;
+
+    QString last_sql;                 // the text sent to the database (after parameter parsing)
+
+    const TRow* Current_Row() const
+    {
+        if (cur < 0 || cur >= static_cast<int>(view.size())) return nullptr;
+        return &rows[static_cast<size_t>(view[static_cast<size_t>(cur)])];
+    }
+    TRow* Current_Row()
+    {
+        if (cur < 0 || cur >= static_cast<int>(view.size())) return nullptr;
+        return &rows[static_cast<size_t>(view[static_cast<size_t>(cur)])];
+    }
+};
+
+// Parses ":name" parameters outside quoted texts; gives the text with "?" in their place
+// and the names in order of appearance. "::" stands for one colon.
+QString Parse_Sql_Params(const QString& sql, QStringList& names);
+
+// Values as they are kept in the buffer for a field class.
+QVariant Normalise_Value(const QVariant& v, TField_Class cls);

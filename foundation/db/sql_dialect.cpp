@@ -1,0 +1,134 @@
+#include "sql_dialect.h"
+
+#include "scoped_transaction.h"
+
+#include "foundation/util/drx_error.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+void Bind_All(QSqlQuery& q, const QVariantList& binds)
+{
+    for (const QVariant& v : binds) q.addBindValue(v);
+}
+
+[[noreturn]] void Raise(const QSqlQuery& q)
+{
+    throw EDrxError(q.lastError().text());
+}
+
+}  // namespace
+
+QString TSql_Dialect::Select_First(int n, const QString& rest) const
+{
+    if (product_ == TDb_Product::Sql_Server)
+        return QStringLiteral("SELECT TOP %1 ").arg(n) + rest;
+    return QStringLiteral("SELECT ") + rest + QStringLiteral(" LIMIT %1").arg(n);
+}
+
+QString TSql_Dialect::Add_Column_Sql(const QString& table, const QString& column, const QString& type) const
+{
+    QString t = type;
+    if (product_ == TDb_Product::Sqlite) {
+        const QString u = type.toUpper();
+        if (u.contains(QLatin1String("CHAR")) || u.contains(QLatin1String("TEXT")))
+            t += QStringLiteral(" COLLATE NOCASE");
+    }
+    return QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + column + ' ' + t;
+}
+
+QStringList TSql_Dialect::Column_Names(TDRXCustomConnection& conn, const QString& table) const
+{
+    QStringList names;
+    if (product_ == TDb_Product::Sqlite) {
+        QSqlQuery q(conn.Database());
+        if (!q.exec(QStringLiteral("PRAGMA table_info(") + table + ')')) Raise(q);
+        while (q.next()) names << q.value(1).toString().toUpper();
+        return names;
+    }
+    QSqlQuery q(conn.Database());
+    q.prepare(QStringLiteral("SELECT COLUMN_NAME FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? "
+                             "ORDER BY ORDINAL_POSITION"));
+    q.addBindValue(table);
+    if (!q.exec()) Raise(q);
+    while (q.next()) names << q.value(0).toString().toUpper();
+    return names;
+}
+
+bool TSql_Dialect::Has_Column(TDRXCustomConnection& conn, const QString& table, const QString& column) const
+{
+    return Column_Names(conn, table).contains(column.toUpper());
+}
+
+QString TSql_Dialect::Column_Type(TDRXCustomConnection& conn, const QString& table, const QString& column) const
+{
+    QSqlQuery q(conn.Database());
+    if (product_ == TDb_Product::Sqlite) {
+        if (!q.exec(QStringLiteral("PRAGMA table_info(") + table + ')')) Raise(q);
+        while (q.next())
+            if (q.value(1).toString().compare(column, Qt::CaseInsensitive) == 0)
+                return q.value(2).toString().toLower();
+        return QString();
+    }
+    q.prepare(QStringLiteral("SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = ? AND "
+                             "COLUMN_NAME = ?"));
+    q.addBindValue(table);
+    q.addBindValue(column);
+    if (!q.exec()) Raise(q);
+    return q.next() ? q.value(0).toString().toLower() : QString();
+}
+
+QStringList TSql_Dialect::Table_Names(TDRXCustomConnection& conn) const
+{
+    return conn.Database().tables(QSql::Tables);
+}
+
+bool TSql_Dialect::Increment_And_Read(TDRXCustomConnection& conn, const QString& table, const QString& column,
+                                      const QString& where_sql, const QVariantList& binds, int& value) const
+{
+    QSqlDatabase db = conn.Database();
+    const QString set = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column + " = " + column +
+                        QStringLiteral(" + 1");
+    if (product_ == TDb_Product::Sql_Server) {
+        QSqlQuery q(db);
+        q.prepare(set + QStringLiteral(" OUTPUT INSERTED.") + column + QStringLiteral(" WHERE ") + where_sql);
+        Bind_All(q, binds);
+        if (!q.exec()) Raise(q);
+        if (!q.next()) return false;
+        value = q.value(0).toInt();
+        return true;
+    }
+    if (driver_ == TDb_Driver::Sqlite_Native) {
+        QSqlQuery q(db);
+        q.prepare(set + QStringLiteral(" WHERE ") + where_sql + QStringLiteral(" RETURNING ") + column);
+        Bind_All(q, binds);
+        if (!q.exec()) Raise(q);
+        if (!q.next()) return false;
+        value = q.value(0).toInt();
+        return true;
+    }
+    // SQLite through ODBC hands back no rows of a RETURNING clause: update and read inside
+    // one write transaction, which the database serialises.
+    TScoped_Transaction tx(conn);
+    {
+        QSqlQuery u(db);
+        u.prepare(set + QStringLiteral(" WHERE ") + where_sql);
+        Bind_All(u, binds);
+        if (!u.exec()) Raise(u);
+        if (u.numRowsAffected() < 1) return false;
+    }
+    QSqlQuery s(db);
+    s.prepare(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
+              where_sql);
+    Bind_All(s, binds);
+    if (!s.exec()) Raise(s);
+    if (!s.next()) return false;
+    value = s.value(0).toInt();
+    s.finish();
+    tx.Commit();
+    return true;
+}

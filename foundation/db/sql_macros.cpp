@@ -1,0 +1,203 @@
+#include "sql_macros.h"
+
+#include "main_db_object.h"
+#include "sql_literal.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/drx_error.h"
+
+#include <QDateTime>
+
+#include <vector>
+
+int Current_User = 0;
+
+namespace {
+
+std::function<QString(double)> sql_date_literal_hook;
+
+enum class TMacro_Target { Sql, Text };
+
+QString Sql_Date_Literal(double value)
+{
+    if (sql_date_literal_hook) return sql_date_literal_hook(value);
+    if (!Main_Db_Object) return QString();
+    return Db_Trn_Sql_Date(value, 0);
+}
+
+// The nine date names and their values at `now`.
+bool Date_Macro_Value(const QString& name, TDateTime now, TDateTime& value)
+{
+    if (name == QLatin1String("NOW")) value = now;
+    else if (name == QLatin1String("BOD")) value = Begin_Of_Day(now);
+    else if (name == QLatin1String("EOD")) value = End_Of_Day(now);
+    else if (name == QLatin1String("BOW")) value = Begin_Of_Week(now);
+    else if (name == QLatin1String("EOW")) value = End_Of_Week(now);
+    else if (name == QLatin1String("BOM")) value = Begin_Of_Month(now);
+    else if (name == QLatin1String("EOM")) value = End_Of_Month(now);
+    else if (name == QLatin1String("BOY")) value = Begin_Of_Year(now);
+    else if (name == QLatin1String("EOY")) value = End_Of_Year(now);
+    else return false;
+    return true;
+}
+
+// INI/section/item: the section runs from the first to the second "/", the item is the rest.
+QString Ini_Macro_Value(const QString& name)
+{
+    const int first = name.indexOf('/');
+    const QString rest = first < 0 ? QString() : name.mid(first + 1);
+    const int second = rest.indexOf('/');
+    const QString section = second < 0 ? rest : rest.left(second);
+    const QString item = second < 0 ? QString() : rest.mid(second + 1);
+    return Get_Ini(section, item);
+}
+
+// The value of an upper-cased macro name; empty for a name that is not known.
+QString Macro_Value(const QString& name, TMacro_Target target)
+{
+    if (name.contains(QLatin1String("INI"))) return Ini_Macro_Value(name);
+    if (name == QLatin1String("USER")) return QString::number(Current_User);
+
+    const TDateTime now = Now();
+    TDateTime date = 0;
+    if (Date_Macro_Value(name, now, date))
+        return target == TMacro_Target::Sql ? Sql_Date_Literal(date) : Float_To_Str(date);
+    if (name == QLatin1String("DAY")) return Two_Digit_Day(now);
+    if (name == QLatin1String("MON")) return Two_Digit_Month(now);
+    if (name == QLatin1String("YEAR")) return QString::number(Year_Of(now));
+    if (name == QLatin1String("YY")) return Two_Digit_Year(now);
+    if (name == QLatin1String("HOUR")) return Two_Digit_Hour(now);
+    if (name == QLatin1String("MIN")) return Two_Digit_Minute(now);
+    if (name == QLatin1String("SECOND")) return Two_Digit_Second(now);
+    return QString();
+}
+
+QString Expand_Macros(const QString& source, TMacro_Target target)
+{
+    static const QLatin1String open("[%");
+    QString text = source;
+    // How deeply nested in macro values each character of the text was produced.
+    std::vector<int> depth(text.size(), 0);
+    int replacements = 0;
+    int scan = 0;
+    for (;;) {
+        const int start = text.indexOf(open, scan);
+        if (start < 0) return text;
+        const int close = text.indexOf(']', start + open.size());
+        if (close < 0) {
+            Show_Or_Log_Msg(QStringLiteral("Syntax Error ! Parameter definition not ended"));
+            return text;
+        }
+        const QString name = text.mid(start + open.size(), close - start - open.size()).toUpper();
+        const int level = depth[start];
+        if (name.isEmpty() || level >= Macro_Nesting_Limit
+            || replacements >= Macro_Replacement_Limit) {
+            scan = close + 1;
+            continue;
+        }
+        const QString value = Macro_Value(name, target);
+        ++replacements;
+        text.replace(start, close - start + 1, value);
+        depth.erase(depth.begin() + start, depth.begin() + close + 1);
+        depth.insert(depth.begin() + start, value.size(), level + 1);
+        // The text before the marker holds no expandable macro any more; only a "[" just
+        // before it can join the value into a new one.
+        scan = start > 0 ? start - 1 : 0;
+    }
+}
+
+QString Variant_Text(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        return QString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Float_To_Str(value.toDouble());
+    case QMetaType::Bool:
+        return Bool_To_Str(value.toBool());
+    case QMetaType::QDateTime:
+        return Date_Time_To_Str(From_QDateTime(value.toDateTime()));
+    case QMetaType::QDate:
+        return Date_To_Str(From_QDateTime(value.toDate().startOfDay()));
+    default:
+        return value.toString();
+    }
+}
+
+}  // namespace
+
+void Set_Sql_Date_Literal_Hook(std::function<QString(double)> hook)
+{
+    sql_date_literal_hook = std::move(hook);
+}
+
+QChar Stored_Quote_Mark()
+{
+    const QString geresh = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("GERESH"));
+    if (geresh.isEmpty() || geresh == QLatin1String("*")) return QChar('?');
+    return geresh.at(0);
+}
+
+QString Expand_Sql_Vars(const QString& text, const QVariantList& values)
+{
+    const QChar quote = Stored_Quote_Mark();
+    QString out;
+    out.reserve(text.size());
+    // Text outside the inserted literals: stored quote marks and double quotes become '.
+    auto append_plain = [&](QStringView part) {
+        for (QChar c : part) out += (c == quote || c == '"') ? QChar('\'') : c;
+    };
+
+    static const QLatin1String open("[&");
+    int copied = 0;
+    int scan = 0;
+    while (!values.isEmpty()) {
+        const int start = text.indexOf(open, scan);
+        if (start < 0) break;
+        const int close = text.indexOf(']', start + open.size());
+        if (close < 0) break;
+        int n = 0;
+        if (!Try_Str_To_Int(text.mid(start + open.size(), close - start - open.size()), n)
+            || n < 0) {
+            scan = close + 1;
+            continue;
+        }
+        if (n >= values.size()) throw EDrxError(QStringLiteral("Range check error"));
+
+        append_plain(QStringView(text).mid(copied, start - copied));
+        const QVariant& value = values.at(n);
+        const QString value_text = Variant_Text(value);
+        if (value.typeId() == QMetaType::QString && value_text.startsWith('"'))
+            out += Sql_Quote(value_text.mid(1));
+        else
+            append_plain(value_text);
+        copied = scan = close + 1;
+    }
+    append_plain(QStringView(text).mid(copied));
+    return out;
+}
+
+QString Expand_Sql_Macros(const QString& text)
+{
+    return Expand_Macros(text, TMacro_Target::Sql);
+}
+
+QString Expand_Text_Macros(const QString& text)
+{
+    return Expand_Macros(text, TMacro_Target::Text);
+}
+
+TDateTime Calc_Date_Macro(const QString& text)
+{
+    const TDateTime now = Now();
+    const int start = text.indexOf(QLatin1String("[%"));
+    if (start < 0) return now;
+    const int close = text.indexOf(']', start + 2);
+    if (close < 0) return now;
+    TDateTime value = now;
+    Date_Macro_Value(text.mid(start + 2, close - start - 2).toUpper(), now, value);
+    return value;
+}

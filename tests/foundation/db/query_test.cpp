@@ -1,0 +1,198 @@
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/util/date_time.h"
+#include "foundation/util/drx_error.h"
+
+#include "tests/support/db_env.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+class QueryPaths : public ::testing::TestWithParam<TDb_Path> {
+protected:
+    void SetUp() override
+    {
+        env = std::make_unique<TDb_Env>(GetParam());
+        env->Exec_Raw(
+            "insert into ZU_BR_PL (B_P_NUM, B_P_NAME, B_P_IS_COMPANY, B_P_ZONE) values (1, 'Head', 'T', 10);"
+            "insert into ZU_BR_PL (B_P_NUM, B_P_NAME, B_P_IS_COMPANY, B_P_ZONE) values (2, 'North', 'F', NULL);"
+            "insert into ZU_BR_PL (B_P_NUM, B_P_NAME, B_P_IS_COMPANY, B_P_ZONE) values (3, 'South', 'F', 30);");
+    }
+    std::unique_ptr<TDb_Env> env;
+};
+
+}  // namespace
+
+TEST_P(QueryPaths, DefaultsAndNavigation)
+{
+    TDRXQVQuery q;
+    EXPECT_EQ(q.CommandTimeout, 30);
+    EXPECT_EQ(q.GetDatabaseNumber(), 0);
+    EXPECT_FALSE(q.Active());
+    q.SQL.Add("select B_P_NUM, B_P_NAME, B_P_ZONE from ZU_BR_PL");
+    q.SQL.Add("order by B_P_NUM");
+    q.Open();
+    EXPECT_TRUE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_TRUE(q.Bof());
+    EXPECT_FALSE(q.Eof());
+    QStringList names;
+    for (q.First(); !q.Eof(); q.Next()) names << q.FieldByName("B_P_NAME").AsString();
+    EXPECT_EQ(names, (QStringList{"Head", "North", "South"}));
+    EXPECT_EQ(q.RecNo(), 3);
+    q.Prior();
+    EXPECT_EQ(q.FieldByName("B_P_NUM").AsInteger(), 2);
+    EXPECT_TRUE(q.FieldByName("B_P_ZONE").IsNull());
+    EXPECT_EQ(q.FieldByName("B_P_ZONE").AsInteger(), 0);
+    EXPECT_EQ(q.FieldByName("B_P_ZONE").AsString(), "");
+    q.Last();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_EQ(q.FieldByName("B_P_ZONE").AsFloat(), 30);
+    EXPECT_EQ(q.FindField("NOPE"), nullptr);
+    EXPECT_THROW(q.FieldByName("NOPE"), EDrxError);
+    q.Close();
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_TRUE(q.Eof());
+}
+
+TEST_P(QueryPaths, FieldClassesFromTheColumns)
+{
+    env->Exec_Raw("create table T_CLS (I INTEGER, F REAL, S CHAR(12) COLLATE NOCASE, D DATETIME);"
+                  "insert into T_CLS values (7, 2.5, 'abc  ', 45721.25);");
+    TDRXQVQuery q;
+    q.SQL.SetText("select I, F, S, I * 2 as E, F + 1 as G, S || 'x' as H from T_CLS");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("I").Class(), TField_Class::Integer);
+    EXPECT_EQ(q.FieldByName("F").Class(), TField_Class::Float);
+    EXPECT_EQ(q.FieldByName("S").Class(), TField_Class::Text);
+    EXPECT_EQ(q.FieldByName("E").Class(), TField_Class::Integer);
+    EXPECT_EQ(q.FieldByName("G").Class(), TField_Class::Float);
+    EXPECT_EQ(q.FieldByName("H").Class(), TField_Class::Text);
+    EXPECT_EQ(q.FieldByName("S").AsString(), "abc  ");
+    EXPECT_EQ(q.FieldSTRByName("S").GetAsString(), "abc");
+    EXPECT_EQ(q.FieldSTRByName("S").GetAsStringAscii(), "abc  ");
+    EXPECT_EQ(q.FieldByName("F").AsString(), "2.5");
+    EXPECT_EQ(q.FieldByName("F").AsInteger(), 2);  // halves to even
+    EXPECT_THROW(q.FieldByName("S").AsInteger(), EDrxError);
+}
+
+TEST(Query, DateColumnsOnTheEmbeddedDatabase)
+{
+    TDb_Env env;
+    env.Exec_Raw("create table T_D (D DATETIME);");
+    TDRXQVQuery ins;
+    ins.SQL.SetText("insert into T_D (D) values (:D)");
+    const TDateTime when = Encode_Date_Time(2025, 3, 5, 7, 8, 9);
+    ins.ParamByName("D").SetAsDateTime(when);
+    ins.ExecSQL();
+    TDRXQVQuery q;
+    q.SQL.SetText("select D, typeof(D) as T from T_D");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("D").Class(), TField_Class::DateTime);
+    EXPECT_DOUBLE_EQ(q.FieldByName("D").AsDateTime(), when);
+    EXPECT_EQ(q.FieldByName("T").AsString(), "real");
+    EXPECT_EQ(q.FieldByName("D").AsString(), "05/03/2025 07:08:09");
+}
+
+TEST_P(QueryPaths, ParametersParsedOnlyAfterParamByName)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText("select count(*) as N from ZU_BR_PL where B_P_NAME <> '10:30' and B_P_NUM > 1");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+    EXPECT_TRUE(q.Parameters().empty());
+
+    q.SQL.SetText("select B_P_NAME from ZU_BR_PL where B_P_NUM = :num and B_P_NAME <> 'x:y' and B_P_NUM >= :num");
+    q.ParamByName("NUM").SetAsInteger(3);
+    EXPECT_TRUE(q.ParamCheck);
+    ASSERT_EQ(q.Parameters().size(), 1u);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("B_P_NAME").AsString(), "South");
+    EXPECT_THROW(q.ParamByName("missing").SetAsInteger(1), EDrxError);
+}
+
+TEST_P(QueryPaths, FacadeTable)
+{
+    TDRXQVQuery ins;
+    ins.SQL.SetText("insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (:N, :S)");
+    ins.ParamByName("N").SetAsInteger(8);
+    ins.ParamByName("S").SetAsString("two  ");
+    EXPECT_EQ(ins.ParamByName("S").GetAsString(), "two");
+    ins.ExecSQL();
+    ins.ParamByName("N").SetAsInteger(9);
+    ins.ParamByName("S").SetAsStringAscii("two  ");
+    EXPECT_EQ(ins.ParamByName("S").GetAsStringAscii(), "two  ");
+    ins.ExecSQL();
+
+    TDRXQVQuery q;
+    q.SQL.SetText("select B_P_NUM, length(B_P_NAME) as L, B_P_NAME from ZU_BR_PL where B_P_NUM >= 8 order by B_P_NUM");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("L").AsInteger(), 3);
+    q.Next();
+    EXPECT_EQ(q.FieldByName("L").AsInteger(), 5);
+
+    TDRXDBFieldSTR& a = q.FieldSTRByName("B_P_NUM");
+    TDRXDBFieldSTR& b = q.FieldSTRByName("B_P_NAME");
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(a.FieldName, "B_P_NAME");
+
+    TDRXQVQuery p;
+    p.SQL.SetText("select :X as X");
+    p.ParamByName("X").SetAsFloat(1.5);
+    p.ParamByName("X").Clear();
+    EXPECT_EQ(p.ParamByName("X").GetAsFloat(), 0);
+    EXPECT_EQ(p.ParamByName("X").GetAsInteger(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, QueryPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+TEST(QueryRowSecurity, Table)
+{
+    TTemp_Env env;
+    struct TCase {
+        const char* name;
+        std::optional<QStringList> values;
+        const char* filter;
+    };
+    const TCase cases[] = {
+        {"list", QStringList{"3", "9"}, "((C=3) or (C=9))"},
+        {"one", QStringList{"4"}, "((C=4))"},
+        {"none", std::nullopt, "((C> 0) or (C<=0))"},
+        {"empty", QStringList{}, "((C> 0) and (C<0))"},
+    };
+    for (const TCase& c : cases) {
+        TDRXQVQuery q;
+        q.SQL.SetText("select * from T where [$SECURITY=7,FLD=C] and X=1");
+        ASSERT_TRUE(q.Find_security());
+        EXPECT_EQ(q.Security_profile, 7);
+        EXPECT_EQ(q.Security_fld_name, "C");
+        q.set_security_sql(c.values ? &*c.values : nullptr, 5, true);
+        EXPECT_EQ(q.SQL.Text(), QStringLiteral("select * from T where ") + c.filter + " and X=1") << c.name;
+        EXPECT_EQ(q.Security_default_value, 5);
+        EXPECT_TRUE(q.security_default_value_is_set);
+    }
+    TDRXQVQuery q;
+    q.SQL.SetText("select * from T where [$SECURITY=x,FLD=C]");
+    EXPECT_TRUE(q.Find_security());
+    EXPECT_EQ(q.Security_profile, -1);
+    const QStringList bad{"1", "1) or (1=1"};
+    EXPECT_THROW(q.set_security_sql(&bad, 0, false), EDrxError);
+
+    q.SQL.SetText("select * from T");
+    EXPECT_FALSE(q.Find_security());
+    EXPECT_EQ(q.Security_profile, -1);
+    EXPECT_TRUE(q.Security_fld_name.isEmpty());
+    EXPECT_FALSE(q.security_default_value_is_set);
+}
+
+TEST(Query, CommandTimeoutFromTheIni)
+{
+    TDb_Env env(TDb_Path::Native, "SQL_COMMAND_TIMEOUT=7\n");
+    TDRXQVQuery q;
+    EXPECT_EQ(q.CommandTimeout, 7);
+}

@@ -1,0 +1,272 @@
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/sql_connection.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/util/date_time.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/format_settings.h"
+
+#include "tests/support/db_env.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TMessages {
+    QStringList lines;
+    TMessages() { Set_Message_Box_Hook([this](const QString& t) { lines << t; }); }
+    ~TMessages() { Set_Message_Box_Hook({}); }
+};
+
+}  // namespace
+
+TEST(ConnectionParams, DefaultListWithIniOverrides)
+{
+    TTemp_Env env;
+    env.Write_Ini("[DB_DEF]\nData Source=10.0.0.5,1433\nPassword=s3cret\nInitial Catalog=*\n");
+    TMessages msgs;
+    TDRXQVDBConnection c;
+    c.Db_params_file_name = "*";
+    c.Sql_trn_file_name = env.Path("none.trn");
+    c.Load_Connection_Params();
+    EXPECT_EQ(c.ParamsList, (QStringList{"Provider=SQLOLEDB.1", "User ID=", "Password=s3cret",
+                                          "Data Source=10.0.0.5,1433", "Persist Security Info=False",
+                                          "Initial Catalog=QV_DB", "TimeOut=10", "Other="}));
+    EXPECT_EQ(c.DRX_connectionString, c.ParamsList.join(';'));
+    EXPECT_TRUE(c.Connection_data_loaded);
+    EXPECT_EQ(msgs.lines, (QStringList{"DB Definition file not defined, defualts installed",
+                                       "Sql Tran file not found : " + env.Path("none.trn")}));
+}
+
+TEST(ConnectionParams, FurtherDatabaseReadsItsOwnSection)
+{
+    TTemp_Env env;
+    env.Write_File("db3.def", "Provider=SQLite\r\nData Source=/x/three.db\r\nUser ID=u\r\n");
+    env.Write_Ini("[DB_DEF]\nData Source=/wrong.db\n[DB_DEF3]\nUser ID=three\n");
+    TDRXQVDBConnection c;
+    c.DataBase_Number = 3;
+    c.Db_params_file_name = env.Path("db3.def");
+    c.Load_Connection_Params();
+    EXPECT_EQ(c.DRX_connectionString, "Provider=SQLite;Data Source=/x/three.db;User ID=three");
+}
+
+TEST(ConnectionParams, MissingDefinitionFileIsReported)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    TMessages msgs;
+    TDRXQVDBConnection c;
+    c.Db_params_file_name = env.Path("missing.def");
+    EXPECT_FALSE(c.Connect());
+    EXPECT_EQ(msgs.lines.first(), "DB Definition file not found  : " + env.Path("missing.def"));
+    EXPECT_EQ(msgs.lines.last(), "Wrong Connection String :");
+}
+
+TEST(ConnectionParams, FailureReportHidesPasswords)
+{
+    struct { const char* in; const char* out; } cases[] = {
+        {"Provider=SQLOLEDB.1;User ID=sa;Password=top;Data Source=x", "Provider=SQLOLEDB.1;User ID=sa;Password=;Data Source=x"},
+        {"Driver=FreeTDS;PWD=abc;UID=u", "Driver=FreeTDS;PWD=;UID=u"},
+        {"DB_PASSWORD_2=k;pwd=z", "DB_PASSWORD_2=;pwd="},
+        {"Other=", "Other="},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Mask_Connection_String(c.in), c.out);
+
+    TTemp_Env env;
+    env.Write_File("bad.def", "Driver=NoSuchDriver\nServer=nowhere\nPassword=hunter2\nPWD=hunter3\n");
+    env.Write_Ini("[GENERAL]\n");
+    TMessages msgs;
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("bad.def");
+    EXPECT_FALSE(conn.Connect());
+    const QString all = msgs.lines.join('\n');
+    EXPECT_TRUE(all.contains("Wrong Connection String :Driver=NoSuchDriver;Server=nowhere;Password=;PWD="));
+    EXPECT_FALSE(all.contains("hunter"));
+}
+
+TEST(SqlTranslationFile, ParsingRules)
+{
+    TSql_Trn_Table t;
+    Parse_Sql_Trn_Text(
+        "// header comment\n"
+        "get_plants==SELECT *   // all columns\n"
+        "   FROM ZU_BR_PL // the plants\n"
+        "   WHERE B_P_NUM > [&0];\n"
+        "\n"
+        "Dup==first;\n"
+        "DUP==second;\n"
+        "DATE==[&6];\n"
+        "Last==SELECT 1\n"
+        "  FROM X",
+        t);
+    ASSERT_NE(t.Find("GET_PLANTS"), nullptr);
+    EXPECT_EQ(t.Find("Get_Plants")->TheText, "SELECT *    FROM ZU_BR_PL    WHERE B_P_NUM > [&0]");
+    EXPECT_EQ(t.Find("dup")->TheText, "first");
+    EXPECT_EQ(t.Find("DATE")->TheText, "[&6]");
+    EXPECT_EQ(t.Find("LAST")->TheText, "SELECT 1   FROM X");
+    EXPECT_EQ(t.Find("missing"), nullptr);
+}
+
+TEST(SqlTranslationFile, NamedStatementsFillPlaceholdersUnquoted)
+{
+    TTemp_Env env;
+    env.Write_File("x.trn", "Q==SELECT [&0], '[&1]', [&x], [&2;\n");
+    env.Write_Ini("[GENERAL]\n");
+    TDRXQVDBConnection c;
+    c.Sql_trn_file_name = env.Path("x.trn");
+    c.Load_Sql_Trn_File();
+    EXPECT_EQ(c.trn_sql_db("q", {12, "it's", "z"}), "SELECT 12, 'it's', [&x], [&2");
+    EXPECT_EQ(c.trn_sql_db("none", {}), "");
+    EXPECT_THROW(c.trn_sql_db("Q", {1}), EDrxError);
+}
+
+TEST(SqlTranslationFile, DateEntryTable)
+{
+    TTemp_Env env;
+    env.Write_File("d.trn", "DATE=='[&0]|[&1]|[&2]|[&3]|[&4]|[&5]|[&6]|[&7]|[&8]';\n");
+    env.Write_Ini("[GENERAL]\n");
+    TDRXQVDBConnection c;
+    c.Db_date_offset = 2;
+    c.Sql_trn_file_name = env.Path("d.trn");
+    c.Load_Sql_Trn_File();
+    const TDateTime d = Encode_Date_Time(2025, 3, 5, 7, 8, 9, 600);
+    const QStringList parts = c.trn_sql_date_db(d).mid(1).chopped(1).split('|');
+    ASSERT_EQ(parts.size(), 9);
+    EXPECT_EQ(parts.mid(0, 6), (QStringList{"2025", "03", "05", "07", "08", "09"}));
+    EXPECT_EQ(parts[7], QString::number(Day_Number(d) - 2));
+    EXPECT_TRUE(parts[6].startsWith(QString::number(Day_Number(d) - 2) + ".2973")) << parts[6].toStdString();
+    EXPECT_TRUE(parts[8].startsWith("2973")) << parts[8].toStdString();
+    // A whole day has an empty fraction.
+    EXPECT_TRUE(c.trn_sql_date_db(Encode_Date(2025, 3, 5)).endsWith("|45719|45719|'"));
+}
+
+TEST(SqlTranslationFile, EmbeddedAndServerDateEntries)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    const TDateTime d = Encode_Date_Time(2025, 3, 5, 7, 8, 9);
+    TDRXQVDBConnection lite, server;
+    lite.Sql_trn_file_name = QV_SOURCE_DIR "/db/sql/sqlite.trn";
+    lite.Load_Sql_Trn_File();
+    server.Sql_trn_file_name = QV_SOURCE_DIR "/db/sql/mssql.trn";
+    server.Load_Sql_Trn_File();
+    EXPECT_EQ(lite.trn_sql_date_db(Encode_Date(2025, 3, 5) + 0.5), "45721.5");
+    EXPECT_EQ(server.trn_sql_date_db(d), "'2025-03-05T07:08:09'");
+}
+
+TEST(SqlNumbers, DecimalSeparatorOfSql)
+{
+    TDb_Env env;
+    Format_Settings().DecimalSeparator = ',';
+    EXPECT_EQ(Db_Trn_Sql_float(2.5), "2.5");
+    EXPECT_EQ(Db_Trn_Sql_float(-3), "-3");
+    Reset_Format_Settings();
+}
+
+class DbPaths : public ::testing::TestWithParam<TDb_Path> {};
+
+TEST_P(DbPaths, MainConnectionOpensAndRunsQueries)
+{
+    TDb_Env env(GetParam());
+    ASSERT_TRUE(env.Db().Connections_are_open);
+    EXPECT_EQ(env.Db().Product(), TDb_Product::Sqlite);
+    EXPECT_EQ(env.Db().Driver(), GetParam() == TDb_Path::Native ? TDb_Driver::Sqlite_Native : TDb_Driver::Odbc);
+    TDRXQVQuery q;
+    q.SQL.SetText("insert into ZU_BR_PL (B_P_NUM, B_P_NAME, B_P_IS_COMPANY) values (3, 'North', 'F')");
+    EXPECT_EQ(q.ExecSQL(), 1);
+    q.SQL.SetText("select B_P_NUM, B_P_NAME from ZU_BR_PL where B_P_NAME = 'NORTH'");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("B_P_NUM").AsInteger(), 3);
+    EXPECT_EQ(q.FieldByName("b_p_name").AsString(), "North");
+}
+
+TEST_P(DbPaths, FurtherDatabasesFromTheirTable)
+{
+    TDb_Env env(GetParam());
+    const QString two = env.Path("two.db"), four = env.Path("four.db");
+    TDb_Env::Create_Database(two);
+    TDb_Env::Create_Database(four);
+    env.Write_File("two.def", TDb_Env::Db_Def_Lines(GetParam(), two));
+    env.Write_File("four.def", TDb_Env::Db_Def_Lines(GetParam(), four));
+    env.Exec_Raw(QStringLiteral(
+        "insert into ZUDATABASES values (2, 'two', 'T', '%1', '%3');"
+        "insert into ZUDATABASES values (3, 'three', 'F', '%2', '%3');"
+        "insert into ZUDATABASES values (0, 'zero', 'T', '%2', '%3');"
+        "insert into ZUDATABASES values (4, 'four', 'T', '%4', '%3');")
+                     .arg(env.Path("two.def"), env.Path("missing.def"), QV_SOURCE_DIR "/db/sql/sqlite.trn",
+                          env.Path("four.def")));
+    env.Reconnect();
+    TQV_DATABASE_OBJECT& db = env.Db();
+    EXPECT_TRUE(db.Connections_are_open);
+    ASSERT_EQ(db.Db_List.size(), 2u);
+    EXPECT_EQ(db.Db_List[0].Key, "2");
+    EXPECT_EQ(db.Db_List[0].Connection->databasename, "vorndb2");
+    EXPECT_EQ(db.Db_List[1].Key, "4");
+    EXPECT_EQ(db.Trn_Sql_Date(5, 1.5), "");
+    EXPECT_EQ(db.Trn_Sql_Date(2, 1.5), "1.5");
+
+    // Queries choose their database by number or by name.
+    TDRXQVQuery q;
+    EXPECT_EQ(q.GetDatabaseNumber(), 0);
+    q.SetDatabaseNumber(2);
+    EXPECT_EQ(q.GetDatabaseNumber(), 2);
+    q.SetDatabaseNumber(3);  // not listed: the connection stays
+    EXPECT_EQ(q.GetDatabaseNumber(), 2);
+    q.SetDatabaseName("VornDb");
+    EXPECT_EQ(q.GetDatabaseNumber(), 0);
+    q.SetDatabaseName("VORNDB4");
+    EXPECT_EQ(q.GetDatabaseName(), "vorndb4");
+    q.SetDatabaseName("other");
+    EXPECT_EQ(q.GetDatabaseNumber(), 4);
+}
+
+TEST_P(DbPaths, FailingFurtherDatabaseStopsTheLoop)
+{
+    TDb_Env env(GetParam());
+    const QString four = env.Path("four.db");
+    TDb_Env::Create_Database(four);
+    env.Write_File("four.def", TDb_Env::Db_Def_Lines(GetParam(), four));
+    env.Write_File("bad.def", "Driver=NoSuchDriver\nServer=x\n");
+    env.Exec_Raw(QStringLiteral("insert into ZUDATABASES values (2, 'bad', 'T', '%1', '');"
+                                "insert into ZUDATABASES values (4, 'four', 'T', '%2', '');")
+                     .arg(env.Path("bad.def"), env.Path("four.def")));
+    TMessages msgs;
+    env.Reconnect();
+    EXPECT_FALSE(env.Db().Connections_are_open);
+    ASSERT_EQ(env.Db().Db_List.size(), 2u);
+    EXPECT_FALSE(env.Db().Db_List[1].Connection->Connected());
+    EXPECT_TRUE(env.Db().Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, DbPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+TEST(MainDbObject, MainConnectionFailureLoadsNoList)
+{
+    TTemp_Env env;
+    env.Write_File("bad.def", "Provider=SQLite\nData Source=/nonexistent/dir/x.db\n");
+    env.Write_Ini("[GENERAL]\ndb_def=" + env.Path("bad.def").toUtf8() + "\n");
+    TMessages msgs;
+    {
+        TQV_DATABASE_OBJECT db;
+        EXPECT_FALSE(db.Connections_are_open);
+        EXPECT_FALSE(db.Connections_data_is_loaded);
+        EXPECT_TRUE(db.Db_List.empty());
+        EXPECT_EQ(db.Activate_connections(), false);
+    }
+    EXPECT_TRUE(msgs.lines.last().startsWith("Wrong Connection String :Provider=SQLite"));
+}
+
+TEST(MainDbObject, TableNamesOfTheMainDatabase)
+{
+    TDb_Env env;
+    env.Exec_Raw("create table other_t (a int); create table BO_X (a int); create table zu_lower (a int);");
+    QStringList names;
+    env.Db().get_Tablenames(names, 0);
+    EXPECT_TRUE(names.contains("ZUDATABASES"));
+    EXPECT_TRUE(names.contains("BO_X"));
+    EXPECT_TRUE(names.contains("ZU_LOWER"));
+    EXPECT_FALSE(names.contains("OTHER_T"));
+    for (const QString& n : names) EXPECT_EQ(n, n.toUpper());
+}

@@ -1,0 +1,77 @@
+#include "db_env.h"
+
+#include "foundation/util/drx_error.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+QString TDb_Env::Schema_Sql()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly)) throw EDrxError(QStringLiteral("schema.sql not found"));
+    return QString::fromUtf8(f.readAll());
+}
+
+void TDb_Env::Create_Database(const QString& db_file)
+{
+    QFile::remove(db_file);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(db_file.toUtf8().constData(), &db) != SQLITE_OK)
+        throw EDrxError(QStringLiteral("cannot create ") + db_file);
+    char* err = nullptr;
+    const QByteArray sql = Schema_Sql().toUtf8();
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err);
+    const QString msg = err ? QString::fromUtf8(err) : QString();
+    sqlite3_free(err);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw EDrxError(QStringLiteral("schema.sql: ") + msg);
+}
+
+QByteArray TDb_Env::Db_Def_Lines(TDb_Path path, const QString& db_file)
+{
+    if (path == TDb_Path::Native) return "Provider=SQLite\nData Source=" + db_file.toUtf8() + "\n";
+    return "Driver=SQLite3\nDatabase=" + db_file.toUtf8() + "\n";
+}
+
+TDb_Env::TDb_Env(TDb_Path path, const QByteArray& extra_ini) : path_(path)
+{
+    Create_Database(Db_File());
+    Write_File(QStringLiteral("db.def"), Db_Def_Lines(path, Db_File()));
+    Write_Ini("[GENERAL]\n"
+              "db_def=" + Path(QStringLiteral("db.def")).toUtf8() + "\n"
+              "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n" + extra_ini);
+    Reconnect();
+}
+
+TDb_Env::~TDb_Env()
+{
+    Disconnect();
+}
+
+void TDb_Env::Disconnect()
+{
+    if (Main_Db_Object == db_.get()) Main_Db_Object = nullptr;
+    db_.reset();
+}
+
+void TDb_Env::Reconnect()
+{
+    Disconnect();
+    db_ = std::make_unique<TQV_DATABASE_OBJECT>();
+    Main_Db_Object = db_.get();
+}
+
+void TDb_Env::Exec_Raw(const QString& sql) const
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open(Db_File().toUtf8().constData(), &db) != SQLITE_OK)
+        throw EDrxError(QStringLiteral("cannot open ") + Db_File());
+    sqlite3_busy_timeout(db, 5000);
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    const QString msg = err ? QString::fromUtf8(err) : QString();
+    sqlite3_free(err);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw EDrxError(msg);
+}

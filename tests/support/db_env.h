@@ -1,0 +1,41 @@
+#pragma once
+
+#include "temp_env.h"
+
+#include "foundation/db/main_db_object.h"
+
+#include <QString>
+
+#include <memory>
+
+// How the test reaches the embedded database.
+enum class TDb_Path { Native, Odbc };
+
+// A temp folder with an INI, a DB definition file, the SQL translation file and a fresh
+// SQLite database built from db/sqlite/schema.sql; Main_Db_Object is connected to it.
+class TDb_Env : public TTemp_Env {
+public:
+    explicit TDb_Env(TDb_Path path = TDb_Path::Native, const QByteArray& extra_ini = QByteArray());
+    ~TDb_Env();
+
+    QString Db_File() const { return Path(QStringLiteral("vorn.db")); }
+    TQV_DATABASE_OBJECT& Db() const { return *db_; }
+
+    // Runs statements on the database file directly (several allowed), raising on failure.
+    void Exec_Raw(const QString& sql) const;
+    // Creates the main database object again (as the heartbeat does after a loss).
+    void Reconnect();
+    void Disconnect();
+
+    // The DB definition lines of a path for a database file.
+    static QByteArray Db_Def_Lines(TDb_Path path, const QString& db_file);
+    static QString Schema_Sql();
+    static void Create_Database(const QString& db_file);
+
+private:
+    TDb_Path path_;
+    std::unique_ptr<TQV_DATABASE_OBJECT> db_;
+};
+
+// For tests that run on both paths.
+inline const char* Db_Path_Name(TDb_Path p) { return p == TDb_Path::Native ? "Native" : "Odbc"; }
