@@ -3,6 +3,7 @@
 #include "filter_expression.h"
 #include "main_db_object.h"
 #include "query_impl.h"
+#include "sqlite_functions.h"
 
 #include "foundation/config/ini_config.h"
 #include "foundation/util/conversions.h"
@@ -740,7 +741,8 @@ void TDRXQVQuery::Run(bool fetch)
     if (!conn->Connected()) throw EDrxError(Name + QStringLiteral(": Connection is not open"));
 
     QStringList names;
-    const QString text = ParamCheck ? Parse_Sql_Params(SQL.Text(), names) : SQL.Text();
+    QString text = ParamCheck ? Parse_Sql_Params(SQL.Text(), names) : SQL.Text();
+    if (conn->Product() == TDb_Product::Sqlite) text = Sqlite_Statement_Text(text);
     impl_->last_sql = text;
     conn->Apply_Command_Timeout(CommandTimeout);
 

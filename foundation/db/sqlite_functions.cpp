@@ -318,3 +318,37 @@ void Register_Sqlite_Functions(sqlite3* db)
     Register(db, "DATEADD", 3, true, Fn_Dateadd);
     Register(db, "DATEDIFF", 3, true, Fn_Datediff);
 }
+
+QString Sqlite_Statement_Text(const QString& sql)
+{
+    if (!sql.contains(QLatin1String("ISNULL"), Qt::CaseInsensitive)) return sql;
+    QString out;
+    out.reserve(sql.size());
+    const int n = sql.size();
+    auto word_char = [](QChar c) { return c.isLetterOrNumber() || c == '_'; };
+    int i = 0;
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == '\'' || c == '"' || c == '[') {
+            const QChar close = c == '[' ? QChar(']') : c;
+            int k = i + 1;
+            while (k < n && sql[k] != close) ++k;
+            out += sql.mid(i, k - i + 1);
+            i = k + 1;
+            continue;
+        }
+        if ((c == 'I' || c == 'i') && sql.mid(i, 6).compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) == 0 &&
+            (i == 0 || !word_char(sql[i - 1])) && (i + 6 >= n || !word_char(sql[i + 6]))) {
+            int k = i + 6;
+            while (k < n && sql[k].isSpace()) ++k;
+            if (k < n && sql[k] == '(') {
+                out += QLatin1String("IFNULL");
+                i += 6;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}

@@ -14,6 +14,11 @@ struct sqlite3;
 // raises "Invalid parameter 1 specified for dateadd." (or datediff). A NULL number or date gives
 // NULL.
 // SQLite's parser takes ISNULL as an operator keyword, so the function is reached only by a
-// quoted name ("ISNULL"(a, b)); SQL written for both products uses COALESCE.
+// quoted name ("ISNULL"(a, b)); Sqlite_Statement_Text turns the call into IFNULL.
 // Raises EDrxError when SQLite refuses a registration.
 void Register_Sqlite_Functions(sqlite3* db);
+
+#include <QString>
+
+// A statement as SQLite must read it: calls of ISNULL( outside quoted texts become IFNULL(.
+QString Sqlite_Statement_Text(const QString& sql);

@@ -192,15 +192,14 @@ TDateTime Time_Of(TDateTime dt)
 
 TDateTime Inc_Month(TDateTime dt, int months)
 {
-    int y, m, d;
+    int y, m, d, h, n, sec, z;
     Decode_Date(dt, y, m, d);
-    int total = y * 12 + (m - 1) + months;
+    Decode_Time(dt, h, n, sec, z);
+    const int total = y * 12 + (m - 1) + months;
     y = total / 12;
     m = total % 12 + 1;
     d = std::min(d, Days_In_Month(y, m));
-    const TDateTime base = Encode_Date(y, m, d);
-    const TDateTime frac = dt - std::trunc(dt);
-    return base + frac;
+    return Encode_Date_Time(y, m, d, h, n, sec, z);
 }
 
 TDateTime Begin_Of_Day(TDateTime d) { return std::trunc(d); }

@@ -89,3 +89,28 @@ QStringList Log_Messages(const QStringList& lines)
     }
     return out;
 }
+
+TMessage_Capture::TMessage_Capture()
+{
+    Set_Message_Box_Hook([this](const QString& t) { lines << t; });
+}
+
+TMessage_Capture::~TMessage_Capture()
+{
+    Set_Message_Box_Hook({});
+}
+
+void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+void PrintTo(const QStringList& l, std::ostream* os)
+{
+    *os << '{';
+    for (int i = 0; i < l.size(); ++i) {
+        if (i) *os << ", ";
+        PrintTo(l[i], os);
+    }
+    *os << '}';
+}

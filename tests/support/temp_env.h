@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+
+#include <functional>
+#include <ostream>
 
 // A fresh folder that stands in for the executable's folder, with the process-wide state of
 // the INI cache, the logs and the formats reset around each test.
@@ -32,3 +36,15 @@ private:
 
 // The general-log message part ("...->" + text) of each line.
 QStringList Log_Messages(const QStringList& lines);
+
+// Collects operator messages (what a desktop would show in a box) for the test's life.
+class TMessage_Capture {
+public:
+    TMessage_Capture();
+    ~TMessage_Capture();
+    QStringList lines;
+};
+
+// Readable texts in failure output.
+void PrintTo(const QString& s, std::ostream* os);
+void PrintTo(const QStringList& l, std::ostream* os);

@@ -8,17 +8,6 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
-
-// Collects operator messages instead of showing them.
-struct TMessages {
-    QStringList lines;
-    TMessages() { Set_Message_Box_Hook([this](const QString& t) { lines << t; }); }
-    ~TMessages() { Set_Message_Box_Hook({}); }
-};
-
-}  // namespace
-
 TEST(IniResolution, CommandLineTable)
 {
     TTemp_Env env;
@@ -117,7 +106,7 @@ TEST(IniConversions, IntegersAndBooleans)
 {
     TTemp_Env env;
     env.Write_Ini("[N]\nI=42\nBAD=4x\nSENT=-999999\nB1=Yes\nB2=true\nB3=0\nB4=\n");
-    TMessages msgs;
+    TMessage_Capture msgs;
     EXPECT_EQ(Get_Ini_Int("N", "I", 5, false), 42);
     EXPECT_EQ(Get_Ini_Int("N", "BAD", 5, true), 5);
     EXPECT_EQ(Get_Ini_Int("N", "UNSET", 5, true), 5);
@@ -160,7 +149,7 @@ TEST(IniWrite, FailureIsReportedAndNotCached)
     TTemp_Env env;
     env.Write_Ini("[A]\nX=1\n");
     EXPECT_EQ(Get_Ini("A", "X"), "1");
-    TMessages msgs;
+    TMessage_Capture msgs;
     Ini_File_Name = env.Path("no/such/dir/x.ini");
     Put_INI("A", "X", "2");
     ASSERT_EQ(msgs.lines.size(), 1);

@@ -148,6 +148,16 @@ TEST_P(QueryPaths, FacadeTable)
     EXPECT_EQ(p.ParamByName("X").GetAsInteger(), 0);
 }
 
+TEST_P(QueryPaths, ServerFunctionsOfStoredSql)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText("select ISNULL(B_P_ZONE, -1) as Z, CONCAT(B_P_NAME, '-', B_P_NUM) as C from ZU_BR_PL where B_P_NUM = 2");
+    if (GetParam() == TDb_Path::Odbc) q.SQL.SetText("select ISNULL(B_P_ZONE, -1) as Z from ZU_BR_PL where B_P_NUM = 2");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("Z").AsInteger(), -1);
+    if (GetParam() == TDb_Path::Native) EXPECT_EQ(q.FieldByName("C").AsString(), "North-2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, QueryPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 

@@ -10,21 +10,11 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-struct TMessages {
-    QStringList lines;
-    TMessages() { Set_Message_Box_Hook([this](const QString& t) { lines << t; }); }
-    ~TMessages() { Set_Message_Box_Hook({}); }
-};
-
-}  // namespace
-
 TEST(ConnectionParams, DefaultListWithIniOverrides)
 {
     TTemp_Env env;
     env.Write_Ini("[DB_DEF]\nData Source=10.0.0.5,1433\nPassword=s3cret\nInitial Catalog=*\n");
-    TMessages msgs;
+    TMessage_Capture msgs;
     TDRXQVDBConnection c;
     c.Db_params_file_name = "*";
     c.Sql_trn_file_name = env.Path("none.trn");
@@ -54,7 +44,7 @@ TEST(ConnectionParams, MissingDefinitionFileIsReported)
 {
     TTemp_Env env;
     env.Write_Ini("[GENERAL]\n");
-    TMessages msgs;
+    TMessage_Capture msgs;
     TDRXQVDBConnection c;
     c.Db_params_file_name = env.Path("missing.def");
     EXPECT_FALSE(c.Connect());
@@ -75,7 +65,7 @@ TEST(ConnectionParams, FailureReportHidesPasswords)
     TTemp_Env env;
     env.Write_File("bad.def", "Driver=NoSuchDriver\nServer=nowhere\nPassword=hunter2\nPWD=hunter3\n");
     env.Write_Ini("[GENERAL]\n");
-    TMessages msgs;
+    TMessage_Capture msgs;
     TDRXQVDBConnection conn;
     conn.Db_params_file_name = env.Path("bad.def");
     EXPECT_FALSE(conn.Connect());
@@ -231,7 +221,7 @@ TEST_P(DbPaths, FailingFurtherDatabaseStopsTheLoop)
     env.Exec_Raw(QStringLiteral("insert into ZUDATABASES values (2, 'bad', 'T', '%1', '');"
                                 "insert into ZUDATABASES values (4, 'four', 'T', '%2', '');")
                      .arg(env.Path("bad.def"), env.Path("four.def")));
-    TMessages msgs;
+    TMessage_Capture msgs;
     env.Reconnect();
     EXPECT_FALSE(env.Db().Connections_are_open);
     ASSERT_EQ(env.Db().Db_List.size(), 2u);
@@ -247,7 +237,7 @@ TEST(MainDbObject, MainConnectionFailureLoadsNoList)
     TTemp_Env env;
     env.Write_File("bad.def", "Provider=SQLite\nData Source=/nonexistent/dir/x.db\n");
     env.Write_Ini("[GENERAL]\ndb_def=" + env.Path("bad.def").toUtf8() + "\n");
-    TMessages msgs;
+    TMessage_Capture msgs;
     {
         TQV_DATABASE_OBJECT db;
         EXPECT_FALSE(db.Connections_are_open);

@@ -284,3 +284,14 @@ TEST_F(SqliteFunctions, OnlyGetdateIsNonDeterministic)
 }
 
 }  // namespace
+
+TEST(SqliteStatementText, IsnullCallsBecomeIfnull)
+{
+    struct { const char* in; const char* out; } cases[] = {
+        {"select ISNULL(A, 0) from T", "select IFNULL(A, 0) from T"},
+        {"select isnull (A,0), x.ISNULL(1)", "select IFNULL (A,0), x.IFNULL(1)"},
+        {"where A ISNULL and B = 'ISNULL(' and MY_ISNULL(1)", "where A ISNULL and B = 'ISNULL(' and MY_ISNULL(1)"},
+        {"select [ISNULL(x)] from T", "select [ISNULL(x)] from T"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Sqlite_Statement_Text(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));
+}

@@ -75,6 +75,8 @@ TEST(DateTime, PeriodEdges)
     EXPECT_EQ(Stamp(Begin_Of_Year(march31)), "2025-01-01 00:00:00.000");
     EXPECT_EQ(Stamp(Inc_Month(Encode_Date(2025, 1, 31), 1)), "2025-02-28 00:00:00.000");
     EXPECT_EQ(Stamp(Inc_Month(Encode_Date(2025, 1, 31), -2)), "2024-11-30 00:00:00.000");
+    // Across the day-number origin the time of day stays.
+    EXPECT_EQ(Stamp(Inc_Month(0.25, -1)), "1899-11-30 06:00:00.000");
 }
 
 TEST(DateTime, FormatPatterns)
