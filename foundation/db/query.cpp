@@ -21,8 +21,21 @@
 #include <sqlext.h>
 
 #include <cmath>
+#include <cstring>
 
 // ---- values ----
+
+void Normalise_In_Place(QVariant& v, TField_Class cls)
+{
+    // What the drivers mostly deliver is kept as it is. For these types isNull() is the flag.
+    const int type = v.typeId();
+    if ((type == QMetaType::LongLong && cls == TField_Class::Integer) || type == QMetaType::Double ||
+        type == QMetaType::QString) {
+        if (v.data_ptr().is_null) v = QVariant();
+        return;
+    }
+    v = Normalise_Value(v, cls);
+}
 
 QVariant Normalise_Value(const QVariant& v, TField_Class cls)
 {
@@ -63,6 +76,34 @@ QVariant Normalise_Value(const QVariant& v, TField_Class cls)
         return v;
     default:
         return v.toString();
+    }
+}
+
+QVariant Bind_Form(const QVariant& v, TField_Class cls, TDb_Product product)
+{
+    switch (cls) {
+    case TField_Class::DateTime:
+        if (product == TDb_Product::Sqlite) return v.toDouble();
+        return To_QDateTime(v.toDouble());
+    case TField_Class::Integer:
+        return v.toLongLong();
+    case TField_Class::Float:
+        return v.toDouble();
+    default:
+        return v;
+    }
+}
+
+void Prepare_Statement(QSqlQuery& q, TDRXCustomConnection& conn, const QString& text, int timeout)
+{
+    conn.Apply_Command_Timeout(timeout);
+    if (!q.prepare(text)) throw EDrxError(q.lastError().text());
+    if (conn.Driver() == TDb_Driver::Odbc) {
+        const QVariant h = q.result()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "SQLHANDLE") == 0) {
+            SQLHANDLE stmt = *static_cast<SQLHANDLE const*>(h.constData());
+            SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(timeout)), 0);
+        }
     }
 }
 
@@ -196,7 +237,7 @@ TField::TField(TDRXQVQuery& owner, int index, QString name, TField_Class cls, in
 
 bool TField::IsNull() const
 {
-    return !owner_.Current_Value(index_).isValid();
+    return !owner_.Current_Value_Ref(index_).isValid();
 }
 
 QVariant TField::Value() const
@@ -206,7 +247,7 @@ QVariant TField::Value() const
 
 QString TField::AsString() const
 {
-    const QVariant v = Value();
+    const QVariant& v = owner_.Current_Value_Ref(index_);
     if (!v.isValid()) return QString();
     switch (class_) {
     case TField_Class::Float:
@@ -228,7 +269,7 @@ QString TField::AsString() const
 
 qint64 TField::AsLargeInt() const
 {
-    const QVariant v = Value();
+    const QVariant& v = owner_.Current_Value_Ref(index_);
     if (!v.isValid()) return 0;
     switch (v.typeId()) {
     case QMetaType::LongLong: return v.toLongLong();
@@ -250,7 +291,7 @@ int TField::AsInteger() const
 
 double TField::AsFloat() const
 {
-    const QVariant v = Value();
+    const QVariant& v = owner_.Current_Value_Ref(index_);
     if (!v.isValid()) return 0;
     switch (v.typeId()) {
     case QMetaType::Double: return v.toDouble();
@@ -267,7 +308,7 @@ double TField::AsFloat() const
 
 TDateTime TField::AsDateTime() const
 {
-    const QVariant v = Value();
+    const QVariant& v = owner_.Current_Value_Ref(index_);
     if (!v.isValid()) return 0;
     switch (v.typeId()) {
     case QMetaType::Double: return v.toDouble();
@@ -283,7 +324,7 @@ TDateTime TField::AsDateTime() const
 
 bool TField::AsBoolean() const
 {
-    const QVariant v = Value();
+    const QVariant& v = owner_.Current_Value_Ref(index_);
     if (!v.isValid()) return false;
     switch (v.typeId()) {
     case QMetaType::Bool: return v.toBool();
@@ -702,6 +743,7 @@ void TDRXQVQuery::SetActive(bool active)
 void TDRXQVQuery::Close()
 {
     if (!active_ && fields_.empty()) return;
+    Check_Browse_Mode();
     if (active_) emit Before_Close();
     active_ = false;
     state_ = TDataSet_State::Inactive;
@@ -712,11 +754,15 @@ void TDRXQVQuery::Close()
     impl_->bof = impl_->eof = true;
     impl_->exact_index.clear();
     impl_->upper_index.clear();
+    impl_->first_of_name.clear();
+    impl_->last_found = -1;
     impl_->edit_row.clear();
     impl_->modified.clear();
     impl_->insert_at = -1;
     impl_->key_columns.clear();
     impl_->edit_table.clear();
+    impl_->key_fields.clear();
+    impl_->live = false;
 }
 
 void TDRXQVQuery::Open()
@@ -744,41 +790,16 @@ void TDRXQVQuery::Run(bool fetch)
     QString text = ParamCheck ? Parse_Sql_Params(SQL.Text(), names) : SQL.Text();
     if (conn->Product() == TDb_Product::Sqlite) text = Sqlite_Statement_Text(text);
     impl_->last_sql = text;
-    conn->Apply_Command_Timeout(CommandTimeout);
-
     QSqlQuery q(conn->Database());
     q.setForwardOnly(true);
-    if (!q.prepare(text)) throw EDrxError(q.lastError().text());
-    if (conn->Driver() == TDb_Driver::Odbc) {
-        const QVariant h = q.result()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "SQLHANDLE") == 0) {
-            SQLHANDLE stmt = *static_cast<SQLHANDLE const*>(h.constData());
-            SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT,
-                           reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(CommandTimeout)), 0);
-        }
-    }
-    const bool sqlite_dates = conn->Product() == TDb_Product::Sqlite;
+    Prepare_Statement(q, *conn, text, CommandTimeout);
     for (const QString& name : names) {
         const TDRXParameter* p = FindParam(name);
         if (!p || !p->Value.isValid()) {
             q.addBindValue(QVariant());
             continue;
         }
-        switch (p->DataType) {
-        case TField_Class::DateTime:
-            if (sqlite_dates) q.addBindValue(p->Value.toDouble());
-            else q.addBindValue(To_QDateTime(p->Value.toDouble()));
-            break;
-        case TField_Class::Integer:
-            q.addBindValue(p->Value.toLongLong());
-            break;
-        case TField_Class::Float:
-            q.addBindValue(p->Value.toDouble());
-            break;
-        default:
-            q.addBindValue(p->Value);
-            break;
-        }
+        q.addBindValue(Bind_Form(p->Value, p->DataType, conn->Product()));
     }
     if (!q.exec()) throw EDrxError(q.lastError().text());
     rows_affected_ = q.isSelect() ? 0 : q.numRowsAffected();
@@ -817,8 +838,12 @@ void TDRXQVQuery::Run(bool fetch)
     }
     for (const TImpl::TCalc_Def& d : impl_->calc_defs)
         fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(fields_.size()), d.name, d.cls, d.size, true));
+    impl_->first_of_name.assign(fields_.size(), false);
     for (const auto& f : fields_) {
-        impl_->exact_index.insert(f->FieldName(), f->Index());
+        if (!impl_->exact_index.contains(f->FieldName())) {
+            impl_->exact_index.insert(f->FieldName(), f->Index());
+            impl_->first_of_name[static_cast<size_t>(f->Index())] = true;
+        }
         const QString up = f->FieldName().toUpper();
         if (!impl_->upper_index.contains(up)) impl_->upper_index.insert(up, f->Index());
     }
@@ -828,8 +853,13 @@ void TDRXQVQuery::Run(bool fetch)
     std::vector<TField_Class> classes;
     for (int i = 0; i < n; ++i) classes.push_back(fields_[static_cast<size_t>(i)]->Class());
     while (q.next()) {
-        TRow row(width);
-        for (int i = 0; i < n; ++i) row[static_cast<size_t>(i)] = Normalise_Value(q.value(i), classes[static_cast<size_t>(i)]);
+        TRow row;
+        row.reserve(width);
+        for (int i = 0; i < n; ++i) {
+            row.push_back(q.value(i));
+            Normalise_In_Place(row.back(), classes[static_cast<size_t>(i)]);
+        }
+        row.resize(width);
         impl_->rows.push_back(std::move(row));
     }
     if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
@@ -853,6 +883,7 @@ void TDRXQVQuery::Run(bool fetch)
     }
 
     active_ = true;
+    impl_->live = RequestLive;
     state_ = TDataSet_State::Browse;
     Rebuild_View();
 }
@@ -888,6 +919,7 @@ void TDRXQVQuery::Row_Changed()
 
 void TDRXQVQuery::SetFilter(const QString& filter)
 {
+    if (active_) Check_Browse_Mode();
     filter_ = filter;
     impl_->filter = filter.trimmed().isEmpty() ? nullptr : TFilter_Expression::Parse(filter);
     if (active_) Rebuild_View();
@@ -895,6 +927,7 @@ void TDRXQVQuery::SetFilter(const QString& filter)
 
 void TDRXQVQuery::SetFiltered(bool on)
 {
+    if (active_) Check_Browse_Mode();
     filtered_ = on;
     if (active_) Rebuild_View();
 }
@@ -909,6 +942,7 @@ void TDRXQVQuery::Add_Calculated_Field(const QString& name, TField_Class cls, in
 void TDRXQVQuery::First()
 {
     Check_Active();
+    Check_Browse_Mode();
     impl_->cur = impl_->view.empty() ? -1 : 0;
     impl_->bof = true;
     impl_->eof = impl_->view.empty();
@@ -918,6 +952,7 @@ void TDRXQVQuery::First()
 void TDRXQVQuery::Next()
 {
     Check_Active();
+    Check_Browse_Mode();
     if (impl_->view.empty() || impl_->cur + 1 >= static_cast<int>(impl_->view.size())) {
         impl_->eof = true;
         return;
@@ -931,6 +966,7 @@ void TDRXQVQuery::Next()
 void TDRXQVQuery::Prior()
 {
     Check_Active();
+    Check_Browse_Mode();
     if (impl_->cur <= 0) {
         impl_->bof = true;
         return;
@@ -944,6 +980,7 @@ void TDRXQVQuery::Prior()
 void TDRXQVQuery::Last()
 {
     Check_Active();
+    Check_Browse_Mode();
     impl_->cur = static_cast<int>(impl_->view.size()) - 1;
     impl_->eof = true;
     impl_->bof = impl_->view.empty();
@@ -973,6 +1010,7 @@ int TDRXQVQuery::RecNo() const
 void TDRXQVQuery::SetRecNo(int rec_no)
 {
     Check_Active();
+    Check_Browse_Mode();
     if (rec_no < 1 || rec_no > static_cast<int>(impl_->view.size())) return;
     impl_->cur = rec_no - 1;
     impl_->bof = false;
@@ -990,11 +1028,29 @@ TField& TDRXQVQuery::Fields(int index) const
 
 TField* TDRXQVQuery::FindField(const QString& name) const
 {
-    auto it = impl_->exact_index.constFind(name);
-    if (it != impl_->exact_index.constEnd()) return fields_[static_cast<size_t>(*it)].get();
-    auto up = impl_->upper_index.constFind(name.toUpper());
-    if (up != impl_->upper_index.constEnd()) return fields_[static_cast<size_t>(*up)].get();
-    return nullptr;
+    // Code reads the fields of a row mostly in their order: the one after the last found first.
+    TImpl& d = *impl_;
+    const int count = FieldCount();
+    auto same = [&](int i) {
+        const QString& n = fields_[static_cast<size_t>(i)]->FieldName();
+        return d.first_of_name[static_cast<size_t>(i)] && n.size() == name.size() &&
+               std::memcmp(n.constData(), name.constData(), static_cast<size_t>(name.size()) * sizeof(QChar)) == 0;
+    };
+    if (count > 0) {
+        const int next = d.last_found + 1 < count ? d.last_found + 1 : 0;
+        if (same(next)) {
+            d.last_found = next;
+            return fields_[static_cast<size_t>(next)].get();
+        }
+        if (d.last_found >= 0 && same(d.last_found)) return fields_[static_cast<size_t>(d.last_found)].get();
+    }
+    auto it = d.exact_index.constFind(name);
+    if (it == d.exact_index.constEnd()) {
+        it = d.upper_index.constFind(name.toUpper());
+        if (it == d.upper_index.constEnd()) return nullptr;
+    }
+    d.last_found = *it;
+    return fields_[static_cast<size_t>(*it)].get();
 }
 
 TField& TDRXQVQuery::FieldByName(const QString& name) const
@@ -1011,21 +1067,30 @@ QStringList TDRXQVQuery::FieldNames() const
     return names;
 }
 
-QVariant TDRXQVQuery::Current_Value(int field_index) const
+const QVariant& TDRXQVQuery::Current_Value_Ref(int field_index) const
 {
+    static const QVariant null_value;
     if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) {
         if (field_index >= 0 && field_index < static_cast<int>(impl_->edit_row.size()))
             return impl_->edit_row[static_cast<size_t>(field_index)];
-        return QVariant();
+        return null_value;
     }
     const TRow* row = impl_->Current_Row();
-    if (!row || field_index < 0 || field_index >= static_cast<int>(row->size())) return QVariant();
+    if (!row || field_index < 0 || field_index >= static_cast<int>(row->size())) return null_value;
     return (*row)[static_cast<size_t>(field_index)];
+}
+
+QVariant TDRXQVQuery::Current_Value(int field_index) const
+{
+    return Current_Value_Ref(field_index);
 }
 
 void TDRXQVQuery::Set_Current_Value(int field_index, const QVariant& value)
 {
     if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) {
+        if (fields_[static_cast<size_t>(field_index)]->Calculated())
+            throw EDrxError(Name + QStringLiteral(": Field '") + fields_[static_cast<size_t>(field_index)]->FieldName() +
+                            QStringLiteral("' cannot be modified"));
         impl_->edit_row[static_cast<size_t>(field_index)] = value;
         impl_->modified[static_cast<size_t>(field_index)] = true;
         return;

@@ -212,7 +212,10 @@ public:
     std::vector<TDRXParameter>& Parameters() { return params_; }
     TDRXParameter* FindParam(const QString& name);
 
-    // Locate: fields separated by ";", one value each.
+    // Locate: fields separated by ";", one value each. Searches the (filtered) rows from the
+    // first and makes the first match current; false leaves the cursor where it was. An invalid
+    // value matches NULL; numbers compare as numbers; texts without regard to trailing blanks
+    // (Partial_Key: the field starts with the value); date-times to the millisecond.
     bool Locate(const QString& key_fields, const QVariantList& values, TLocate_Options options = {});
 
     // Filter text ("F = 'x' and N > 3", LIKE with * or %, IS NULL) and its switch.
@@ -226,17 +229,21 @@ public:
     void Add_Calculated_Field(const QString& name, TField_Class cls, int size = 0);
     std::function<void(TDRXQVQuery&)> OnCalcFields;
 
-    // Editing of a live result of one table, by its key.
+    // Editing of a live result (RequestLive at Open) of one table, by its primary key (without
+    // one, by all the row's original values). Insert places the new row before the current
+    // row, Append at the end; Post writes it and makes it current. Moving the cursor, the
+    // filter or Close post a pending edit first. Calculated fields are never written.
     void Edit();
     void Insert();
     void Append();
     void Post();
     void Cancel();
-    void Delete();
+    void Delete();   // the next row becomes current
     QString Edit_Table_Name;     // the table written; taken from the SQL when empty
 
     // Field access for TField (current row of the buffer).
     QVariant Current_Value(int field_index) const;
+    const QVariant& Current_Value_Ref(int field_index) const;  // valid until the buffer changes
     void Set_Current_Value(int field_index, const QVariant& value);
 
 signals:
@@ -255,6 +262,9 @@ private:
     void Row_Changed();      // the current row changed: calculated fields
     void Rebuild_View();     // rows that pass the filter
     void Check_Active() const;
+    void Check_Browse_Mode();    // posts a pending edit or insert
+    void Check_Can_Modify();     // a live result of one table; finds the table and its key
+    void Start_Insert(bool append);
     void Run(bool fetch);
     std::unique_ptr<TImpl> impl_;
 

@@ -32,15 +32,22 @@ struct TDRXQVQuery::TImpl {
 
     QHash<QString, int> exact_index;  // field name as delivered
     QHash<QString, int> upper_index;  // upper-cased
+    std::vector<bool> first_of_name;  // the field is the first of its exact name
+    int last_found = -1;              // the field FindField found last
 
     // Edit and insert buffer.
     TRow edit_row;
     std::vector<bool> modified;
     int insert_at = -1;               // view position of an inserted row
 
-    // Key columns of the edited table (upper case), found on the first Post.
+    bool live = false;                // opened with RequestLive
+
+    // The edited table as the SQL names it and its key columns (upper case), found on the
+    // first change; key_fields are their field indexes, empty when the row is identified by
+    // all its database fields.
     QStringList key_columns;
     QString edit_table;
+    std::vector<int> key_fields;
 
     std::unique_ptr<TFilter_Expression> filter;
 
@@ -64,3 +71,14 @@ QString Parse_Sql_Params(const QString& sql, QStringList& names);
 
 // Values as they are kept in the buffer for a field class.
 QVariant Normalise_Value(const QVariant& v, TField_Class cls);
+void Normalise_In_Place(QVariant& v, TField_Class cls);
+
+class QSqlQuery;
+
+// Prepares a statement with the command timeout (busy timeout on SQLite, query timeout on
+// ODBC); raises EDrxError with the database's text.
+void Prepare_Statement(QSqlQuery& q, TDRXCustomConnection& conn, const QString& text, int timeout);
+
+// A buffer value (not null) of a field class as it is bound for the product: dates as REAL day
+// numbers on SQLite and QDateTime on SQL Server.
+QVariant Bind_Form(const QVariant& v, TField_Class cls, TDb_Product product);

@@ -82,6 +82,38 @@ QString TSql_Dialect::Column_Type(TDRXCustomConnection& conn, const QString& tab
     return q.next() ? q.value(0).toString().toLower() : QString();
 }
 
+QStringList TSql_Dialect::Primary_Key_Columns(TDRXCustomConnection& conn, const QString& table) const
+{
+    QStringList parts = table.trimmed().split('.');
+    for (QString& p : parts) {
+        p = p.trimmed();
+        if (p.size() >= 2 && ((p.startsWith('[') && p.endsWith(']')) || (p.startsWith('"') && p.endsWith('"'))))
+            p = p.mid(1, p.size() - 2);
+    }
+    const QString name = parts.last();
+    const QString schema = parts.size() > 1 ? parts[parts.size() - 2] : QString();
+
+    QStringList keys;
+    QSqlQuery q(conn.Database());
+    if (product_ == TDb_Product::Sqlite) {
+        q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk"));
+        q.addBindValue(name);
+    } else {
+        q.prepare(QStringLiteral("SELECT KU.COLUMN_NAME FROM INFORMATION_SCHEMA.TABLE_CONSTRAINTS TC "
+                                 "JOIN INFORMATION_SCHEMA.KEY_COLUMN_USAGE KU "
+                                 "ON KU.CONSTRAINT_SCHEMA = TC.CONSTRAINT_SCHEMA AND KU.CONSTRAINT_NAME = TC.CONSTRAINT_NAME "
+                                 "AND KU.TABLE_NAME = TC.TABLE_NAME "
+                                 "WHERE TC.CONSTRAINT_TYPE = 'PRIMARY KEY' AND TC.TABLE_NAME = ?") +
+                  (schema.isEmpty() ? QString() : QStringLiteral(" AND TC.TABLE_SCHEMA = ?")) +
+                  QStringLiteral(" ORDER BY KU.ORDINAL_POSITION"));
+        q.addBindValue(name);
+        if (!schema.isEmpty()) q.addBindValue(schema);
+    }
+    if (!q.exec()) Raise(q);
+    while (q.next()) keys << q.value(0).toString().toUpper();
+    return keys;
+}
+
 QStringList TSql_Dialect::Table_Names(TDRXCustomConnection& conn) const
 {
     return conn.Database().tables(QSql::Tables);

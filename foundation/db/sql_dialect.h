@@ -28,6 +28,10 @@ public:
     // Whether the product can change the type of an existing column.
     bool Can_Alter_Column_Type() const { return product_ == TDb_Product::Sql_Server; }
 
+    // The primary-key columns of a table (upper case, in key order); empty without a key.
+    // The table may carry a schema ("dbo.T") and brackets or double quotes.
+    QStringList Primary_Key_Columns(TDRXCustomConnection& conn, const QString& table) const;
+
     // The tables of the database (as the product spells them).
     QStringList Table_Names(TDRXCustomConnection& conn) const;
 

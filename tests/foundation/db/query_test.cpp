@@ -155,7 +155,9 @@ TEST_P(QueryPaths, ServerFunctionsOfStoredSql)
     if (GetParam() == TDb_Path::Odbc) q.SQL.SetText("select ISNULL(B_P_ZONE, -1) as Z from ZU_BR_PL where B_P_NUM = 2");
     q.Open();
     EXPECT_EQ(q.FieldByName("Z").AsInteger(), -1);
-    if (GetParam() == TDb_Path::Native) EXPECT_EQ(q.FieldByName("C").AsString(), "North-2");
+    if (GetParam() == TDb_Path::Native) {
+        EXPECT_EQ(q.FieldByName("C").AsString(), "North-2");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, QueryPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
