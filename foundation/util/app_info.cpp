@@ -84,3 +84,10 @@ QString Program_Tag()
     }
     return Application_Title();
 }
+
+void Reset_Application_Title()
+{
+    TProcess_Guard guard(Process_Lock());
+    title.clear();
+    title_set = false;
+}

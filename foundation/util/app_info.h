@@ -14,6 +14,7 @@ void Set_Command_Line_Params(const QStringList& params);
 
 QString Application_Title();
 void Set_Application_Title(const QString& title);
+void Reset_Application_Title();  // back to the executable's name
 
 // The tag of general-log lines: the text between "QV_" and ".EXE" of the executable's path;
 // without ".EXE" (Linux) from after "QV_" to the end of the file name; else the title.

@@ -28,6 +28,8 @@ public:
     }
     const QString& Text(int i) const { return entries_.at(static_cast<size_t>(i)).Text; }
     T* Object(int i) const { return entries_.at(static_cast<size_t>(i)).Object.get(); }
+    // Replaces (and frees) the object of an entry.
+    void Set_Object(int i, std::unique_ptr<T> object) { entries_.at(static_cast<size_t>(i)).Object = std::move(object); }
     // Index of the first entry whose text matches without regard to case; -1 when none.
     int Index_Of(const QString& text) const
     {
@@ -51,3 +53,36 @@ public:
 private:
     std::vector<TEntry> entries_;
 };
+
+// Frees the objects of a list from the last entry to the first, then clears it; nothing for
+// no list.
+template <typename T>
+void Free_List_Objects(TOwned_String_List<T>* list)
+{
+    if (!list) return;
+    for (int i = list->Count() - 1; i >= 0; --i) list->Set_Object(i, nullptr);
+    list->Clear();
+}
+
+template <typename T>
+void Free_List_Objects(TOwned_String_List<T>& list)
+{
+    Free_List_Objects(&list);
+}
+
+// The same, for callers that must not fail while freeing (objects free without raising, so
+// the guard only keeps the promise).
+template <typename T>
+void Free_List_Objects_Safe(TOwned_String_List<T>* list) noexcept
+{
+    try {
+        Free_List_Objects(list);
+    } catch (...) {
+    }
+}
+
+template <typename T>
+void Free_List_Objects_Safe(TOwned_String_List<T>& list) noexcept
+{
+    Free_List_Objects_Safe(&list);
+}

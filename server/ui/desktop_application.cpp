@@ -2,7 +2,9 @@
 
 #include "wolk_main_view.h"
 
+#include "foundation/widgets/debug_query_window.h"
 #include "foundation/widgets/message_box.h"
+#include "foundation/widgets/ui_direction.h"
 #include "server/host/signal_bridge.h"
 
 #include <QApplication>
@@ -13,6 +15,9 @@ int Run_Desktop_Application(int argc, char** argv)
 {
     QApplication app(argc, argv);
     Install_Widget_Message_Box();
+    Install_Debug_Query_Window();
+    Install_Desktop_Open_Path();
+    Install_Desktop_Ui_Hook();
 
     auto main = std::make_unique<TFrm_Wolk_Main>();
     Frm_Wolk_Main = main.get();

@@ -3,6 +3,10 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/params/code_tables.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/text/translation.h"
+#include "foundation/util/debug_services.h"
 #include "foundation/util/app_info.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/format_settings.h"
@@ -24,6 +28,12 @@ void Reset_Process_State()
     Run_As_Service = false;
     Version_Text.clear();
     Set_Command_Line_Params({});
+    Reset_Application_Title();
+    Reset_Ui_Settings();
+    Reset_Code_Table_Caches();
+    Value_Err_Msg_Mode = 0;
+    Error_Msg_Prefix.clear();
+    Debug_Mode = -1;
 }
 }  // namespace
 
