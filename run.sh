@@ -6,6 +6,12 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target QV_WOLK
-mkdir -p run
+mkdir -p run/comm/P1
+# The server writes its state into its INI: it runs on a copy.
+[ -f run/QV_WOLK.INI ] || cp demo/QV_WOLK.INI run/QV_WOLK.INI
+if [ ! -f run/vorn.db ]; then
+    echo "Creating the demo database run/vorn.db"
+    cat db/sqlite/schema.sql demo/demo_data.sql | sqlite3 run/vorn.db
+fi
 echo "Logs: run/DRX_log.LOG and run/DRX_ERR.LOG (Ctrl-C stops the server)"
-exec build/app/QV_WOLK "$@" demo/QV_WOLK.INI
+exec build/app/QV_WOLK "$@" run/QV_WOLK.INI

@@ -75,3 +75,14 @@ void TDb_Env::Exec_Raw(const QString& sql) const
     sqlite3_close(db);
     if (rc != SQLITE_OK) throw EDrxError(msg);
 }
+
+QString Pack(const std::vector<std::pair<int, QString>>& fields)
+{
+    QString s;
+    for (const auto& [from, text] : fields) {
+        const int end = from - 1 + static_cast<int>(text.size());
+        if (s.size() < end) s = s.leftJustified(end, ' ');
+        s.replace(from - 1, text.size(), text);
+    }
+    return s;
+}

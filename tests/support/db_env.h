@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // How the test reaches the embedded database.
 enum class TDb_Path { Native, Odbc };
@@ -36,6 +38,9 @@ private:
     TDb_Path path_;
     std::unique_ptr<TQV_DATABASE_OBJECT> db_;
 };
+
+// A packed data text: each text placed at its 1-based position, blanks between.
+QString Pack(const std::vector<std::pair<int, QString>>& fields);
 
 // For tests that run on both paths.
 inline const char* Db_Path_Name(TDb_Path p) { return p == TDb_Path::Native ? "Native" : "Odbc"; }

@@ -61,16 +61,16 @@ TEST_P(DialectPaths, FirstRowsColumnsAndAddedColumns)
 
     TDRXQVDBConnection& conn = env->Db();
     EXPECT_TRUE(Dialect().Has_Column(conn, "zu_br_pl", "b_p_name"));
-    EXPECT_FALSE(Dialect().Has_Column(conn, "ZU_BR_PL", "B_P_ALARM_EMAILS"));
+    EXPECT_FALSE(Dialect().Has_Column(conn, "ZU_BR_PL", "B_P_EXTRA_NOTE"));
     EXPECT_TRUE(Dialect().Column_Names(conn, "NO_SUCH_TABLE").isEmpty());
-    q.SQL.SetText(Dialect().Add_Column_Sql("ZU_BR_PL", "B_P_ALARM_EMAILS", "CHAR(250)"));
+    q.SQL.SetText(Dialect().Add_Column_Sql("ZU_BR_PL", "B_P_EXTRA_NOTE", "CHAR(250)"));
     q.ExecSQL();
-    EXPECT_TRUE(Dialect().Has_Column(conn, "ZU_BR_PL", "B_P_ALARM_EMAILS"));
+    EXPECT_TRUE(Dialect().Has_Column(conn, "ZU_BR_PL", "B_P_EXTRA_NOTE"));
     EXPECT_EQ(Dialect().Column_Type(conn, "ZU_BR_PL", "B_P_NUM"), "integer");
     // The added text column compares without regard to case.
-    q.SQL.SetText("update ZU_BR_PL set B_P_ALARM_EMAILS = 'A@X' where B_P_NUM = 1");
+    q.SQL.SetText("update ZU_BR_PL set B_P_EXTRA_NOTE = 'A@X' where B_P_NUM = 1");
     q.ExecSQL();
-    EXPECT_EQ(Count("B_P_ALARM_EMAILS = 'a@x'"), 1);
+    EXPECT_EQ(Count("B_P_EXTRA_NOTE = 'a@x'"), 1);
 }
 
 TEST_P(DialectPaths, IncrementAndRead)

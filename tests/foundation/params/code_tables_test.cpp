@@ -31,18 +31,6 @@ insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZU
 insert into ZU_OBJ_INPUT_DEF (OBJECT_TYPE_9001, MAIN_CODE, DATA_TYPE, DATA_INPUT_DEF_CODE_D) values (30, 0, 2, 60);
 )";
 
-// Texts placed at 1-based positions, blanks between.
-QString Pack(const std::vector<std::pair<int, QString>>& fields)
-{
-    QString s;
-    for (const auto& [from, text] : fields) {
-        const int end = from - 1 + static_cast<int>(text.size());
-        if (s.size() < end) s = s.leftJustified(end, ' ');
-        s.replace(from - 1, text.size(), text);
-    }
-    return s;
-}
-
 const QString Line_1 = Pack({{1, " 12 "}, {5, " ab   "}, {11, "1A"}, {13, "   "}, {16, "TRUE"}, {20, "t"},
                              {21, "2.5"}, {27, "x1"}, {30, "05/03/2025"}, {40, "09:30"}, {45, "05/03/2025 09:30"},
                              {61, "31/02/2025"}, {91, "7"}, {95, "77"}});

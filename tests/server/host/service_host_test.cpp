@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +199,13 @@ TEST(MainWindowView, ShowsTheListsAndArmsTheStartTimer)
     ASSERT_EQ(view.lbx_console->count(), 2);
     EXPECT_TRUE(view.lbx_console->item(1)->text().endsWith(":after"));
     EXPECT_EQ(view.lbx_console->currentRow(), 1);
+    w.Set_Txt_Comm_Dir("COMM_DIR: x");
+    w.Set_Status_Panel(3, "V 1");
+    w.Set_Edit1("e");
+    EXPECT_EQ(view.txt_comm_dir->text(), "COMM_DIR: x");
+    EXPECT_EQ(view.Status_Panels[3]->text(), "V 1");
+    EXPECT_EQ(view.Edit1->text(), "e");
+    EXPECT_EQ(view.statusBar()->objectName(), "StatusBar1");
     for (int i = 0; i < 200; ++i) w.Log_System(QString::number(i));
     EXPECT_EQ(view.lbx_system_log->count(), 150);
     EXPECT_TRUE(view.lbx_system_log->item(0)->text().endsWith(":50"));

@@ -1,0 +1,151 @@
+#include "dm_drx.h"
+
+#include "module_factories.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/sql_dialect.h"
+#include "foundation/log/log_files.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
+#include "server/host/wolk_main.h"
+
+TDM_DRX* DM_DRX = nullptr;
+
+TDM_DRX::TDM_DRX(QObject* owner) : QObject(owner)
+{
+    try {
+        DataModuleCreate();
+    } catch (...) {
+        // No destructor runs for a module that failed: the globals must not keep its objects.
+        DataModuleDestroy();
+        throw;
+    }
+}
+
+TDM_DRX::~TDM_DRX()
+{
+    DataModuleDestroy();
+}
+
+void TDM_DRX::DataModuleCreate()
+{
+    Value_Err_Msg_Mode = Get_Ini_Int(QStringLiteral("CONCRETE"), QStringLiteral("VALUE_ERR_MSG_MODE"), 0, true);
+    Error_Msg_Prefix.clear();
+    Debug_Mode = Get_Ini_Int(QStringLiteral("general"), QStringLiteral("Debug_Mode"), -1, true);
+    Design_Key_Mode = Get_Ini(QStringLiteral("general"), QStringLiteral("Design_Key_Mode")).toUpper() == QLatin1String("TRUE");
+
+    Db = std::make_unique<TQV_DATABASE_OBJECT>();
+    Main_Db_Object = Db.get();
+    if (Db->Connections_are_open) {
+        Upgrade_Db_Schema();
+        Screen_Engine = Make_Screen_Engine(this);
+        FrmManagScreen = Screen_Engine.get();
+        Report_Manager = Make_Report_Manager(this);
+        frm_rep_Manage = Report_Manager.get();
+    }
+}
+
+bool TDM_DRX::check_db()
+{
+    try {
+        TDRXQVQuery q;
+        q.SetConnection(Db.get());
+        q.SQL.SetText(QStringLiteral("select B_P_NUM from ZU_BR_PL where B_P_NUM = 0 "));
+        q.Open();
+        Db->Connections_are_open = true;
+        return true;
+    } catch (const std::exception& e) {
+        if (Db) Db->Connections_are_open = false;
+        Write_Err_Log(QStringLiteral("Failed on DataBase check routine:") + Exception_Text(e), 8003);
+        return false;
+    }
+}
+
+void TDM_DRX::DataModuleDestroy()
+{
+    if (frm_rep_Manage == Report_Manager.get()) frm_rep_Manage = nullptr;
+    Report_Manager.reset();
+    if (FrmManagScreen == Screen_Engine.get()) FrmManagScreen = nullptr;
+    Screen_Engine.reset();
+    if (Main_Db_Object == Db.get()) Main_Db_Object = nullptr;
+    Db.reset();
+}
+
+namespace {
+
+struct TColumn {
+    const char* name;
+    const char* type;
+};
+
+struct TUpgrade {
+    const char* table;
+    const char* probe;
+    std::vector<TColumn> columns;
+};
+
+// The columns added at start, each set only when its probe column is missing.
+const std::vector<TUpgrade>& Upgrades()
+{
+    static const std::vector<TUpgrade> list = {
+        {"ZU_SHDT_ADDITION", "SDAT_MANUAL", {{"SDAT_MANUAL", "INT"}}},
+        {"ZU_SUPP_DOCK", "SPD_TRANSPORT_INCLUDED", {{"SPD_TRANSPORT_INCLUDED", "INT"}}},
+        {"ZU_SUPP_DOCK", "SPD_ERP_LINK", {{"SPD_ERP_LINK", "INT"}}},
+        {"ZU_SHD_TEMP", "SDT_FICTIVE", {{"SDT_FICTIVE", "INT"}}},
+        {"ZU_SHIP_DOCK", "SHD_FICTIVE", {{"SHD_FICTIVE", "INT"}}},
+        {"ZU_SUP_CUS", "CST_REMARK_2", {{"CST_REMARK_2", "CHAR(80)"}, {"CST_EMAIL", "CHAR(20)"}}},
+        {"ZU_MENU_LINES", "MNL_SHORTCUT",
+         {{"MNL_SHORTCUT", "INT"}, {"MNL_SHORTCUT_FAMILY", "INT"}, {"MNL_SHORTCUT_ICON", "INT"}}},
+        {"ZU_STOCK_TRAN", "STTR_SENT", {{"STTR_SENT", "INT"}}},
+        {"ZU_CUS_ORDER_REMARKS", "SenderDirection",
+         {{"SenderDirection", "integer null"}, {"RecieverDirection", "integer null"},
+          {"SendStatus", "integer null"}, {"SenderName", "nvarchar(100) null"}}},
+        {"ZU_SUP_CUS", "CST_ADD_SITE", {{"CST_ADD_SITE", "INT"}, {"CST_MODIFY_CONTRACT", "INT"}}},
+        {"ZU_BR_PL", "B_P_ALARM_EMAILS",
+         {{"B_P_ALARM_EMAILS", "CHAR(250)"}, {"B_P_ALARM_SILO_MIN", "INT"}, {"B_P_ALARM_SILO_MAX", "INT"}}},
+        {"ZU_BR_PL", "B_P_ALARM_USAGE_EMAILS",
+         {{"B_P_ALARM_USAGE_EMAILS", "CHAR(250)"}, {"B_P_ALARM_USAGE_FROM_TIME", "INT"},
+          {"B_P_ALARM_USAGE_TO_TIME", "FLOAT"}, {"B_P_ALARM_DOWN_EMAILS", "CHAR(250)"},
+          {"B_P_ALARM_DOWN_TONS", "INT"}}},
+    };
+    return list;
+}
+
+void Exec(const QString& sql)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+}
+
+}  // namespace
+
+void Upgrade_Db_Schema()
+{
+    if (!Main_Db_Object) throw EDrxError(QStringLiteral("Upgrade_Db_Schema: no database"));
+    TQV_DATABASE_OBJECT& db = *Main_Db_Object;
+    const TSql_Dialect& dialect = db.Dialect();
+    for (const TUpgrade& u : Upgrades()) {
+        const QString table = QString::fromLatin1(u.table);
+        QStringList existing = dialect.Column_Names(db, table);
+        if (existing.isEmpty())
+            throw EDrxError(QStringLiteral("Upgrade_Db_Schema: table ") + table + QStringLiteral(" not found"));
+        const QString probe = QString::fromLatin1(u.probe).toUpper();
+        if (!existing.contains(probe)) {
+            for (const TColumn& c : u.columns) {
+                const QString name = QString::fromLatin1(c.name);
+                if (existing.contains(name.toUpper())) continue;
+                Exec(dialect.Add_Column_Sql(table, name, QString::fromLatin1(c.type)));
+                existing << name.toUpper();
+            }
+        } else if (table == QLatin1String("ZU_SUPP_DOCK") && probe == QLatin1String("SPD_TRANSPORT_INCLUDED") &&
+                   dialect.Can_Alter_Column_Type()) {
+            // An existing column of another type becomes INT.
+            if (dialect.Column_Type(db, table, probe) != QLatin1String("int"))
+                Exec(QStringLiteral("ALTER TABLE ZU_SUPP_DOCK ALTER COLUMN SPD_TRANSPORT_INCLUDED INT"));
+        }
+    }
+}

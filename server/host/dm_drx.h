@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class TQV_DATABASE_OBJECT;
+
+// The server data module: the main database object, the schema upgrade, and the hidden screen
+// engine and report manager of the other subsystems (made through their factories).
+class TDM_DRX : public QObject {
+    Q_OBJECT
+public:
+    explicit TDM_DRX(QObject* owner = nullptr);  // DataModuleCreate
+    ~TDM_DRX() override;                          // DataModuleDestroy
+
+    void DataModuleCreate();
+    bool check_db();
+    void DataModuleDestroy();
+
+    std::unique_ptr<TQV_DATABASE_OBJECT> Db;
+    std::unique_ptr<QObject> Screen_Engine;
+    std::unique_ptr<QObject> Report_Manager;
+};
+
+// The process-wide server data module (owned by the main window, or a test).
+extern TDM_DRX* DM_DRX;
+
+// Adds the columns that later versions need, on both products; a second run changes nothing.
+void Upgrade_Db_Schema();

@@ -1,0 +1,294 @@
+// The main loop (heartbeat and jobs), the job runner and the watchdog of the main window.
+
+#include "job_table.h"
+
+#include "server/host/dm_drx.h"
+#include "server/host/wolk_main.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/log/log_files.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/format_settings.h"
+
+namespace {
+
+const QString Wolk = QStringLiteral("WOLK");
+
+constexpr int Job_Batch_Operation = 99970;
+constexpr int Job_Recalc_Inv_Rct_Debit = 99971;
+constexpr int Job_Recalc_Open_Trn_Debit = 99972;
+constexpr int Job_Dispatcher_Daily = 99973;
+constexpr int Job_Do_Shd = 99974;
+constexpr int Job_Release_Tickets = 99975;
+constexpr int Job_Dispatcher_Timer = 99976;
+constexpr int Job_Comm_Status = 99977;
+constexpr int Job_Exchange = 99978;
+constexpr int Job_Truck_Work_Plan = 99979;
+constexpr int Job_Block_Clients = 99980;
+constexpr int Job_Block_Trucks = 99981;
+
+constexpr double Exchange_Interval_Days = 3000.0 / MSecs_Per_Day;
+constexpr int Block_Window_Start_Ms = 22 * 3600 * 1000;
+constexpr double Block_Repeat_Days = 90;
+constexpr double Slow_Job_Secs = 30;
+
+const QString Block_Key = QStringLiteral("BLOCK_INACTIVE_CLIENTS_AND_TRUCKS");
+const QString Block_Last_Key = QStringLiteral("BLOCK_INACTIVE_CLIENTS_AND_TRUCKS_LASTTIME");
+
+// Every pending (negative) ticket status becomes positive.
+const QString Release_Tickets_Sql =
+    QStringLiteral("update ZU_SHIP_DOCK set SHD_STATUS = 0 - SHD_STATUS where SHD_STATUS < 0 ");
+
+// Seconds with one decimal, by the decimal separator of the format settings.
+QString One_Decimal(double value)
+{
+    QString text = QString::number(value, 'f', 1);
+    text.replace(QLatin1Char('.'), Format_Settings().DecimalSeparator);
+    return text;
+}
+
+// Later than 22:00:00, to the millisecond.
+bool In_Block_Window(TDateTime now)
+{
+    int h, n, s, z;
+    Decode_Time(now, h, n, s, z);
+    return ((h * 60 + n) * 60 + s) * 1000 + z > Block_Window_Start_Ms;
+}
+
+// Clears the cycle's running mark however the cycle ends.
+struct TCycle_Mark {
+    bool& mark;
+    explicit TCycle_Mark(bool& m) : mark(m) { mark = true; }
+    ~TCycle_Mark() { mark = false; }
+};
+
+// One job call of the cycle: a job without an operation is skipped, and nothing it raises
+// reaches the cycle. True when the operation was run (also when it failed).
+bool Run_Job(TFrm_Wolk_Main& main, const QString& log_name, int code) noexcept
+{
+    try {
+        const TJob_Operation op = Job_Operation(code);
+        if (!op) return false;
+        main.TryRunProcessSafely(log_name, [&] { op(main); }, code);
+        return true;
+    } catch (...) {
+        return true;
+    }
+}
+
+// A per-dispatcher job: the operation for every dispatcher on the central database, in list
+// order, inside one run.
+void Run_Dispatcher_Job(TFrm_Wolk_Main& main, const QString& log_name, int code) noexcept
+{
+    try {
+        const TDispatcher_Operation op = Dispatcher_Operation(code);
+        if (!op) return;
+        main.TryRunProcessSafely(log_name, [&] {
+            for (int i = 0; i < main.lst_controlled_dispatchers.Count(); ++i) {
+                const TObj_Dispatcher* d = main.lst_controlled_dispatchers.Object(i);
+                if (d && d->on_central_db) op(main, d->Dispatcher);
+            }
+        }, code);
+    } catch (...) {
+    }
+}
+
+// A statement job of the cycle itself.
+void Run_Sql_Job(TFrm_Wolk_Main& main, const QString& log_name, const QString& sql, int code) noexcept
+{
+    try {
+        main.TryRunProcessSafely(log_name, [&] {
+            TDRXQVQuery q;
+            q.SQL.SetText(sql);
+            q.ExecSQL();
+        }, code);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+bool TFrm_Wolk_Main::TryRunProcessSafely(const QString& log_name, const std::function<void()>& operation,
+                                         int job_code)
+{
+    const TDateTime start = Now();
+    Log_Srv_Detailed(QStringLiteral("[BEG] %1").arg(log_name), Wolk);
+    bool result = true;
+    try {
+        operation();
+    } catch (const std::exception& e) {
+        result = false;
+        Log_srv(QStringLiteral("QV_WOLK ERROR: %1 %2").arg(log_name, Date_Time_To_Str(Now())), Wolk);
+        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: %2").arg(log_name, Exception_Text(e)),
+                      job_code);
+    }
+    const double elapsed = (Now() - start) * Secs_Per_Day;
+    Log_Srv_Detailed(QStringLiteral("[END] %1 (%2 sec)").arg(log_name, One_Decimal(elapsed)), Wolk);
+    if (elapsed > Slow_Job_Secs)
+        Log_Srv_Detailed(QStringLiteral("\u26A0 PERFORMANCE WARNING: \"") + log_name +
+                             QStringLiteral("\" exceeded 30s (") + One_Decimal(elapsed) + QStringLiteral(" sec)"),
+                         Wolk);
+    return result;
+}
+
+void TFrm_Wolk_Main::Timer_GeneralTimer()
+{
+    // A tick that arrives while a cycle runs (a job letting events through) starts nothing,
+    // also after the watchdog has cleared Global_In_Timer.
+    if (Cycle_Running || Global_In_Timer) return;
+    TCycle_Mark running(Cycle_Running);
+    Global_In_Timer = true;
+    Db_Is_OK = false;
+
+    try {
+        // Heartbeat.
+        if (!DM_DRX) {
+            Log_System(QStringLiteral("Heartbeat, ReBuild DM,H_LAST_Cycle"), Wolk);
+            Dm_Drx_Owned.reset();
+            Dm_Drx_Owned = std::make_unique<TDM_DRX>();
+            DM_DRX = Dm_Drx_Owned.get();
+            Recreate_Kind_And_Values();
+            Timer_General.setInterval(H_Timer);
+        } else if (!Main_Db_Object || !Main_Db_Object->Connections_are_open) {
+            Log_System(QStringLiteral("Heartbeat, Connections Not Open,H_LAST_Cycle"), Wolk);
+            if (Main_Db_Object && Main_Db_Object->Activate_connections()) {
+                Log_System(QStringLiteral("Heartbeat, Connections ReConnected,H_LAST_Cycle"), Wolk);
+            } else {
+                Log_System(QStringLiteral("Heartbeat, Connections Failed to Reconnect,H_LAST_Cycle"), Wolk);
+                Free_Dm_Drx();
+            }
+        } else if (DM_DRX->check_db()) {
+            Db_Is_OK = true;
+            if (Day_Number(Now()) > Day_Number(H_Last_Cycle) || Counter_Do_shd > Freq_do_shd ||
+                counter_Activate_Order > Freq_Activate_Order || counter_DO_IMP_EXP >= Freq_DO_IMP_EXP ||
+                counter_General >= Freq_General)
+                w_dog_counter = 0;
+        } else {
+            Write_Err_Log(QStringLiteral("DB_Not_OK"), 3002);
+            Log_System(QStringLiteral("Heartbeat, DB Failed ,H_LAST_Cycle"), Wolk);
+            Free_Dm_Drx();
+            Timer_General.setInterval(H_Timer * 10);
+        }
+
+        if (!Db_Is_OK) {
+            Log_System(QStringLiteral("Heartbeat, DB NOT OK,H_LAST_Cycle:") + Date_Time_To_Str(H_Last_Cycle), Wolk);
+            Set_Edit1(QString());
+        } else {
+            QString step;
+            try {
+                Log_System(QStringLiteral("Heartbeat, DB OK,H_LAST_Cycle"), Wolk);
+
+                if (Run_Every_3sec_LastRun + Exchange_Interval_Days < Now()) {
+                    Run_Every_3sec_LastRun = Now();
+                    step = QStringLiteral("STL8");
+                    Run_Job(*this, QStringLiteral("Timer_Xml_Import_ExportTimer"), Job_Exchange);
+                }
+
+                if (In_Block_Window(Now())) {
+                    if (Get_Ini(QStringLiteral("CONCRETE"), Block_Key).trimmed() == QLatin1String("*"))
+                        Put_INI(QStringLiteral("CONCRETE"), Block_Key, QStringLiteral("FALSE"));
+                    if (Get_Ini_Bool(QStringLiteral("CONCRETE"), Block_Key, true, true)) {
+                        const double last =
+                            Str_To_Float_Platform_Def(Get_Ini(QStringLiteral("CONCRETE"), Block_Last_Key), 0);
+                        if (last == 0 || Now() - last >= Block_Repeat_Days) {
+                            Put_INI(QStringLiteral("CONCRETE"), Block_Last_Key, Float_To_Str(Now()));
+                            Run_Job(*this, QStringLiteral("Block_Inactive_Clients"), Job_Block_Clients);
+                            Run_Job(*this, QStringLiteral("Block_Inactive_Trucks"), Job_Block_Trucks);
+                        }
+                    }
+                }
+
+                if (Day_Number(Now()) > Day_Number(H_Last_Cycle)) {
+                    step = QStringLiteral("STL1");
+                    Run_Job(*this, QStringLiteral("ReCalc_Inv_Rct_Debit"), Job_Recalc_Inv_Rct_Debit);
+                    step = QStringLiteral("STL2");
+                    Run_Job(*this, QStringLiteral("ReCalc_Open_Trn_Debit"), Job_Recalc_Open_Trn_Debit);
+                    step = QStringLiteral("STL3:") + QString::number(0);
+                    Run_Dispatcher_Job(*this, QStringLiteral("dispatcher_daily_oper"), Job_Dispatcher_Daily);
+                }
+
+                H_Last_Cycle = Now();
+
+                if (Counter_Do_shd > Freq_do_shd) {
+                    step = QStringLiteral("STL4");
+                    Run_Job(*this, QStringLiteral("do_shd"), Job_Do_Shd);
+                    step = QStringLiteral("STL5");
+                    Run_Sql_Job(*this, QStringLiteral("STL5"), Release_Tickets_Sql, Job_Release_Tickets);
+                    Counter_Do_shd = 0;
+                }
+                if (counter_Activate_Order > Freq_Activate_Order) {
+                    Run_Dispatcher_Job(*this, QStringLiteral("dispatcher_timer_oper"), Job_Dispatcher_Timer);
+                    counter_Activate_Order = 0;
+                }
+                if (counter_Do_Check_Comm > Freq_Do_Check_Comm) {
+                    step = QStringLiteral("STL7");
+                    Run_Job(*this, QStringLiteral("Timer_Comm_StatusTimer"), Job_Comm_Status);
+                    counter_Do_Check_Comm = 0;
+                }
+                if (counter_DO_IMP_EXP >= Freq_DO_IMP_EXP) {
+                    step = QStringLiteral("STL9");
+                    Run_Job(*this, QStringLiteral("Process_truck_work_plan"), Job_Truck_Work_Plan);
+                    counter_DO_IMP_EXP = 0;
+                }
+                if (counter_General >= Freq_General) {
+                    if (WOLK_BATCH_OPERATION > -1) {
+                        Log_srv(QStringLiteral("Exec OPER:") + QString::number(WOLK_BATCH_OPERATION), Wolk);
+                        step = QStringLiteral("STL10");
+                        Run_Job(*this, QStringLiteral("Start_Exec_Batch_Operation"), Job_Batch_Operation);
+                    }
+                    counter_General = 0;
+                }
+
+                ++counter_Activate_Order;
+                ++counter_DO_IMP_EXP;
+                ++counter_General;
+                ++counter_Do_Check_Comm;
+                ++Counter_Do_shd;
+
+                Put_INI(QStringLiteral("Concrete"), QStringLiteral("H_Last_Cycle"), Float_To_Str(Now()));
+            } catch (const std::exception& e) {
+                if (Main_Db_Object) Main_Db_Object->Connections_are_open = false;
+                Write_Err_Log(QStringLiteral("QV_WOLK DATABASE ERROR:") + step + QStringLiteral(",excp:") +
+                                  Exception_Text(e),
+                              9997);
+            } catch (...) {
+                if (Main_Db_Object) Main_Db_Object->Connections_are_open = false;
+                Write_Err_Log(QStringLiteral("QV_WOLK DATABASE ERROR:") + step +
+                                  QStringLiteral(",excp:Unknown exception"),
+                              9997);
+            }
+        }
+        Global_In_Timer = false;
+    } catch (const std::exception& e) {
+        // A failing heartbeat leaves Global_In_Timer set: the loop idles until the watchdog.
+        Application_Handle_Exception(Exception_Text(e));
+    } catch (...) {
+        Application_Handle_Exception(QStringLiteral("Unknown exception"));
+    }
+}
+
+void TFrm_Wolk_Main::Timer1Timer()
+{
+    if (!run_as_service) {
+        Run_Guarded([this] {
+            const TDateTime now = Now();
+            Set_Status_Panel(1, Date_To_Str(now));
+            Set_Status_Panel(2, Time_To_Str(now));
+        });
+    }
+    ++w_dog_counter;
+    if (w_dog_counter > 100) {
+        Global_In_Timer = false;
+        Counter_Do_shd = Freq_do_shd;
+        counter_Activate_Order = Freq_Activate_Order;
+        counter_DO_IMP_EXP = Freq_DO_IMP_EXP;
+        counter_General = Freq_General;
+        w_dog_counter = 0;
+        Run_Guarded([] { Write_Err_Log(QStringLiteral("QV_WOLK WDOG EVENT"), 9999); });
+    }
+}

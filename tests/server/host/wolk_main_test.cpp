@@ -1,0 +1,220 @@
+#include "server/host/dm_drx.h"
+#include "server/host/module_factories.h"
+#include "server/host/wolk_main.h"
+
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/sql_dialect.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/params/dm_kind.h"
+#include "foundation/util/drx_error.h"
+
+#include "tests/support/db_env.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Demo_Sql()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/demo_data.sql"));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+// A database with the demo rows and an INI naming the exchange folder; plant 1 has its folder.
+class StartUp : public ::testing::Test {
+protected:
+    StartUp()
+        : env(TDb_Path::Native, "tranfile=" QV_SOURCE_DIR "/demo/demo_translation.txt\n")
+    {
+    }
+    void SetUp() override
+    {
+        env.Exec_Raw(QString::fromUtf8(Demo_Sql()));
+        QDir().mkpath(env.Path("comm/P1"));
+        base_ini = env.Read_File("QV_WOLK.INI");
+    }
+    void Write_Settings(const QByteArray& concrete)
+    {
+        QByteArray ini = base_ini;
+        ini += "LOG_WOLK=" + env.Path("wolk.log").toUtf8() + "\n";
+        ini += "[CONCRETE]\nCOMM_DIR=" + env.Path("comm").toUtf8() + "\n" + concrete;
+        env.Write_Ini(ini);
+    }
+    TDb_Env env;
+    QByteArray base_ini;
+};
+
+}  // namespace
+
+TEST_F(StartUp, InitializeFormReadsTheSettingsAndTheLists)
+{
+    Write_Settings("H_Timer=*\nORDER_XML_E=12\nWOLK_USER_LIST=5,6\nWOLK_USER_LIST_P1=7\n");
+    env.Exec_Raw("insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (3208, 2, 'North desk', '1   2   4   ');"
+                 "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (3208, 3, 'South desk', '2   3   5   ');");
+    TFrm_Wolk_Main main;
+    main.InitializeForm();
+    EXPECT_EQ(main.H_Timer, 1000);
+    EXPECT_EQ(main.Timer_General.interval(), 1000);
+    EXPECT_EQ(main.Order_XML_E_long, 12);
+    EXPECT_EQ(main.Order_XML_E_short, 12);
+    EXPECT_EQ(main.WOLK_BATCH_OPERATION, -1);
+    EXPECT_EQ(main.Freq_do_shd, 10);
+    EXPECT_EQ(main.Freq_General, 100);
+    EXPECT_TRUE(main.Timer_General.isActive());
+    EXPECT_TRUE(main.Timer1.isActive());
+    EXPECT_FALSE(main.Truck_tracking_timer.isActive());
+    EXPECT_TRUE(In_Service_Mode);
+    EXPECT_TRUE(main.Allready_After_Create);
+    EXPECT_EQ(main.txt_comm_dir, "COMM_DIR: " + env.Path("comm"));
+    EXPECT_EQ(main.broadcast_Directory, env.Path("comm") + "\\xmt\\");
+    ASSERT_NE(DM_DRX, nullptr);
+    ASSERT_NE(dm_Kind, nullptr);
+
+    // Plant 2 has no folder: counted, not communicating.
+    EXPECT_TRUE(Log_Messages(env.Read_Lines("wolk.log")).contains("there are 2 plants"));
+    ASSERT_EQ(main.Lst_Comm_Plants.Count(), 1);
+    const TObj_Plant& p = *main.Lst_Comm_Plants.Object(0);
+    EXPECT_EQ(p.plant, 1);
+    EXPECT_EQ(p.company, 100);
+    EXPECT_EQ(p.Plant_desc, "North plant");
+    EXPECT_EQ(p.User_list, "5,6,7");
+    EXPECT_FALSE(p.comm_Status);
+
+    ASSERT_EQ(main.lst_controlled_dispatchers.Count(), 3);
+    struct { const char* key; int plant; int zone; bool central; } expected[] = {
+        {"1", 0, 1, true},   // plant 0
+        {"2", 1, 4, false},  // a communicating plant
+        {"3", 2, 5, true},   // a plant without a folder
+    };
+    for (const auto& e : expected) {
+        const TObj_Dispatcher* d = main.lst_controlled_dispatchers.Find(e.key);
+        ASSERT_NE(d, nullptr) << e.key;
+        EXPECT_EQ(d->plant, e.plant) << e.key;
+        EXPECT_EQ(d->Zone, e.zone) << e.key;
+        EXPECT_EQ(d->on_central_db, e.central) << e.key;
+    }
+    const QStringList server = Log_Messages(env.General_Log());
+    EXPECT_TRUE(server.contains("WOLK Started with :" + env.Ini_Path()));
+    EXPECT_EQ(server.filter(QRegularExpression("^InitializeForm V \\d+\\.\\d+\\.\\d+\\.\\d+, ")).size(), 1);
+}
+
+TEST_F(StartUp, UserListsOfOnePlant)
+{
+    struct { QByteArray ini; QString list; } cases[] = {
+        {"WOLK_USER_LIST=5\n", "5"},
+        {"WOLK_USER_LIST_P1=7\n", "7"},
+        {"", ""},
+        {"WOLK_USER_LIST=5\nWOLK_USER_LIST_P1=7,8\n", "5,7,8"},
+    };
+    for (const auto& c : cases) {
+        Write_Settings(c.ini);
+        TFrm_Wolk_Main main;
+        main.InitializeForm();
+        ASSERT_EQ(main.Lst_Comm_Plants.Count(), 1);
+        EXPECT_EQ(main.Lst_Comm_Plants.Object(0)->User_list, c.list) << c.ini.constData();
+    }
+}
+
+TEST_F(StartUp, NoListsWithoutTheDatabase)
+{
+    env.Write_File("db.def", "Provider=SQLite\nData Source=/nonexistent/x.db\n");
+    Write_Settings("");
+    TFrm_Wolk_Main main;
+    main.InitializeForm();
+    EXPECT_FALSE(Main_Db_Object->Connections_are_open);
+    EXPECT_EQ(main.Lst_Comm_Plants.Count(), 0);
+    EXPECT_EQ(main.lst_controlled_dispatchers.Count(), 0);
+    EXPECT_TRUE(main.Timer_General.isActive());
+}
+
+TEST_F(StartUp, SchemaUpgradeAddsMissingColumnsOnce)
+{
+    env.Exec_Raw("alter table ZU_BR_PL drop column B_P_ALARM_EMAILS; alter table ZU_BR_PL drop column B_P_ALARM_SILO_MAX;"
+                 "alter table ZU_SUP_CUS drop column CST_REMARK_2; alter table ZU_SUP_CUS drop column CST_EMAIL;"
+                 "alter table ZU_SHIP_DOCK drop column SHD_FICTIVE;");
+    env.Reconnect();
+    TDRXQVDBConnection& db = env.Db();
+    EXPECT_FALSE(db.Dialect().Has_Column(db, "ZU_BR_PL", "B_P_ALARM_EMAILS"));
+    Upgrade_Db_Schema();
+    Upgrade_Db_Schema();
+    for (const auto& [table, column] : std::vector<std::pair<QString, QString>>{
+             {"ZU_BR_PL", "B_P_ALARM_EMAILS"}, {"ZU_BR_PL", "B_P_ALARM_SILO_MAX"}, {"ZU_SUP_CUS", "CST_REMARK_2"},
+             {"ZU_SUP_CUS", "CST_EMAIL"}, {"ZU_SHIP_DOCK", "SHD_FICTIVE"}})
+        EXPECT_EQ(db.Dialect().Column_Names(db, table).count(column), 1) << table.toStdString() << column.toStdString();
+    // Added text columns compare without regard to case, as the others.
+    TDRXQVQuery q;
+    q.SQL.SetText("update ZU_BR_PL set B_P_ALARM_EMAILS = 'A@B' where B_P_NUM = 1");
+    q.ExecSQL();
+    q.SQL.SetText("select count(*) as N from ZU_BR_PL where B_P_ALARM_EMAILS = 'a@b'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+}
+
+TEST_F(StartUp, DataModuleCreatesTheOtherSubsystemsOnlyWhenConnected)
+{
+    int made = 0;
+    Set_Screen_Engine_Factory([&](QObject*) {
+        ++made;
+        return std::make_unique<QObject>();
+    });
+    Set_Report_Manager_Factory([&](QObject*) {
+        ++made;
+        return std::make_unique<QObject>();
+    });
+    {
+        TDM_DRX dm;
+        EXPECT_EQ(made, 2);
+        EXPECT_NE(FrmManagScreen, nullptr);
+        EXPECT_TRUE(dm.check_db());
+    }
+    EXPECT_EQ(FrmManagScreen, nullptr);
+    env.Write_File("db.def", "Provider=SQLite\nData Source=/nonexistent/x.db\n");
+    Write_Settings("");
+    {
+        TDM_DRX dm;
+        EXPECT_EQ(made, 2);
+        EXPECT_FALSE(dm.check_db());
+    }
+    EXPECT_TRUE(env.Error_Log().last().contains("Failed on DataBase check routine:"));
+    EXPECT_TRUE(env.Error_Log().last().endsWith("Code : 8003"));
+    Reset_Module_Factories();
+}
+
+TEST_F(StartUp, FailedInitialisationEndsTheService)
+{
+    env.Exec_Raw("drop table ZU_MENU_LINES;");
+    Write_Settings("");
+    TFrm_Wolk_Main main;
+    main.run_as_service = true;
+    EXPECT_EXIT(main.ShowmeTimerTimer(), ::testing::ExitedWithCode(1), "");
+    const QStringList err = Log_Messages(env.Error_Log());
+    ASSERT_FALSE(err.isEmpty());
+    EXPECT_TRUE(err.last().startsWith("InitializeForm error : ")) << err.last().toStdString();
+    EXPECT_TRUE(err.last().endsWith("Code : 9991"));
+}
+
+TEST_F(StartUp, DestroyReleasesTheModules)
+{
+    Write_Settings("");
+    {
+        TFrm_Wolk_Main main;
+        main.InitializeForm();
+    }
+    EXPECT_EQ(DM_DRX, nullptr);
+    EXPECT_EQ(dm_Kind, nullptr);
+    const QStringList server = Log_Messages(env.General_Log());
+    EXPECT_EQ(server.mid(server.size() - 2), (QStringList{"WOLK Pre Release Operations", "WOLK Released"}));
+}
+
+TEST_F(StartUp, FailedUpgradeLeavesNoDanglingDatabase)
+{
+    env.Exec_Raw("drop table ZU_MENU_LINES;");
+    Write_Settings("");
+    EXPECT_THROW(TDM_DRX dm, EDrxError);
+    EXPECT_EQ(Main_Db_Object, nullptr);
+}
