@@ -3,6 +3,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/text/code_page.h"
 #include "foundation/util/app_info.h"
+#include "server/host/mail_events.h"
 #include "server/host/service_application.h"
 #include "server/ui/desktop_application.h"
 
@@ -17,6 +18,9 @@ int main(int argc, char** argv)
     const bool window = Init_Ini_File_Name();
     const QString code_page = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("ANSI_CODE_PAGE"));
     if (code_page != QLatin1String("*")) Set_Ansi_Code_Page(code_page);
+
+    // The subsystems that are built install their parts of the server.
+    Install_Mail_Events();
 
     if (!window) return Run_Service_Application(argc, argv);
     return Run_Desktop_Application(argc, argv);

@@ -6,8 +6,7 @@ PACKAGES="g++ cmake ninja-build pkg-config
 qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc
 sqlite3 libsqlite3-dev unixodbc unixodbc-dev tdsodbc libsqliteodbc
 libpugixml-dev libcurl4-openssl-dev libxlsxwriter-dev
-libgtest-dev libgmock-dev libbenchmark-dev
-python3 python3-aiosmtpd"
+libgtest-dev libgmock-dev libbenchmark-dev"
 
 missing=""
 for p in $PACKAGES; do

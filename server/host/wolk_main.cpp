@@ -25,7 +25,6 @@ QString Company_Title;
 bool Design_Key_Mode = false;
 bool Simulation_Mode = false;
 int Truck_Tracking_Mode = 0;
-QString Mat_Usage_Mail_To;
 int Daily_Prod_Mail_Hour = 16;
 
 namespace {

@@ -3,6 +3,7 @@
 #include "log_list.h"
 
 #include "foundation/util/date_time.h"
+#include "foundation/mail/daily_orders_report.h"
 #include "foundation/util/owned_list.h"
 
 #include <QObject>
@@ -166,5 +167,4 @@ extern QString Company_Title;
 extern bool Design_Key_Mode;
 extern bool Simulation_Mode;
 extern int Truck_Tracking_Mode;
-extern QString Mat_Usage_Mail_To;
 extern int Daily_Prod_Mail_Hour;

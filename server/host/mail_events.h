@@ -1,0 +1,20 @@
+#pragma once
+
+class TFrm_Wolk_Main;
+
+// The report has been started in the current hour.
+extern bool Daily_Prod_Mail_Sent;
+
+// Creates Mail_Object and binds its events to the main window.
+void InitializeMail(TFrm_Wolk_Main& main);
+// The end of a sending: the outcome goes into the newest alarm row of this plant.
+void Mail_OnClosed(TFrm_Wolk_Main& main);
+// The daily report timer: starts the report once in the configured hour.
+void Daily_Report_Timer_Tick(TFrm_Wolk_Main& main);
+// The mail part of the initialisation: when code table 1050 has lines.
+void Mail_Start(TFrm_Wolk_Main& main);
+
+// Installs the two hooks the initialisation and the timer call.
+void Install_Mail_Events();
+// Frees the mail component (end of the process, tests).
+void Release_Mail_Object();
