@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// Rounds an amount by kind: "U" up (away from zero; an exact multiple also moves one step),
+// "D" down (toward zero), anything else ("R") to the nearest with halves away from zero.
+// A step of 0 means 0.01.
+double Round_Amount(const QString& kind, double value, double step);
