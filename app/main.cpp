@@ -5,6 +5,7 @@
 #include "foundation/util/app_info.h"
 #include "server/host/mail_events.h"
 #include "server/host/service_application.h"
+#include "server/scheduler/balance_jobs.h"
 #include "server/ui/desktop_application.h"
 
 #include <QStringList>
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
 
     // The subsystems that are built install their parts of the server.
     Install_Mail_Events();
+    Install_Balance_Jobs();
 
     if (!window) return Run_Service_Application(argc, argv);
     return Run_Desktop_Application(argc, argv);

@@ -15,6 +15,7 @@
 #include "foundation/util/clock.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
 #include "server/dispatch/dispatch_settings.h"
 
@@ -228,7 +229,7 @@ void TFrm_Wolk_Main::InitializeForm()
     Free_List_Objects_Safe(Lst_Comm_Plants);
     Free_List_Objects_Safe(lst_controlled_dispatchers);
 
-    H_Last_Cycle = Str_To_Float_Platform_Def(Get_Ini(Concrete(), QStringLiteral("H_Last_Cycle")), 0);
+    H_Last_Cycle = Str_To_Float_Def(Get_Ini(Concrete(), QStringLiteral("H_Last_Cycle")), 0);
 
     Value_Err_Msg_Mode =
         run_as_service ? 1 : Ini_Int(QStringLiteral("CONCRETE"), QStringLiteral("VALUE_ERR_MSG_MODE"), 0);

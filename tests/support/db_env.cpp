@@ -1,5 +1,6 @@
 #include "db_env.h"
 
+#include "foundation/db/query.h"
 #include "foundation/util/drx_error.h"
 
 #include <QFile>
@@ -85,4 +86,15 @@ QString Pack(const std::vector<std::pair<int, QString>>& fields)
         s.replace(from - 1, text.size(), text);
     }
     return s;
+}
+
+void Insert_Code_Line(int table, int line, const QString& description, const QString& data)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText("insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (:T, :L, :D, :X)");
+    q.ParamByName("T").SetAsInteger(table);
+    q.ParamByName("L").SetAsInteger(line);
+    q.ParamByName("D").SetAsString(description);
+    q.ParamByName("X").SetAsStringAscii(data);
+    q.ExecSQL();
 }

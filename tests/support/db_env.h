@@ -42,5 +42,8 @@ private:
 // A packed data text: each text placed at its 1-based position, blanks between.
 QString Pack(const std::vector<std::pair<int, QString>>& fields);
 
+// One code-table line (ZUVALUES) with its packed data.
+void Insert_Code_Line(int table, int line, const QString& description, const QString& data);
+
 // For tests that run on both paths.
 inline const char* Db_Path_Name(TDb_Path p) { return p == TDb_Path::Native ? "Native" : "Odbc"; }

@@ -35,17 +35,6 @@ const QString Line_1 = Pack({{1, " 12 "}, {5, " ab   "}, {11, "1A"}, {13, "   "}
                              {21, "2.5"}, {27, "x1"}, {30, "05/03/2025"}, {40, "09:30"}, {45, "05/03/2025 09:30"},
                              {61, "31/02/2025"}, {91, "7"}, {95, "77"}});
 
-void Insert_Line(int table, int line, const QString& description, const QString& data)
-{
-    TDRXQVQuery q;
-    q.SQL.SetText("insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (:T, :L, :D, :X)");
-    q.ParamByName("T").SetAsInteger(table);
-    q.ParamByName("L").SetAsInteger(line);
-    q.ParamByName("D").SetAsString(description);
-    q.ParamByName("X").SetAsStringAscii(data);
-    q.ExecSQL();
-}
-
 void Insert_Trailer(int object_code, const QString& data)
 {
     TDRXQVQuery q;
@@ -69,9 +58,9 @@ protected:
         Value_Err_Msg_Mode = 0;
         Reset_Code_Table_Caches();
         env.Exec_Raw(Metadata);
-        Insert_Line(500, 1, "Line one", Line_1);
-        Insert_Line(500, 2, "Day numbers", Pack({{30, "45721.75"}, {40, "0.375"}}));
-        Insert_Line(600, 1, "Db row", Line_1);
+        Insert_Code_Line(500, 1, "Line one", Line_1);
+        Insert_Code_Line(500, 2, "Day numbers", Pack({{30, "45721.75"}, {40, "0.375"}}));
+        Insert_Code_Line(600, 1, "Db row", Line_1);
     }
     void TearDown() override { Reset_Code_Table_Caches(); }
 

@@ -1,0 +1,3 @@
+#include "zu_pic_btn.h"
+
+TZU_PIC_BTN::TZU_PIC_BTN(QWidget* parent) : QPushButton(parent) {}
