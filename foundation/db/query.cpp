@@ -4,6 +4,7 @@
 #include "main_db_object.h"
 #include "query_impl.h"
 #include "sqlite_functions.h"
+#include "sql_literal.h"
 
 #include "foundation/config/ini_config.h"
 #include "foundation/util/conversions.h"
@@ -117,12 +118,9 @@ QString Parse_Sql_Params(const QString& sql, QStringList& names)
     auto name_char = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '.'; };
     while (i < n) {
         const QChar c = sql[i];
-        if (c == '\'' || c == '"' || c == '[') {
-            const QChar close = c == '[' ? QChar(']') : c;
-            int k = i + 1;
-            while (k < n && sql[k] != close) ++k;
-            out += sql.mid(i, k - i + 1);
-            i = k + 1;
+        if (const int end = Quoted_Text_End(sql, i); end > i) {
+            out += sql.mid(i, end - i);
+            i = end;
             continue;
         }
         if (c == ':' && i + 1 < n && sql[i + 1] == ':') {

@@ -1,5 +1,7 @@
 #include "sqlite_functions.h"
 
+#include "sql_literal.h"
+
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
@@ -329,12 +331,9 @@ QString Sqlite_Statement_Text(const QString& sql)
     int i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (c == '\'' || c == '"' || c == '[') {
-            const QChar close = c == '[' ? QChar(']') : c;
-            int k = i + 1;
-            while (k < n && sql[k] != close) ++k;
-            out += sql.mid(i, k - i + 1);
-            i = k + 1;
+        if (const int end = Quoted_Text_End(sql, i); end > i) {
+            out += sql.mid(i, end - i);
+            i = end;
             continue;
         }
         if ((c == 'I' || c == 'i') && sql.mid(i, 6).compare(QLatin1String("ISNULL"), Qt::CaseInsensitive) == 0 &&
