@@ -412,13 +412,6 @@ TDRXParameter& TDRXDBParam::Param() const
 }
 
 namespace {
-QString Trim_Right(const QString& s)
-{
-    int end = s.size();
-    while (end > 0 && s[end - 1].isSpace()) --end;
-    return s.left(end);
-}
-
 double Param_Number(const TDRXParameter& p)
 {
     if (!p.Value.isValid()) return 0;

@@ -8,13 +8,6 @@
 
 namespace {
 
-QString Trim_Right(const QString& s)
-{
-    qsizetype end = s.size();
-    while (end > 0 && s[end - 1] == QLatin1Char(' ')) --end;
-    return s.left(end);
-}
-
 QString Text_Of(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());

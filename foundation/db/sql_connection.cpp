@@ -66,9 +66,7 @@ void Parse_Sql_Trn_Text(const QString& text, TSql_Trn_Table& table)
         const int comment = line.indexOf(QLatin1String("//"));
         if (comment >= 0) line.truncate(comment);
         // Leading blanks stay, trailing blanks go.
-        int end = line.size();
-        while (end > 0 && line[end - 1].isSpace()) --end;
-        line.truncate(end);
+        line = Trim_Right(line);
         if (line.trimmed().isEmpty()) continue;
         if (!open) {
             const int eq = line.indexOf(QLatin1String("=="));

@@ -33,13 +33,6 @@ QString Trim_Blanks(const QString& s)
     return s.mid(b, e - b);
 }
 
-QString Trim_Right(const QString& s)
-{
-    qsizetype e = s.size();
-    while (e > 0 && Is_Blank(s[e - 1])) --e;
-    return s.left(e);
-}
-
 // The packed field at a 1-based position; shorter or empty where the text ends first.
 QString Packed_Field(const QString& data, int from, int size)
 {

@@ -251,3 +251,10 @@ QString Bool_To_Str(bool value)
 {
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
+
+QString Trim_Right(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].unicode() <= ' ') --end;
+    return text.left(end);
+}

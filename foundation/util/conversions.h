@@ -29,5 +29,8 @@ int64_t Trunc(double value);
 // as the decimal number the value stands for (2.675 -> 268, 12.345 -> 1234).
 int64_t Amount_To_Hundredths(double value);
 
+// The text without trailing blanks and control characters (the platform's TrimRight).
+QString Trim_Right(const QString& text);
+
 // The bool text of the platform ("True"/"False").
 QString Bool_To_Str(bool value);

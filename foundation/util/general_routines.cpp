@@ -57,13 +57,6 @@ QString Trim(const QString& s)
     return s.mid(b, e - b);
 }
 
-QString Trim_Right(const QString& s)
-{
-    int e = s.size();
-    while (e > 0 && s[e - 1] <= ' ') --e;
-    return s.left(e);
-}
-
 // The items of a list in which each item is followed by a comma; a rest that is not blank
 // after the last comma counts as an item.
 QStringList Split_Items(const QString& items)
