@@ -1,6 +1,8 @@
 // The daily balance recalculation over all customers on the embedded database: 5,000
 // customers with 50,000 invoices and 50,000 receipts (cheque lines on most receipts, liens on
-// every other customer). main prints the time per customer.
+// every other customer). The database file lies beside the program (in the build folder, on
+// disk: a commit there costs a real fsync). main ends with the wall time of the slower run and
+// its ratio of wall time to CPU time, which shows the time spent waiting for the disk.
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
@@ -11,6 +13,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/vfs.h>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -162,18 +166,29 @@ void BM_Daily_Recalculation(benchmark::State& state)
 }
 BENCHMARK(BM_Daily_Recalculation)->ArgName("liens")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// Keeps the time of one run of each benchmark.
+// Keeps the wall and CPU time of one run of each benchmark.
 class TPer_Customer_Reporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;
+    struct TTimes {
+        double wall = 0, cpu = 0;
+    };
+    std::map<std::string, TTimes> seconds;
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                seconds[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+                const double n = static_cast<double>(r.iterations);
+                seconds[r.benchmark_name()] = {r.real_accumulated_time / n, r.cpu_accumulated_time / n};
+            }
         ConsoleReporter::ReportRuns(runs);
     }
 };
+
+bool On_Tmpfs(const QString& path)
+{
+    struct statfs fs {};
+    return statfs(path.toUtf8().constData(), &fs) == 0 && fs.f_type == 0x01021994;  // TMPFS_MAGIC
+}
 
 }  // namespace
 
@@ -182,8 +197,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
 
-    QTemporaryDir dir;
+    QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/balance_bench-XXXXXX"));
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot create a folder beside %s\n", qPrintable(QCoreApplication::applicationFilePath()));
+        return 1;
+    }
     Temp_Dir = dir.path();
+    if (On_Tmpfs(Temp_Dir)) std::fprintf(stderr, "warning: %s is on tmpfs, commits cost no disk time\n", qPrintable(Temp_Dir));
     const QString db_file = dir.filePath(QStringLiteral("bench.db"));
     if (!Build_Database(db_file)) {
         std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
@@ -205,9 +225,19 @@ int main(int argc, char** argv)
     TPer_Customer_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (const auto& [name, secs] : reporter.seconds)
-        std::printf("%s: %.1f us per customer (%.2f s for %d customers)\n", name.c_str(),
-                    secs / Customers * 1e6, secs, Customers);
+    std::string slowest;
+    TPer_Customer_Reporter::TTimes worst;
+    for (const auto& [name, t] : reporter.seconds) {
+        std::printf("%s: %.1f us per customer (%.3f s wall, %.3f s cpu for %d customers)\n", name.c_str(),
+                    t.wall / Customers * 1e6, t.wall, t.cpu, Customers);
+        if (t.wall > worst.wall) {
+            worst = t;
+            slowest = name.find("liens:1") != std::string::npos ? "liens on" : "liens off";
+        }
+    }
+    if (!slowest.empty())
+        std::printf("balances: %d customers in %.2f s wall (%s, target < 1 s), ratio wall / cpu: %.2f (target <= 1.5)\n",
+                    Customers, worst.wall, slowest.c_str(), worst.cpu > 0 ? worst.wall / worst.cpu : 0.0);
     Main_Db_Object = nullptr;
     return 0;
 }

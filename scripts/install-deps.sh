@@ -1,12 +1,19 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need; does nothing when all are present.
+# Installs the Debian packages the build and the tests need, and the comma-decimal locale the
+# tests run under a second time; does nothing when all are present.
 set -eu
 
 PACKAGES="g++ cmake ninja-build pkg-config
 qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc
 sqlite3 libsqlite3-dev unixodbc unixodbc-dev tdsodbc libsqliteodbc
 libpugixml-dev libcurl4-openssl-dev libxlsxwriter-dev
-libgtest-dev libgmock-dev libbenchmark-dev"
+libgtest-dev libgmock-dev libbenchmark-dev
+locales"
+
+TEST_LOCALE="de_DE.UTF-8"
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=""
 for p in $PACKAGES; do
@@ -15,12 +22,25 @@ for p in $PACKAGES; do
     fi
 done
 
-[ -z "$missing" ] && exit 0
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    # shellcheck disable=SC2086
+    $SUDO apt-get install -y -q --no-install-recommends $missing
+fi
 
-echo "Installing:$missing"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-# shellcheck disable=SC2086
-$SUDO apt-get install -y -q --no-install-recommends $missing
+# "locale -a" spells it de_DE.utf8.
+has_locale() {
+    locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/-//g' | grep -qx "$(echo "$1" | tr 'A-Z' 'a-z' | sed 's/-//g')"
+}
+
+if ! has_locale "$TEST_LOCALE"; then
+    echo "Generating $TEST_LOCALE"
+    if grep -q "^[# ]*$TEST_LOCALE UTF-8" /etc/locale.gen 2>/dev/null; then
+        $SUDO sed -i "s/^[# ]*$TEST_LOCALE UTF-8/$TEST_LOCALE UTF-8/" /etc/locale.gen
+    else
+        echo "$TEST_LOCALE UTF-8" | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+    $SUDO locale-gen
+fi

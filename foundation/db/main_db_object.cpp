@@ -4,6 +4,13 @@
 #include "sql_dialect.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/log/log_files.h"
+#include "foundation/util/drx_error.h"
+
+#include <QFile>
+#include <QSqlQuery>
+
+#include <sys/stat.h>
 
 TQV_DATABASE_OBJECT* Main_Db_Object = nullptr;
 
@@ -15,7 +22,7 @@ TQV_DATABASE_OBJECT::TQV_DATABASE_OBJECT(QObject* owner) : TDRXQVDBConnection(ow
     databasename = QStringLiteral("vorndb");
     DataBase_Number = 0;
     const QString sep = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("DECIMALSEPERATOR"));
-    Sql_decimalseparator = sep == QLatin1String("*") ? QStringLiteral(".") : sep;
+    Sql_decimalseparator = sep == QLatin1String("*") || sep.trimmed().isEmpty() ? QStringLiteral(".") : sep;  // empty: not set
     Activate_connections();
 }
 
@@ -26,13 +33,52 @@ TQV_DATABASE_OBJECT::~TQV_DATABASE_OBJECT()
     Db_List.clear();
 }
 
+namespace {
+
+QString Failure_Text()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return Exception_Log_Text(e);
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}
+
+// The file behind the main schema of an embedded connection; empty for a memory database.
+QString Main_File_Of(const TDRXCustomConnection& conn)
+{
+    QSqlQuery q(conn.Database());
+    if (!q.exec(QStringLiteral("PRAGMA database_list"))) return QString();
+    while (q.next())
+        if (q.value(1).toString() == QLatin1String("main")) return q.value(2).toString();
+    return QString();
+}
+
+}  // namespace
+
 bool TQV_DATABASE_OBJECT::Activate_connections()
 {
     bool ok = false;
     try {
         ok = Connect();
     } catch (...) {
+        Write_Log(QStringLiteral("Activate_connections: ") + databasename + QStringLiteral(": ") + Failure_Text());
         ok = false;
+    }
+    Open_File_Path.clear();
+    Open_File_Device = Open_File_Inode = 0;
+    if (ok && Product() == TDb_Product::Sqlite) {
+        // Recorded at open, so the probe sees a file removed or replaced under the connection.
+        Open_File_Path = Main_File_Of(*this);
+        struct stat st {};
+        if (!Open_File_Path.isEmpty() && ::stat(QFile::encodeName(Open_File_Path).constData(), &st) == 0) {
+            Open_File_Device = static_cast<quint64>(st.st_dev);
+            Open_File_Inode = static_cast<quint64>(st.st_ino);
+        } else {
+            Open_File_Path.clear();
+        }
     }
     if (ok) {
         Load_Connections_Data();
@@ -41,6 +87,8 @@ bool TQV_DATABASE_OBJECT::Activate_connections()
             try {
                 connected = e.Connection->Connect();
             } catch (...) {
+                Write_Log(QStringLiteral("Activate_connections: ") + e.Connection->databasename + QStringLiteral(": ") +
+                          Failure_Text());
                 connected = false;
             }
             if (!connected) {
@@ -51,6 +99,16 @@ bool TQV_DATABASE_OBJECT::Activate_connections()
     }
     Connections_are_open = ok;
     return ok;
+}
+
+void TQV_DATABASE_OBJECT::Check_Open_File() const
+{
+    if (Open_File_Path.isEmpty()) return;
+    struct stat st {};
+    if (::stat(QFile::encodeName(Open_File_Path).constData(), &st) != 0)
+        throw EDrxError(QStringLiteral("Database file not found: ") + Open_File_Path);
+    if (static_cast<quint64>(st.st_dev) != Open_File_Device || static_cast<quint64>(st.st_ino) != Open_File_Inode)
+        throw EDrxError(QStringLiteral("Database file replaced since it was opened: ") + Open_File_Path);
 }
 
 void TQV_DATABASE_OBJECT::Load_Connections_Data()

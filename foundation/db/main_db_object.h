@@ -30,6 +30,13 @@ public:
     bool Connections_are_open = false;
 
     bool Activate_connections();
+
+    // The embedded database file as it was opened (path, device, inode); empty path on other
+    // products. The probe raises when the file at that path is no longer the open one.
+    QString Open_File_Path;
+    quint64 Open_File_Device = 0;
+    quint64 Open_File_Inode = 0;
+    void Check_Open_File() const;
     void Load_Connections_Data();
 
     // 0 = this object; another number from Db_List; nullptr when not listed.

@@ -1,5 +1,6 @@
 #include "query.h"
 
+#include "db_error.h"
 #include "filter_expression.h"
 #include "main_db_object.h"
 #include "query_impl.h"
@@ -57,14 +58,16 @@ QVariant Normalise_Value(const QVariant& v, TField_Class cls)
     case QMetaType::Float:
         return v.toDouble();
     case QMetaType::QDateTime: {
+        // The ODBC driver delivers its fields as local time; in the hour that the clocks skip
+        // that is no valid moment, but the fields are still the value the database holds.
         const QDateTime dt = v.toDateTime();
-        if (!dt.isValid()) return QVariant();
+        if (!dt.date().isValid()) return QVariant();
         return From_QDateTime(dt);
     }
     case QMetaType::QDate: {
         const QDate d = v.toDate();
         if (!d.isValid()) return QVariant();
-        return From_QDateTime(QDateTime(d, QTime(0, 0)));
+        return From_QDateTime(QDateTime(d, QTime(0, 0), Qt::UTC));
     }
     case QMetaType::QTime: {
         const QTime t = v.toTime();
@@ -95,10 +98,11 @@ QVariant Bind_Form(const QVariant& v, TField_Class cls, TDb_Product product)
     }
 }
 
-void Prepare_Statement(QSqlQuery& q, TDRXCustomConnection& conn, const QString& text, int timeout)
+void Prepare_Statement(QSqlQuery& q, TDRXCustomConnection& conn, const QString& text, int timeout,
+                       const QString& query_name, const QString& shown_sql)
 {
     conn.Apply_Command_Timeout(timeout);
-    if (!q.prepare(text)) throw EDrxError(q.lastError().text());
+    if (!q.prepare(text)) throw EDb_Error(q.lastError(), query_name, shown_sql.isEmpty() ? text : shown_sql);
     if (conn.Driver() == TDb_Driver::Odbc) {
         const QVariant h = q.result()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "SQLHANDLE") == 0) {
@@ -639,6 +643,7 @@ void TDRXQVQuery::SetConnection(TDRXCustomConnection* conn)
 {
     Close();
     connection_ = conn;
+    on_main_db_ = !conn || conn == Main_Db_Object;
 }
 
 void TDRXQVQuery::SetDatabaseName(const QString& name)
@@ -734,7 +739,7 @@ void TDRXQVQuery::SetActive(bool active)
 void TDRXQVQuery::Close()
 {
     if (!active_ && fields_.empty()) return;
-    Check_Browse_Mode();
+    Cancel();  // a pending edit is dropped, also one whose Post failed
     if (active_) emit Before_Close();
     active_ = false;
     state_ = TDataSet_State::Inactive;
@@ -772,10 +777,13 @@ int TDRXQVQuery::ExecSQL()
 
 void TDRXQVQuery::Run(bool fetch)
 {
+    // A further database that is gone is not replaced by the main one.
+    if (!connection_ && !on_main_db_)
+        throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
     if (!connection_ && Main_Db_Object) connection_ = Main_Db_Object;
     TDRXCustomConnection* conn = connection_.data();
-    if (!conn) throw EDrxError(Name + QStringLiteral(": Missing Connection or ConnectionString"));
-    if (!conn->Connected()) throw EDrxError(Name + QStringLiteral(": Connection is not open"));
+    if (!conn) throw EDb_Error(Name + QStringLiteral(": Missing Connection or ConnectionString"), Name, SQL.Text());
+    if (!conn->Connected()) throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
 
     QStringList names;
     QString text = ParamCheck ? Parse_Sql_Params(SQL.Text(), names) : SQL.Text();
@@ -783,7 +791,7 @@ void TDRXQVQuery::Run(bool fetch)
     impl_->last_sql = text;
     QSqlQuery q(conn->Database());
     q.setForwardOnly(true);
-    Prepare_Statement(q, *conn, text, CommandTimeout);
+    Prepare_Statement(q, *conn, text, CommandTimeout, Name, SQL.Text());
     for (const QString& name : names) {
         const TDRXParameter* p = FindParam(name);
         if (!p || !p->Value.isValid()) {
@@ -792,10 +800,10 @@ void TDRXQVQuery::Run(bool fetch)
         }
         q.addBindValue(Bind_Form(p->Value, p->DataType, conn->Product()));
     }
-    if (!q.exec()) throw EDrxError(q.lastError().text());
+    if (!q.exec()) throw EDb_Error(q.lastError(), Name, SQL.Text());
     rows_affected_ = q.isSelect() ? 0 : q.numRowsAffected();
     if (!fetch) return;
-    if (!q.isSelect()) throw EDrxError(Name + QStringLiteral(": the statement returns no rows"));
+    if (!q.isSelect()) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
 
     // Fields: the class from the declared column type on SQLite, from the driver elsewhere.
     const QSqlRecord rec = q.record();
@@ -854,7 +862,7 @@ void TDRXQVQuery::Run(bool fetch)
         impl_->rows.push_back(std::move(row));
     }
     if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
-        throw EDrxError(q.lastError().text());
+        throw EDb_Error(q.lastError(), Name, SQL.Text());
 
     // Columns without a declared type (expressions) take the class of their values.
     for (int i = 0; i < n; ++i) {

@@ -178,7 +178,7 @@ public:
     void SetConnection(TDRXCustomConnection* conn);
 
     // Running.
-    void Open();                 // raises EDrxError with the database's text
+    void Open();                 // raises EDb_Error with the database's text, Name and the SQL
     void Close();
     int ExecSQL();               // rows affected
     bool Active() const { return active_; }
@@ -229,10 +229,14 @@ public:
     void Add_Calculated_Field(const QString& name, TField_Class cls, int size = 0);
     std::function<void(TDRXQVQuery&)> OnCalcFields;
 
-    // Editing of a live result (RequestLive at Open) of one table, by its primary key (without
-    // one, by all the row's original values). Insert places the new row before the current
-    // row, Append at the end; Post writes it and makes it current. Moving the cursor, the
-    // filter or Close post a pending edit first. Calculated fields are never written.
+    // Editing of a live result (RequestLive at Open) of one table. Post and Delete find the row
+    // by its primary key and, for an update, the original values of the columns it changes
+    // (without the key selected, by all the row's original values; texts compare exactly); a
+    // statement that would touch another row as well is rolled back and raises EDb_Error
+    // "Insufficient key column information for updating", one that finds no row "Row cannot be
+    // located for updating...". Insert places the new row before the current row, Append at the
+    // end; Post writes it and makes it current. Moving the cursor or the filter posts a pending
+    // edit first; Close (also by a new SQL text) cancels it. Calculated fields are never written.
     void Edit();
     void Insert();
     void Append();
@@ -269,6 +273,7 @@ private:
     std::unique_ptr<TImpl> impl_;
 
     QPointer<TDRXCustomConnection> connection_;
+    bool on_main_db_ = true;  // a lost connection_ is replaced by the current Main_Db_Object
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<TDRXParameter> params_;
     std::unique_ptr<TDRXDBParam> DRXDBParam;

@@ -1,12 +1,14 @@
 #include "query.h"
 
+#include "db_error.h"
 #include "query_impl.h"
+#include "scoped_transaction.h"
 #include "sql_dialect.h"
-
-#include "foundation/util/drx_error.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace {
 
@@ -131,6 +133,7 @@ QVariant Bound(const QVariant& v, TField_Class cls, TDb_Product product)
 
 const QString Lost_Row_Text =
     QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read.");
+const QString Key_Info_Text = QStringLiteral("Insufficient key column information for updating");
 
 }  // namespace
 
@@ -143,13 +146,14 @@ void TDRXQVQuery::Check_Can_Modify()
 {
     Check_Active();
     TImpl& d = *impl_;
-    if (!d.live) throw EDrxError(Name + QStringLiteral(": Cannot modify a read-only dataset"));
+    if (!d.live) throw EDb_Error(Name + QStringLiteral(": Cannot modify a read-only dataset"), Name, SQL.Text());
     if (!d.edit_table.isEmpty()) return;
     TDRXCustomConnection* conn = connection_.data();
-    if (!conn || !conn->Connected()) throw EDrxError(Name + QStringLiteral(": Connection is not open"));
+    if (!conn || !conn->Connected()) throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
     QString table = Edit_Table_Name.trimmed();
     if (table.isEmpty()) table = Single_Table(SQL.Text());
-    if (table.isEmpty()) throw EDrxError(Name + QStringLiteral(": Cannot modify a query that does not read one table"));
+    if (table.isEmpty())
+        throw EDb_Error(Name + QStringLiteral(": Cannot modify a query that does not read one table"), Name, SQL.Text());
 
     const QStringList keys = conn->Dialect().Primary_Key_Columns(*conn, table);
     std::vector<int> key_fields;
@@ -217,33 +221,73 @@ void TDRXQVQuery::Cancel()
 
 namespace {
 
-// The WHERE text that finds a buffered row: its key, or all its database fields.
-QString Row_Where(const TRow& row, const std::vector<int>& key_fields, int db_field_count,
-                  const std::vector<std::unique_ptr<TField>>& fields, TDb_Product product, QVariantList& binds)
+// One term of the WHERE text that finds a row: the column holds the buffered value exactly
+// (a text column's NOCASE or case-insensitive collation would also match another case).
+void Add_Row_Term(QStringList& terms, QVariantList& binds, const TField& f, const QVariant& v, TDb_Product product)
 {
-    std::vector<int> all;
-    if (key_fields.empty())
-        for (int i = 0; i < db_field_count; ++i) all.push_back(i);
-    QStringList terms;
-    for (int i : key_fields.empty() ? all : key_fields) {
-        const TField& f = *fields[static_cast<size_t>(i)];
-        const QVariant& v = row[static_cast<size_t>(i)];
-        if (!v.isValid()) {
-            terms << Column_Sql(f.FieldName()) + QStringLiteral(" IS NULL");
-            continue;
-        }
-        terms << Column_Sql(f.FieldName()) + QStringLiteral(" = ?");
-        binds << Bind_Form(v, f.Class(), product);
+    const QString column = Column_Sql(f.FieldName());
+    if (!v.isValid()) {
+        terms << column + QStringLiteral(" IS NULL");
+        return;
     }
+    if (product == TDb_Product::Sqlite) {
+        terms << column + QStringLiteral(" = ? COLLATE BINARY");
+    } else if (f.Class() == TField_Class::Text) {
+        terms << column + QStringLiteral(" = ? COLLATE Latin1_General_BIN2");
+    } else if (f.Class() == TField_Class::DateTime) {
+        // A datetime keeps 1/300 s and reads back to the millisecond: a window finds it.
+        const double window = 4 / MSecs_Per_Day;
+        terms << '(' + column + QStringLiteral(" >= ? AND ") + column + QStringLiteral(" <= ?)");
+        binds << Bind_Form(v.toDouble() - window, f.Class(), product) << Bind_Form(v.toDouble() + window, f.Class(), product);
+        return;
+    } else {
+        terms << column + QStringLiteral(" = ?");
+    }
+    binds << Bind_Form(v, f.Class(), product);
+}
+
+// The WHERE text that finds a buffered row by the given fields.
+QString Row_Where(const TRow& row, const std::vector<int>& by, const std::vector<std::unique_ptr<TField>>& fields,
+                  TDb_Product product, QVariantList& binds)
+{
+    QStringList terms;
+    for (int i : by) Add_Row_Term(terms, binds, *fields[static_cast<size_t>(i)], row[static_cast<size_t>(i)], product);
     return terms.join(QLatin1String(" AND "));
 }
 
-int Exec_Bound(QSqlQuery& q, TDRXCustomConnection& conn, int timeout, const QString& sql, const QVariantList& binds)
+// The fields that find a row: its key, or all its database fields without one.
+std::vector<int> Locating_Fields(const std::vector<int>& key_fields, int db_field_count)
 {
-    Prepare_Statement(q, conn, sql, timeout);
+    if (!key_fields.empty()) return key_fields;
+    std::vector<int> all;
+    for (int i = 0; i < db_field_count; ++i) all.push_back(i);
+    return all;
+}
+
+int Exec_Bound(QSqlQuery& q, TDRXCustomConnection& conn, int timeout, const QString& name, const QString& sql,
+               const QVariantList& binds)
+{
+    Prepare_Statement(q, conn, sql, timeout, name);
     for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec()) throw EDrxError(q.lastError().text());
+    if (!q.exec()) throw EDb_Error(q.lastError(), name, sql);
     return q.numRowsAffected();
+}
+
+// Runs an UPDATE or DELETE of one row in a transaction (nested in an open one); one that finds
+// no row or more than one is rolled back and raises.
+void Exec_One_Row(TDRXCustomConnection& conn, int timeout, const QString& name, const QString& sql,
+                  const QVariantList& binds)
+{
+    conn.Apply_Command_Timeout(timeout);
+    TScoped_Transaction transaction(conn);
+    int affected = 0;
+    {
+        QSqlQuery q(conn.Database());
+        affected = Exec_Bound(q, conn, timeout, name, sql, binds);
+    }
+    if (affected == 0) throw EDb_Error(Lost_Row_Text, name, sql);
+    if (affected > 1) throw EDb_Error(Key_Info_Text, name, sql);
+    transaction.Commit();
 }
 
 }  // namespace
@@ -254,7 +298,7 @@ void TDRXQVQuery::Post()
     if (state_ != TDataSet_State::Edit && state_ != TDataSet_State::Insert)
         throw EDrxError(Name + QStringLiteral(": Dataset not in edit or insert mode"));
     TDRXCustomConnection* conn = connection_.data();
-    if (!conn || !conn->Connected()) throw EDrxError(Name + QStringLiteral(": Connection is not open"));
+    if (!conn || !conn->Connected()) throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
     TImpl& d = *impl_;
     const TDb_Product product = conn->Product();
     const int n = d.db_field_count;
@@ -271,12 +315,17 @@ void TDRXQVQuery::Post()
     if (state_ == TDataSet_State::Edit) {
         TRow& row = *d.Current_Row();
         if (!columns.isEmpty()) {
+            // The key and what the changed columns held when read: a change made elsewhere since
+            // is not overwritten.
+            std::vector<int> by = Locating_Fields(d.key_fields, n);
+            if (!d.key_fields.empty())
+                for (int i = 0; i < n; ++i)
+                    if (d.modified[static_cast<size_t>(i)] && std::find(by.begin(), by.end(), i) == by.end()) by.push_back(i);
             const QString set = columns.join(QLatin1String(" = ?, ")) + QStringLiteral(" = ?");
-            const QString where = Row_Where(row, d.key_fields, n, fields_, product, binds);
-            QSqlQuery q(conn->Database());
+            const QString where = Row_Where(row, by, fields_, product, binds);
             const QString sql = QStringLiteral("UPDATE ") + d.edit_table + QStringLiteral(" SET ") + set +
                                 QStringLiteral(" WHERE ") + where;
-            if (Exec_Bound(q, *conn, CommandTimeout, sql, binds) == 0) throw EDrxError(Lost_Row_Text);
+            Exec_One_Row(*conn, CommandTimeout, Name, sql, binds);
         }
         row = std::move(d.edit_row);
     } else {
@@ -290,8 +339,7 @@ void TDRXQVQuery::Post()
                    marks.join(QLatin1String(", ")) + ')';
         }
         QSqlQuery q(conn->Database());
-        Exec_Bound(q, *conn, CommandTimeout, sql, binds);
-
+        Exec_Bound(q, *conn, CommandTimeout, Name, sql, binds);
         // A single key column the insert left to the database: read what it gave.
         if (d.key_fields.size() == 1 && !d.modified[static_cast<size_t>(d.key_fields[0])]) {
             const int k = d.key_fields[0];
@@ -336,14 +384,13 @@ void TDRXQVQuery::Delete()
     const TRow* row = d.Current_Row();
     if (!row) throw EDrxError(Name + QStringLiteral(": Cannot perform this operation on an empty dataset"));
     TDRXCustomConnection* conn = connection_.data();
-    if (!conn || !conn->Connected()) throw EDrxError(Name + QStringLiteral(": Connection is not open"));
+    if (!conn || !conn->Connected()) throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
 
     QVariantList binds;
-    const QString where = Row_Where(*row, d.key_fields, d.db_field_count, fields_, conn->Product(), binds);
-    QSqlQuery q(conn->Database());
-    if (Exec_Bound(q, *conn, CommandTimeout, QStringLiteral("DELETE FROM ") + d.edit_table + QStringLiteral(" WHERE ") + where,
-                   binds) == 0)
-        throw EDrxError(Lost_Row_Text);
+    const QString where =
+        Row_Where(*row, Locating_Fields(d.key_fields, d.db_field_count), fields_, conn->Product(), binds);
+    Exec_One_Row(*conn, CommandTimeout, Name, QStringLiteral("DELETE FROM ") + d.edit_table + QStringLiteral(" WHERE ") + where,
+                 binds);
     Cancel();
 
     const int storage = d.view[static_cast<size_t>(d.cur)];

@@ -76,8 +76,10 @@ void Normalise_In_Place(QVariant& v, TField_Class cls);
 class QSqlQuery;
 
 // Prepares a statement with the command timeout (busy timeout on SQLite, query timeout on
-// ODBC); raises EDrxError with the database's text.
-void Prepare_Statement(QSqlQuery& q, TDRXCustomConnection& conn, const QString& text, int timeout);
+// ODBC); raises EDb_Error with the database's text, the query's name and shown_sql (the text
+// itself when empty).
+void Prepare_Statement(QSqlQuery& q, TDRXCustomConnection& conn, const QString& text, int timeout,
+                       const QString& query_name, const QString& shown_sql = QString());
 
 // A buffer value (not null) of a field class as it is bound for the product: dates as REAL day
 // numbers on SQLite and QDateTime on SQL Server.

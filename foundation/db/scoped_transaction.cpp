@@ -1,6 +1,7 @@
 #include "scoped_transaction.h"
 
-#include "foundation/util/drx_error.h"
+#include "foundation/util/date_time.h"
+#include "db_error.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,7 +11,7 @@ namespace {
 void Exec(TDRXCustomConnection& conn, const QString& sql)
 {
     QSqlQuery q(conn.Database());
-    if (!q.exec(sql)) throw EDrxError(q.lastError().text());
+    if (!q.exec(sql)) throw EDb_Error(q.lastError(), QString(), sql);
 }
 
 QString Savepoint(int level)
@@ -28,7 +29,7 @@ TScoped_Transaction::TScoped_Transaction(TDRXCustomConnection& conn) : conn_(con
             // Take the write lock at once, so that two writers never deadlock on an upgrade.
             Exec(conn_, QStringLiteral("BEGIN IMMEDIATE"));
         } else if (!conn_.Database().transaction()) {
-            throw EDrxError(conn_.Database().lastError().text());
+            throw EDb_Error(conn_.Database().lastError(), QString(), QStringLiteral("BEGIN TRANSACTION"));
         }
     } else if (sqlite) {
         Exec(conn_, QStringLiteral("SAVEPOINT ") + Savepoint(level_));
@@ -48,7 +49,8 @@ void TScoped_Transaction::Commit()
     if (done_) return;
     if (level_ == 1) {
         if (conn_.Driver() == TDb_Driver::Sqlite_Native) Exec(conn_, QStringLiteral("COMMIT"));
-        else if (!conn_.Database().commit()) throw EDrxError(conn_.Database().lastError().text());
+        else if (!conn_.Database().commit())
+            throw EDb_Error(conn_.Database().lastError(), QString(), QStringLiteral("COMMIT TRANSACTION"));
     } else if (conn_.Product() == TDb_Product::Sqlite) {
         Exec(conn_, QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(level_));
     }
@@ -73,5 +75,44 @@ void TScoped_Transaction::Rollback()
         }
     } catch (...) {
         // A failed rollback leaves nothing more to undo here.
+    }
+}
+
+TBatch_Transaction::TBatch_Transaction(TDRXCustomConnection& conn, int max_rows, int max_ms)
+    : conn_(conn), max_rows_(max_rows), max_ms_(max_ms)
+{
+}
+
+TBatch_Transaction::~TBatch_Transaction() = default;
+
+void TBatch_Transaction::Next_Row()
+{
+    if (tx_) {
+        const double age_ms = (Now() - started_) * MSecs_Per_Day;
+        // A clock set back ends the batch as well.
+        if (rows_ >= max_rows_ || age_ms >= max_ms_ || age_ms < 0) Commit();
+    }
+    if (!tx_) {
+        tx_.emplace(conn_);
+        rows_ = 0;
+        started_ = Now();
+    }
+    ++rows_;
+}
+
+void TBatch_Transaction::Commit()
+{
+    if (!tx_) return;
+    tx_->Commit();
+    tx_.reset();
+}
+
+void TBatch_Transaction::Commit_Before_Error() noexcept
+{
+    try {
+        Commit();
+    } catch (...) {
+        // The error that ends the job is the one to report; the open batch is rolled back.
+        tx_.reset();
     }
 }

@@ -6,6 +6,7 @@
 #include "sqlite_functions.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/code_page.h"
 #include "foundation/util/conversions.h"
@@ -16,9 +17,11 @@
 
 #include <QAtomicInt>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -83,14 +86,130 @@ void Parse_Sql_Trn_Text(const QString& text, TSql_Trn_Table& table)
     if (open) finish(false);
 }
 
+namespace {
+
+// One "name=value" part of a connection string: the value without its quotes, and where the
+// part lies in the string (up to its ";" or the end).
+struct TConn_Part {
+    QString name;
+    QString value;
+    qsizetype start = 0;
+    qsizetype eq = -1;  // position of "=", -1 for a part without one
+    qsizetype end = 0;
+};
+
+// The end (after the closing quote) of a quoted value that begins at `from`, where a doubled
+// quote stands for one; -1 when the quote is not closed.
+qsizetype Quoted_Value_End(const QString& s, qsizetype from, QString* value)
+{
+    const QChar quote = s[from];
+    QString v;
+    for (qsizetype i = from + 1; i < s.size(); ++i) {
+        if (s[i] != quote) {
+            v += s[i];
+            continue;
+        }
+        if (i + 1 < s.size() && s[i + 1] == quote) {
+            v += quote;
+            ++i;
+            continue;
+        }
+        if (value) *value = v;
+        return i + 1;
+    }
+    if (value) *value = v;
+    return -1;
+}
+
+bool Is_Quote(QChar c)
+{
+    return c == '"' || c == '\'';
+}
+
+// Splits an ADO connection string at ";" outside quoted values ("x;y" or 'x;y'). A value
+// whose quote is not closed runs to the end of the string.
+QList<TConn_Part> Parse_Connection_String(const QString& s)
+{
+    QList<TConn_Part> out;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        TConn_Part part;
+        part.start = i;
+        qsizetype k = i;
+        while (k < s.size() && s[k] != '=' && s[k] != ';') ++k;
+        part.name = s.mid(i, k - i).trimmed();
+        if (k >= s.size() || s[k] == ';') {
+            part.end = k;
+        } else {
+            part.eq = k;
+            qsizetype v = k + 1;
+            while (v < s.size() && s[v] == ' ') ++v;
+            if (v < s.size() && Is_Quote(s[v])) {
+                const qsizetype close = Quoted_Value_End(s, v, &part.value);
+                qsizetype e = close < 0 ? s.size() : close;
+                while (e < s.size() && s[e] != ';') ++e;
+                part.end = e;
+            } else {
+                qsizetype e = v;
+                while (e < s.size() && s[e] != ';') ++e;
+                part.value = s.mid(v, e - v).trimmed();
+                part.end = e;
+            }
+        }
+        if (part.eq >= 0 || !part.name.isEmpty()) out.append(part);
+        i = part.end + 1;
+    }
+    return out;
+}
+
+bool Is_Password_Name(const QString& name)
+{
+    const QString n = name.trimmed().toUpper();
+    return n.contains(QLatin1String("PASSWORD")) || n == QLatin1String("PWD");
+}
+
+// A value as an ADO connection string quotes it.
+QString Ado_Quoted(const QString& value)
+{
+    if (!value.contains('"')) return '"' + value + '"';
+    if (!value.contains('\'')) return '\'' + value + '\'';
+    QString v = value;
+    v.replace('"', QLatin1String("\"\""));
+    return '"' + v + '"';
+}
+
+}  // namespace
+
 QString Mask_Connection_String(const QString& connection_string)
 {
-    QStringList parts = connection_string.split(';');
-    for (QString& p : parts) {
-        const int eq = p.indexOf('=');
-        if (eq < 0) continue;
-        const QString name = p.left(eq).trimmed().toUpper();
-        if (name.contains(QLatin1String("PASSWORD")) || name == QLatin1String("PWD")) p = p.left(eq + 1);
+    QString out;
+    qsizetype copied = 0;
+    for (const TConn_Part& p : Parse_Connection_String(connection_string)) {
+        if (p.eq < 0 || !Is_Password_Name(p.name)) continue;
+        out += connection_string.mid(copied, p.eq + 1 - copied);
+        copied = p.end;
+    }
+    out += connection_string.mid(copied);
+    return out;
+}
+
+QString Connection_String_Of(const QStringList& params)
+{
+    QStringList parts;
+    parts.reserve(params.size());
+    for (const QString& entry : params) {
+        const qsizetype eq = entry.indexOf('=');
+        if (eq < 0 || !Is_Password_Name(entry.left(eq))) {
+            parts << entry;
+            continue;
+        }
+        // A password is the whole rest of its line: quote it when ";" or a leading quote
+        // would otherwise split or change it.
+        const QString value = entry.mid(eq + 1).trimmed();
+        const bool quoted = !value.isEmpty() && Is_Quote(value[0]) &&
+                            Quoted_Value_End(value, 0, nullptr) == value.size();
+        const bool needs_quotes = !quoted && (value.contains(';') || (!value.isEmpty() && Is_Quote(value[0])));
+        parts << (needs_quotes ? entry.left(eq + 1) + Ado_Quoted(value) : entry);
     }
     return parts.join(';');
 }
@@ -100,25 +219,6 @@ QString Mask_Connection_String(const QString& connection_string)
 namespace {
 
 QAtomicInt connection_counter;
-
-struct TConn_Param {
-    QString name;
-    QString value;
-};
-
-QList<TConn_Param> Split_Connection_String(const QString& s)
-{
-    QList<TConn_Param> out;
-    for (const QString& part : s.split(';')) {
-        const int eq = part.indexOf('=');
-        if (eq < 0) {
-            if (!part.trimmed().isEmpty()) out.append({part.trimmed(), QString()});
-            continue;
-        }
-        out.append({part.left(eq).trimmed(), part.mid(eq + 1).trimmed()});
-    }
-    return out;
-}
 
 QString Odbc_Value(const QString& v)
 {
@@ -151,6 +251,37 @@ sqlite3* Sqlite_Handle(const QSqlDatabase& db)
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// The busy timeout of a fresh embedded connection, until a statement sets the command timeout.
+constexpr int Open_Busy_Timeout_Ms = 5000;
+
+// An SQLite URI for an existing file, opened for reading and writing only.
+QString Sqlite_Uri(const QString& path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?mode=rw");
+}
+
+// WAL is kept in the file once set, and every connection asks for it again. The switch needs
+// the file to itself: while another writer holds it, it fails at once (no busy wait) and is
+// logged, and the next connection tries again.
+void Switch_To_Wal(const QSqlDatabase& db, sqlite3* handle)
+{
+    if (handle) sqlite3_busy_timeout(handle, 0);
+    QString failure;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            failure = q.lastError().text();
+        else if (!q.next())
+            failure = QStringLiteral("no journal mode returned");
+        else if (const QString mode = q.value(0).toString(); mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            failure = QStringLiteral("journal mode stays ") + mode;
+    }
+    if (handle) sqlite3_busy_timeout(handle, Open_Busy_Timeout_Ms);
+    if (!failure.isEmpty())
+        Write_Log(QStringLiteral("Journal mode WAL not set, retried at the next connection: ") + failure);
 }
 
 }  // namespace
@@ -193,10 +324,10 @@ void TDRXCustomConnection::Close()
 bool TDRXCustomConnection::Open_Connection(QString* error)
 {
     Close();
-    const QList<TConn_Param> params = Split_Connection_String(DRX_connectionString);
+    const QList<TConn_Part> params = Parse_Connection_String(DRX_connectionString);
     QString provider, data_source, driver_name;
     int login_timeout = -1;
-    for (const TConn_Param& p : params) {
+    for (const TConn_Part& p : params) {
         const QString n = p.name.toUpper();
         if (n == QLatin1String("PROVIDER")) provider = p.value;
         else if (n == QLatin1String("DATA SOURCE")) data_source = p.value;
@@ -215,7 +346,9 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
             return false;
         }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qt_name_);
-        db.setDatabaseName(Resolve_Path(data_source));
+        // mode=rw: a file that is not there fails to open instead of starting empty.
+        db.setDatabaseName(Sqlite_Uri(Resolve_Path(data_source)));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(Open_Busy_Timeout_Ms));
     } else {
         driver_ = TDb_Driver::Odbc;
         QStringList odbc;
@@ -226,7 +359,7 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
             product_ = driver_name.contains(QLatin1String("sqlite"), Qt::CaseInsensitive) ? TDb_Product::Sqlite
                                                                                            : TDb_Product::Sql_Server;
         }
-        for (const TConn_Param& p : params) {
+        for (const TConn_Part& p : params) {
             if (Is_Ado_Only(p.name)) continue;
             if (p.name.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0) {
                 odbc << QStringLiteral("Driver=") + (p.value.startsWith('{') ? p.value : '{' + p.value + '}');
@@ -255,15 +388,12 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
         return false;
     }
     if (product_ == TDb_Product::Sqlite) {
+        sqlite3* h = native ? Sqlite_Handle(db) : nullptr;
+        Switch_To_Wal(db, h);
         QSqlQuery q(db);
-        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
-            if (!q.exec(QString::fromLatin1(pragma)) && error)
-                *error = q.lastError().text();
-            q.finish();
-        }
-        if (native) {
-            if (sqlite3* h = Sqlite_Handle(db)) Register_Sqlite_Functions(h);
-        }
+        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        q.finish();
+        if (h) Register_Sqlite_Functions(h);
     }
     return true;
 }
@@ -347,7 +477,7 @@ void TDRXQVDBConnection::Load_Connection_Params()
         }
     }
     Resolve_Connection_Params();
-    DRX_connectionString = ParamsList.join(';');
+    DRX_connectionString = Connection_String_Of(ParamsList);
     Load_Sql_Trn_File();
     Connection_data_loaded = true;
 }
@@ -402,24 +532,33 @@ QString TDRXQVDBConnection::trn_sql_db(const QString& name, const QVariantList& 
     return out;
 }
 
+// A number as SQL text; a value that is not finite has none ("INF" would read as a column).
+static QString Sql_Number_Text(double value, const QString& separator)
+{
+    if (!std::isfinite(value))
+        throw EDrxError(QStringLiteral("Number is not finite, not written into SQL: ") + Float_To_Str(value));
+    return Float_To_Str(value, separator);
+}
+
 QString TDRXQVDBConnection::trn_sql_date_db(double value) const
 {
+    const int offset = Main_Db_Object ? Main_Db_Object->Db_date_offset : Db_date_offset;
+    const double x = value - offset;
+    // The day number is SQL text: always with ".", whatever the format settings say.
+    const QString number = Sql_Number_Text(x, QStringLiteral("."));
     int y, m, d, h, n, s, z;
     Decode_Date(value, y, m, d);
     Decode_Time(value, h, n, s, z);
-    const int offset = Main_Db_Object ? Main_Db_Object->Db_date_offset : Db_date_offset;
-    const double x = value - offset;
     auto two = [](int v) { return QString::number(v).rightJustified(2, '0'); };
     QString fraction;
     const double frac = std::fabs(x - std::trunc(x));
     if (frac != 0) {
-        fraction = Float_To_Str(frac);
-        const QChar sep = Format_Settings().DecimalSeparator;
-        const int at = fraction.indexOf(sep);
+        fraction = Float_To_Str(frac, QStringLiteral("."));
+        const int at = fraction.indexOf('.');
         fraction = at >= 0 ? fraction.mid(at + 1) : QString();
     }
     const QVariantList values{QString::number(y), two(m), two(d), two(h), two(n), two(s),
-                              Float_To_Str(x), QString::number(static_cast<qint64>(std::trunc(x))),
+                              number, QString::number(static_cast<qint64>(std::trunc(x))),
                               fraction};
     if (!FSql_Trn_List.Find(QStringLiteral("DATE"))) return QString();
     return trn_sql_db(QStringLiteral("DATE"), values);
@@ -427,9 +566,6 @@ QString TDRXQVDBConnection::trn_sql_date_db(double value) const
 
 QString TDRXQVDBConnection::Trn_Sql_float_db(double value) const
 {
-    QString text = Float_To_Str(value);
-    const QString sep = Main_Db_Object ? Main_Db_Object->Sql_decimalseparator : QStringLiteral(".");
-    const int at = text.indexOf(Format_Settings().DecimalSeparator);
-    if (at >= 0) text.replace(at, 1, sep);
-    return text;
+    // The text of the format settings with its decimal separator replaced by the SQL one.
+    return Sql_Number_Text(value, Main_Db_Object ? Main_Db_Object->Sql_decimalseparator : QStringLiteral("."));
 }

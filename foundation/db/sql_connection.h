@@ -40,8 +40,12 @@ private:
 void Parse_Sql_Trn_Text(const QString& text, TSql_Trn_Table& table);
 
 // A connection string with the value of every parameter whose name contains "PASSWORD" or
-// is "PWD" left out.
+// is "PWD" left out (a quoted value with its quotes).
 QString Mask_Connection_String(const QString& connection_string);
+
+// The parameter entries joined by ";"; a password value that holds ";" or begins with a
+// quote is quoted as ADO quotes it (Password="top;secret"), so it reaches the driver whole.
+QString Connection_String_Of(const QStringList& params);
 
 // The platform's connection: the QtSql connection, its product and its dialect.
 class TDRXCustomConnection : public QObject {

@@ -2,7 +2,7 @@
 
 #include "scoped_transaction.h"
 
-#include "foundation/util/drx_error.h"
+#include "db_error.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -18,7 +18,7 @@ void Bind_All(QSqlQuery& q, const QVariantList& binds)
 
 [[noreturn]] void Raise(const QSqlQuery& q)
 {
-    throw EDrxError(q.lastError().text());
+    throw EDb_Error(q.lastError(), QString(), q.lastQuery());
 }
 
 }  // namespace

@@ -74,13 +74,46 @@ QString Macro_Value(const QString& name, TMacro_Target target)
     return QString();
 }
 
+// A value may expand macros itself (a date written through the "DATE" entry, which can hold
+// macros again). Such an inner expansion goes on with the nesting level of the macro it
+// serves and shares the replacement count of the outermost expansion on the thread; what it
+// leaves unexpanded, the outer one leaves too.
+struct TMacro_Run {
+    int level = 0;
+    int replacements = 0;
+    int calls = 0;    // expansions running on the thread
+    int started = 0;  // expansions started so far
+};
+thread_local TMacro_Run macro_run;
+
+class TMacro_Call {
+public:
+    TMacro_Call() : saved_level_(macro_run.level)
+    {
+        if (macro_run.calls++ == 0) macro_run.replacements = 0;
+        ++macro_run.started;
+    }
+    ~TMacro_Call()
+    {
+        --macro_run.calls;
+        macro_run.level = saved_level_;
+    }
+    TMacro_Call(const TMacro_Call&) = delete;
+    TMacro_Call& operator=(const TMacro_Call&) = delete;
+
+private:
+    int saved_level_;
+};
+
 QString Expand_Macros(const QString& source, TMacro_Target target)
 {
     static const QLatin1String open("[%");
+    TMacro_Call call;
+    const int base = macro_run.level;
     QString text = source;
     // How deeply nested in macro values each character of the text was produced.
-    std::vector<int> depth(text.size(), 0);
-    int replacements = 0;
+    std::vector<int> depth(text.size(), base);
+    int& replacements = macro_run.replacements;
     int scan = 0;
     for (;;) {
         const int start = text.indexOf(open, scan);
@@ -97,11 +130,15 @@ QString Expand_Macros(const QString& source, TMacro_Target target)
             scan = close + 1;
             continue;
         }
-        const QString value = Macro_Value(name, target);
         ++replacements;
+        macro_run.level = level + 1;
+        const int started = macro_run.started;
+        const QString value = Macro_Value(name, target);
+        macro_run.level = base;
+        const int value_level = macro_run.started != started ? Macro_Nesting_Limit : level + 1;
         text.replace(start, close - start + 1, value);
         depth.erase(depth.begin() + start, depth.begin() + close + 1);
-        depth.insert(depth.begin() + start, value.size(), level + 1);
+        depth.insert(depth.begin() + start, value.size(), value_level);
         // The text before the marker holds no expandable macro any more; only a "[" just
         // before it can join the value into a new one.
         scan = start > 0 ? start - 1 : 0;
@@ -121,7 +158,7 @@ QString Variant_Text(const QVariant& value)
     case QMetaType::QDateTime:
         return Date_Time_To_Str(From_QDateTime(value.toDateTime()));
     case QMetaType::QDate:
-        return Date_To_Str(From_QDateTime(value.toDate().startOfDay()));
+        return Date_To_Str(From_QDateTime(value.toDate().startOfDay(Qt::UTC)));
     default:
         return value.toString();
     }

@@ -21,7 +21,9 @@ QString Expand_Sql_Vars(const QString& text, const QVariantList& values);
 // database's "DATE" entry; plain day numbers for the text variant) and date parts.
 // Unknown names are removed, empty ones stay; an unclosed macro is reported and the text is
 // returned as it is from there. A macro produced by Macro_Nesting_Limit nested values stays
-// unexpanded, as does every macro after Macro_Replacement_Limit replacements in one call.
+// unexpanded, as does every macro after Macro_Replacement_Limit replacements. Both limits
+// hold across calls: a date written through a "DATE" entry that holds macros itself goes on
+// with the nesting and the count of the expansion that asked for it.
 QString Expand_Sql_Macros(const QString& text);
 QString Expand_Text_Macros(const QString& text);
 

@@ -11,7 +11,6 @@
 #include "foundation/util/format_settings.h"
 
 #include <cmath>
-#include <cstdio>
 #include <exception>
 
 QString Mat_Usage_Mail_To;
@@ -60,16 +59,11 @@ QString Format_Two_Decimals(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e15) return Float_To_Str(value);
     if (value == 0) return QStringLiteral("0");
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
-    const QByteArray s(buf);
-    const int e_pos = s.indexOf('e');
-    const int exp10 = s.mid(e_pos + 1).toInt();
-    QByteArray mantissa = s.left(e_pos);
-    mantissa.remove(1, 1);  // the point: 15 digits, value = d.ddd x 10^exp10
+    const TDecimal_Digits d = Decimal_Digits(value);
+    const QByteArray& mantissa = d.Digits;  // value = 0.ddd x 10^Exponent
 
     // Hundredths: the digits down to the second decimal, rounded on the next one.
-    const int keep = exp10 + 3;
+    const int keep = d.Exponent + 2;
     QByteArray hundredths;
     if (keep >= mantissa.size()) {
         hundredths = mantissa + QByteArray(keep - mantissa.size(), '0');

@@ -5,6 +5,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/date_time.h"
@@ -27,15 +28,16 @@ double Round_Cents(double value)
 }
 
 // The customers with their stored balance columns and the six sums of their documents.
-// Invoices count after the opening date, credit receipts from the opening date on; only debit
-// invoices depend on their branch.
+// Invoices count after the opening date, credit receipts from the opening date on; a customer
+// without an opening date counts every document. Only debit invoices depend on their branch.
+// A paid amount or a cheque's connection that is null counts as 0.
 QString Balance_Select(int customer_code, bool deposit_active, TDateTime now, TDateTime ack)
 {
     const QString now_sql = Db_Trn_Sql_Date(now);
     const QString ack_sql = Db_Trn_Sql_Date(ack);
     const QString cheque_rule =
-        deposit_active ? QStringLiteral("and ((L.RCTL_NO_CONNECTION > 0 and L.RCTL_DUE_DATE > %1) "
-                                        "or L.RCTL_NO_CONNECTION = 0)").arg(ack_sql)
+        deposit_active ? QStringLiteral("and ((COALESCE(L.RCTL_NO_CONNECTION, 0) > 0 and L.RCTL_DUE_DATE > %1) "
+                                        "or COALESCE(L.RCTL_NO_CONNECTION, 0) = 0)").arg(ack_sql)
                        : QStringLiteral("and L.RCTL_DUE_DATE > %1").arg(ack_sql);
     QString sql = QStringLiteral(
         "select C.SUPPLIER_CUSTOMER_CODE, C.OPENING_BALANCE_DATE, C.DEBIT_OPENING_BALANCE, "
@@ -43,19 +45,21 @@ QString Balance_Select(int customer_code, bool deposit_active, TDateTime now, TD
         "COALESCE((select SUM(I.INVOICE_TOTAL) from ZU_INVOICES I "
         "join ZU_BR_PL B on B.B_P_NUM = I.INV_BRANCH_NO "
         "where I.INV_ACCOUNT_NO = C.SUPPLIER_CUSTOMER_CODE and I.INV_WALKIN_BRANCH = 0 "
-        "and I.INV_TYPE < 10 and I.INVOICE_DATE > C.OPENING_BALANCE_DATE "
+        "and I.INV_TYPE < 10 and (C.OPENING_BALANCE_DATE is null or I.INVOICE_DATE > C.OPENING_BALANCE_DATE) "
         "and B.B_P_AUTHORIZED_DEALED > 0), 0) as DEBIT_INV, "
         "COALESCE((select SUM(I.INVOICE_TOTAL) from ZU_INVOICES I "
         "where I.INV_ACCOUNT_NO = C.SUPPLIER_CUSTOMER_CODE and I.INV_WALKIN_BRANCH = 0 "
         "and I.INV_TYPE >= 21 and I.INV_TYPE <= 29 "
-        "and I.INVOICE_DATE > C.OPENING_BALANCE_DATE), 0) as CREDIT_INV, "
+        "and (C.OPENING_BALANCE_DATE is null or I.INVOICE_DATE > C.OPENING_BALANCE_DATE)), 0) as CREDIT_INV, "
         "COALESCE((select SUM(R.RCT_AMOUNT) from ZU_RECEIPTS R "
         "where R.RCT_ACCOUNT_NO = C.SUPPLIER_CUSTOMER_CODE and R.RCT_WALKIN_BRANCH = 0 "
-        "and R.RCT_TYPE = 1 and R.RCT_DATE >= C.OPENING_BALANCE_DATE), 0) as CREDIT_RCT, "
+        "and R.RCT_TYPE = 1 and (C.OPENING_BALANCE_DATE is null or R.RCT_DATE >= C.OPENING_BALANCE_DATE)), 0) "
+        "as CREDIT_RCT, "
         "COALESCE((select SUM(R.RCT_AMOUNT) from ZU_RECEIPTS R "
         "where R.RCT_ACCOUNT_NO = C.SUPPLIER_CUSTOMER_CODE and R.RCT_WALKIN_BRANCH = 0 "
-        "and R.RCT_TYPE = 2 and R.RCT_DATE > C.OPENING_BALANCE_DATE), 0) as DEBIT_RCT, "
-        "COALESCE((select SUM(I.INVOICE_TOTAL - I.INV_TOTAL_PAID) from ZU_INVOICES I "
+        "and R.RCT_TYPE = 2 and (C.OPENING_BALANCE_DATE is null or R.RCT_DATE > C.OPENING_BALANCE_DATE)), 0) "
+        "as DEBIT_RCT, "
+        "COALESCE((select SUM(I.INVOICE_TOTAL - COALESCE(I.INV_TOTAL_PAID, 0)) from ZU_INVOICES I "
         "where I.INV_ACCOUNT_NO = C.SUPPLIER_CUSTOMER_CODE and I.INV_WALKIN_BRANCH = 0 "
         "and I.INV_TYPE < 10 and I.INV_STATUS < 20 and I.INVOICE_DUE_DATE < %1), 0) as DUE_DEBIT, "
         "COALESCE((select SUM(L.RCTL_AMOUNT) from ZU_RECEIPTS R "
@@ -82,6 +86,26 @@ bool Lien_Credit_Limit(int customer_code, TDateTime today, double& limit)
     if (q.FieldByName(QStringLiteral("LIEN_COUNT")).AsInteger() <= 0) return false;
     limit = q.FieldByName(QStringLiteral("LIEN_AMOUNT")).AsFloat();
     return true;
+}
+
+const QString Update_Sql = QStringLiteral(
+    "update ZU_SUP_CUS set DEBIT_INVOICE_RECEIPT = :DEBIT_INVOICE_RECEIPT, DEBIT_DUE_BALANCE = :DEBIT_DUE_BALANCE, "
+    "DEBIT_DELAYED_CHEQUE = :DEBIT_DELAYED_CHEQUE, MAXIMUM_CREDIT = :MAXIMUM_CREDIT "
+    "where SUPPLIER_CUSTOMER_CODE = :CUSTOMER_CODE");
+const QString Update_Marked_Sql = QStringLiteral(
+    "update ZU_SUP_CUS set DEBIT_INVOICE_RECEIPT = :DEBIT_INVOICE_RECEIPT, DEBIT_DUE_BALANCE = :DEBIT_DUE_BALANCE, "
+    "DEBIT_DELAYED_CHEQUE = :DEBIT_DELAYED_CHEQUE, MAXIMUM_CREDIT = :MAXIMUM_CREDIT, CST_XMT_STATUS = 0 "
+    "where SUPPLIER_CUSTOMER_CODE = :CUSTOMER_CODE");
+
+// The update as the trace shows it, with its values (all finite) in the text.
+QString Update_Trace(bool moved, double balance, double due, double cheques, double credit, int code)
+{
+    return QStringLiteral("update ZU_SUP_CUS set DEBIT_INVOICE_RECEIPT = ") + Db_Trn_Sql_float(balance) +
+           QStringLiteral(", DEBIT_DUE_BALANCE = ") + Db_Trn_Sql_float(due) +
+           QStringLiteral(", DEBIT_DELAYED_CHEQUE = ") + Db_Trn_Sql_float(cheques) +
+           QStringLiteral(", MAXIMUM_CREDIT = ") + Db_Trn_Sql_float(credit) +
+           (moved ? QStringLiteral(", CST_XMT_STATUS = 0") : QString()) +
+           QStringLiteral(" where SUPPLIER_CUSTOMER_CODE = ") + QString::number(code);
 }
 
 }  // namespace
@@ -127,29 +151,62 @@ void ReCalc_Inv_Rct_Debit(int customer_code)
     TField& cheques_fld = total_qry.FieldByName(QStringLiteral("TOTAL_DELAYED_CHEQUE"));
 
     TDRXQVQuery update_qry;
-    for (total_qry.First(); !total_qry.Eof(); total_qry.Next()) {
-        const int code = code_fld.AsInteger();
-        const double balance = opening_fld.AsFloat() + Round_Cents(debit_inv_fld.AsFloat() + debit_rct_fld.AsFloat() -
-                                                                   credit_inv_fld.AsFloat() - credit_rct_fld.AsFloat());
-        const double cheques = Round_Cents(cheques_fld.AsFloat());
-        double credit_limit = stored_credit_fld.AsFloat();
-        if (lien_active) {
-            double lien_limit = 0;
-            if (Lien_Credit_Limit(code, today, lien_limit)) credit_limit = lien_limit;
-        }
-        const bool moved = std::fabs(stored_balance_fld.AsFloat() - balance) > 1 ||
-                           std::fabs(stored_cheques_fld.AsFloat() - cheques) > 1 ||
-                           std::fabs(stored_credit_fld.AsFloat() - credit_limit) > 1;
+    update_qry.SetConnection(total_qry.Connection());
+    TBatch_Transaction batch(*total_qry.Connection());
+    try {
+        for (total_qry.First(); !total_qry.Eof(); total_qry.Next()) {
+            const int code = code_fld.AsInteger();
+            // A number that is not finite names its field, and the customer is left as it is.
+            QString bad_field;
+            auto finite = [&](double value, const QString& field) {
+                if (bad_field.isEmpty() && !std::isfinite(value)) bad_field = field;
+                return value;
+            };
+            auto read = [&](const TField& field) { return finite(field.AsFloat(), field.FieldName()); };
 
-        update_qry.SQL.SetText(QStringLiteral("update ZU_SUP_CUS set DEBIT_INVOICE_RECEIPT = ") +
-                               Db_Trn_Sql_float(Round_Cents(balance)) + QStringLiteral(", DEBIT_DUE_BALANCE = ") +
-                               Db_Trn_Sql_float(Round_Cents(due_debit_fld.AsFloat())) +
-                               QStringLiteral(", DEBIT_DELAYED_CHEQUE = ") + Db_Trn_Sql_float(Round_Cents(cheques)) +
-                               QStringLiteral(", MAXIMUM_CREDIT = ") + Db_Trn_Sql_float(Round_Cents(credit_limit)) +
-                               (moved ? QStringLiteral(", CST_XMT_STATUS = 0") : QString()) +
-                               QStringLiteral(" where SUPPLIER_CUSTOMER_CODE = :CUSTOMER_CODE"));
-        update_qry.ParamByName(QStringLiteral("CUSTOMER_CODE")).SetAsInteger(code);
-        Debug_Msg(update_qry.SQL.Text());
-        update_qry.ExecSQL();
+            const double opening = read(opening_fld);
+            double sums = read(debit_inv_fld);
+            sums += read(debit_rct_fld);
+            sums -= read(credit_inv_fld);
+            sums -= read(credit_rct_fld);
+            const double due = read(due_debit_fld);
+            const double cheques = Round_Cents(read(cheques_fld));
+            double credit_limit = read(stored_credit_fld);
+            if (lien_active) {
+                double lien_limit = 0;
+                if (Lien_Credit_Limit(code, today, lien_limit))
+                    credit_limit = finite(lien_limit, QStringLiteral("LN_CALC_AMOUNT"));
+            }
+            const double balance = opening + Round_Cents(sums);
+            const double new_balance = finite(Round_Cents(balance), QStringLiteral("DEBIT_INVOICE_RECEIPT"));
+            const double new_due = finite(Round_Cents(due), QStringLiteral("DEBIT_DUE_BALANCE"));
+            const double new_cheques = finite(Round_Cents(cheques), QStringLiteral("DEBIT_DELAYED_CHEQUE"));
+            const double new_credit = finite(Round_Cents(credit_limit), QStringLiteral("MAXIMUM_CREDIT"));
+            if (!bad_field.isEmpty()) {
+                Write_Err_Log(QStringLiteral("ReCalc_Inv_Rct_Debit: customer %1: %2 is not a finite number, "
+                                             "the customer is not recalculated")
+                                  .arg(code)
+                                  .arg(bad_field),
+                              0);
+                continue;
+            }
+            const bool moved = std::fabs(stored_balance_fld.AsFloat() - balance) > 1 ||
+                               std::fabs(stored_cheques_fld.AsFloat() - cheques) > 1 ||
+                               std::fabs(stored_credit_fld.AsFloat() - credit_limit) > 1;
+
+            update_qry.SQL.SetText(moved ? Update_Marked_Sql : Update_Sql);
+            update_qry.ParamByName(QStringLiteral("DEBIT_INVOICE_RECEIPT")).SetAsFloat(new_balance);
+            update_qry.ParamByName(QStringLiteral("DEBIT_DUE_BALANCE")).SetAsFloat(new_due);
+            update_qry.ParamByName(QStringLiteral("DEBIT_DELAYED_CHEQUE")).SetAsFloat(new_cheques);
+            update_qry.ParamByName(QStringLiteral("MAXIMUM_CREDIT")).SetAsFloat(new_credit);
+            update_qry.ParamByName(QStringLiteral("CUSTOMER_CODE")).SetAsInteger(code);
+            if (Debug_Mode == 0) Debug_Msg(Update_Trace(moved, new_balance, new_due, new_cheques, new_credit, code));
+            batch.Next_Row();
+            update_qry.ExecSQL();
+        }
+    } catch (...) {
+        batch.Commit_Before_Error();
+        throw;
     }
+    batch.Commit();
 }

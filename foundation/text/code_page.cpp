@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace {
 QString code_page = QStringLiteral("windows-1255");
 }
@@ -53,4 +55,14 @@ QString Decode_Text_File(const QByteArray& bytes, bool* was_utf8)
     }
     if (was_utf8) *was_utf8 = false;
     return Decode_Ansi(bytes);
+}
+
+bool Shows_Utf8(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF")) return true;
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) return false;
+    bool utf8 = false;
+    Decode_Text_File(bytes, &utf8);
+    return utf8;
 }

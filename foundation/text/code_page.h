@@ -13,3 +13,8 @@ QString Decode_Ansi(const QByteArray& bytes);
 // A file that is valid UTF-8 (or starts with its byte-order mark) is read as UTF-8,
 // anything else in the ANSI code page.
 QString Decode_Text_File(const QByteArray& bytes, bool* was_utf8 = nullptr);
+
+// Whether a file's bytes show that it is UTF-8: a byte-order mark, or valid UTF-8 with at
+// least one byte above 127. A file of ASCII only (or an empty one) shows nothing and belongs
+// to the ANSI code page when it is written.
+bool Shows_Utf8(const QByteArray& bytes);

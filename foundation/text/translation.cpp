@@ -41,8 +41,9 @@ const QString Trans_File_Key = QStringLiteral("tranfile");
 QHash<QString, qsizetype> key_index;
 qsizetype indexed = 0;
 
-// How the file was read, so that it is written back the same way.
-bool file_utf8 = true;
+// How the file was read, so that it is written back the same way. A new file, or one of
+// ASCII only, is written in the ANSI code page.
+bool file_utf8 = false;
 bool file_bom = false;
 QString file_eol = QStringLiteral("\n");
 
@@ -129,9 +130,8 @@ bool Read_Trans_File(const QString& path)
     QFile f(file_name);
     if (!f.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = f.readAll();
-    bool utf8 = false;
-    QString text = Decode_Text_File(bytes, &utf8);
-    file_utf8 = utf8;
+    QString text = Decode_Text_File(bytes);
+    file_utf8 = Shows_Utf8(bytes);
     file_bom = bytes.startsWith("\xEF\xBB\xBF");
     file_eol = text.contains(QLatin1String("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -171,7 +171,7 @@ static void Clear_Dictionary()
     Trans_Values.clear();
     key_index.clear();
     indexed = 0;
-    file_utf8 = true;
+    file_utf8 = false;
     file_bom = false;
     file_eol = QStringLiteral("\n");
 }

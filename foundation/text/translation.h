@@ -29,8 +29,9 @@ void Load_Ui_Settings(const QString& ini_key = QStringLiteral("tranfile"));
 QString Translate(const QString& text);
 QString Translate_No_Add(const QString& text);
 
-// Writes the dictionary back, in the encoding and line ending the file was read with
-// (UTF-8 and "\n" for a new file).
+// Writes the dictionary back, in the encoding and line ending the file was read with: UTF-8
+// when the file showed it (a byte-order mark or UTF-8 text beyond ASCII), otherwise the ANSI
+// code page, as for a new file (with "\n").
 void Save_Trans_File(const QString& ini_key = QStringLiteral("tranfile"));
 void Parse_Trans_Line(const QString& line, QStringList& keys, QStringList& values);
 

@@ -3,41 +3,14 @@
 #include "format_settings.h"
 
 #include <cfenv>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace {
 
-// The 15-significant-digit decimal of a value: digits without leading/trailing zeros and
-// the exponent e such that value = 0.d1d2... x 10^e.
-struct TDecimal {
-    bool negative = false;
-    QByteArray digits;  // "" for zero
-    int exponent = 0;
-};
-
-TDecimal To_Decimal(double value, int precision)
-{
-    TDecimal d;
-    if (value == 0) return d;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
-    QByteArray s(buf);
-    if (s.startsWith('-')) {
-        d.negative = true;
-        s.remove(0, 1);
-    }
-    const int e_pos = s.indexOf('e');
-    const int exp10 = s.mid(e_pos + 1).toInt();
-    QByteArray mant = s.left(e_pos);
-    mant.replace(".", "");
-    while (mant.endsWith('0')) mant.chop(1);
-    d.digits = mant;
-    d.exponent = exp10 + 1;
-    return d;
-}
+constexpr int Float_Digits = 15;
 
 bool Parse_Int64(const QString& text, int64_t& result, int64_t min_value, int64_t max_value)
 {
@@ -91,41 +64,77 @@ bool Parse_Int64(const QString& text, int64_t& result, int64_t min_value, int64_
 
 }  // namespace
 
+TDecimal_Digits Decimal_Digits(double value)
+{
+    TDecimal_Digits d;
+    if (value == 0 || !std::isfinite(value)) return d;
+    // d.dddddddddddddde+x: std::to_chars never looks at the locale.
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, Float_Digits - 1);
+    const QByteArray s(buf, static_cast<qsizetype>(r.ptr - buf));
+    qsizetype i = 0;
+    if (s.startsWith('-')) {
+        d.Negative = true;
+        i = 1;
+    }
+    const qsizetype e_pos = s.indexOf('e');
+    QByteArray mant = s.mid(i, e_pos - i);
+    mant.replace(".", "");
+    while (mant.endsWith('0')) mant.chop(1);
+    d.Digits = mant;
+    d.Exponent = s.mid(e_pos + 1).toInt() + 1;
+    return d;
+}
+
+double Decimal_Value(double value)
+{
+    if (value == 0 || !std::isfinite(value)) return value;
+    char buf[64];
+    const auto w = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, Float_Digits - 1);
+    double v = value;
+    std::from_chars(buf, w.ptr, v);
+    return v;
+}
+
 QString Float_To_Str(double value)
+{
+    return Float_To_Str(value, QString(Format_Settings().DecimalSeparator));
+}
+
+QString Float_To_Str(double value, const QString& sep)
 {
     if (std::isnan(value)) return QStringLiteral("NAN");
     if (std::isinf(value)) return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
-    const TDecimal d = To_Decimal(value, 15);
-    if (d.digits.isEmpty()) return QStringLiteral("0");
-    const QChar sep = Format_Settings().DecimalSeparator;
+    const TDecimal_Digits d = Decimal_Digits(value);
+    if (d.Digits.isEmpty()) return QStringLiteral("0");
     QString out;
-    if (d.negative) out += '-';
-    const QString digits = QString::fromLatin1(d.digits);
-    if (d.exponent > 15 || d.exponent < -3) {
+    if (d.Negative) out += '-';
+    const QString digits = QString::fromLatin1(d.Digits);
+    if (d.Exponent > Float_Digits || d.Exponent < -3) {
         out += digits[0];
         if (digits.size() > 1) {
             out += sep;
             out += digits.mid(1);
         }
         out += 'E';
-        out += QString::number(d.exponent - 1);
+        out += QString::number(d.Exponent - 1);
         return out;
     }
-    if (d.exponent <= 0) {
+    if (d.Exponent <= 0) {
         out += '0';
         out += sep;
-        out += QString(-d.exponent, '0');
+        out += QString(-d.Exponent, '0');
         out += digits;
         return out;
     }
-    if (digits.size() <= d.exponent) {
+    if (digits.size() <= d.Exponent) {
         out += digits;
-        out += QString(d.exponent - digits.size(), '0');
+        out += QString(d.Exponent - digits.size(), '0');
         return out;
     }
-    out += digits.left(d.exponent);
+    out += digits.left(d.Exponent);
     out += sep;
-    out += digits.mid(d.exponent);
+    out += digits.mid(d.Exponent);
     return out;
 }
 
@@ -161,40 +170,66 @@ bool Try_Str_To_Float(const QString& text, double& result)
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
     const QChar sep = Format_Settings().DecimalSeparator;
+    auto is_digit = [](QChar c) { return c >= '0' && c <= '9'; };
+    // The text is rewritten with "." and read by std::from_chars, which never looks at the locale.
     QByteArray c;
     c.reserve(t.size());
     int i = 0;
     const int n = t.size();
-    if (t[i] == '+' || t[i] == '-') c += static_cast<char>(t[i++].unicode());
+    if (t[i] == '+' || t[i] == '-') {
+        if (t[i] == '-') c += '-';
+        ++i;
+    }
+    // The decimal exponent of the leading digit, to tell an overflow from an underflow.
+    int magnitude = 0;
+    bool nonzero = false;
     int mantissa_digits = 0;
-    while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+    while (i < n && is_digit(t[i])) {
+        if (t[i] != '0') nonzero = true;
+        if (nonzero) ++magnitude;
         c += static_cast<char>(t[i++].unicode());
         ++mantissa_digits;
     }
     if (i < n && t[i] == sep) {
         c += '.';
         ++i;
-        while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+        while (i < n && is_digit(t[i])) {
+            if (!nonzero) {
+                if (t[i] == '0') --magnitude;
+                else nonzero = true;
+            }
             c += static_cast<char>(t[i++].unicode());
             ++mantissa_digits;
         }
     }
     if (mantissa_digits == 0) return false;
+    int exponent = 0;
     if (i < n && (t[i] == 'e' || t[i] == 'E')) {
         c += 'e';
         ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-')) c += static_cast<char>(t[i++].unicode());
+        bool exp_negative = false;
+        if (i < n && (t[i] == '+' || t[i] == '-')) {
+            exp_negative = t[i] == '-';
+            c += static_cast<char>(t[i++].unicode());
+        }
         int exp_digits = 0;
-        while (i < n && t[i].isDigit() && t[i].unicode() < 128) {
+        while (i < n && is_digit(t[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (t[i].unicode() - '0');
             c += static_cast<char>(t[i++].unicode());
             ++exp_digits;
         }
         if (exp_digits == 0) return false;
+        if (exp_negative) exponent = -exponent;
     }
     if (i != n) return false;
-    char* end = nullptr;
-    const double v = std::strtod(c.constData(), &end);
-    if (std::isinf(v)) return false;
+    double v = 0;
+    const auto r = std::from_chars(c.constData(), c.constData() + c.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        if (magnitude + exponent > 0) return false;  // too large
+        v = c.startsWith('-') ? -0.0 : 0.0;          // too small: zero
+    } else if (r.ec != std::errc() || r.ptr != c.constData() + c.size() || !std::isfinite(v)) {
+        return false;
+    }
     result = v;
     return true;
 }
@@ -222,29 +257,30 @@ int64_t Trunc(double value)
 int64_t Amount_To_Hundredths(double value)
 {
     // Shift the decimal digits of the value by two places and round that decimal exactly.
-    const TDecimal d = To_Decimal(value, 15);
-    if (d.digits.isEmpty()) return 0;
-    const int point = d.exponent + 2;  // digits before the decimal point of value x 100
+    const TDecimal_Digits d = Decimal_Digits(value);
+    const QByteArray& digits = d.Digits;
+    if (digits.isEmpty()) return 0;
+    const int point = d.Exponent + 2;  // digits before the decimal point of value x 100
     if (point <= 0) {
         // |value x 100| < 1; only a value of at least 0.5 rounds away from 0.
         if (point < 0) return 0;
-        const int first = d.digits[0] - '0';
-        bool more = d.digits.size() > 1;
-        int64_t r = (first > 5 || (first == 5 && more)) ? 1 : 0;
-        return d.negative ? -r : r;
+        const int first = digits[0] - '0';
+        const bool more = digits.size() > 1;
+        const int64_t r = (first > 5 || (first == 5 && more)) ? 1 : 0;
+        return d.Negative ? -r : r;
     }
     int64_t whole = 0;
     for (int k = 0; k < point; ++k) {
-        const int digit = k < d.digits.size() ? d.digits[k] - '0' : 0;
+        const int digit = k < digits.size() ? digits[k] - '0' : 0;
         whole = whole * 10 + digit;
     }
-    if (point < d.digits.size()) {
-        const int first = d.digits[point] - '0';
-        const bool more = d.digits.size() > point + 1;
+    if (point < digits.size()) {
+        const int first = digits[point] - '0';
+        const bool more = digits.size() > point + 1;
         if (first > 5 || (first == 5 && more) || (first == 5 && !more && (whole % 2 == 1)))
             ++whole;
     }
-    return d.negative ? -whole : whole;
+    return d.Negative ? -whole : whole;
 }
 
 QString Bool_To_Str(bool value)

@@ -1,13 +1,29 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
-// Conversions with the platform's rules, in one place.
+// Conversions with the platform's rules, in one place. None of them follows the C library's
+// locale: the decimal separator is the one of the format settings only.
+
+// The decimal a double stands for: its 15 significant digits, value = 0.d1d2... x 10^Exponent.
+// Digits has no leading or trailing zeros; it is empty for zero and for a value that is not finite.
+struct TDecimal_Digits {
+    bool Negative = false;
+    QByteArray Digits;
+    int Exponent = 0;
+};
+TDecimal_Digits Decimal_Digits(double value);
+
+// The double nearest to the 15-significant-digit decimal of the value (19.990000000000002 -> 19.99).
+double Decimal_Value(double value);
 
 // Float to text: general format, 15 significant digits, the decimal separator of the
 // format settings; scientific when the exponent is above 15 or below -4 ("1E15", "1E-5").
 QString Float_To_Str(double value);
+// The same with the given decimal separator (SQL text, stored numbers).
+QString Float_To_Str(double value, const QString& separator);
 
 // Text to integer: leading blanks, an optional sign, decimal digits or "$"/"0x" hexadecimal;
 // anything else (trailing blanks included) fails.
@@ -26,7 +42,7 @@ int64_t Round(double value);
 int64_t Trunc(double value);
 
 // Money: the integer nearest to value x 100 with halves to even, where value x 100 is taken
-// as the decimal number the value stands for (2.675 -> 268, 12.345 -> 1234).
+// as the decimal number the value stands for (2.675 -> 268, 12.345 -> 1234). Not finite: 0.
 int64_t Amount_To_Hundredths(double value);
 
 // The text without trailing blanks and control characters (the platform's TrimRight).

@@ -257,13 +257,13 @@ QDateTime To_QDateTime(TDateTime dt)
     int y, m, d, h, n, s, z;
     Decode_Date(dt, y, m, d);
     Decode_Time(dt, h, n, s, z);
-    return QDateTime(QDate(y, m, d), QTime(h, n, s, z));
+    return QDateTime(QDate(y, m, d), QTime(h, n, s, z), Qt::UTC);
 }
 
 TDateTime From_QDateTime(const QDateTime& dt)
 {
     const QDate d = dt.date();
-    const QTime t = dt.time();
+    const QTime t = dt.time().isValid() ? dt.time() : QTime(0, 0);
     TDateTime r = Encode_Date(d.year(), d.month(), d.day());
     const TDateTime tt = Encode_Time(t.hour(), t.minute(), t.second(), t.msec());
     return r >= 0 ? r + tt : r - tt;

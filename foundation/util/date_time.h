@@ -52,8 +52,11 @@ QString Two_Digit_Minute(TDateTime d);
 QString Two_Digit_Second(TDateTime d);
 QString Four_Digit_Year(TDateTime d);
 
-QDateTime To_QDateTime(TDateTime dt);          // local time
-TDateTime From_QDateTime(const QDateTime& dt); // local time
+// The date and time fields as they stand. To_QDateTime gives a UTC QDateTime, so that no
+// local-time gap (the hour skipped in spring) makes it invalid; From_QDateTime reads the
+// fields of any QDateTime, also of a local one that falls in such a gap.
+QDateTime To_QDateTime(TDateTime dt);
+TDateTime From_QDateTime(const QDateTime& dt);
 
 // Formatting with the platform's pattern letters (d m y h n s z, am/pm, quoted text,
 // "/" and ":" for the separators of the format settings).

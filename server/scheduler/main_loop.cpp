@@ -67,6 +67,18 @@ struct TCycle_Mark {
     ~TCycle_Mark() { mark = false; }
 };
 
+// A failure around a job run (the runner's own logging): one error line with the job's code.
+void Log_Escaped_Job(const QString& log_name, int code) noexcept
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: %2").arg(log_name, Exception_Log_Text(e)), code);
+    } catch (...) {
+        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: Unknown exception").arg(log_name), code);
+    }
+}
+
 // One job call of the cycle: a job without an operation is skipped, and nothing it raises
 // reaches the cycle. True when the operation was run (also when it failed).
 bool Run_Job(TFrm_Wolk_Main& main, const QString& log_name, int code) noexcept
@@ -77,6 +89,7 @@ bool Run_Job(TFrm_Wolk_Main& main, const QString& log_name, int code) noexcept
         main.TryRunProcessSafely(log_name, [&] { op(main); }, code);
         return true;
     } catch (...) {
+        Log_Escaped_Job(log_name, code);
         return true;
     }
 }
@@ -95,6 +108,7 @@ void Run_Dispatcher_Job(TFrm_Wolk_Main& main, const QString& log_name, int code)
             }
         }, code);
     } catch (...) {
+        Log_Escaped_Job(log_name, code);
     }
 }
 
@@ -108,6 +122,7 @@ void Run_Sql_Job(TFrm_Wolk_Main& main, const QString& log_name, const QString& s
             q.ExecSQL();
         }, code);
     } catch (...) {
+        Log_Escaped_Job(log_name, code);
     }
 }
 
@@ -124,8 +139,12 @@ bool TFrm_Wolk_Main::TryRunProcessSafely(const QString& log_name, const std::fun
     } catch (const std::exception& e) {
         result = false;
         Log_srv(QStringLiteral("QV_WOLK ERROR: %1 %2").arg(log_name, Date_Time_To_Str(Now())), Wolk);
-        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: %2").arg(log_name, Exception_Text(e)),
+        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: %2").arg(log_name, Exception_Log_Text(e)),
                       job_code);
+    } catch (...) {
+        result = false;
+        Log_srv(QStringLiteral("QV_WOLK ERROR: %1 %2").arg(log_name, Date_Time_To_Str(Now())), Wolk);
+        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: Unknown exception").arg(log_name), job_code);
     }
     const double elapsed = (Now() - start) * Secs_Per_Day;
     Log_Srv_Detailed(QStringLiteral("[END] %1 (%2 sec)").arg(log_name, One_Decimal(elapsed)), Wolk);

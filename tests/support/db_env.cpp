@@ -4,6 +4,7 @@
 #include "foundation/util/drx_error.h"
 
 #include <QFile>
+#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -75,6 +76,19 @@ void TDb_Env::Exec_Raw(const QString& sql) const
     sqlite3_free(err);
     sqlite3_close(db);
     if (rc != SQLITE_OK) throw EDrxError(msg);
+}
+
+TCommit_Counter::TCommit_Counter(const TDb_Env& env)
+{
+    const QVariant h = env.Db().Database().driver()->handle();
+    if (qstrcmp(h.typeName(), "sqlite3*") != 0) throw EDrxError(QStringLiteral("commits are counted on the native path"));
+    handle_ = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3_commit_hook(static_cast<sqlite3*>(handle_), [](void* n) { return ++*static_cast<int*>(n), 0; }, &count_);
+}
+
+TCommit_Counter::~TCommit_Counter()
+{
+    sqlite3_commit_hook(static_cast<sqlite3*>(handle_), nullptr, nullptr);
 }
 
 QString Pack(const std::vector<std::pair<int, QString>>& fields)

@@ -39,6 +39,20 @@ private:
     std::unique_ptr<TQV_DATABASE_OBJECT> db_;
 };
 
+// Counts the transactions committed on the main connection (native path) while it lives.
+class TCommit_Counter {
+public:
+    explicit TCommit_Counter(const TDb_Env& env);
+    ~TCommit_Counter();
+    TCommit_Counter(const TCommit_Counter&) = delete;
+    TCommit_Counter& operator=(const TCommit_Counter&) = delete;
+    int Count() const { return count_; }
+
+private:
+    void* handle_ = nullptr;  // the driver's sqlite3 handle
+    int count_ = 0;
+};
+
 // A packed data text: each text placed at its 1-based position, blanks between.
 QString Pack(const std::vector<std::pair<int, QString>>& fields);
 

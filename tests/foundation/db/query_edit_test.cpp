@@ -323,14 +323,21 @@ TEST_P(QueryEdit, RoundTrips)
              q.Next();
          },
          {"Hq", "North", "South"}, "North", {"1|Hq|10", "2|North|", "3|South|30"}},
-        {"close posts",
+        {"close cancels",
          [](TDRXQVQuery& q, TDb_Env&) {
              q.Append();
              q.FieldByName("B_P_NUM").SetAsInteger(4);
              q.FieldByName("B_P_NAME").SetAsString("Four");
              q.Close();
          },
-         {}, "", {"1|Head|10", "2|North|", "3|South|30", "4|Four|"}},
+         {}, "", start},
+        {"new SQL text cancels",
+         [](TDRXQVQuery& q, TDb_Env&) {
+             q.Edit();
+             q.FieldByName("B_P_NAME").SetAsString("Hq");
+             q.SQL.SetText("select B_P_NUM from ZU_BR_PL");
+         },
+         {}, "", start},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -438,6 +445,100 @@ TEST_P(QueryEdit, RowChangedSinceItWasRead)
         EXPECT_EQ(q.State(), TDataSet_State::Edit);
         q.Cancel();
         EXPECT_EQ(q.State(), TDataSet_State::Browse);
+    }
+}
+
+TEST_P(QueryEdit, EditingChangesExactlyTheCurrentRowOrNothing)
+{
+    struct TCase {
+        const char* name;
+        const char* rows;      // of T_E (K key, S text without case, V)
+        const char* select;    // the live query; its first field is edited
+        bool remove = false;   // Delete instead of Edit + Post
+        bool refused = false;  // "Insufficient key column information for updating"
+        QStringList db;        // K|S|V afterwards
+    };
+    const char* const twins = "insert into T_E values (1, 'a', 5); insert into T_E values (2, 'a', 5);";
+    const char* const cases_of_case = "insert into T_E values (1, 'abc', 5); insert into T_E values (2, 'ABC', 5);";
+    const TCase cases[] = {
+        {.name = "delete one of two equal rows", .rows = twins, .select = "select S, V from T_E order by K",
+         .remove = true, .refused = true, .db = {"1|a|5", "2|a|5"}},
+        {.name = "edit one of two equal rows", .rows = twins, .select = "select S, V from T_E order by K",
+         .refused = true, .db = {"1|a|5", "2|a|5"}},
+        {.name = "the twin hidden by the where clause", .rows = twins, .select = "select V from T_E where K = 1",
+         .refused = true, .db = {"1|a|5", "2|a|5"}},
+        {.name = "edit a text that differs from another only in case", .rows = cases_of_case,
+         .select = "select S, V from T_E where K = 1", .db = {"1|7|5", "2|ABC|5"}},
+        {.name = "delete a text that differs from another only in case", .rows = cases_of_case,
+         .select = "select S, V from T_E where K = 2", .remove = true, .db = {"1|abc|5"}},
+        {.name = "edit by the key among equal rows", .rows = twins, .select = "select S, K from T_E order by K",
+         .db = {"1|7|5", "2|a|5"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env->Exec_Raw(QStringLiteral("drop table if exists T_E;"
+                                     "create table T_E (K INTEGER PRIMARY KEY, S CHAR(5) COLLATE NOCASE, V INTEGER);") +
+                      c.rows);
+        TDRXQVQuery q;
+        q.Name = "Q";
+        q.RequestLive = true;
+        q.SQL.SetText(c.select);
+        q.Open();
+        const int count = q.RecordCount();
+        QString error;
+        if (c.remove) {
+            error = Error_Of([&] { q.Delete(); });
+            EXPECT_EQ(q.RecordCount(), c.refused ? count : count - 1);
+        } else {
+            q.Edit();
+            q.Fields(0).SetAsString("7");
+            error = Error_Of([&] { q.Post(); });
+            EXPECT_EQ(q.State(), c.refused ? TDataSet_State::Edit : TDataSet_State::Browse);
+        }
+        EXPECT_EQ(error, c.refused ? "Insufficient key column information for updating" : "");
+        EXPECT_EQ(Rows_Of("select K, S, V from T_E order by K"), c.db);
+    }
+}
+
+TEST_P(QueryEdit, UpdateFindsTheRowByTheOriginalValuesOfWhatItChanges)
+{
+    struct TCase {
+        const char* name;
+        const char* change;    // made elsewhere after the query was read
+        int rec;               // the row edited
+        const char* field;
+        QVariant value;
+        bool refused = false;  // "Row cannot be located ..."
+        QStringList db;
+    };
+    const TCase cases[] = {
+        {.name = "the name changed", .change = "update ZU_BR_PL set B_P_NAME = 'Other' where B_P_NUM = 1", .rec = 1,
+         .field = "B_P_NAME", .value = "Mine", .refused = true, .db = {"1|Other|10", "2|North|", "3|South|30"}},
+        {.name = "only the case of the name changed", .change = "update ZU_BR_PL set B_P_NAME = 'HEAD' where B_P_NUM = 1",
+         .rec = 1, .field = "B_P_NAME", .value = "Mine", .refused = true, .db = {"1|HEAD|10", "2|North|", "3|South|30"}},
+        {.name = "the zone cleared", .change = "update ZU_BR_PL set B_P_ZONE = NULL where B_P_NUM = 1", .rec = 1,
+         .field = "B_P_ZONE", .value = 11, .refused = true, .db = {"1|Head|", "2|North|", "3|South|30"}},
+        {.name = "a null zone set", .change = "update ZU_BR_PL set B_P_ZONE = 5 where B_P_NUM = 2", .rec = 2,
+         .field = "B_P_ZONE", .value = 11, .refused = true, .db = {"1|Head|10", "2|North|5", "3|South|30"}},
+        {.name = "another column changed", .change = "update ZU_BR_PL set B_P_NAME = 'Nord' where B_P_NUM = 2",
+         .rec = 2, .field = "B_P_ZONE", .value = 11, .db = {"1|Head|10", "2|Nord|11", "3|South|30"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env->Exec_Raw(Plants_Sql);
+        TDRXQVQuery q;
+        Open_Live(q);
+        env->Exec_Raw(c.change);
+        q.SetRecNo(c.rec);
+        q.Edit();
+        q.FieldByName(c.field).SetValue(c.value);
+        EXPECT_EQ(Error_Of([&] { q.Post(); }), c.refused ? Lost_Row : "");
+        EXPECT_EQ(Plants_In_Db(), c.db);
+        // A failed post does not keep the query open.
+        q.Close();
+        EXPECT_FALSE(q.Active());
+        EXPECT_EQ(q.State(), TDataSet_State::Inactive);
+        EXPECT_EQ(Plants_In_Db(), c.db);
     }
 }
 

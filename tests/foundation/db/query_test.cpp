@@ -1,9 +1,11 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/query_impl.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 
 #include "tests/support/db_env.h"
+#include "tests/support/time_zone_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +209,36 @@ TEST(Query, CommandTimeoutFromTheIni)
     TDb_Env env(TDb_Path::Native, "SQL_COMMAND_TIMEOUT=7\n");
     TDRXQVQuery q;
     EXPECT_EQ(q.CommandTimeout, 7);
+}
+
+// SQL Server dates come from the ODBC driver as local QDateTime values and are bound as
+// QDateTime: a value in the hour that the clocks skip stays itself, not NULL.
+TEST(Query, ServerDatesPassTheDriverAsTheyStand)
+{
+    struct TCase {
+        const char* zone;
+        QDate date;
+        QTime time;
+    };
+    const TCase cases[] = {
+        {.zone = "Asia/Jerusalem", .date = QDate(2025, 3, 28), .time = QTime(2, 30)},
+        {.zone = "America/Santiago", .date = QDate(2024, 9, 8), .time = QTime(0, 15, 9)},
+        {.zone = "Asia/Jerusalem", .date = QDate(2025, 10, 26), .time = QTime(1, 30)},  // repeated hour
+    };
+    for (const TCase& c : cases) {
+        TTime_Zone_Scope zone(c.zone);
+        const TDateTime value = Encode_Date(c.date.year(), c.date.month(), c.date.day()) +
+                                Encode_Time(c.time.hour(), c.time.minute(), c.time.second());
+        const QVariant read = Normalise_Value(QVariant(QDateTime(c.date, c.time)), TField_Class::DateTime);
+        ASSERT_EQ(read.typeId(), QMetaType::Double) << c.zone;
+        EXPECT_DOUBLE_EQ(read.toDouble(), value) << c.zone;
+
+        const QVariant bound = Bind_Form(value, TField_Class::DateTime, TDb_Product::Sql_Server);
+        ASSERT_EQ(bound.typeId(), QMetaType::QDateTime) << c.zone;
+        const QDateTime dt = bound.toDateTime();
+        EXPECT_TRUE(dt.isValid()) << c.zone;  // an invalid one is bound as NULL
+        EXPECT_EQ(dt.date(), c.date) << c.zone;
+        EXPECT_EQ(dt.time(), c.time) << c.zone;
+    }
+    EXPECT_FALSE(Normalise_Value(QVariant(QMetaType::fromType<QDateTime>()), TField_Class::DateTime).isValid());
 }

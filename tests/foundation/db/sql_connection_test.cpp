@@ -6,9 +6,17 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/format_settings.h"
 
+#include "tests/support/c_locale.h"
 #include "tests/support/db_env.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <limits>
 
 TEST(ConnectionParams, DefaultListWithIniOverrides)
 {
@@ -59,8 +67,13 @@ TEST(ConnectionParams, FailureReportHidesPasswords)
         {"Driver=FreeTDS;PWD=abc;UID=u", "Driver=FreeTDS;PWD=;UID=u"},
         {"DB_PASSWORD_2=k;pwd=z", "DB_PASSWORD_2=;pwd="},
         {"Other=", "Other="},
+        // Quoted values hide whole, with their quotes and the ";" inside them.
+        {"Password=\"top;secret\";Data Source=x", "Password=;Data Source=x"},
+        {"User ID=u;Password='top;sec\"ret'", "User ID=u;Password="},
+        {"Password=\"a\"\";b\";PWD= 'c;d' ;Other=", "Password=;PWD=;Other="},
+        {"Password=\"open;x", "Password="},
     };
-    for (const auto& c : cases) EXPECT_EQ(Mask_Connection_String(c.in), c.out);
+    for (const auto& c : cases) EXPECT_EQ(Mask_Connection_String(c.in), c.out) << c.in;
 
     TTemp_Env env;
     env.Write_File("bad.def", "Driver=NoSuchDriver\nServer=nowhere\nPassword=hunter2\nPWD=hunter3\n");
@@ -72,6 +85,126 @@ TEST(ConnectionParams, FailureReportHidesPasswords)
     const QString all = msgs.lines.join('\n');
     EXPECT_TRUE(all.contains("Wrong Connection String :Driver=NoSuchDriver;Server=nowhere;Password=;PWD="));
     EXPECT_FALSE(all.contains("hunter"));
+}
+
+// A password line is the whole password: ";" in it does not start another parameter.
+TEST(ConnectionParams, PasswordWithSemicolonIsQuotedAndHidden)
+{
+    struct {
+        QStringList params;
+        const char* joined;
+    } cases[] = {
+        {{"User ID=u", "Password=top;secret", "Data Source=x"}, "User ID=u;Password=\"top;secret\";Data Source=x"},
+        {{"Password=say\"hi;x"}, "Password='say\"hi;x'"},
+        {{"Password=a'b\";c"}, "Password=\"a'b\"\";c\""},
+        {{"Password=\"already;quoted\""}, "Password=\"already;quoted\""},
+        {{"Password='half"}, "Password=\"'half\""},
+        {{"Password=plain", "Other=a;b"}, "Password=plain;Other=a;b"},  // only passwords change
+    };
+    for (const auto& c : cases) EXPECT_EQ(Connection_String_Of(c.params), c.joined) << c.joined;
+
+    TTemp_Env env;
+    env.Write_File("bad.def", "Driver=NoSuchDriver\nServer=nowhere\nPassword=top;secret\n");
+    env.Write_Ini("[GENERAL]\n");
+    TMessage_Capture msgs;
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("bad.def");
+    EXPECT_FALSE(conn.Connect());
+    EXPECT_EQ(msgs.lines.last(), "Wrong Connection String :Driver=NoSuchDriver;Server=nowhere;Password=");
+}
+
+TEST(ConnectionParams, QuotedPasswordReachesTheOdbcDriverWhole)
+{
+    TTemp_Env env;
+    const QString file = env.Path("odbc.db");
+    TDb_Env::Create_Database(file);
+    env.Write_File("odbc.def", TDb_Env::Db_Def_Lines(TDb_Path::Odbc, file) + "Password=top;se}cret\n");
+    env.Write_Ini("[GENERAL]\n");
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("odbc.def");
+    ASSERT_TRUE(conn.Connect());
+    EXPECT_TRUE(conn.Database().databaseName().contains("PWD={top;se}}cret}"))
+        << conn.Database().databaseName().toStdString();
+}
+
+// The embedded database is opened, never created.
+TEST(ConnectionParams, MissingEmbeddedFileFailsAndCreatesNothing)
+{
+    TTemp_Env env;
+    env.Write_File("typo.def", "Provider=SQLite\nData Source=" + env.Path("vron.db").toUtf8() + "\n");
+    env.Write_Ini("[GENERAL]\n");
+    TMessage_Capture msgs;
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("typo.def");
+    EXPECT_FALSE(conn.Connect());
+    EXPECT_FALSE(conn.Connected());
+    EXPECT_EQ(msgs.lines.last(), "Wrong Connection String :Provider=SQLite;Data Source=" + env.Path("vron.db"));
+    EXPECT_EQ(QDir(env.Dir()).entryList({"vron.db*"}, QDir::Files), QStringList{});
+}
+
+TEST(ConnectionParams, MovedEmbeddedFileIsNotReplacedAtReconnect)
+{
+    TDb_Env env;
+    ASSERT_TRUE(env.Db().Connections_are_open);
+    env.Disconnect();
+    ASSERT_TRUE(QFile::rename(env.Db_File(), env.Path("moved.db")));
+    TMessage_Capture msgs;
+    env.Reconnect();
+    EXPECT_FALSE(env.Db().Connections_are_open);
+    EXPECT_FALSE(QFile::exists(env.Db_File()));
+}
+
+TEST(ConnectionParams, EmbeddedFileNameWithUriCharacters)
+{
+    TTemp_Env env;
+    const QString file = env.Path(QString::fromUtf8("a b#c%20?ש.db"));
+    TDb_Env::Create_Database(file);
+    env.Write_File("odd.def", "Provider=SQLite\nData Source=" + file.toUtf8() + "\n");
+    env.Write_Ini("[GENERAL]\n");
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("odd.def");
+    ASSERT_TRUE(conn.Connect());
+    TDRXQVQuery q;
+    q.SetConnection(&conn);
+    q.SQL.SetText("select count(*) as N from ZUDATABASES");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 0);
+    EXPECT_EQ(QDir(env.Dir()).entryList({"*.db"}, QDir::Files), QStringList{QFileInfo(file).fileName()});
+}
+
+// Another writer holds the file while the connection opens: the switch to WAL fails.
+TEST(ConnectionParams, FailedWalSwitchIsLoggedAndRetried)
+{
+    TTemp_Env env;
+    const QString file = env.Path("locked.db");
+    TDb_Env::Create_Database(file);
+    env.Write_File("locked.def", TDb_Env::Db_Def_Lines(TDb_Path::Native, file));
+    env.Write_Ini("[GENERAL]\n");
+    auto journal_mode = [&](TDRXQVDBConnection& c) {
+        TDRXQVQuery q;
+        q.SetConnection(&c);
+        q.SQL.SetText("PRAGMA journal_mode");
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("locked.def");
+    ASSERT_TRUE(conn.Connect());
+    const QStringList logged = Log_Messages(env.General_Log());
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].startsWith("Journal mode WAL not set, retried at the next connection: "))
+        << logged[0].toStdString();
+    EXPECT_EQ(journal_mode(conn), "delete");
+
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    ASSERT_TRUE(conn.Connect());
+    EXPECT_EQ(journal_mode(conn), "wal");
+    EXPECT_EQ(Log_Messages(env.General_Log()).size(), 1);
 }
 
 TEST(SqlTranslationFile, ParsingRules)
@@ -153,6 +286,60 @@ TEST(SqlNumbers, DecimalSeparatorOfSql)
     Reset_Format_Settings();
 }
 
+TEST(SqlNumbers, EmptyDecimalSeparatorSettingCountsAsNotSet)
+{
+    struct TCase { const char* ini; const char* want; };
+    const TCase cases[] = {
+        {.ini = "DECIMALSEPERATOR=\n", .want = "2.5"},
+        {.ini = "DECIMALSEPERATOR=*\n", .want = "2.5"},
+        {.ini = "DECIMALSEPERATOR=,\n", .want = "2,5"},
+    };
+    for (const TCase& c : cases) {
+        TDb_Env env(TDb_Path::Native, c.ini);
+        EXPECT_EQ(Db_Trn_Sql_float(2.5), c.want) << c.ini;
+    }
+}
+
+TEST(SqlNumbers, NumbersThatAreNotFiniteNeverBecomeSqlText)
+{
+    struct TCase { double value; const char* named; };
+    const TCase cases[] = {
+        {.value = std::numeric_limits<double>::infinity(), .named = "INF"},
+        {.value = -std::numeric_limits<double>::infinity(), .named = "-INF"},
+        {.value = std::numeric_limits<double>::quiet_NaN(), .named = "NAN"},
+    };
+    TDb_Env env;
+    for (const TCase& c : cases) {
+        try {
+            const QString text = Db_Trn_Sql_float(c.value);
+            ADD_FAILURE() << "written as " << text.toStdString();
+        } catch (const EDrxError& e) {
+            EXPECT_TRUE(e.Message().endsWith(QStringLiteral(": ") + c.named)) << e.Message().toStdString();
+        }
+        EXPECT_THROW(env.Db().trn_sql_date_db(c.value), EDrxError) << c.named;
+    }
+}
+
+// The day number of the embedded "DATE" entry is SQL text: a point whatever the format settings
+// and the C library's locale say.
+class SqlDateNumber : public TIn_C_Locale {};
+
+INSTANTIATE_TEST_SUITE_P(Locale, SqlDateNumber, ::testing::Values("C", Comma_Locale), C_Locale_Name);
+
+TEST_P(SqlDateNumber, DayNumberAlwaysHasAPoint)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    TDRXQVDBConnection lite;
+    lite.Sql_trn_file_name = QV_SOURCE_DIR "/db/sql/sqlite.trn";
+    lite.Load_Sql_Trn_File();
+    for (const char separator : {'.', ','}) {
+        Format_Settings().DecimalSeparator = QLatin1Char(separator);
+        EXPECT_EQ(lite.trn_sql_date_db(Encode_Date(2025, 3, 5) + 0.5), "45721.5") << separator;
+        EXPECT_EQ(lite.trn_sql_date_db(45356.5), "45356.5") << separator;
+    }
+}
+
 class DbPaths : public ::testing::TestWithParam<TDb_Path> {};
 
 TEST_P(DbPaths, MainConnectionOpensAndRunsQueries)
@@ -227,6 +414,33 @@ TEST_P(DbPaths, FailingFurtherDatabaseStopsTheLoop)
     ASSERT_EQ(env.Db().Db_List.size(), 2u);
     EXPECT_FALSE(env.Db().Db_List[1].Connection->Connected());
     EXPECT_TRUE(env.Db().Connected());
+}
+
+TEST(MainDbObject, QueryOnAFurtherDatabaseThatIsGoneRaises)
+{
+    TDb_Env env;
+    const QString two = env.Path("two.db");
+    TDb_Env::Create_Database(two);
+    env.Write_File("two.def", TDb_Env::Db_Def_Lines(TDb_Path::Native, two));
+    env.Exec_Raw(QStringLiteral("insert into ZUDATABASES values (2, 'two', 'T', '%1', '');").arg(env.Path("two.def")));
+    env.Reconnect();
+    TDRXQVQuery on_two, on_main;
+    on_two.SetDatabaseNumber(2);
+    ASSERT_EQ(on_two.GetDatabaseNumber(), 2);
+    on_two.SQL.SetText("select count(*) from ZU_BR_PL");
+    on_main.SQL.SetText("select count(*) from ZU_BR_PL");
+
+    env.Exec_Raw("delete from ZUDATABASES");
+    env.Reconnect();
+    try {
+        on_two.Open();
+        ADD_FAILURE() << "ran on " << on_two.GetDatabaseName().toStdString();
+    } catch (const EDrxError& e) {
+        EXPECT_TRUE(e.Message().contains("Connection is not open")) << e.Message().toStdString();
+    }
+    // A query of the main database follows it to the new object.
+    on_main.Open();
+    EXPECT_EQ(on_main.GetDatabaseNumber(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, DbPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),

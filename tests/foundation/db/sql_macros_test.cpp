@@ -1,5 +1,7 @@
 #include "foundation/db/sql_macros.h"
 
+#include "foundation/db/main_db_object.h"
+
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/conversions.h"
@@ -224,4 +226,27 @@ TEST_F(SqlMacros, DateLiteralWithoutAMainDatabaseIsEmpty)
 {
     Set_Sql_Date_Literal_Hook({});
     EXPECT_EQ(Expand_Sql_Macros("D>[%NOW] AND M=[%MON]"), "D> AND M=01");
+}
+
+// A "DATE" entry that holds a date macro writes its date through itself again.
+TEST_F(SqlMacros, DateMacroInsideTheDateEntryEnds)
+{
+    Set_Sql_Date_Literal_Hook({});
+    env.Write_File("loop.trn", "DATE==D'[%NOW]'/[&2];\n");
+    env.Write_Ini("[GENERAL]\ndb_def=" + env.Path("none.def").toUtf8() + "\ndb_Sql_Trn=" +
+                  env.Path("loop.trn").toUtf8() + "\n");
+    TQV_DATABASE_OBJECT db;  // not connected; its statements are loaded
+    Main_Db_Object = &db;
+    const QString first = Expand_Sql_Macros("X>[%BOD]");
+    Main_Db_Object = nullptr;
+    // The nesting limit holds across the entry's own expansions: at most that many levels.
+    EXPECT_TRUE(first.startsWith("X>D'D'")) << first.toStdString();
+    EXPECT_LE(first.count("D'"), Macro_Nesting_Limit + 1) << first.toStdString();
+    EXPECT_TRUE(first.contains("[%NOW]")) << first.toStdString();
+    EXPECT_TRUE(first.endsWith("'/15")) << first.toStdString();
+    // The limits start afresh with the next call.
+    Main_Db_Object = &db;
+    EXPECT_EQ(Expand_Sql_Macros("X>[%BOD]"), first);
+    EXPECT_EQ(Expand_Sql_Macros("M=[%MON]"), "M=01");
+    Main_Db_Object = nullptr;
 }

@@ -6,12 +6,15 @@
 #include "foundation/util/clock.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
 
 #include "tests/support/db_env.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -21,9 +24,17 @@ const TDateTime Today = Encode_Date(2024, 3, 5);
 const TDateTime Clock_Start = Encode_Date_Time(2024, 3, 5, 10, 0, 0);
 const TDateTime Hour = 1.0 / 24;
 
+// SQLite reads 9e999 as an infinite REAL.
 QString N(double v)
 {
+    if (std::isinf(v)) return v > 0 ? QStringLiteral("9e999") : QStringLiteral("-9e999");
     return QString::number(v, 'g', 15);
+}
+
+template <class T>
+QString N(const std::optional<T>& v)
+{
+    return v ? N(*v) : QStringLiteral("null");
 }
 
 struct TInvoice {
@@ -34,7 +45,7 @@ struct TInvoice {
     double date = Opening + 1;
     double due = Today + 30;
     double total = 0;
-    double paid = 0;
+    std::optional<double> paid = 0.0;
     int status = 0;
 };
 
@@ -51,7 +62,7 @@ struct TCheque {
     double amount = 0;
     int status = 0;
     double due = Today;
-    int no_connection = 0;
+    std::optional<int> no_connection = 0;
 };
 
 struct TCustomer_Row {
@@ -119,8 +130,7 @@ protected:
                          .arg(c.type)
                          .arg(N(c.amount))
                          .arg(c.status)
-                         .arg(N(c.due))
-                         .arg(c.no_connection));
+                         .arg(N(c.due), N(c.no_connection)));
     }
 
     void Lien(int customer, double amount, const char* active, double active_date)
@@ -387,4 +397,142 @@ TEST_F(CustomerBalance, StatementGoesToTheDebugSqlLogAndTheTrace)
     EXPECT_EQ(msgs.lines[3], "DB#0:" + select);
     EXPECT_TRUE(msgs.lines[4].startsWith("update ZU_SUP_CUS set DEBIT_INVOICE_RECEIPT = 10, ")) << msgs.lines[4].toStdString();
     EXPECT_EQ(Log_Messages(env.Read_Lines("debugsql.log")), QStringList{"ReCalc_Inv_Rct_Debit Query : " + select});
+}
+
+TEST_F(CustomerBalance, DocumentsWithNullColumnsStillCount)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(int)> add;
+        double balance, due, cheques;
+    } cases[] = {
+        {"overdue invoice whose paid amount is null counts as unpaid",
+         [&](int c) { Add(TInvoice{.account = c, .due = Today - 5, .total = 500, .paid = std::nullopt}); },
+         1500, 500, 0},
+        {"customer without an opening date counts every document",
+         [&](int c) {
+             env.Exec_Raw(QStringLiteral("update ZU_SUP_CUS set OPENING_BALANCE_DATE = null "
+                                         "where SUPPLIER_CUSTOMER_CODE = %1;").arg(c));
+             Add(TInvoice{.account = c, .date = Opening - 400, .total = 500});
+             Add(TInvoice{.type = 21, .account = c, .total = 50});
+             Add(TReceipt{.account = c, .date = Opening - 400, .amount = 200});
+             Add(TReceipt{.type = 2, .account = c, .amount = 70});
+         },
+         1000 + 500 - 50 - 200 + 70, 0, 0},
+        {"cheque line whose connection is null counts as not connected",
+         [&](int c) {
+             Add_Line(Add(TReceipt{.account = c, .date = Opening - 1}),
+                      {.amount = 40, .due = Today - 30, .no_connection = std::nullopt});
+         },
+         1000, 0, 40},
+    };
+    int code = 0;
+    for (const TCase& c : cases) {
+        Customer(++code, 1000, 1000);
+        c.add(code);
+    }
+
+    ReCalc_Inv_Rct_Debit(0);
+
+    code = 0;
+    for (const TCase& c : cases) {
+        const TCustomer_Row row = Row(++code);
+        EXPECT_DOUBLE_EQ(row.balance, c.balance) << c.name;
+        EXPECT_DOUBLE_EQ(row.due, c.due) << c.name;
+        EXPECT_DOUBLE_EQ(row.cheques, c.cheques) << c.name;
+    }
+}
+
+TEST_F(CustomerBalance, PaidAmountAndChequeConnectionDefaultToZero)
+{
+    env.Exec_Raw("insert into ZU_INVOICES (INV_TYPE, INV_BRANCH_NO, INVOICE_NO, INVOICE_TOTAL) values (1, 1, 1, 500);"
+                  "insert into ZU_RCT_LINE_CASHTRN (RCTL_BRANCH_NO, RCTL_NO, RCTL_LINE, RCTL_AMOUNT) values (1, 1, 1, 40);");
+    for (const char* sql : {"select INV_TOTAL_PAID from ZU_INVOICES", "select RCTL_NO_CONNECTION from ZU_RCT_LINE_CASHTRN"}) {
+        TDRXQVQuery q;
+        q.SQL.SetText(sql);
+        q.Open();
+        EXPECT_FALSE(q.Fields(0).IsNull()) << sql;
+        EXPECT_EQ(q.Fields(0).AsFloat(), 0) << sql;
+    }
+}
+
+// 1e308 is finite, but its hundredths are not.
+TEST_F(CustomerBalance, NumberThatIsNotFiniteSkipsTheCustomerWithAnErrorLine)
+{
+    Set_General("LIEN_ACTIVE=T\n");
+    struct TCase {
+        const char* field;
+        std::function<void(int)> add;
+    } cases[] = {
+        {"DEBIT_INV", [&](int c) { Add(TInvoice{.account = c, .total = 9e999}); }},
+        {"CREDIT_RCT", [&](int c) { Add(TReceipt{.account = c, .amount = 9e999}); }},
+        {"DUE_DEBIT", [&](int c) { Add(TInvoice{.account = c, .date = Opening - 1, .due = Today - 1, .total = 9e999}); }},
+        {"TOTAL_DELAYED_CHEQUE", [&](int c) { Add_Line(Add(TReceipt{.account = c, .date = Opening - 1}), {.amount = 9e999}); }},
+        {"LN_CALC_AMOUNT", [&](int c) { Lien(c, 9e999, "T", Today + 10); }},
+        {"DEBIT_OPENING_BALANCE",
+         [&](int c) {
+             env.Exec_Raw(QStringLiteral("update ZU_SUP_CUS set DEBIT_OPENING_BALANCE = 9e999 "
+                                         "where SUPPLIER_CUSTOMER_CODE = %1;").arg(c));
+         }},
+        {"DEBIT_INVOICE_RECEIPT", [&](int c) { Add(TInvoice{.account = c, .total = 1e308}); }},
+    };
+    int code = 0;
+    for (const TCase& c : cases) {
+        Customer(++code, 1000);
+        c.add(code);
+    }
+    const int good = ++code;
+    Customer(good, 1000);
+    Value_Err_Msg_Mode = 1;
+
+    EXPECT_NO_THROW(ReCalc_Inv_Rct_Debit(0));
+
+    const QStringList errors = env.Error_Log();
+    EXPECT_EQ(errors.size(), std::size(cases)) << errors.join('\n').toStdString();
+    code = 0;
+    for (const TCase& c : cases) {
+        const TCustomer_Row row = Row(++code);
+        EXPECT_DOUBLE_EQ(row.balance, 0) << c.field;
+        EXPECT_EQ(row.xmt, 1) << c.field;
+        const QString customer = QStringLiteral("customer %1:").arg(code);
+        EXPECT_EQ(errors.filter(customer).size(), 1) << c.field;
+        EXPECT_TRUE(errors.filter(customer).join("").contains(c.field)) << errors.join('\n').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(Row(good).balance, 1000);
+    EXPECT_EQ(Row(good).xmt, 0);
+}
+
+TEST_F(CustomerBalance, DailyRunCommitsInBatchesOfAtMost500Customers)
+{
+    env.Exec_Raw(QStringLiteral("with recursive N(I) as (select 1 union all select I + 1 from N where I < 1201) "
+                                "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, OPENING_BALANCE_DATE, "
+                                "DEBIT_OPENING_BALANCE, CST_XMT_STATUS) select I, %1, 10, 1 from N;")
+                     .arg(N(Opening)));
+    int commits = 0;
+    {
+        TCommit_Counter counter(env);
+        ReCalc_Inv_Rct_Debit(0);
+        commits = counter.Count();
+    }
+
+    EXPECT_EQ(commits, 3);
+    TDRXQVQuery q;
+    q.SQL.SetText("select COUNT(*) from ZU_SUP_CUS where DEBIT_INVOICE_RECEIPT = 10 and CST_XMT_STATUS = 0");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1201);
+}
+
+// Batching changes no outcome: the customers written before an error keep their new values.
+TEST_F(CustomerBalance, ErrorKeepsTheCustomersWrittenBeforeIt)
+{
+    for (int code = 1; code <= 4; ++code) Customer(code, 100 * code);
+    env.Exec_Raw("create trigger REFUSE_3 before update on ZU_SUP_CUS when new.SUPPLIER_CUSTOMER_CODE = 3 "
+                 "begin select raise(abort, 'customer 3 refused'); end;");
+
+    EXPECT_THROW(ReCalc_Inv_Rct_Debit(0), EDrxError);
+
+    EXPECT_DOUBLE_EQ(Row(1).balance, 100);
+    EXPECT_DOUBLE_EQ(Row(2).balance, 200);
+    EXPECT_DOUBLE_EQ(Row(4).balance, 0);
+    EXPECT_EQ(env.Db().Transaction_Depth, 0);
 }

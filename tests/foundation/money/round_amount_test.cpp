@@ -1,4 +1,5 @@
 #include "foundation/money/round_amount.h"
+#include "tests/support/c_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(RoundAmount, ByKindOnTheMagnitude)
     };
     for (const TRound_Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.value) + " by " + std::to_string(c.step));
-        EXPECT_DOUBLE_EQ(Round_Amount(c.kind, c.value, c.step), c.expected);
+        EXPECT_EQ(Round_Amount(c.kind, c.value, c.step), c.expected);
     }
 }
 
@@ -57,7 +58,7 @@ TEST(RoundAmount, UpMovesAnExactMultipleOneStep)
     };
     for (const TRound_Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.value) + " by " + std::to_string(c.step));
-        EXPECT_DOUBLE_EQ(Round_Amount(c.kind, c.value, c.step), c.expected);
+        EXPECT_EQ(Round_Amount(c.kind, c.value, c.step), c.expected);
     }
 }
 
@@ -72,31 +73,44 @@ TEST(RoundAmount, StepZeroIsOneHundredth)
     };
     for (const TRound_Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.value));
-        EXPECT_DOUBLE_EQ(Round_Amount(c.kind, c.value, c.step), c.expected);
-        EXPECT_DOUBLE_EQ(Round_Amount(c.kind, c.value, 0.01), c.expected);
+        EXPECT_EQ(Round_Amount(c.kind, c.value, c.step), c.expected);
+        EXPECT_EQ(Round_Amount(c.kind, c.value, 0.01), c.expected);
     }
 }
 
-// The quotient value / step is binary: a decimal half or an exact decimal multiple may land
-// just below or exactly on it. These are what the rule gives, not what decimal would.
-TEST(RoundAmount, NearHalvesFollowTheBinaryQuotient)
+// The quotient value / step is taken as the decimal it stands for: 19.99 / 0.01 is
+// 1998.9999999999998 in binary and 1999 here, 1.005 / 0.01 is 100.49999999999999 and 100.5 here.
+// The result is the double nearest to the decimal multiple. Locale-free like the other conversions.
+class RoundAmountDecimal : public TIn_C_Locale {};
+
+INSTANTIATE_TEST_SUITE_P(Locale, RoundAmountDecimal, ::testing::Values("C", Comma_Locale), C_Locale_Name);
+
+TEST_P(RoundAmountDecimal, QuotientIsTheDecimalValueNotTheBinaryOne)
 {
     const std::vector<TRound_Case> cases = {
-        {"R", 1.005, 0.01, 1.00},    // 100.49999999999999
-        {"R", -1.005, 0.01, -1.00},
-        {"R", 0.285, 0.01, 0.28},    // 28.499999999999996
-        {"R", 1.45, 0.1, 1.4},       // 14.499999999999998
-        {"R", 2.675, 0.01, 2.68},    // 267.5 exactly
-        {"R", 0.125, 0.01, 0.13},    // 12.5 exactly
-        {"R", 1.115, 0.01, 1.12},    // 111.5 exactly
-        {"D", 19.99, 0.01, 19.98},   // 1998.9999999999998
-        {"D", 0.7, 0.1, 0.6},        // 6.999999999999999
-        {"U", 19.99, 0.01, 19.99},   // ... so "U" does not move it
-        {"U", 2.01, 0.01, 2.01},     // 200.99999999999997
-        {"U", 1.23, 0.01, 1.24},     // 123 exactly: one step further
+        {.kind = "D", .value = 19.99, .step = 0.01, .expected = 19.99},
+        {.kind = "D", .value = -19.99, .step = 0.01, .expected = -19.99},
+        {.kind = "D", .value = 1234.56, .step = 0.01, .expected = 1234.56},
+        {.kind = "D", .value = 4.35, .step = 0.05, .expected = 4.35},
+        {.kind = "D", .value = 0.7, .step = 0.1, .expected = 0.7},
+        {.kind = "U", .value = 19.99, .step = 0.01, .expected = 20.00},
+        {.kind = "U", .value = 1.23, .step = 0.01, .expected = 1.24},
+        {.kind = "U", .value = 2.01, .step = 0.01, .expected = 2.02},
+        {.kind = "U", .value = 4.35, .step = 0.05, .expected = 4.40},
+        {.kind = "R", .value = 1.005, .step = 0.01, .expected = 1.01},
+        {.kind = "R", .value = -1.005, .step = 0.01, .expected = -1.01},
+        {.kind = "R", .value = 0.285, .step = 0.01, .expected = 0.29},
+        {.kind = "R", .value = 1.45, .step = 0.1, .expected = 1.5},
+        {.kind = "R", .value = 2.675, .step = 0.01, .expected = 2.68},
+        {.kind = "R", .value = 0.125, .step = 0.01, .expected = 0.13},
+        {.kind = "R", .value = 1.115, .step = 0.01, .expected = 1.12},
+        {.kind = "R", .value = 2.5, .step = 1, .expected = 3},
+        {.kind = "R", .value = -2.5, .step = 1, .expected = -3},
+        {.kind = "R", .value = 1.0049999, .step = 0.01, .expected = 1.00},  // below the half stays below
+        {.kind = "R", .value = 123456789.125, .step = 0.01, .expected = 123456789.13},
     };
     for (const TRound_Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.value) + " by " + std::to_string(c.step));
-        EXPECT_DOUBLE_EQ(Round_Amount(c.kind, c.value, c.step), c.expected);
+        EXPECT_EQ(Round_Amount(c.kind, c.value, c.step), c.expected);
     }
 }

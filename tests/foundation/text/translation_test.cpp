@@ -122,7 +122,7 @@ TEST(Translation, WithoutTheFlagNewWordsStayInMemoryAndNoAddNeverWrites)
     EXPECT_FALSE(QFile::exists(env.Path("eng.trn")));
 }
 
-TEST(Translation, MissingFileIsReportedAndANewOneIsWrittenAsUtf8)
+TEST(Translation, MissingFileIsReportedAndANewOneIsWrittenInTheAnsiCodePage)
 {
     TTemp_Env env;
     TUi_Reset ui;
@@ -135,7 +135,39 @@ TEST(Translation, MissingFileIsReportedAndANewOneIsWrittenAsUtf8)
     EXPECT_TRUE(Rtl_Mode);
     EXPECT_EQ(Translate(Shalom + " x"), Shalom + " x");
     // The title was the first text without an entry.
-    EXPECT_EQ(env.Read_File("Hnew.trn"), "TITLE==*\n" + (Shalom + " X==*\n").toUtf8());
+    EXPECT_EQ(env.Read_File("Hnew.trn"), "TITLE==*\n" + Shalom_Ansi + " X==*\n");
+}
+
+// Only a byte-order mark or UTF-8 text beyond ASCII makes the file UTF-8.
+TEST(Translation, NewWordIsWrittenInTheCodePageTheFileShows)
+{
+    const QByteArray shalom_utf8 = Shalom.toUtf8();
+    struct TCase {
+        const char* name;
+        QByteArray before;
+        QByteArray after;
+    };
+    const TCase cases[] = {
+        {.name = "ascii", .before = "HELLO==Hi\n", .after = "HELLO==Hi\n" + Shalom_Ansi + "==*\n"},
+        {.name = "empty", .before = "", .after = "HELLO==*\n" + Shalom_Ansi + "==*\n"},  // the title came first
+        {.name = "utf8",
+         .before = "HELLO==" + shalom_utf8 + "\n",
+         .after = "HELLO==" + shalom_utf8 + "\n" + shalom_utf8 + "==*\n"},
+        {.name = "bom", .before = "\xEF\xBB\xBFHELLO==Hi\n", .after = "\xEF\xBB\xBFHELLO==Hi\n" + shalom_utf8 + "==*\n"},
+        {.name = "ansi",
+         .before = "HELLO==" + Shalom_Ansi + "\n",
+         .after = "HELLO==" + Shalom_Ansi + "\n" + Shalom_Ansi + "==*\n"},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        TUi_Reset ui;
+        env.Write_File("eng.trn", c.before);
+        Write_Ini(env, env.Path("eng.trn"), "Save_new_word=TRUE\n");
+        Set_Application_Title("Hello");
+        Load_Ui_Settings("tranfile");
+        Translate(Shalom);
+        EXPECT_EQ(env.Read_File("eng.trn"), c.after) << c.name;
+    }
 }
 
 TEST(Translation, AFailedWriteReachesTheCaller)

@@ -1,9 +1,16 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/format_settings.h"
+#include "tests/support/c_locale.h"
 
 #include <gtest/gtest.h>
 
-TEST(Money, HundredthsRoundHalvesToEvenOnTheDecimalValue)
+// The conversions never follow the C library's locale (snprintf and strtod would under a comma
+// locale): each table runs under "C" and under a comma-decimal locale.
+class Numbers : public TIn_C_Locale {};
+
+INSTANTIATE_TEST_SUITE_P(Locale, Numbers, ::testing::Values("C", Comma_Locale), C_Locale_Name);
+
+TEST_P(Numbers, HundredthsRoundHalvesToEvenOnTheDecimalValue)
 {
     struct { double v; int64_t cents; } cases[] = {
         {12.345, 1234}, {2.675, 268}, {1.115, 112}, {0.125, 12}, {0.375, 38}, {19.99, 1999},
@@ -11,6 +18,15 @@ TEST(Money, HundredthsRoundHalvesToEvenOnTheDecimalValue)
         {100, 10000}, {0, 0}, {1234567.891, 123456789}, {0.1 + 0.2, 30},
     };
     for (const auto& c : cases) EXPECT_EQ(Amount_To_Hundredths(c.v), c.cents) << c.v;
+}
+
+TEST_P(Numbers, DecimalValueIsTheNearestDoubleToFifteenDigits)
+{
+    struct { double v; double want; } cases[] = {
+        {.v = 1999 * 0.01, .want = 19.99}, {.v = 0.1 + 0.2, .want = 0.3}, {.v = -87 * 0.05, .want = -4.35},
+        {.v = 1.0 / 3, .want = 0.333333333333333}, {.v = 1e300, .want = 1e300}, {.v = 0, .want = 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Decimal_Value(c.v), c.want) << c.v;
 }
 
 TEST(Conversions, RoundIsHalvesToEven)
@@ -23,16 +39,20 @@ TEST(Conversions, RoundIsHalvesToEven)
     EXPECT_EQ(Trunc(-2.7), -2);
 }
 
-TEST(Conversions, FloatToStrUsesFifteenDigitsAndPlatformLayout)
+TEST_P(Numbers, FloatToStrUsesFifteenDigitsAndPlatformLayout)
 {
     struct { double v; const char* text; } cases[] = {
         {0, "0"}, {1, "1"}, {-1.5, "-1.5"}, {0.1 + 0.2, "0.3"}, {0.0001, "0.0001"},
         {0.00001, "1E-5"}, {1e15, "1E15"}, {123456789012345.0, "123456789012345"},
         {1.0 / 3, "0.333333333333333"}, {45678.5, "45678.5"}, {-1.25e-7, "-1.25E-7"},
+        {45356.5, "45356.5"}, {1e300, "1E300"},
     };
     for (const auto& c : cases) EXPECT_EQ(Float_To_Str(c.v), QString::fromLatin1(c.text)) << c.text;
+    EXPECT_EQ(Float_To_Str(-2.5, QStringLiteral(".")), "-2.5");
     Format_Settings().DecimalSeparator = ',';
     EXPECT_EQ(Float_To_Str(2.5), "2,5");
+    EXPECT_EQ(Float_To_Str(-1.25e-7), "-1,25E-7");
+    EXPECT_EQ(Float_To_Str(2.5, QStringLiteral(".")), "2.5");
     Reset_Format_Settings();
 }
 
@@ -53,16 +73,36 @@ TEST(Conversions, TextToIntegerFollowsThePlatform)
     EXPECT_EQ(Str_To_Int_Def(QStringLiteral("x"), 5), 5);
 }
 
-TEST(Conversions, TextToFloat)
+TEST_P(Numbers, TextToFloatWithTheSeparatorOfTheFormatSettings)
 {
-    struct { const char* text; bool ok; double value; } cases[] = {
-        {"1.5", true, 1.5}, {" -2.25 ", true, -2.25}, {"1e3", true, 1000}, {".5", true, 0.5},
-        {"5.", true, 5}, {"1-2", false, 0}, {"abc", false, 0}, {"", false, 0}, {"1,5", false, 0},
-        {"1e", false, 0},
+    struct TCase { char separator; const char* text; bool ok; double value = 0; };
+    const TCase cases[] = {
+        {.separator = '.', .text = "1.5", .ok = true, .value = 1.5},
+        {.separator = '.', .text = "2.5", .ok = true, .value = 2.5},
+        {.separator = '.', .text = " -2.25 ", .ok = true, .value = -2.25},
+        {.separator = '.', .text = "+1.5", .ok = true, .value = 1.5},
+        {.separator = '.', .text = "1e3", .ok = true, .value = 1000},
+        {.separator = '.', .text = "-2.5E-3", .ok = true, .value = -0.0025},
+        {.separator = '.', .text = ".5", .ok = true, .value = 0.5},
+        {.separator = '.', .text = "5.", .ok = true, .value = 5},
+        {.separator = '.', .text = "1e-400", .ok = true, .value = 0},  // below the smallest double
+        {.separator = '.', .text = "1e400", .ok = false},
+        {.separator = '.', .text = "1-2", .ok = false},
+        {.separator = '.', .text = "abc", .ok = false},
+        {.separator = '.', .text = "", .ok = false},
+        {.separator = '.', .text = "1,5", .ok = false},
+        {.separator = '.', .text = "1e", .ok = false},
+        {.separator = '.', .text = "1.5.", .ok = false},
+        {.separator = '.', .text = "inf", .ok = false},
+        {.separator = ',', .text = "2,5", .ok = true, .value = 2.5},
+        {.separator = ',', .text = "-0,125e2", .ok = true, .value = -12.5},
+        {.separator = ',', .text = "2.5", .ok = false},
     };
-    for (const auto& c : cases) {
-        double v = 0;
+    for (const TCase& c : cases) {
+        Format_Settings().DecimalSeparator = QLatin1Char(c.separator);
+        double v = -1;
         EXPECT_EQ(Try_Str_To_Float(QString::fromLatin1(c.text), v), c.ok) << c.text;
-        if (c.ok) { EXPECT_DOUBLE_EQ(v, c.value) << c.text; }
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
     }
+    Reset_Format_Settings();
 }

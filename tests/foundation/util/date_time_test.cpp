@@ -2,6 +2,8 @@
 #include "foundation/util/date_time.h"
 #include "foundation/util/format_settings.h"
 
+#include "tests/support/time_zone_scope.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +117,32 @@ TEST(DateTime, ParsingFollowsTheShortDateFormat)
     ASSERT_TRUE(Try_Str_To_Date(QStringLiteral("2025-03-05"), r));
     EXPECT_DOUBLE_EQ(r, Encode_Date(2025, 3, 5));
     Reset_Format_Settings();
+}
+
+// Hours that the local clocks skip in spring, and an ordinary hour.
+TEST(DateTime, QDateTimeConversionsKeepTheFieldsInAnyTimeZone)
+{
+    struct TCase {
+        const char* zone;
+        int year, month, day, hour, minute;
+    };
+    const TCase cases[] = {
+        {.zone = "Asia/Jerusalem", .year = 2025, .month = 3, .day = 28, .hour = 2, .minute = 30},
+        {.zone = "America/Santiago", .year = 2024, .month = 9, .day = 8, .hour = 0, .minute = 0},
+        {.zone = "Asia/Jerusalem", .year = 2025, .month = 7, .day = 1, .hour = 12, .minute = 5},
+    };
+    for (const TCase& c : cases) {
+        TTime_Zone_Scope zone(c.zone);
+        const TDateTime value = Encode_Date_Time(c.year, c.month, c.day, c.hour, c.minute, 7, 250);
+        const QDateTime q = To_QDateTime(value);
+        EXPECT_TRUE(q.isValid()) << c.zone << ' ' << Stamp(value).toStdString();
+        EXPECT_EQ(q.date(), QDate(c.year, c.month, c.day)) << c.zone;
+        EXPECT_EQ(q.time(), QTime(c.hour, c.minute, 7, 250)) << c.zone;
+        EXPECT_EQ(Stamp(From_QDateTime(q)), Stamp(value)) << c.zone;
+        // As a driver builds it: local time, no valid moment inside the gap.
+        const QDateTime local(QDate(c.year, c.month, c.day), QTime(c.hour, c.minute, 7, 250));
+        EXPECT_EQ(Stamp(From_QDateTime(local)), Stamp(value)) << c.zone;
+    }
 }
 
 TEST(Clock, ManualClockReplacesNowUntilItEnds)

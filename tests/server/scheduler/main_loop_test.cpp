@@ -12,8 +12,13 @@
 
 #include "tests/support/db_env.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdio>
 
 #include <functional>
 #include <map>
@@ -346,9 +351,16 @@ TEST_F(MainLoop, FailingJobsAreLoggedWithTheirCodeAndTheCycleGoesOn)
               (QStringList{"[BEG] Process_truck_work_plan",
                            "QV_WOLK ERROR: Process_truck_work_plan " + Date_Time_To_Str(at),
                            "[END] Process_truck_work_plan (0.0 sec)"}));
-    EXPECT_TRUE(lines.contains("[BEG] Timer_Comm_StatusTimer"));
+    // Anything a job throws gets the error lines and its end line.
+    const int comm = lines.indexOf("[BEG] Timer_Comm_StatusTimer");
+    ASSERT_GE(comm, 0);
+    EXPECT_EQ(lines.mid(comm, 3),
+              (QStringList{"[BEG] Timer_Comm_StatusTimer",
+                           "QV_WOLK ERROR: Timer_Comm_StatusTimer " + Date_Time_To_Str(at),
+                           "[END] Timer_Comm_StatusTimer (0.0 sec)"}));
     EXPECT_EQ(Error_Lines(),
-              QStringList{"QV_WOLK ERROR: Process_truck_work_plan | Exception: disk full Code : 99979"});
+              (QStringList{"QV_WOLK ERROR: Timer_Comm_StatusTimer | Exception: Unknown exception Code : 99977",
+                           "QV_WOLK ERROR: Process_truck_work_plan | Exception: disk full Code : 99979"}));
     EXPECT_FALSE(main->Global_In_Timer);
     EXPECT_EQ(main->counter_Do_Check_Comm, 1);
 }
@@ -370,6 +382,22 @@ TEST_F(MainLoop, JobRunnerWarnsAboutSlowJobs)
     // The log file escapes the sign.
     EXPECT_TRUE(Wolk_Lines().contains("<9888> PERFORMANCE WARNING: \"slow\" exceeded 30s (31.4 sec)"));
     EXPECT_FALSE(main->TryRunProcessSafely("bad", [] { throw EDrxError("x"); }, 99970));
+}
+
+TEST_F(MainLoop, FailedStatementOfAJobIsLoggedWithItsQueryWithoutPasswords)
+{
+    EXPECT_FALSE(main->TryRunProcessSafely("link", [] {
+        TDRXQVQuery q;
+        q.Name = "Q_LINK";
+        q.SQL.Add("select 'Password=s3cret;' as P");
+        q.SQL.Add("from NO_TABLE");
+        q.Open();
+    }, 99970));
+    const QStringList lines = Error_Lines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("QV_WOLK ERROR: link | Exception: ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(" | Query: Q_LINK | SQL: select 'Password=***;' as P from NO_TABLE Code : 99970"))
+        << lines[0].toStdString();
 }
 
 TEST_F(MainLoop, WatchdogFreesTheLoopAfter101Ticks)

@@ -1,0 +1,136 @@
+#include "foundation/db/db_error.h"
+
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
+
+#include "tests/support/db_env.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace {
+
+std::optional<EDb_Error> Db_Error_Of(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EDb_Error& e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+class DbErrorPaths : public ::testing::TestWithParam<TDb_Path> {
+protected:
+    void SetUp() override
+    {
+        env = std::make_unique<TDb_Env>(GetParam());
+        env->Exec_Raw("insert into ZU_BR_PL (B_P_NUM, B_P_NAME, B_P_ZONE) values (1, 'Head', 10);"
+                      "insert into ZU_BR_PL (B_P_NUM, B_P_NAME, B_P_ZONE) values (2, 'North', 10);");
+    }
+    std::unique_ptr<TDb_Env> env;
+};
+
+}  // namespace
+
+TEST_P(DbErrorPaths, ErrorsOfAQueryCarryItsNameAndStatement)
+{
+    struct TCase {
+        const char* name;
+        QStringList sql;
+        std::function<void(TDRXQVQuery&)> action;
+        const char* message;     // empty: the driver's text
+        const char* statement;   // starts the error's SQL; the query's SQL when empty
+    };
+    auto open = [](TDRXQVQuery& q) { q.Open(); };
+    auto exec = [](TDRXQVQuery& q) { q.ExecSQL(); };
+    const TCase cases[] = {
+        {.name = "prepare", .sql = {"select NOPE", "from ZU_BR_PL"}, .action = open, .message = "", .statement = ""},
+        {.name = "exec", .sql = {"insert into ZU_BR_PL (B_P_NUM) values (1)"}, .action = exec, .message = "",
+         .statement = ""},
+        {.name = "open of no rows", .sql = {"update ZU_BR_PL set B_P_ZONE = 1"}, .action = open,
+         .message = "Q: the statement returns no rows", .statement = ""},
+        {.name = "parameters as written", .sql = {"select * from NO_TABLE where B_P_NUM = :N"},
+         .action = [](TDRXQVQuery& q) {
+             q.ParamByName("N").SetAsInteger(1);
+             q.Open();
+         },
+         .message = "", .statement = ""},
+        {.name = "post", .sql = {"select B_P_ZONE from ZU_BR_PL where B_P_NUM = 1"},
+         .action = [](TDRXQVQuery& q) {
+             q.RequestLive = true;
+             q.Open();
+             q.Edit();
+             q.Fields(0).SetAsInteger(5);
+             q.Post();
+         },
+         .message = "Insufficient key column information for updating", .statement = "UPDATE ZU_BR_PL SET B_P_ZONE = ?"},
+        {.name = "delete", .sql = {"select * from ZU_BR_PL order by B_P_NUM"},
+         .action = [&](TDRXQVQuery& q) {
+             q.RequestLive = true;
+             q.Open();
+             env->Exec_Raw("delete from ZU_BR_PL where B_P_NUM = 1");
+             q.Delete();
+         },
+         .message = "Row cannot be located for updating. Some values may have been changed since it was last read.",
+         .statement = "DELETE FROM ZU_BR_PL WHERE "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDRXQVQuery q;
+        q.Name = "Q";
+        for (const QString& line : c.sql) q.SQL.Add(line);
+        const std::optional<EDb_Error> e = Db_Error_Of([&] { c.action(q); });
+        ASSERT_TRUE(e.has_value());
+        EXPECT_EQ(e->Query_Name(), "Q");
+        const QString statement = *c.statement ? QString(c.statement) : q.SQL.Text();
+        EXPECT_TRUE(e->Sql().startsWith(statement)) << e->Sql().toStdString();
+        if (*c.message) {
+            EXPECT_EQ(e->Message(), c.message);
+        }
+        EXPECT_FALSE(e->Message().isEmpty());
+        EXPECT_FALSE(e->Message().contains(e->Sql()));
+        QString one_line = e->Sql();
+        one_line.replace('\n', ' ');
+        EXPECT_EQ(e->Log_Text(), e->Message() + " | Query: Q | SQL: " + one_line);
+    }
+}
+
+TEST_P(DbErrorPaths, PasswordsInTheStatementAreMasked)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText("select 'Server=x;Password=s3cret;' as C from NO_TABLE");
+    const std::optional<EDb_Error> e = Db_Error_Of([&] { q.Open(); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->Sql(), "select 'Server=x;Password=***;' as C from NO_TABLE");
+    EXPECT_EQ(e->Log_Text(), e->Message() + " | SQL: select 'Server=x;Password=***;' as C from NO_TABLE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, DbErrorPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+TEST(DbError, FailedTransactionStatements)
+{
+    TDb_Env env;
+    TDRXCustomConnection& conn = env.Db();
+    TDRXQVQuery raw;
+    raw.SQL.SetText("BEGIN");
+    raw.ExecSQL();
+    std::optional<EDb_Error> e = Db_Error_Of([&] { TScoped_Transaction t(conn); });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->Sql(), "BEGIN IMMEDIATE");
+    raw.SQL.SetText("ROLLBACK");
+    raw.ExecSQL();
+
+    e = Db_Error_Of([&] {
+        TScoped_Transaction t(conn);
+        raw.ExecSQL();  // the transaction ends behind its back
+        t.Commit();
+    });
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->Sql(), "COMMIT");
+    EXPECT_FALSE(e->Message().isEmpty());
+}

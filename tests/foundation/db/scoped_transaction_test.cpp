@@ -1,0 +1,123 @@
+#include "foundation/db/scoped_transaction.h"
+
+#include "foundation/db/query.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/drx_error.h"
+
+#include "tests/support/db_env.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+int Count_Rows()
+{
+    TDRXQVQuery q;
+    q.SQL.SetText("select count(*) as N from ZU_BR_PL");
+    q.Open();
+    return q.FieldByName("N").AsInteger();
+}
+
+void Insert_Row(int num)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText("insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (:N, 'p')");
+    q.ParamByName("N").SetAsInteger(num);
+    q.ExecSQL();
+}
+
+class BatchPaths : public ::testing::TestWithParam<TDb_Path> {
+protected:
+    void SetUp() override { env = std::make_unique<TDb_Env>(GetParam()); }
+    std::unique_ptr<TDb_Env> env;
+};
+
+}  // namespace
+
+TEST(BatchTransaction, BatchEndsAfterItsRowsOrWhenOld)
+{
+    struct TCase {
+        const char* name;
+        int rows;
+        int max_rows = TBatch_Transaction::Max_Rows;
+        int pause_before_row = 0;  // 1-based; 0 = none
+        double pause_ms = 0;
+        int commits;
+    } cases[] = {
+        {.name = "full batches", .rows = 7, .max_rows = 3, .commits = 3},
+        {.name = "a batch 100 ms old", .rows = 3, .pause_before_row = 2, .pause_ms = 100, .commits = 2},
+        {.name = "a batch 99 ms old", .rows = 3, .pause_before_row = 2, .pause_ms = 99, .commits = 1},
+        {.name = "a clock set back", .rows = 3, .pause_before_row = 3, .pause_ms = -1000, .commits = 2},
+        {.name = "no rows", .rows = 0, .commits = 0},
+    };
+    for (const TCase& c : cases) {
+        TDb_Env env;
+        TManual_Clock clock(Encode_Date(2024, 3, 5));
+        TCommit_Counter counter(env);
+        TBatch_Transaction batch(env.Db(), c.max_rows);
+        for (int row = 1; row <= c.rows; ++row) {
+            if (row == c.pause_before_row) clock.Advance_Ms(c.pause_ms);
+            batch.Next_Row();
+            Insert_Row(row);
+        }
+        batch.Commit();
+        EXPECT_EQ(counter.Count(), c.commits) << c.name;
+        EXPECT_EQ(Count_Rows(), c.rows) << c.name;
+    }
+}
+
+TEST_P(BatchPaths, ErrorUndoesTheOpenBatchOrCommitsItBeforeRaising)
+{
+    struct TCase {
+        const char* name;
+        bool commit_before_error;
+        int kept;
+    } cases[] = {
+        {.name = "left without a commit", .commit_before_error = false, .kept = 4},
+        {.name = "committed before the error", .commit_before_error = true, .kept = 5},
+    };
+    int base = 0;
+    for (const TCase& c : cases) {
+        const int before = Count_Rows();
+        EXPECT_THROW(
+            {
+                TBatch_Transaction batch(env->Db(), 2);
+                try {
+                    for (int row = 1; row <= 5; ++row) {
+                        batch.Next_Row();
+                        Insert_Row(base + row);
+                    }
+                    throw EDrxError("failed at the sixth row");
+                } catch (...) {
+                    if (c.commit_before_error) batch.Commit_Before_Error();
+                    throw;
+                }
+            },
+            EDrxError)
+            << c.name;
+        EXPECT_EQ(Count_Rows() - before, c.kept) << c.name;
+        EXPECT_EQ(env->Db().Transaction_Depth, 0) << c.name;
+        base += 10;
+    }
+}
+
+TEST_P(BatchPaths, BatchesInsideATransactionGoWithIt)
+{
+    {
+        TScoped_Transaction outer(env->Db());
+        TBatch_Transaction batch(env->Db(), 1);
+        for (int row = 1; row <= 3; ++row) {
+            batch.Next_Row();
+            Insert_Row(row);
+        }
+        batch.Commit();
+        EXPECT_EQ(env->Db().Transaction_Depth, 1);
+    }  // the outer rollback takes the batches with it
+    EXPECT_EQ(Count_Rows(), 0);
+    EXPECT_EQ(env->Db().Transaction_Depth, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, BatchPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
