@@ -1,9 +1,9 @@
 #include "ini_file.h"
 
 #include "../text/code_page.h"
+#include "../util/file_rewrite.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -46,20 +46,40 @@ bool TIni_File::Load(QString* error)
         return false;
     }
     const QByteArray bytes = f.readAll();
-    QString text = Decode_Text_File(bytes, &utf8_);
-    if (text.contains(QLatin1String("\r\n"))) eol_ = QStringLiteral("\r\n");
-    final_eol_ = text.isEmpty() || text.endsWith('\n');
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    lines_ = text.split('\n');
-    if (final_eol_ && !lines_.isEmpty()) lines_.removeLast();
+    Decode_Text_File(bytes, &utf8_);
+    eol_ = bytes.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+    const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype nl = bytes.indexOf('\n', pos);
+        TLine line;
+        if (nl < 0) {
+            line.raw = bytes.mid(pos);
+            pos = bytes.size();
+        } else {
+            qsizetype end = nl;
+            if (end > pos && bytes[end - 1] == '\r') --end;
+            line.raw = bytes.mid(pos, end - pos);
+            line.eol = bytes.mid(end, nl + 1 - end);
+            pos = nl + 1;
+        }
+        const QByteArray shown = lines_.isEmpty() ? line.raw.mid(bom) : line.raw;
+        line.text = utf8_ ? QString::fromUtf8(shown) : Decode_Ansi(shown);
+        lines_ << line;
+    }
     return true;
+}
+
+QByteArray TIni_File::Encode(const QString& text) const
+{
+    return utf8_ ? text.toUtf8() : Encode_Ansi(text);
 }
 
 int TIni_File::Find_Section(const QString& section) const
 {
     for (int i = 0; i < lines_.size(); ++i) {
         QString name;
-        if (Is_Section_Line(lines_[i].trimmed(), &name) &&
+        if (Is_Section_Line(lines_[i].text.trimmed(), &name) &&
             name.compare(section, Qt::CaseInsensitive) == 0)
             return i;
     }
@@ -69,7 +89,7 @@ int TIni_File::Find_Section(const QString& section) const
 int TIni_File::Section_End(int section_line) const
 {
     int i = section_line + 1;
-    while (i < lines_.size() && !Is_Section_Line(lines_[i].trimmed(), nullptr)) ++i;
+    while (i < lines_.size() && !Is_Section_Line(lines_[i].text.trimmed(), nullptr)) ++i;
     return i;
 }
 
@@ -78,7 +98,7 @@ int TIni_File::Find_Item(int section_line, const QString& item) const
     const int end = Section_End(section_line);
     for (int i = section_line + 1; i < end; ++i) {
         QString name;
-        if (Split_Item_Line(lines_[i], &name, nullptr) &&
+        if (Split_Item_Line(lines_[i].text, &name, nullptr) &&
             name.compare(item, Qt::CaseInsensitive) == 0)
             return i;
     }
@@ -92,7 +112,7 @@ QString TIni_File::Read_String(const QString& section, const QString& item, cons
     const int i = Find_Item(s, item);
     if (i < 0) return def;
     QString value;
-    Split_Item_Line(lines_[i], nullptr, &value);
+    Split_Item_Line(lines_[i].text, nullptr, &value);
     return value;
 }
 
@@ -105,9 +125,9 @@ bool TIni_File::Has_Item(const QString& section, const QString& item) const
 QStringList TIni_File::Section_Names() const
 {
     QStringList names;
-    for (const QString& line : lines_) {
+    for (const TLine& line : lines_) {
         QString name;
-        if (Is_Section_Line(line.trimmed(), &name)) names << name;
+        if (Is_Section_Line(line.text.trimmed(), &name)) names << name;
     }
     return names;
 }
@@ -120,47 +140,57 @@ QStringList TIni_File::Item_Names(const QString& section) const
     const int end = Section_End(s);
     for (int i = s + 1; i < end; ++i) {
         QString name;
-        if (Split_Item_Line(lines_[i], &name, nullptr)) names << name;
+        if (Split_Item_Line(lines_[i].text, &name, nullptr)) names << name;
     }
     return names;
+}
+
+void TIni_File::Insert_Line(int at, const QByteArray& raw)
+{
+    TLine line;
+    line.raw = raw;
+    line.eol = eol_;
+    line.text = utf8_ ? QString::fromUtf8(raw) : Decode_Ansi(raw);
+    // A last line without a line end gets one; the new last line goes without, as the file did.
+    if (at == lines_.size() && at > 0 && lines_[at - 1].eol.isEmpty()) {
+        lines_[at - 1].eol = eol_;
+        line.eol.clear();
+    }
+    lines_.insert(at, line);
 }
 
 void TIni_File::Write_String(const QString& section, const QString& item, const QString& value)
 {
     int s = Find_Section(section);
     if (s < 0) {
-        if (!lines_.isEmpty() && !lines_.last().trimmed().isEmpty()) lines_ << QString();
-        lines_ << QStringLiteral("[%1]").arg(section);
-        lines_ << item + '=' + value;
+        if (!lines_.isEmpty() && !lines_.last().text.trimmed().isEmpty()) Insert_Line(lines_.size(), {});
+        Insert_Line(lines_.size(), Encode(QStringLiteral("[%1]").arg(section)));
+        Insert_Line(lines_.size(), Encode(item + '=' + value));
         return;
     }
     const int i = Find_Item(s, item);
     if (i >= 0) {
-        QString name;
-        Split_Item_Line(lines_[i], &name, nullptr);
-        lines_[i] = name + '=' + value;
+        // The name keeps its bytes; only the value is encoded.
+        TLine& line = lines_[i];
+        const QByteArray name = line.raw.left(line.raw.indexOf('=')).trimmed();
+        line.raw = name + '=' + Encode(value);
+        line.text = utf8_ ? QString::fromUtf8(line.raw) : Decode_Ansi(line.raw);
         return;
     }
     // After the last non-blank line of the section.
     int at = Section_End(s);
-    while (at - 1 > s && lines_[at - 1].trimmed().isEmpty()) --at;
-    lines_.insert(at, item + '=' + value);
+    while (at - 1 > s && lines_[at - 1].text.trimmed().isEmpty()) --at;
+    Insert_Line(at, Encode(item + '=' + value));
+}
+
+QByteArray TIni_File::Content() const
+{
+    QByteArray bytes;
+    for (const TLine& line : lines_) bytes += line.raw + line.eol;
+    return bytes;
 }
 
 bool TIni_File::Save(QString* error) const
 {
-    QString text = lines_.join(eol_);
-    if (final_eol_ && !lines_.isEmpty()) text += eol_;
-    const QByteArray bytes = utf8_ ? text.toUtf8() : Encode_Ansi(text);
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    f.write(bytes);
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    return Rewrite_File_In_Place(path_, Content(), error);
 }

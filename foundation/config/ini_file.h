@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 // An INI file as the system's profile functions see it: sections and items compare without
 // regard to case, values are trimmed (and lose one pair of enclosing quotes), the first of
 // duplicate sections or items counts, lines beginning with ";" are comments. Writing changes
-// one line (or adds one) and keeps the rest of the file as it was.
+// the bytes of one line (or adds one); every other byte of the file stays as it was.
 class TIni_File {
 public:
     explicit TIni_File(QString path);
@@ -19,20 +21,30 @@ public:
     QStringList Section_Names() const;
     QStringList Item_Names(const QString& section) const;
 
-    // Sets one value in memory; Save writes the file.
+    // Sets one value in memory; Save writes the file in place (see Rewrite_File_In_Place).
     void Write_String(const QString& section, const QString& item, const QString& value);
     bool Save(QString* error = nullptr) const;
+
+    // The bytes that Save writes.
+    QByteArray Content() const;
 
     const QString& Path() const { return path_; }
 
 private:
+    struct TLine {
+        QByteArray raw;  // as in the file, without its line end
+        QByteArray eol;  // "\n", "\r\n", or empty on a last line without one
+        QString text;    // decoded, for matching and reading
+    };
+
     int Find_Section(const QString& section) const;          // line index of "[section]"
     int Section_End(int section_line) const;                 // first line after its body
     int Find_Item(int section_line, const QString& item) const;
+    QByteArray Encode(const QString& text) const;
+    void Insert_Line(int at, const QByteArray& raw);
 
     QString path_;
-    QStringList lines_;
-    QString eol_ = QStringLiteral("\n");
+    QList<TLine> lines_;
+    QByteArray eol_ = "\n";
     bool utf8_ = true;
-    bool final_eol_ = true;
 };

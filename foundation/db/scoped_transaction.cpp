@@ -3,6 +3,8 @@
 #include "foundation/util/date_time.h"
 #include "db_error.h"
 
+#include "foundation/log/log_files.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -75,6 +77,7 @@ void TScoped_Transaction::Rollback()
         }
     } catch (...) {
         // A failed rollback leaves nothing more to undo here.
+        Write_Log(QStringLiteral("Transaction rollback failed"));
     }
 }
 
@@ -113,6 +116,7 @@ void TBatch_Transaction::Commit_Before_Error() noexcept
         Commit();
     } catch (...) {
         // The error that ends the job is the one to report; the open batch is rolled back.
+        Write_Log(QStringLiteral("Batch commit before an error failed, the open batch is rolled back"));
         tx_.reset();
     }
 }

@@ -7,6 +7,7 @@
 #include "../util/app_info.h"
 #include "../util/clock.h"
 #include "../util/date_time.h"
+#include "../util/file_rewrite.h"
 #include "../util/native_path.h"
 #include "../util/process_lock.h"
 
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -23,10 +23,14 @@ QString Version_Text;
 namespace {
 
 // Line counts of undated logs, so that a write does not read the file again. A count is
-// trusted only while the file still has the size it had after our last write.
+// trusted only while the file still has the size it had after our last write. A trim that
+// could not rewrite the file is reported once and tried again only when retry_at lines are
+// reached.
 struct TLog_Count {
     qint64 size = 0;
     qint64 lines = 0;
+    qint64 retry_at = 0;
+    bool reported = false;
 };
 QHash<QString, TLog_Count> line_counts;
 
@@ -64,6 +68,14 @@ QString Configured_Or_Default(const QString& key, const QString& default_name)
     return v;
 }
 
+// The first "&DATE" of a configured path becomes the day number.
+QString Dated_Path(QString path, TDateTime now)
+{
+    const int at = path.indexOf(QLatin1String("&DATE"));
+    if (at >= 0) path.replace(at, 5, QString::number(Day_Number(now)));
+    return path;
+}
+
 }  // namespace
 
 QString Log_Time_Text(double dt)
@@ -99,8 +111,9 @@ QString General_Log_File_Name()
 void Write_Err_Log(const QString& message, int code)
 {
     TProcess_Guard guard(Process_Lock());
-    const QString file_name = Resolve_Path(Error_Log_File_Name());
-    const QString stamp = Log_Time_Text(Now());
+    const TDateTime now = Now();
+    const QString file_name = Resolve_Path(Dated_Path(Error_Log_File_Name(), now));
+    const QString stamp = Log_Time_Text(now);
     QFile f(file_name);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
         Report_Log_Failure(QStringLiteral("Error on log into: ") + file_name +
@@ -127,21 +140,19 @@ void Write_Err_Log(const QString& message, int code)
 void Write_Log(const QString& message, const QString& category)
 {
     TProcess_Guard guard(Process_Lock());
-    QString configured;
-    if (category.isEmpty()) configured = General_Log_File_Name();
-    else configured = Native_Path(Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("LOG_") + category).trimmed());
-    if (configured.size() <= 4) return;
+    // The length rule applies to the path as written, before a drive is dropped.
+    const QString written =
+        category.isEmpty()
+            ? Configured_Or_Default(QStringLiteral("LOG_DRX_QV"), QStringLiteral("DRX_log.LOG"))
+            : Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("LOG_") + category).trimmed();
+    if (written.size() <= 4) return;
+    const QString configured = Native_Path(written);
 
     Trim_Log_File(configured);
 
     const TDateTime now = Now();
     const bool dated = configured.contains(QLatin1String("&DATE"));
-    QString path = configured;
-    if (dated) {
-        const int at = path.indexOf(QLatin1String("&DATE"));
-        path.replace(at, 5, QString::number(Day_Number(now)));
-    }
-    path = Resolve_Path(path);
+    const QString path = Resolve_Path(Dated_Path(configured, now));
 
     QFile f(path);
     const bool exists = f.exists();
@@ -220,16 +231,20 @@ void Trim_Log_File(const QString& configured_path)
     const QFileInfo fi(path);
     if (!fi.exists() || fi.isDir()) return;
 
-    qint64 lines = 0;
     auto it = line_counts.find(path);
-    if (it != line_counts.end() && it->size == fi.size()) {
-        lines = it->lines;
-    } else {
+    if (it == line_counts.end() || it->size != fi.size()) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) return;
-        lines = Count_Lines(f);
-        line_counts.insert(path, TLog_Count{fi.size(), lines});
+        TLog_Count count;
+        if (it != line_counts.end()) {
+            count.retry_at = it->retry_at;
+            count.reported = it->reported;
+        }
+        count.size = fi.size();
+        count.lines = Count_Lines(f);
+        it = line_counts.insert(path, count);
     }
+    const qint64 lines = it->lines;
     if (lines <= max) return;
 
     int pct = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_TRIM_EXTRA_PERCENT"), 15, true);
@@ -238,29 +253,40 @@ void Trim_Log_File(const QString& configured_path)
     if (keep < 1) keep = max / 2;
     if (keep < 1) keep = 1;
     if (lines <= keep) return;
+    if (lines < it->retry_at) return;
 
+    QString error;
+    QByteArray tail;
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return;
-    const QByteArray all = in.readAll();
-    in.close();
-    // Skip the oldest (lines - keep) lines.
-    qint64 skip = lines - keep;
-    qint64 pos = 0;
-    while (skip > 0 && pos < all.size()) {
-        const qint64 nl = all.indexOf('\n', pos);
-        if (nl < 0) { pos = all.size(); break; }
-        pos = nl + 1;
-        --skip;
+    bool ok = in.open(QIODevice::ReadOnly);
+    if (ok) {
+        const QByteArray all = in.readAll();
+        ok = in.error() == QFileDevice::NoError;
+        in.close();
+        // Skip the oldest (lines - keep) lines.
+        qint64 skip = lines - keep;
+        qint64 pos = 0;
+        while (skip > 0 && pos < all.size()) {
+            const qint64 nl = all.indexOf('\n', pos);
+            if (nl < 0) { pos = all.size(); break; }
+            pos = nl + 1;
+            --skip;
+        }
+        tail = all.mid(pos);
     }
-    QByteArray tail = all.mid(pos);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    out.write(tail);
-    if (!out.commit()) {
-        line_counts.remove(path);
+    if (!ok) error = in.errorString();
+    if (ok) ok = Rewrite_File_In_Place(path, tail, &error);
+    if (ok) {
+        line_counts.insert(path, TLog_Count{tail.size(), keep});
         return;
     }
-    line_counts.insert(path, TLog_Count{tail.size(), keep});
+    // The count stays valid; the state is set before the report, which writes a line itself.
+    it->retry_at = lines + std::max<qint64>(1, max - keep);
+    const bool first = !it->reported;
+    it->reported = true;
+    if (first)
+        Report_Log_Failure(QStringLiteral("Error on log into: ") + configured_path +
+                           QStringLiteral(" ,Error: ") + error);
 }
 
 void Reset_Log_State()

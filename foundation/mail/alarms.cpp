@@ -34,18 +34,31 @@ struct TAlarm_Row {
     QString error;
 };
 
-// Inserts the row and gives its key.
-qint64 Insert_Alarm(const TAlarm_Row& r)
+// An alarm row is known by its plant, business unit 0, date and type: the tables of an
+// installed system have no key column of their own.
+struct TAlarm_Key {
+    int plant = 0;
+    TDateTime date = 0;
+    int type = 0;
+};
+
+QVariant To_Tag(const TAlarm_Key& k)
 {
+    return QVariantList{k.plant, k.date, k.type};
+}
+
+// Inserts the row and gives its key.
+TAlarm_Key Insert_Alarm(const TAlarm_Row& r)
+{
+    const TAlarm_Key key{Get_Ini_Int(QStringLiteral("CONCRETE"), QStringLiteral("PLANT"), 0, true), Now(), r.type};
     TDRXQVQuery q;
     q.SQL.SetText(QStringLiteral(
         "insert into ZU_ALARMS (AL_PLANT, AL_BU_NUMBER, AL_DATE, AL_TYPE, AL_TITLE, AL_MESSAGE, AL_PARAM_1, "
         "AL_PARAM_2, AL_PARAM_3, AL_PARAM_4, AL_PARAM_5, AL_MAIL_STATUS, AL_MAIL_RECIPIENTS, AL_MAIL_ERROR) "
         "values (:AL_PLANT, 0, :AL_DATE, :AL_TYPE, :AL_TITLE, :AL_MESSAGE, :P1, :P2, :P3, :P4, :P5, "
         ":AL_MAIL_STATUS, :AL_MAIL_RECIPIENTS, :AL_MAIL_ERROR)"));
-    q.ParamByName(QStringLiteral("AL_PLANT"))
-        .SetAsInteger(Get_Ini_Int(QStringLiteral("CONCRETE"), QStringLiteral("PLANT"), 0, true));
-    q.ParamByName(QStringLiteral("AL_DATE")).SetAsDateTime(Now());
+    q.ParamByName(QStringLiteral("AL_PLANT")).SetAsInteger(key.plant);
+    q.ParamByName(QStringLiteral("AL_DATE")).SetAsDateTime(key.date);
     q.ParamByName(QStringLiteral("AL_TYPE")).SetAsInteger(r.type);
     q.ParamByName(QStringLiteral("AL_TITLE")).SetAsString(r.title);
     q.ParamByName(QStringLiteral("AL_MESSAGE")).SetAsString(r.message);
@@ -55,20 +68,24 @@ qint64 Insert_Alarm(const TAlarm_Row& r)
     q.ParamByName(QStringLiteral("AL_MAIL_RECIPIENTS")).SetAsString(r.recipients);
     q.ParamByName(QStringLiteral("AL_MAIL_ERROR")).SetAsString(r.error);
     q.ExecSQL();
-    TDRXQVQuery id;
-    id.SQL.SetText(QStringLiteral("select MAX(AL_ID) as ID from ZU_ALARMS"));
-    id.Open();
-    return id.FieldByName(QStringLiteral("ID")).AsLargeInt();
+    return key;
 }
 
-void Set_Alarm_Outcome(qint64 id, int status, const QString& error)
+void Set_Alarm_Outcome(const TAlarm_Key& key, int status, const QString& error)
 {
+    // A few milliseconds either side: SQL Server keeps a datetime to 1/300 s.
+    const TDateTime slack = 5.0 / (24 * 3600 * 1000);
     TDRXQVQuery q;
     q.SQL.SetText(QStringLiteral(
-        "update ZU_ALARMS set AL_MAIL_STATUS = :AL_MAIL_STATUS, AL_MAIL_ERROR = :AL_MAIL_ERROR where AL_ID = :AL_ID"));
+        "update ZU_ALARMS set AL_MAIL_STATUS = :AL_MAIL_STATUS, AL_MAIL_ERROR = :AL_MAIL_ERROR where "
+        "AL_PLANT = :AL_PLANT and AL_BU_NUMBER = 0 and AL_DATE >= :FROM_DATE and AL_DATE <= :TO_DATE and "
+        "AL_TYPE = :AL_TYPE"));
     q.ParamByName(QStringLiteral("AL_MAIL_STATUS")).SetAsInteger(status);
     q.ParamByName(QStringLiteral("AL_MAIL_ERROR")).SetAsString(error.left(250));
-    q.ParamByName(QStringLiteral("AL_ID")).SetAsInteger(static_cast<int>(id));
+    q.ParamByName(QStringLiteral("AL_PLANT")).SetAsInteger(key.plant);
+    q.ParamByName(QStringLiteral("FROM_DATE")).SetAsDateTime(key.date - slack);
+    q.ParamByName(QStringLiteral("TO_DATE")).SetAsDateTime(key.date + slack);
+    q.ParamByName(QStringLiteral("AL_TYPE")).SetAsInteger(key.type);
     q.ExecSQL();
 }
 
@@ -110,7 +127,7 @@ void TriggerAlarm(TMail_Object* mail, int alarm_type, const QString& title, cons
         }
         // The row is recorded before the send, so that neither the mail events nor a failing
         // send can miss it.
-        const qint64 id = Insert_Alarm(row);
+        const TAlarm_Key key = Insert_Alarm(row);
         try {
             mail->FromAddr = Mail_From_Addr;
             mail->AddRecipientEx(recipients, 0);
@@ -129,11 +146,12 @@ void TriggerAlarm(TMail_Object* mail, int alarm_type, const QString& title, cons
             }
             mail->ServerPort = Mail_Server_Port;
             mail->Asynchronous = 1;
+            mail->Tag = To_Tag(key);
             mail->SendMail();
             Write_Log(QStringLiteral("Mail sent: ") + mail->BodyText, QStringLiteral("GRNT"));
         } catch (const std::exception& e) {
             Write_Grnt_Log(QStringLiteral("TriggerAlarm error : ") + Exception_Text(e), Mail_Code);
-            Set_Alarm_Outcome(id, AL_Mail_Error, Exception_Text(e));
+            Set_Alarm_Outcome(key, AL_Mail_Error, Exception_Text(e));
         }
     } catch (const std::exception& e) {
         Write_Grnt_Log(QStringLiteral("TriggerAlarm error : ") + Exception_Text(e), Mail_Code);
@@ -174,6 +192,14 @@ void LoadSettings()
     } catch (const std::exception& e) {
         Write_Err_Log(QStringLiteral("LoadSettings error : ") + Exception_Text(e), Mail_Code);
     }
+}
+
+void Set_Alarm_Mail_Outcome(const QVariant& tag, const QString& description)
+{
+    const QVariantList k = tag.toList();
+    if (k.size() != 3) return;
+    Set_Alarm_Outcome({k[0].toInt(), k[1].toDouble(), k[2].toInt()},
+                      description.isEmpty() ? AL_Mail_Sent : AL_Mail_Error, description);
 }
 
 bool Values_Table_Has_Lines(int table_id)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 class TMail_Object;
 
@@ -18,6 +19,9 @@ extern QString Mail_Password;
 // Records an alarm in ZU_ALARMS and mails it when mail is on; the row is recorded in every case.
 void TriggerAlarm(TMail_Object* mail, int alarm_type, const QString& title, const QString& message,
                   const QString& recipients, double p1, double p2, double p3, double p4, double p5);
+// The outcome of a send (empty description: sent) into the alarm row its TMail_Object::Tag
+// names; for sends whose events were not delivered.
+void Set_Alarm_Mail_Outcome(const QVariant& tag, const QString& description);
 // Loads the mail account of code table 1050 and sends the test mail when configured.
 void LoadSettings();
 // Whether code table table_id has any line.

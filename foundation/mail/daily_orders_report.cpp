@@ -20,14 +20,23 @@ namespace {
 constexpr int Alarm_Type_Daily_Orders = 3;
 constexpr int Error_Code_Mail = 1050;
 
-// Today's concrete orders (items "01".."09" and "13") with their customer, site, plant and
-// item; both date bounds are bound parameters and included. Shared by both selections.
+// The first two characters of an item code that read as the integer of a concrete item (1 to
+// 9 or 13), blanks and a plus sign allowed as in a conversion to integer: "05", "5", "5 ".
+// Compared as texts, so that other codes are left out without a conversion error.
+QString Concrete_Item_Prefixes()
+{
+    QStringList texts{QStringLiteral("'13'")};
+    for (char d = '1'; d <= '9'; ++d)
+        texts << QStringLiteral("'%1'").arg(d) << QStringLiteral("'0%1'").arg(d) << QStringLiteral("'+%1'").arg(d);
+    return texts.join(QLatin1Char(','));
+}
+
+// Today's concrete orders with their customer, site, plant and item; both date bounds are
+// bound parameters and included. Shared by both selections.
 const QString Orders_From_Where = QStringLiteral(
     " from ZU_ORDERS, ZU_SUP_CUS, ZU_SITES, ZU_BR_PL, ZU_ITEMS"
     " where COR_REQ_DATE >= :FROM_DATE and COR_REQ_DATE <= :TO_DATE"
-    " and (COR_ITEM LIKE '01%' OR COR_ITEM LIKE '02%' OR COR_ITEM LIKE '03%' OR COR_ITEM LIKE '04%'"
-    " OR COR_ITEM LIKE '05%' OR COR_ITEM LIKE '06%' OR COR_ITEM LIKE '07%' OR COR_ITEM LIKE '08%'"
-    " OR COR_ITEM LIKE '09%' OR COR_ITEM LIKE '13%')"
+    " and LTRIM(RTRIM(SUBSTRING(COR_ITEM, 1, 2))) IN (") + Concrete_Item_Prefixes() + QStringLiteral(")"
     " and SUPPLIER_CUSTOMER_CODE = COR_CUST_CODE"
     " and SITE_ACC_BRANCH = COR_WALKIN_BRANCH"
     " and SITE_ACCOUNT_NO = COR_CUST_CODE"

@@ -1,7 +1,11 @@
 #include "mail_object.h"
 
+#include "foundation/log/log_files.h"
+
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QLocale>
+#include <QMap>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,6 +22,8 @@
 #include <functional>
 
 TMail_Object* Mail_Object = nullptr;
+
+const QString TMail_Object::Aborted_Description = QStringLiteral("Mail send aborted: the mail queue was stopped");
 
 namespace {
 
@@ -193,6 +199,8 @@ struct TJob {
     bool credentials = false;
     QByteArray user, password;
     long use_ssl = CURLUSESSL_TRY;
+    bool verify = true;  // the server's certificate
+    QByteArray ca_file;
     long timeout = 30;
     QByteArray message;
 };
@@ -281,6 +289,7 @@ size_t Read_Cb(char* buf, size_t size, size_t count, void* user)
         t->deliver([q = t->q, sent = t->sent, total] { emit q->OnSending(sent, total); });
         return static_cast<size_t>(k);
     } catch (...) {
+        Write_Log(QStringLiteral("Mail: reading the message failed, the transfer is aborted"));
         return CURL_READFUNC_ABORT;
     }
 }
@@ -293,6 +302,7 @@ int Debug_Cb(CURL*, curl_infotype type, char* data, size_t size, void* user)
         if (type == CURLINFO_HEADER_IN) t->Reply_Bytes(data, size);
         else if (type == CURLINFO_HEADER_OUT) t->Command_Bytes(data, size);
     } catch (...) {
+        Write_Log(QStringLiteral("Mail: a server reply could not be read"));
     }
     return 0;
 }
@@ -311,6 +321,7 @@ QString Printable(const QByteArray& bytes)
 QString Transfer(const TJob& job, TMail_Object* q, const TDeliver& deliver, const std::atomic_bool& abort)
 {
     if (!job.error.isEmpty()) return job.error;
+    if (abort) return TMail_Object::Aborted_Description;
     CURL* curl = Curl_Ready() ? curl_easy_init() : nullptr;
     if (!curl) return QStringLiteral("Mail transfer could not be initialised");
 
@@ -324,6 +335,11 @@ QString Transfer(const TJob& job, TMail_Object* q, const TDeliver& deliver, cons
     curl_easy_setopt(curl, CURLOPT_MAIL_FROM, job.mail_from.constData());
     curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, job.use_ssl);
+    if (!job.verify) {
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
+    if (!job.ca_file.isEmpty()) curl_easy_setopt(curl, CURLOPT_CAINFO, job.ca_file.constData());
     if (job.credentials) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, job.user.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, job.password.constData());
@@ -347,6 +363,7 @@ QString Transfer(const TJob& job, TMail_Object* q, const TDeliver& deliver, cons
     curl_slist_free_all(rcpt);
     curl_easy_cleanup(curl);
     if (rc == CURLE_OK) return QString();
+    if (abort) return TMail_Object::Aborted_Description;
 
     QString text = QString::fromUtf8(errbuf).trimmed();
     if (text.isEmpty()) text = QString::fromUtf8(curl_easy_strerror(rc));
@@ -366,6 +383,7 @@ void Guarded(const std::function<void()>& fn)
     try {
         fn();
     } catch (...) {
+        Write_Log(QStringLiteral("Mail: a mail event handler failed"));
     }
 }
 
@@ -382,10 +400,19 @@ struct TMail_Object::TImpl {
     TMail_Object* q;
     QList<TRecipient> recipients;
 
-    mutable QMutex mutex;  // pending, last_error
+    // A queued send until its OnClosed is delivered.
+    struct TQueued {
+        QVariant tag;
+        QString description;
+        bool ended = false;
+    };
+
+    mutable QMutex mutex;  // pending, last_error, queued
     QWaitCondition idle;
     int pending = 0;
     QString last_error;
+    QMap<quint64, TQueued> queued;  // by sequence number: in order
+    quint64 next_sequence = 0;
     std::atomic_bool abort{false};
 
     std::unique_ptr<QThread> thread;
@@ -401,6 +428,13 @@ struct TMail_Object::TImpl {
         emit q->OnClosed();
     }
     void Start_Worker();
+    void Stop_Worker()
+    {
+        abort = true;
+        if (!thread) return;
+        thread->quit();
+        thread->wait();
+    }
 };
 
 TJob TMail_Object::TImpl::Snapshot() const
@@ -444,8 +478,10 @@ TJob TMail_Object::TImpl::Snapshot() const
         job.user = q->UserName.toUtf8();
         job.password = q->Password.toUtf8();
     }
-    // Credentials only ever travel over TLS.
+    // Credentials only ever travel over TLS, and only to a server whose certificate checks out.
     job.use_ssl = (tls_required || job.credentials) ? CURLUSESSL_ALL : CURLUSESSL_TRY;
+    job.verify = tls_required || job.credentials;
+    job.ca_file = q->CA_File.toLocal8Bit();
     job.timeout = q->Timeout_Seconds > 0 ? q->Timeout_Seconds : 30;
 
     const qsizetype at = from.addr.lastIndexOf(QLatin1Char('@'));
@@ -481,11 +517,7 @@ TMail_Object::TMail_Object(QObject* owner) : QObject(owner), impl_(std::make_uni
 
 TMail_Object::~TMail_Object()
 {
-    if (impl_->thread) {
-        impl_->abort = true;
-        impl_->thread->quit();
-        impl_->thread->wait();
-    }
+    impl_->Stop_Worker();
 }
 
 void TMail_Object::AddRecipientEx(const QString& addresses, int kind)
@@ -510,6 +542,12 @@ int TMail_Object::SendMail()
     TJob job = impl_->Snapshot();
     impl_->recipients.clear();
     TImpl* d = impl_.get();
+    if (job.error.isEmpty() && !job.verify) {
+        static std::atomic_bool logged{false};
+        if (!logged.exchange(true))
+            Write_Log(QStringLiteral(
+                "Mail : no credentials, so the mail server's certificate is not verified on STARTTLS"));
+    }
 
     if (Asynchronous == 0) {
         const TDeliver direct = [](std::function<void()> fn) { Guarded(fn); };
@@ -518,23 +556,61 @@ int TMail_Object::SendMail()
         return error.isEmpty() ? 0 : -1;
     }
 
+    if (d->abort) {  // stopped
+        Guarded([&] { d->Closed(Aborted_Description); });
+        return -1;
+    }
     d->Start_Worker();
+    quint64 sequence;
     {
         QMutexLocker lock(&d->mutex);
         ++d->pending;
+        sequence = d->next_sequence++;
+        d->queued.insert(sequence, {Tag, QString(), false});
     }
-    QMetaObject::invokeMethod(d->worker, [d, job = std::move(job)] {
+    QMetaObject::invokeMethod(d->worker, [d, sequence, job = std::move(job)] {
         // Events go to the owner's thread in the order they were posted.
-        const TDeliver queued = [d](std::function<void()> fn) {
+        const TDeliver deliver = [d](std::function<void()> fn) {
             if (d->abort) return;
             QMetaObject::invokeMethod(d->q, [fn = std::move(fn)] { Guarded(fn); }, Qt::QueuedConnection);
         };
-        const QString error = Transfer(job, d->q, queued, d->abort);
-        queued([d, error] { d->Closed(error); });
+        const QString error = Transfer(job, d->q, deliver, d->abort);
         QMutexLocker lock(&d->mutex);
+        if (d->queued.contains(sequence)) {
+            d->queued[sequence].description = error;
+            d->queued[sequence].ended = true;
+        }
+        // OnClosed even after an abort: Stop may already have taken the send.
+        QMetaObject::invokeMethod(d->q, [d, sequence, error] {
+            {
+                QMutexLocker lock(&d->mutex);
+                if (!d->queued.remove(sequence)) return;
+            }
+            Guarded([&] { d->Closed(error); });
+        }, Qt::QueuedConnection);
         if (--d->pending == 0) d->idle.wakeAll();
     }, Qt::QueuedConnection);
     return 0;
+}
+
+QList<TMail_Object::TUndelivered> TMail_Object::Stop()
+{
+    TImpl* d = impl_.get();
+    {
+        const QDeadlineTimer deadline(std::max(Stop_Budget_Ms, 0));
+        QMutexLocker lock(&d->mutex);
+        while (d->pending > 0)
+            if (!d->idle.wait(&d->mutex, deadline)) break;
+    }
+    d->Stop_Worker();
+    QList<TUndelivered> out;
+    QMutexLocker lock(&d->mutex);
+    for (const TImpl::TQueued& s : std::as_const(d->queued))
+        out.append({s.tag, s.ended ? s.description : Aborted_Description});
+    d->queued.clear();
+    d->pending = 0;  // what the worker had not started stays undone
+    d->idle.wakeAll();
+    return out;
 }
 
 QString TMail_Object::GetLastErrDescription() const

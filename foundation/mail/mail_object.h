@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -30,8 +31,14 @@
 // other than 0) = TLS required: STARTTLS, or implicit TLS (smtps) on port 465. Credentials are
 // sent only when UserName is set, and never over a connection without TLS: with credentials,
 // ConnectType 0 requires TLS too, so a server that offers no STARTTLS (or refuses it) fails the
-// send before any credential is sent. Certificates are checked against the system's CA store,
-// also for the opportunistic upgrade of ConnectType 0.
+// send before any credential is sent. Certificates are checked against CA_File when it is set,
+// otherwise against the system's CA store. Only the opportunistic upgrade of ConnectType 0 without credentials accepts a
+// certificate it cannot verify (a relay with a private certificate): that send carries nothing
+// a server could misuse, and plain SMTP would be no safer. The first such send says so in the
+// general log.
+//
+// Stop (the end of the service) waits Stop_Budget_Ms in all for the queued sends, then aborts
+// the rest, so it ends in bounded time whatever the server does.
 class TMail_Object : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +58,11 @@ public:
     int ConnectType = 0;
     int Asynchronous = 0;
     int Timeout_Seconds = 30; // the whole send, connection included; 0 or less: 30
+    QString CA_File;          // PEM file of a private CA the server's certificate may chain to
+    QVariant Tag;             // the caller's mark for the next send, given back by Stop
+
+    static constexpr int Default_Stop_Budget_Ms = 5000;
+    int Stop_Budget_Ms = Default_Stop_Budget_Ms;
 
     // Addresses ("addr" or "Name <addr>") separated by "," or ";"; kind 0 = To, 1 = Cc,
     // 2 = Bcc (any other kind counts as To).
@@ -64,6 +76,19 @@ public:
     virtual int SendMail();
     // The error of the send whose OnClosed is being (or was last) delivered; empty after success.
     QString GetLastErrDescription() const;
+
+    // A queued send whose OnClosed was not delivered when Stop returned: its Tag and its
+    // outcome (the description GetLastErrDescription would have given).
+    struct TUndelivered {
+        QVariant tag;
+        QString description;
+    };
+    // Ends the queued sends for good, on the owner's thread: waits at most Stop_Budget_Ms for
+    // them, then aborts the running one and drops the rest (their description says so). Their
+    // events are not delivered; the sends they belonged to are given back in order. Later sends
+    // end at once with that description.
+    QList<TUndelivered> Stop();
+    static const QString Aborted_Description;
 
     // Blocks until the queued sends have ended (tests, and the end of the process). Their
     // events may still wait in the owner's event loop: a caller on the owner's thread processes

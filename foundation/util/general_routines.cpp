@@ -160,6 +160,7 @@ double Str_To_Float_Def(const QString& text, double def)
         double value = 0;
         return Try_Str_To_Float(kept, value) ? value : def;
     } catch (...) {
+        Write_Log(QStringLiteral("Str_To_Float_Def: conversion failed, default used: ") + text);
         return def;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/log/log_files.h"
+
 #include <QString>
 
 #include <memory>
@@ -78,6 +80,7 @@ void Free_List_Objects_Safe(TOwned_String_List<T>* list) noexcept
     try {
         Free_List_Objects(list);
     } catch (...) {
+        Write_Log(QStringLiteral("Free_List_Objects_Safe: an object of the list failed to free"));
     }
 }
 

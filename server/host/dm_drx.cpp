@@ -6,11 +6,15 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_dialect.h"
+#include "foundation/db/sql_literal.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/debug_services.h"
 #include "foundation/util/drx_error.h"
 #include "server/host/wolk_main.h"
+
+#include <QFile>
+#include <QRegularExpression>
 
 TDM_DRX* DM_DRX = nullptr;
 
@@ -50,7 +54,10 @@ void TDM_DRX::DataModuleCreate()
 
 bool TDM_DRX::check_db()
 {
+    QString failure;
     try {
+        // A query still succeeds on a file removed or replaced under the connection.
+        Db->Check_Open_File();
         TDRXQVQuery q;
         q.SetConnection(Db.get());
         q.SQL.SetText(QStringLiteral("select B_P_NUM from ZU_BR_PL where B_P_NUM = 0 "));
@@ -58,10 +65,13 @@ bool TDM_DRX::check_db()
         Db->Connections_are_open = true;
         return true;
     } catch (const std::exception& e) {
-        if (Db) Db->Connections_are_open = false;
-        Write_Err_Log(QStringLiteral("Failed on DataBase check routine:") + Exception_Text(e), 8003);
-        return false;
+        failure = Exception_Text(e);
+    } catch (...) {
+        failure = QStringLiteral("Unknown exception");
     }
+    if (Db) Db->Connections_are_open = false;
+    Write_Err_Log(QStringLiteral("Failed on DataBase check routine:") + failure, 8003);
+    return false;
 }
 
 void TDM_DRX::DataModuleDestroy()
@@ -121,6 +131,45 @@ void Exec(const QString& sql)
     q.ExecSQL();
 }
 
+// The statements of the embedded schema, comments left out, in file order.
+QStringList Schema_Statements()
+{
+    QFile f(QStringLiteral(":/db/sqlite/schema.sql"));
+    if (!f.open(QIODevice::ReadOnly)) throw EDrxError(QStringLiteral("Upgrade_Db_Schema: embedded schema missing"));
+    const QString text = QString::fromUtf8(f.readAll());
+    QStringList out;
+    QString current;
+    for (int i = 0; i < text.size();) {
+        if (text.mid(i, 2) == QLatin1String("--")) {
+            while (i < text.size() && text[i] != '\n') ++i;
+            continue;
+        }
+        const int end = Quoted_Text_End(text, i);
+        if (end > i) {
+            current += text.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        if (text[i] == ';') {
+            if (!current.trimmed().isEmpty()) out << current.trimmed();
+            current.clear();
+        } else {
+            current += text[i];
+        }
+        ++i;
+    }
+    if (!current.trimmed().isEmpty()) out << current.trimmed();
+    return out;
+}
+
+int User_Version()
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(QStringLiteral("PRAGMA user_version"));
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
 }  // namespace
 
 void Upgrade_Db_Schema()
@@ -128,6 +177,25 @@ void Upgrade_Db_Schema()
     if (!Main_Db_Object) throw EDrxError(QStringLiteral("Upgrade_Db_Schema: no database"));
     TQV_DATABASE_OBJECT& db = *Main_Db_Object;
     const TSql_Dialect& dialect = db.Dialect();
+
+    // The embedded database gains the tables an older file lacks (the schema applies again
+    // without harm); its indexes and version follow the columns below.
+    const bool embedded = db.Product() == TDb_Product::Sqlite;
+    QStringList later;
+    int schema_version = -1;
+    if (embedded) {
+        static const QRegularExpression version_re(QStringLiteral("^PRAGMA\\s+user_version\\s*=\\s*(\\d+)$"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+        for (const QString& statement : Schema_Statements()) {
+            if (const QRegularExpressionMatch m = version_re.match(statement); m.hasMatch())
+                schema_version = m.captured(1).toInt();
+            else if (statement.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+                Exec(statement);
+            else
+                later << statement;
+        }
+    }
+
     for (const TUpgrade& u : Upgrades()) {
         const QString table = QString::fromLatin1(u.table);
         QStringList existing = dialect.Column_Names(db, table);
@@ -148,4 +216,9 @@ void Upgrade_Db_Schema()
                 Exec(QStringLiteral("ALTER TABLE ZU_SUPP_DOCK ALTER COLUMN SPD_TRANSPORT_INCLUDED INT"));
         }
     }
+
+    for (const QString& statement : later) Exec(statement);
+    // A file of a newer schema keeps its version.
+    if (schema_version >= 0 && User_Version() < schema_version)
+        Exec(QStringLiteral("PRAGMA user_version = ") + QString::number(schema_version));
 }

@@ -27,4 +27,6 @@ public:
 extern TDM_DRX* DM_DRX;
 
 // Adds the columns that later versions need, on both products; a second run changes nothing.
+// On the embedded database it first creates the tables of the embedded schema that the file
+// lacks, and records the schema's version in the file's user_version.
 void Upgrade_Db_Schema();

@@ -11,6 +11,7 @@
 #include "foundation/mail/mail_object.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/native_path.h"
 
 #include <memory>
 
@@ -24,7 +25,17 @@ const int Mail_Code = 1050;
 void Release_Mail_Object()
 {
     if (Mail_Object == mail_object.get()) Mail_Object = nullptr;
-    if (mail_object) mail_object->Wait_Idle();
+    if (!mail_object) return;
+    // The sends whose end the main window will not see: their alarm rows get the outcome here.
+    for (const TMail_Object::TUndelivered& u : mail_object->Stop()) {
+        try {
+            if (u.description.isEmpty()) Write_Log(QStringLiteral("Send Mail : email was sent successfully"));
+            else Write_Err_Log(QStringLiteral("Send Mail Error : ") + u.description, Mail_Code);
+            Set_Alarm_Mail_Outcome(u.tag, u.description);
+        } catch (const std::exception& e) {
+            Write_Err_Log(QStringLiteral("TFormProduce.OnClosed error : ") + Exception_Text(e), Mail_Code);
+        }
+    }
     mail_object.reset();
 }
 
@@ -35,6 +46,7 @@ void InitializeMail(TFrm_Wolk_Main& main)
         mail_object = std::make_unique<TMail_Object>();
         Mail_Object = mail_object.get();
         TMail_Object* m = mail_object.get();
+        m->CA_File = Native_Path(Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("MAIL_CA_FILE")).trimmed());
         // OnConnected, OnSending and OnAuthenticated do nothing.
         QObject::connect(m, &TMail_Object::OnClosed, &main, [&main] { Mail_OnClosed(main); });
         QObject::connect(&main, &QObject::destroyed, m, [] { Release_Mail_Object(); });

@@ -3,16 +3,25 @@
 #include "signal_bridge.h"
 #include "systemd_unit.h"
 
+#include "foundation/config/ini_config.h"
+#include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/app_info.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 TService_Switches Parse_Service_Switches(const QStringList& params)
 {
@@ -66,6 +75,47 @@ int Install_Service(TDRXQVHeadOfficeSrvr& service, const TService_Switches& swit
     service.ServiceAfterUninstall();
     if (!switches.Silent) std::printf("Service uninstalled successfully\n");
     return 0;
+}
+
+QStringList Instance_Lock_Files(const QString& ini_file)
+{
+    const QFileInfo info(ini_file);
+    QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty()) canonical = QDir::cleanPath(info.absoluteFilePath());
+    const QString name =
+        QFileInfo(canonical).fileName() + '-' +
+        QString::fromLatin1(QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)) +
+        QStringLiteral(".lock");
+    QStringList files{canonical + QStringLiteral(".lock")};
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    for (const QString& dir : {runtime, QStringLiteral("/run"), QStringLiteral("/tmp")})
+        if (!dir.isEmpty()) files << QDir(dir).filePath(name);
+    return files;
+}
+
+TInstance_Lock::TInstance_Lock(const QStringList& lock_files)
+{
+    for (const QString& file : lock_files) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) continue;  // folder not writable: the next one
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            file_ = file;
+            return;
+        }
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            held_elsewhere_ = true;
+            file_ = file;
+            return;
+        }
+    }
+}
+
+TInstance_Lock::~TInstance_Lock()
+{
+    if (fd_ >= 0) ::close(fd_);
 }
 
 TService_Runner::TService_Runner(TDRXQVHeadOfficeSrvr& service) : service_(service)
@@ -147,6 +197,15 @@ int Run_Service_Application(int argc, char** argv)
     TDRXQVHeadOfficeSrvr service;
     const TService_Switches switches = Parse_Service_Switches(Command_Line_Params());
     if (switches.Install || switches.Uninstall) return Install_Service(service, switches);
+
+    const TInstance_Lock lock(Instance_Lock_Files(Ini_File_Name));
+    if (lock.Held_Elsewhere()) {
+        const QString line = QStringLiteral("Service not started: another instance runs with ") + Ini_File_Name;
+        Write_Log(line);
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+        return 1;
+    }
+    if (!lock.Acquired()) Write_Log(QStringLiteral("Service runs without its instance lock: ") + Ini_File_Name);
 
     TService_Runner runner(service);
     TSignal_Bridge bridge;

@@ -23,6 +23,29 @@ bool Is_System_Shutting_Down();
 // Writes or removes the unit file; prints the confirmation unless silent. Exit code.
 int Install_Service(TDRXQVHeadOfficeSrvr& service, const TService_Switches& switches);
 
+// One service per INI file: an flock on a lock file, which the kernel drops when the process
+// ends. The first of the files that can be opened is used.
+class TInstance_Lock {
+public:
+    explicit TInstance_Lock(const QStringList& lock_files);
+    ~TInstance_Lock();
+    TInstance_Lock(const TInstance_Lock&) = delete;
+    TInstance_Lock& operator=(const TInstance_Lock&) = delete;
+
+    bool Acquired() const { return fd_ >= 0; }
+    bool Held_Elsewhere() const { return held_elsewhere_; }
+    QString File() const { return file_; }
+
+private:
+    int fd_ = -1;
+    bool held_elsewhere_ = false;
+    QString file_;
+};
+
+// The lock files of an INI, in the order tried: beside the INI, then under $XDG_RUNTIME_DIR,
+// /run and /tmp with a name made from the INI's canonical path.
+QStringList Instance_Lock_Files(const QString& ini_file);
+
 // Runs the service object on its own thread and hands it the control events.
 class TService_Runner : public QObject {
     Q_OBJECT

@@ -93,6 +93,7 @@ void TDRXQVHeadOfficeSrvr::ServicePause(bool& Paused)
 {
     Paused = true;
     if (!DRXFormCreated || !main_window_) return;
+    main_window_->Loop_Held = true;
     Switch_Timers(false);
     main_window_->Log_srv(QStringLiteral("Service Paused"));
 }
@@ -101,7 +102,9 @@ void TDRXQVHeadOfficeSrvr::ServiceContinue(bool& Continued)
 {
     Continued = true;
     if (!DRXFormCreated || !main_window_) return;
-    Switch_Timers(true);
+    main_window_->Loop_Held = false;
+    // Before the initialisation the main loop stays off: the initialisation starts it.
+    if (main_window_->Loop_Armed) Switch_Timers(true);
     main_window_->Log_srv(QStringLiteral("Service Continued"));
 }
 

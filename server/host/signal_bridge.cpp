@@ -28,12 +28,12 @@ TSignal_Bridge::TSignal_Bridge(QObject* parent) : QObject(parent)
     if (signal_fds[0] < 0) ::socketpair(AF_UNIX, SOCK_STREAM, 0, signal_fds);
     notifier_ = std::make_unique<QSocketNotifier>(signal_fds[1], QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &TSignal_Bridge::Read_Signal);
-    for (int sig : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) Install(sig, On_Signal);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2}) Install(sig, On_Signal);
 }
 
 TSignal_Bridge::~TSignal_Bridge()
 {
-    for (int sig : {SIGTERM, SIGINT, SIGUSR1, SIGUSR2}) Install(sig, SIG_DFL);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGUSR1, SIGUSR2}) Install(sig, SIG_DFL);
 }
 
 void TSignal_Bridge::Read_Signal()
@@ -42,7 +42,8 @@ void TSignal_Bridge::Read_Signal()
     if (::read(signal_fds[1], &b, 1) != 1) return;
     switch (b) {
     case SIGTERM:
-    case SIGINT: emit Stop_Requested(); break;
+    case SIGINT:
+    case SIGHUP: emit Stop_Requested(); break;
     case SIGUSR1: emit Pause_Requested(); break;
     case SIGUSR2: emit Continue_Requested(); break;
     default: break;

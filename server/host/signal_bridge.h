@@ -5,7 +5,7 @@
 
 #include <memory>
 
-// Turns SIGTERM/SIGINT, SIGUSR1 and SIGUSR2 into Qt signals on the thread that created the
+// Turns SIGTERM/SIGINT/SIGHUP (stop), SIGUSR1 and SIGUSR2 into Qt signals on the thread that created the
 // bridge; the signal handler only writes the number into a socket pair.
 class TSignal_Bridge : public QObject {
     Q_OBJECT

@@ -7,19 +7,46 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 const char* const Default_Unit_Dir = "/etc/systemd/system";
 
-// One argument of ExecStart, quoted when needed; "%" is a specifier in unit files.
-QString Unit_Arg(const QString& arg)
+// One word of ExecStart: "%" is a specifier, "$" an environment variable; quoted (with C
+// escapes) when it holds a blank, a quote, a backslash or ";".
+QString Exec_Word(const QString& arg)
 {
     QString a = arg;
     a.replace('%', QLatin1String("%%"));
-    if (!a.contains(' ') && !a.contains('"') && !a.contains('\\') && !a.contains('\'')) return a;
+    a.replace('$', QLatin1String("$$"));
+    const bool plain = std::none_of(a.cbegin(), a.cend(), [](QChar c) {
+        return c.isSpace() || c == '"' || c == '\\' || c == '\'' || c == ';';
+    });
+    if (plain) return a;
     a.replace('\\', QLatin1String("\\\\"));
     a.replace('"', QLatin1String("\\\""));
     return '"' + a + '"';
+}
+
+// The command of ExecStart. systemd refuses an executable whose path holds a quote, a backslash
+// or a control character; such a path is started through the shell as its argument.
+QString Exec_Line(const QString& exe_path)
+{
+    const bool safe = std::none_of(exe_path.cbegin(), exe_path.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || c == '"' || c == '\'' || c == '\\';
+    });
+    if (safe) return Exec_Word(exe_path);
+    return QStringLiteral("/bin/sh -c ") + Exec_Word(QStringLiteral("exec \"$0\"")) + ' ' + Exec_Word(exe_path);
+}
+
+// A path setting such as WorkingDirectory= takes the rest of the line as it stands: no quotes,
+// only the specifier "%" doubled.
+QString Path_Value(const QString& path)
+{
+    QString p = path;
+    p.replace('%', QLatin1String("%%"));
+    return p;
 }
 
 void Reload_Systemd(const QString& dir)
@@ -53,9 +80,12 @@ QString Service_Unit_Text(const QString& display_name, const QString& exe_path,
     t += QStringLiteral("Wants=network-online.target\n\n");
     t += QStringLiteral("[Service]\n");
     t += QStringLiteral("Type=simple\n");
-    t += QStringLiteral("ExecStart=") + Unit_Arg(exe_path) + '\n';
-    t += QStringLiteral("WorkingDirectory=") + Unit_Arg(working_dir) + '\n';
-    t += QStringLiteral("Restart=on-failure\n\n");
+    t += QStringLiteral("ExecStart=") + Exec_Line(exe_path) + '\n';
+    t += QStringLiteral("WorkingDirectory=") + Path_Value(working_dir) + '\n';
+    t += QStringLiteral("Restart=on-failure\n");
+    // A stop waits for the running job: the longest (the daily run over all customers) takes
+    // about 45 s.
+    t += QStringLiteral("TimeoutStopSec=120\n\n");
     t += QStringLiteral("[Install]\n");
     t += QStringLiteral("WantedBy=multi-user.target\n");
     return t;

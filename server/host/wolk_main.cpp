@@ -1,6 +1,7 @@
 #include "wolk_main.h"
 
 #include "dm_drx.h"
+#include "mail_events.h"
 #include "module_factories.h"
 
 #include "foundation/config/ini_config.h"
@@ -114,6 +115,7 @@ void TFrm_Wolk_Main::FormDestroy()
     if (destroyed_) return;
     destroyed_ = true;
     Log_srv(QStringLiteral("WOLK Pre Release Operations"));
+    Release_Mail_Object();  // while the database is there for the alarm rows
     Free_List_Objects_Safe(Lst_Comm_Plants);
     Free_List_Objects_Safe(lst_controlled_dispatchers);
     if (Dm_Drx_Owned) {
@@ -141,7 +143,8 @@ void TFrm_Wolk_Main::Recreate_Kind_And_Values()
         if (Dm_Values == Dm_Values_Owned.get()) Dm_Values = nullptr;
         Dm_Values_Owned.reset();
     } catch (...) {
-        // A failure while freeing is ignored.
+        // A failure while freeing does not stop the rebuild.
+        Write_Err_Log(QStringLiteral("Recreate_Kind_And_Values: failed to free the old modules"), 9991);
     }
     Dm_Kind_Owned = std::make_unique<Tdm_Kind>(this);
     Dm_Kind_Owned->setParent(nullptr);
@@ -161,14 +164,20 @@ void TFrm_Wolk_Main::Create_Data_Modules()
 void TFrm_Wolk_Main::ShowmeTimerTimer()
 {
     ShowmeTimer.stop();
+    QString failure;
     try {
         InitializeForm();
+        return;
     } catch (const std::exception& e) {
-        // The main loop was not started: a service that went on like this would look healthy.
-        Write_Err_Log(QStringLiteral("InitializeForm error : ") + Exception_Text(e), 9991);
-        if (run_as_service) std::_Exit(1);
-        Show_Or_Log_Msg(Exception_Text(e));
+        failure = Exception_Text(e);
+    } catch (...) {
+        failure = QStringLiteral("Unknown exception");
     }
+    Write_Err_Log(QStringLiteral("InitializeForm error : ") + failure, 9991);
+    // Before the main loop started a service that went on would only look healthy; once its
+    // timers run, the heartbeat deals with the database and the loop goes on.
+    if (run_as_service && !Loop_Armed) std::_Exit(1);
+    if (!run_as_service) Show_Or_Log_Msg(failure);
 }
 
 void TFrm_Wolk_Main::InitializeForm()
@@ -184,7 +193,14 @@ void TFrm_Wolk_Main::InitializeForm()
     Company_Title = QStringLiteral("Talvimoran LLC.");
     Global_In_Timer = false;
 
-    H_Timer = Ini_Int(Concrete(), QStringLiteral("H_Timer"), 1000);
+    // 0 would run the loop without pause and a negative interval never: both give the default.
+    const QString h_timer = Get_Ini(Concrete(), QStringLiteral("H_Timer"));
+    H_Timer = Str_To_Int_Def(h_timer, 0);
+    if (H_Timer <= 0) {
+        if (h_timer != QLatin1String("*"))
+            Log_srv(QStringLiteral("Wrong H_Timer: ") + h_timer + QStringLiteral(", interval 1000 ms"));
+        H_Timer = 1000;
+    }
     Timer_General.setInterval(H_Timer);
     File_Trace = Get_Ini_Bool(QStringLiteral("CONCRETE"), QStringLiteral("TRACE_IMPORT"), false, true);
 
@@ -243,11 +259,14 @@ void TFrm_Wolk_Main::InitializeForm()
     truck_trk_client.reset();
     if (Truck_Tracking_Mode == 2) {
         truck_trk_client = Make_Truck_Client(this);
-        if (truck_trk_client) Truck_tracking_timer.start();
+        if (truck_trk_client && !Loop_Held) Truck_tracking_timer.start();
     }
 
-    Timer_General.start();
-    Timer1.start();
+    Loop_Armed = true;
+    if (!Loop_Held) {
+        Timer_General.start();
+        Timer1.start();
+    }
 
     Run_Mail_Start_Hook(*this);
 }

@@ -117,6 +117,10 @@ public:
     int Truck_Status_On_New_Ticket = 0;
 
     bool run_as_service = false;
+    // Set by the service's pause: the initialisation then leaves the main loop off.
+    bool Loop_Held = false;
+    // The initialisation has come to the start of the main loop (a continue before it waits).
+    bool Loop_Armed = false;
     QObject* QV_WOLK_Service = nullptr;  // the owning service (not owned here)
 
     // The modules the window owns: the server data module and the kind module.

@@ -34,6 +34,31 @@ bool Wait_For_Line(const QString& path, const QString& line, int timeout_ms = 20
     return false;
 }
 
+// An INI in a fresh folder whose general log is general.log there.
+struct TService_Folder {
+    QTemporaryDir dir;
+    QString log = dir.filePath("general.log");
+    QString ini = dir.filePath("QV_WOLK.INI");
+    TService_Folder()
+    {
+        QFile f(ini);
+        f.open(QIODevice::WriteOnly);
+        f.write("[GENERAL]\nLOG_DRX_QV=" + log.toUtf8() + "\nLOG_DRX_ERR=" + dir.filePath("err.log").toUtf8() + "\n");
+    }
+    void Start(QProcess& child) const
+    {
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QStringLiteral(QV_WOLK_EXE), {ini});
+        child.waitForStarted();
+    }
+    int Count(const QString& line) const { return static_cast<int>(Read_Log(log).count(line)); }
+};
+
+void Send(QProcess& child, int sig)
+{
+    ::kill(static_cast<pid_t>(child.processId()), sig);
+}
+
 }  // namespace
 
 TEST(ServiceProcess, StartPauseContinueStop)
@@ -63,4 +88,46 @@ TEST(ServiceProcess, StartPauseContinueStop)
     const QStringList lines = Read_Log(log);
     EXPECT_EQ(lines.last(), "Service Stopped : DRXQVHeadOfficeSrvr");
     EXPECT_LT(lines.indexOf("Service Paused"), lines.indexOf("Service Continued"));
+}
+
+TEST(ServiceProcess, SecondInstanceOnTheSameIniEndsAtOnce)
+{
+    TService_Folder folder;
+    const QString started = "Service Started : DRXQVHeadOfficeSrvr";
+    QProcess first;
+    folder.Start(first);
+    ASSERT_TRUE(Wait_For_Line(folder.log, started));
+
+    QProcess second;
+    folder.Start(second);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_NE(second.exitCode(), 0);
+    EXPECT_EQ(folder.Count("Service not started: another instance runs with " + folder.ini), 1);
+    EXPECT_EQ(folder.Count(started), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // The kernel releases the lock of a killed process: the next start runs.
+    Send(first, SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    QProcess third;
+    folder.Start(third);
+    QDeadlineTimer deadline(20000);
+    while (folder.Count(started) < 2 && !deadline.hasExpired()) QThread::msleep(20);
+    EXPECT_EQ(folder.Count(started), 2);
+    Send(third, SIGTERM);
+    ASSERT_TRUE(third.waitForFinished(20000));
+    EXPECT_EQ(third.exitCode(), 0);
+}
+
+TEST(ServiceProcess, HangupStopsCleanly)
+{
+    TService_Folder folder;
+    QProcess child;
+    folder.Start(child);
+    ASSERT_TRUE(Wait_For_Line(folder.log, "Service Started : DRXQVHeadOfficeSrvr"));
+    Send(child, SIGHUP);
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(Read_Log(folder.log).last(), "Service Stopped : DRXQVHeadOfficeSrvr");
 }

@@ -4,7 +4,11 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
 #include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,19 +19,34 @@ namespace {
 // One client connection; lives on the sink's thread.
 class TSession : public QObject {
 public:
-    TSession(QTcpSocket* socket, TSmtp_Sink::TState& state);
+    TSession(QSslSocket* socket, TSmtp_Sink::TState& state);
 
 private:
     void Read();
     void Command(const QByteArray& line);
     void Data_Line(const QByteArray& line);
     void Reply(const QByteArray& line) { socket_->write(line + "\r\n"); }
+    void Start_Tls();
 
-    QTcpSocket* socket_;
+    QSslSocket* socket_;
     TSmtp_Sink::TState& state_;
     TSmtp_Sink::TMessage envelope_;
     bool in_data_ = false;
     int auth_lines_left_ = 0;
+};
+
+// Hands out server sockets that can turn to TLS.
+class TSsl_Server : public QTcpServer {
+public:
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QSslSocket(this);
+        if (socket->setSocketDescriptor(descriptor)) addPendingConnection(socket);
+        else delete socket;
+    }
 };
 
 }  // namespace
@@ -45,12 +64,25 @@ struct TSmtp_Sink::TState {
     QStringList commands;
 };
 
-TSession::TSession(QTcpSocket* socket, TSmtp_Sink::TState& state)
+TSession::TSession(QSslSocket* socket, TSmtp_Sink::TState& state)
     : QObject(socket), socket_(socket), state_(state)
 {
-    connect(socket_, &QTcpSocket::readyRead, this, &TSession::Read);
     connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
+    if (state_.options.silent) return;
+    connect(socket_, &QTcpSocket::readyRead, this, &TSession::Read);
     Reply("220 sink.test ESMTP");
+}
+
+void TSession::Start_Tls()
+{
+    QFile cert(Sink_Cert_File());
+    QFile key(QStringLiteral(QV_SOURCE_DIR "/tests/fixtures/smtp_sink_key.pem"));
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) return Reply("454 4.7.0 No certificate");
+    Reply("220 2.0.0 Ready to start TLS");
+    socket_->setLocalCertificate(QSslCertificate(&cert, QSsl::Pem));
+    socket_->setPrivateKey(QSslKey(&key, QSsl::Ec, QSsl::Pem));
+    socket_->startServerEncryption();
+    envelope_ = {};
 }
 
 void TSession::Read()
@@ -61,6 +93,10 @@ void TSession::Read()
         if (line.endsWith('\r')) line.chop(1);
         if (in_data_) Data_Line(line);
         else Command(line);
+        if (!socket_->isEncrypted() && socket_->mode() == QSslSocket::SslServerMode) {
+            socket_->readAll();  // nothing sent before the handshake counts
+            return;
+        }
     }
 }
 
@@ -77,6 +113,7 @@ void TSession::Data_Line(const QByteArray& line)
         return;
     }
     envelope_.data += (line.startsWith('.') ? line.mid(1) : line) + "\r\n";
+    envelope_.tls = socket_->isEncrypted();
 }
 
 void TSession::Command(const QByteArray& line)
@@ -102,7 +139,7 @@ void TSession::Command(const QByteArray& line)
 
     if (verb == "EHLO") {
         QList<QByteArray> lines{"sink.test"};
-        if (o.offer_starttls) lines << "STARTTLS";
+        if (o.offer_starttls && !socket_->isEncrypted()) lines << "STARTTLS";
         if (o.offer_auth) lines << "AUTH PLAIN LOGIN";
         lines << "8BITMIME";
         for (qsizetype i = 0; i < lines.size(); ++i)
@@ -110,7 +147,8 @@ void TSession::Command(const QByteArray& line)
     } else if (verb == "HELO" || verb == "NOOP") {
         Reply("250 OK");
     } else if (verb == "STARTTLS") {
-        Reply("454 4.7.0 TLS not available");
+        if (o.tls && !socket_->isEncrypted()) Start_Tls();
+        else Reply("454 4.7.0 TLS not available");
     } else if (verb == "AUTH") {
         const QList<QByteArray> words = arg.split(' ');
         const QByteArray mech = words.value(0).toUpper();
@@ -153,9 +191,10 @@ TSmtp_Sink::TSmtp_Sink(const TOptions& options) : state_(std::make_unique<TState
     s->context->moveToThread(&s->thread);
     s->thread.start();
     QMetaObject::invokeMethod(s->context, [s] {
-        s->server = new QTcpServer(s->context);
+        s->server = new TSsl_Server(s->context);
         QObject::connect(s->server, &QTcpServer::newConnection, s->server, [s] {
-            while (QTcpSocket* socket = s->server->nextPendingConnection()) new TSession(socket, *s);
+            while (QTcpSocket* socket = s->server->nextPendingConnection())
+                new TSession(static_cast<QSslSocket*>(socket), *s);
         });
         if (s->server->listen(QHostAddress::LocalHost, 0)) s->port = s->server->serverPort();
     }, Qt::BlockingQueuedConnection);
@@ -244,6 +283,11 @@ QString Decode_Header(const QByteArray& value, bool* words_whole)
 QString Body_Text(const TParsed& p)
 {
     return QString::fromUtf8(QByteArray::fromBase64(QByteArray(p.body).replace("\r\n", "")));
+}
+
+QString Sink_Cert_File()
+{
+    return QStringLiteral(QV_SOURCE_DIR "/tests/fixtures/smtp_sink_cert.pem");
 }
 
 quint16 Closed_Port()

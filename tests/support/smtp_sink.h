@@ -9,19 +9,23 @@
 #include <memory>
 
 // A small SMTP server on 127.0.0.1 that records what clients send. It runs on its own thread,
-// so a client that blocks the test's thread is served too. It never does TLS: STARTTLS, when
-// offered, is answered "454".
+// so a client that blocks the test's thread is served too. STARTTLS, when offered, is answered
+// "454", or with tls upgrades the session with the self-signed certificate of Sink_Cert_File
+// (for 127.0.0.1 and localhost).
 class TSmtp_Sink {
 public:
     struct TOptions {
         bool offer_auth = true;       // "AUTH PLAIN LOGIN" in the EHLO reply
         bool offer_starttls = false;  // "STARTTLS" in the EHLO reply
+        bool tls = false;             // STARTTLS works
+        bool silent = false;          // accepts connections and never answers
         QStringList refused_rcpt;     // answered "550" at RCPT TO
     };
     struct TMessage {
         QString mail_from;
         QStringList rcpt_to;
         QByteArray data;  // as received, CRLF lines, dot-stuffing undone, without the final "."
+        bool tls = false; // received over TLS
     };
 
     TSmtp_Sink();
@@ -52,5 +56,7 @@ TParsed Parse(const QByteArray& data);
 QString Decode_Header(const QByteArray& value, bool* words_whole = nullptr);
 // The base64 body as text.
 QString Body_Text(const TParsed& p);
+// The sink's certificate (PEM), to trust as a private CA.
+QString Sink_Cert_File();
 // A port on 127.0.0.1 where nothing listens.
 quint16 Closed_Port();

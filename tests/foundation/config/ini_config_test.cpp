@@ -8,6 +8,24 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct stat Stat_Of(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+}  // namespace
+
 TEST(IniResolution, CommandLineTable)
 {
     TTemp_Env env;
@@ -180,4 +198,106 @@ TEST(IniFile, HebrewInTheAnsiCodePage)
     ini.Write_String("S", "U", QString::fromUtf8("א"));
     ASSERT_TRUE(ini.Save());
     EXPECT_EQ(env.Read_File("h.ini"), QByteArray("[S]\nT=\xF9\xEC\xE5\xED\nU=\xE0\n"));
+}
+
+TEST(IniWrite, PutRewritesInPlaceInAFolderThatCannotBeWritten)
+{
+    TTemp_Env env;
+    env.Write_Ini("[Concrete]\nH_Timer=1000\n");
+    const QByteArray ini = QFile::encodeName(env.Ini_Path());
+    ASSERT_EQ(::chmod(ini.constData(), 0640), 0);
+    // Run as root, the file belongs to someone else, as when the service runs as root.
+    if (::geteuid() == 0) ASSERT_EQ(::chown(ini.constData(), 4321, 4322), 0);
+    const struct stat before = Stat_Of(env.Ini_Path());
+    ASSERT_EQ(::chmod(QFile::encodeName(env.Dir()).constData(), 0555), 0);
+
+    TMessage_Capture msgs;
+    Put_INI("Concrete", "H_Last_Cycle", "45000.5");
+    ::chmod(QFile::encodeName(env.Dir()).constData(), 0755);
+
+    EXPECT_TRUE(msgs.lines.isEmpty()) << msgs.lines.join('|').toStdString();
+    EXPECT_EQ(env.Read_File("QV_WOLK.INI"), "[Concrete]\nH_Timer=1000\nH_Last_Cycle=45000.5\n");
+    const struct stat after = Stat_Of(env.Ini_Path());
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+TEST(IniWrite, FullFileSystemKeepsTheOldBytes)
+{
+    TTemp_Env env;
+    const QByteArray old_ini = "[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=45000\r\n[Plant]\r\nNAME=\xCA\xFF\r\n";
+    env.Write_Ini(old_ini);
+    // No file may grow (what a full disk does to a longer value); the child tells by its exit
+    // code what it saw, since its standard error is limited too.
+    const auto put_onto_a_full_disk = [&] {
+        TMessage_Capture msgs;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(old_ini.size()), static_cast<rlim_t>(old_ini.size())};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Put_INI("Concrete", "H_Last_Cycle", "45000.1234567891");
+        const QString report = "Error on Put_INI into: " + Ini_File_Name + " ,Item: Concrete/H_Last_Cycle, Error:";
+        if (msgs.lines.size() != 1 || !msgs.lines[0].startsWith(report) || msgs.lines[0].size() == report.size())
+            std::_Exit(2);
+        std::_Exit(Get_Ini("Concrete", "H_Last_Cycle") == "45000" ? 0 : 1);
+    };
+    EXPECT_EXIT(put_onto_a_full_disk(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(env.Read_File("QV_WOLK.INI"), old_ini);
+}
+
+TEST(IniWrite, EveryOtherByteStaysAsItWas)
+{
+    // Bytes that the ANSI code page does not map, or that a decoder would change, in a key
+    // nobody writes.
+    const unsigned char bytes[] = {0x80, 0xA0, 0xCA, 0xD9, 0xDA, 0xDB, 0xDC, 0xDD, 0xDE, 0xDF, 0xE0, 0xFB, 0xFF, 0x1A};
+    for (const unsigned char b : bytes) {
+        TTemp_Env env;
+        const QByteArray odd = QByteArray("ab") + char(b) + "cd";
+        env.Write_Ini("[Plant]\r\nNAME=" + odd + "\r\n[Concrete]\r\nH_Last_Cycle=1\r\nNOTE=" + odd + "\r\n");
+        Put_INI("Concrete", "H_Last_Cycle", "45000.25");
+        EXPECT_EQ(env.Read_File("QV_WOLK.INI"),
+                  "[Plant]\r\nNAME=" + odd + "\r\n[Concrete]\r\nH_Last_Cycle=45000.25\r\nNOTE=" + odd + "\r\n")
+            << int(b);
+    }
+}
+
+TEST(IniWrite, FileShapesAreKept)
+{
+    struct TCase {
+        const char* name;
+        QByteArray before;
+        const char* section;
+        const char* item;
+        QString value;
+        QByteArray after;
+    };
+    const TCase cases[] = {
+        {.name = "byte-order mark",
+         .before = "\xEF\xBB\xBF[A]\nX=1\n",
+         .section = "A", .item = "X", .value = QString::fromUtf8("ש"),
+         .after = "\xEF\xBB\xBF[A]\nX=\xD7\xA9\n"},
+        {.name = "mixed line ends",
+         .before = "[A]\r\nX=1\nY=2\r\n",
+         .section = "a", .item = "x", .value = "10",
+         .after = "[A]\r\nX=10\nY=2\r\n"},
+        {.name = "no final line end, new key",
+         .before = "[A]\r\nX=1",
+         .section = "A", .item = "Z", .value = "3",
+         .after = "[A]\r\nX=1\r\nZ=3"},
+        {.name = "ANSI file, only the new value encoded",
+         .before = "[A]\nT=\xF9\xEC\xE5\xED\nX=1\n",
+         .section = "A", .item = "X", .value = QString::fromUtf8("א"),
+         .after = "[A]\nT=\xF9\xEC\xE5\xED\nX=\xE0\n"},
+        {.name = "blanks and comments",
+         .before = "; top\n[A]\n  ; note \n  X = 1 \n\tY\t=\t2\n",
+         .section = "A", .item = "Y", .value = "5",
+         .after = "; top\n[A]\n  ; note \n  X = 1 \nY=5\n"},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        env.Write_Ini(c.before);
+        Put_INI(c.section, c.item, c.value);
+        EXPECT_EQ(env.Read_File("QV_WOLK.INI"), c.after) << c.name;
+    }
 }

@@ -12,6 +12,12 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const TDateTime At_090503007 = Encode_Date_Time(2025, 3, 5, 9, 5, 3, 7);
@@ -24,6 +30,52 @@ void Write_Lines(const QString& path, int count, const QString& prefix = QString
     for (int i = 1; i <= count; ++i) all += (prefix + QString::number(i) + '\n').toUtf8();
     f.write(all);
 }
+
+struct stat Stat_Of(const QString& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st;
+}
+
+// Makes a file append-only for the guard's life (root on a file system that offers it).
+class TAppend_Only {
+public:
+    explicit TAppend_Only(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+        int flags = 0;
+        if (fd_ >= 0 && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_APPEND_FL;
+            set_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~TAppend_Only() { Clear(); if (fd_ >= 0) ::close(fd_); }
+    bool Set() const { return set_; }
+    void Clear()
+    {
+        int flags = 0;
+        if (set_ && ::ioctl(fd_, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags &= ~FS_APPEND_FL;
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags);
+        }
+        set_ = false;
+    }
+
+private:
+    int fd_;
+    bool set_ = false;
+};
+
+// Runs with another working folder, for paths relative to it.
+class TCurrent_Dir {
+public:
+    explicit TCurrent_Dir(const QString& dir) : old_(QDir::currentPath()) { QDir::setCurrent(dir); }
+    ~TCurrent_Dir() { QDir::setCurrent(old_); }
+
+private:
+    QString old_;
+};
 
 }  // namespace
 
@@ -219,4 +271,72 @@ TEST(ProgramTag, FromTheExecutableName)
     Set_Application_Exe_Name("/opt/qv/server");
     Set_Application_Title("QV - Head office APP Server");
     EXPECT_EQ(Program_Tag(), "QV - Head office APP Server");
+}
+
+TEST(Logs, ConfiguredPathsAsTheGeneralLogResolvesThem)
+{
+    TTemp_Env env;
+    TCurrent_Dir cwd(env.Dir());
+    // "C:x.lg" names x.lg in the working folder of drive C; "C:\x" is four characters.
+    env.Write_Ini("[GENERAL]\nLOG_DRX_ERR=" + env.Path("err_&DATE.log").toUtf8() +
+                  "\nLOG_DRX_QV=C:gen.lg\nLOG_COMMREQ=C:com.lg\nLOG_SHORT=C:\\x\n");
+    TManual_Clock clock(At_090503007);
+    Write_Err_Log("failed", 5);
+    Write_Log("general");
+    Write_Log("request", "COMMREQ");
+    Write_Log("nowhere", "SHORT");
+    EXPECT_EQ(env.Read_Lines(QStringLiteral("err_%1.log").arg(Day_Number(Now()))),
+              QStringList{"05/03/2025 9:5:3.7->failed Code : 5"});
+    EXPECT_EQ(Log_Messages(env.Read_Lines("gen.lg")), QStringList{"general"});
+    EXPECT_EQ(Log_Messages(env.Read_Lines("com.lg")), QStringList{"request"});
+    EXPECT_EQ(QDir(env.Dir()).entryList(QDir::Files).size(), 4);  // INI and the three logs
+}
+
+TEST(Logs, TrimRewritesInPlaceInAFolderThatCannotBeWritten)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\nLOG_MAX_LINES=10\nLOG_TRIM_EXTRA_PERCENT=50\n");
+    const QString log = env.Path("DRX_log.LOG");
+    Write_Lines(log, 11);
+    ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0640), 0);
+    if (::geteuid() == 0) ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 4321, 4322), 0);
+    const struct stat before = Stat_Of(log);
+    ASSERT_EQ(::chmod(QFile::encodeName(env.Dir()).constData(), 0555), 0);
+
+    TMessage_Capture msgs;
+    Write_Log("new");
+    ::chmod(QFile::encodeName(env.Dir()).constData(), 0755);
+
+    EXPECT_TRUE(msgs.lines.isEmpty()) << msgs.lines.join('|').toStdString();
+    const QStringList lines = env.General_Log();
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines.first(), "old7");
+    const struct stat after = Stat_Of(log);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+TEST(Logs, TrimThatCannotRewriteIsReportedOnce)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\nLOG_MAX_LINES=10\nLOG_TRIM_EXTRA_PERCENT=50\n");
+    const QString log = env.Path("DRX_log.LOG");
+    Write_Lines(log, 11);
+    TAppend_Only append_only(log);
+    if (!append_only.Set()) GTEST_SKIP() << "no append-only files here";
+
+    TMessage_Capture msgs;
+    for (int i = 1; i <= 3; ++i) Write_Log(QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(msgs.lines, QStringList{"Error on log into: " + log + " ,Error: " + QString::fromLocal8Bit(strerror(EPERM))});
+    EXPECT_EQ(env.General_Log().size(), 14);
+
+    // Once the file can be rewritten, a later write trims it again.
+    append_only.Clear();
+    for (int i = 4; i <= 8; ++i) Write_Log(QStringLiteral("line %1").arg(i));
+    const QStringList lines = env.General_Log();
+    EXPECT_LE(lines.size(), 11);
+    EXPECT_EQ(Log_Messages(lines).last(), "line 8");
+    EXPECT_EQ(msgs.lines.size(), 1);
 }

@@ -55,7 +55,8 @@ protected:
                       "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, NAME) values (100, 'Levi & Sons'),"
                       " (200, 'A<B Ltd');"
                       "insert into ZU_ITEMS (ITEM_CODE, DESCRIPTION) values ('010030', 'B30'), ('130040', 'B40'),"
-                      " ('100001', 'Pump'), ('1A0001', 'Odd'), ('090020', 'B20');");
+                      " ('100001', 'Pump'), ('1A0001', 'Odd'), ('090020', 'B20'), ('5', 'B5'), ('5 ', 'B5 blank'),"
+                      " ('7X', 'B7X'), ('0', 'Zero'), ('A', 'Letter');");
     }
     void TearDown() override
     {
@@ -175,6 +176,11 @@ TEST_P(DailyOrdersReport, OrdersOfTheDayAndConcreteItemsOnly)
         {"Item09", "090020", Today + 0.5, true},
         {"Item10", "100001", Today + 0.5, false},
         {"Item1A", "1A0001", Today + 0.5, false},
+        {"Item5", "5", Today + 0.5, true},
+        {"Item5Blank", "5 ", Today + 0.5, true},
+        {"Item7X", "7X", Today + 0.5, false},
+        {"Item0", "0", Today + 0.5, false},
+        {"ItemA", "A", Today + 0.5, false},
     };
     int number = 0;
     for (const TCase& c : cases) Add_Order(1, ++number, 100, c.item, c.req_date, 1, 0, c.site);
@@ -184,7 +190,7 @@ TEST_P(DailyOrdersReport, OrdersOfTheDayAndConcreteItemsOnly)
     const QString message = Report_Message();
     for (const TCase& c : cases)
         EXPECT_EQ(message.contains(QStringLiteral("<td>%1</td>").arg(c.site)), c.listed) << c.site;
-    EXPECT_TRUE(Grnt_Log().contains("RunCalculationForOrder: 4 orders found")) << Text(Grnt_Log());
+    EXPECT_TRUE(Grnt_Log().contains("RunCalculationForOrder: 6 orders found")) << Text(Grnt_Log());
     EXPECT_TRUE(env->Error_Log().filter("RunCalculationForOrder").isEmpty()) << Text(env->Error_Log());
 }
 

@@ -1,9 +1,11 @@
 #include "foundation/mail/mail_object.h"
 
 #include "tests/support/smtp_sink.h"
+#include "tests/support/temp_env.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMap>
 #include <QRegularExpression>
@@ -53,9 +55,15 @@ void Set_Up(TMail_Object& mail, quint16 port, int asynchronous)
     mail.Asynchronous = asynchronous;
 }
 
+// The logs go into a folder of the test's own.
+class Mail_Object : public ::testing::Test {
+protected:
+    TTemp_Env env;
+};
+
 }  // namespace
 
-TEST(Mail_Object, AsynchronousHtmlMessageArrivesWithEventsInOrderOnTheOwnerThread)
+TEST_F(Mail_Object, AsynchronousHtmlMessageArrivesWithEventsInOrderOnTheOwnerThread)
 {
     TSmtp_Sink sink;
     TMail_Object mail;
@@ -105,7 +113,7 @@ TEST(Mail_Object, AsynchronousHtmlMessageArrivesWithEventsInOrderOnTheOwnerThrea
     EXPECT_EQ(Body_Text(p), Hebrew_Body);
 }
 
-TEST(Mail_Object, SubjectsAreEncodedOnlyWhenNeededAndCannotAddHeaders)
+TEST_F(Mail_Object, SubjectsAreEncodedOnlyWhenNeededAndCannotAddHeaders)
 {
     struct TCase {
         QString subject;
@@ -140,7 +148,7 @@ TEST(Mail_Object, SubjectsAreEncodedOnlyWhenNeededAndCannotAddHeaders)
     }
 }
 
-TEST(Mail_Object, SynchronousSendDeliversEventsBeforeReturningAndClearsRecipients)
+TEST_F(Mail_Object, SynchronousSendDeliversEventsBeforeReturningAndClearsRecipients)
 {
     TSmtp_Sink sink;
     TMail_Object mail;
@@ -164,7 +172,7 @@ TEST(Mail_Object, SynchronousSendDeliversEventsBeforeReturningAndClearsRecipient
     EXPECT_EQ(sink.Messages().size(), 2);
 }
 
-TEST(Mail_Object, RefusedConnectionEndsWithClosedAndADescription)
+TEST_F(Mail_Object, RefusedConnectionEndsWithClosedAndADescription)
 {
     TMail_Object mail;
     Set_Up(mail, Closed_Port(), 1);
@@ -178,7 +186,7 @@ TEST(Mail_Object, RefusedConnectionEndsWithClosedAndADescription)
     EXPECT_FALSE(events.descriptions[0].isEmpty());
 }
 
-TEST(Mail_Object, CredentialsNeverTravelWithoutTls)
+TEST_F(Mail_Object, CredentialsNeverTravelWithoutTls)
 {
     struct TCase {
         const char* name;
@@ -218,7 +226,7 @@ TEST(Mail_Object, CredentialsNeverTravelWithoutTls)
     }
 }
 
-TEST(Mail_Object, QueuedSendsEndInOrderEachWithItsOwnDescription)
+TEST_F(Mail_Object, QueuedSendsEndInOrderEachWithItsOwnDescription)
 {
     TSmtp_Sink::TOptions o;
     o.refused_rcpt = QStringList{"bob@concrete.example"};
@@ -245,4 +253,86 @@ TEST(Mail_Object, QueuedSendsEndInOrderEachWithItsOwnDescription)
     EXPECT_TRUE(events.descriptions[0].contains("550")) << events.descriptions[0].toStdString();
     EXPECT_EQ(events.descriptions[1], QString());
     EXPECT_EQ(mail.GetLastErrDescription(), QString());
+}
+
+TEST_F(Mail_Object, StartTlsWithAPrivateCertificateDeliversOnlyWhereNoCredentialsDependOnIt)
+{
+    struct TCase {
+        const char* name;
+        int connect_type;
+        QString user;
+        QString ca_file;
+        bool delivered;
+    };
+    const QString ca = Sink_Cert_File();
+    const TCase cases[] = {
+        {.name = "no credentials: upgraded without the check", .connect_type = 0, .user = "", .ca_file = "",
+         .delivered = true},
+        {.name = "no credentials again", .connect_type = 0, .user = "", .ca_file = "", .delivered = true},
+        {.name = "credentials need a verified certificate", .connect_type = 0, .user = "plant7", .ca_file = "",
+         .delivered = false},
+        {.name = "TLS required needs a verified certificate", .connect_type = 4, .user = "", .ca_file = "",
+         .delivered = false},
+        {.name = "credentials with the private CA", .connect_type = 4, .user = "plant7", .ca_file = ca, .delivered = true},
+        {.name = "plain type, credentials, private CA", .connect_type = 0, .user = "plant7", .ca_file = ca,
+         .delivered = true},
+    };
+    TSmtp_Sink::TOptions tls;
+    tls.offer_starttls = true;
+    tls.tls = true;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSmtp_Sink sink(tls);
+        TMail_Object mail;
+        Set_Up(mail, sink.Port(), 0);
+        mail.ConnectType = c.connect_type;
+        mail.UserName = c.user;
+        mail.Password = QStringLiteral("s3cret-pw");
+        mail.CA_File = c.ca_file;
+        mail.AddRecipientEx(QStringLiteral("office@concrete.example"), 0);
+
+        EXPECT_EQ(mail.SendMail(), c.delivered ? 0 : -1) << mail.GetLastErrDescription().toStdString();
+        const QList<TSmtp_Sink::TMessage> got = sink.Messages();
+        ASSERT_EQ(got.size(), c.delivered ? 1 : 0);
+        if (c.delivered) {
+            EXPECT_TRUE(got[0].tls);
+        }
+        EXPECT_EQ(sink.Auth_Attempts().isEmpty(), !c.delivered || c.user.isEmpty());
+        EXPECT_FALSE(mail.GetLastErrDescription().contains("s3cret"));
+    }
+    EXPECT_EQ(Log_Messages(env.General_Log())
+                  .count("Mail : no credentials, so the mail server's certificate is not verified on STARTTLS"),
+              1)
+        << env.General_Log().join('\n').toStdString();
+}
+
+TEST_F(Mail_Object, StopAbortsTheQueueToASilentServerWithinItsBudget)
+{
+    EXPECT_EQ(TMail_Object().Stop_Budget_Ms, 5000);
+
+    TSmtp_Sink::TOptions silent;
+    silent.silent = true;
+    TSmtp_Sink sink(silent);
+    TMail_Object mail;
+    Set_Up(mail, sink.Port(), 1);
+    QSignalSpy closed(&mail, &TMail_Object::OnClosed);
+    for (int i = 1; i <= 3; ++i) {
+        mail.AddRecipientEx(QStringLiteral("office@concrete.example"), 0);
+        mail.Tag = i;
+        ASSERT_EQ(mail.SendMail(), 0);
+    }
+    mail.Stop_Budget_Ms = 200;
+    QElapsedTimer stop;
+    stop.start();
+    const QList<TMail_Object::TUndelivered> left = mail.Stop();
+    EXPECT_LT(stop.elapsed(), 10000);
+
+    ASSERT_EQ(left.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(left[i].tag.toInt(), i + 1);
+        EXPECT_EQ(left[i].description, TMail_Object::Aborted_Description);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closed.count(), 0);  // their ends are the caller's now
+    mail.Wait_Idle();
 }

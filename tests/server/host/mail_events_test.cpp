@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,7 +30,7 @@ std::vector<TAlarm> Alarms()
 {
     TDRXQVQuery q;
     q.SQL.SetText("select AL_TYPE, AL_TITLE, AL_MESSAGE, AL_MAIL_RECIPIENTS, AL_MAIL_STATUS, AL_MAIL_ERROR "
-                  "from ZU_ALARMS order by AL_ID");
+                  "from ZU_ALARMS order by AL_DATE");
     q.Open();
     std::vector<TAlarm> out;
     for (q.First(); !q.Eof(); q.Next())
@@ -73,8 +74,17 @@ public:
     int SendMail() override { throw EDrxError("component failure"); }
 };
 
+// The alarms table as an installed system has it: no key column of its own.
 class Alarms_Test : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        env.Exec_Raw("drop table ZU_ALARMS;"
+                     "create table ZU_ALARMS (AL_PLANT INTEGER, AL_BU_NUMBER INTEGER, AL_DATE DATETIME, "
+                     "AL_TYPE INTEGER, AL_TITLE CHAR(250), AL_MESSAGE TEXT, AL_PARAM_1 REAL, AL_PARAM_2 REAL, "
+                     "AL_PARAM_3 REAL, AL_PARAM_4 REAL, AL_PARAM_5 REAL, AL_MAIL_STATUS INTEGER, "
+                     "AL_MAIL_RECIPIENTS CHAR(250), AL_MAIL_ERROR CHAR(250));");
+    }
     void TearDown() override
     {
         Release_Mail_Object();
@@ -272,4 +282,74 @@ TEST_F(Alarms_Test, DailyReportOnceInTheConfiguredHour)
         EXPECT_EQ(reports(), t.expected) << t.day << " " << t.h << ":" << t.m << ":" << t.s;
     }
     EXPECT_EQ(Log_Messages(env.General_Log()).count("RunCalcForReportOrder"), 2);
+}
+
+TEST_F(Alarms_Test, StopEndsWithinItsBudgetAndTheAbortedAlarmsSaySo)
+{
+    TSmtp_Sink::TOptions silent;
+    silent.silent = true;
+    TSmtp_Sink sink(silent);
+    Mail_Settings(env, "127.0.0.1", sink.Port());
+    auto main = std::make_unique<TFrm_Wolk_Main>();
+    Mail_Start(*main);
+    ASSERT_NE(Mail_Object, nullptr);
+    TManual_Clock clock(Encode_Date_Time(2025, 3, 5, 10, 0, 0));
+    for (int i = 0; i < 3; ++i) {
+        clock.Set(Encode_Date_Time(2025, 3, 5, 10, 0, i));
+        TriggerAlarm(Mail_Object, 5, "t", "m", "a@x.example", 0, 0, 0, 0, 0);
+    }
+    Mail_Object->Stop_Budget_Ms = 100;
+
+    QElapsedTimer stop;
+    stop.start();
+    main.reset();  // the service's stop
+    EXPECT_LT(stop.elapsed(), 10000);
+
+    const auto rows = Alarms();
+    ASSERT_EQ(rows.size(), 3u);
+    for (const TAlarm& a : rows) {
+        EXPECT_EQ(a.status, AL_Mail_Error);
+        EXPECT_EQ(a.error, TMail_Object::Aborted_Description);
+    }
+    EXPECT_EQ(Log_Messages(env.Error_Log()).count("Send Mail Error : " + TMail_Object::Aborted_Description + " Code : 1050"),
+              3);
+}
+
+TEST_F(Alarms_Test, StartTlsRelayWithAPrivateCertificate)
+{
+    struct TCase {
+        const char* name;
+        QString user, password;
+        QByteArray ini;
+        int status;
+    };
+    const TCase cases[] = {
+        {.name = "no credentials", .user = "", .password = "", .ini = "", .status = AL_Mail_Sent},
+        {.name = "credentials, CA unknown", .user = "u@x.example", .password = "pw", .ini = "",
+         .status = AL_Mail_Error},
+        {.name = "credentials, private CA", .user = "u@x.example", .password = "pw",
+         .ini = "MAIL_CA_FILE=" + Sink_Cert_File().toUtf8() + "\n", .status = AL_Mail_Sent},
+    };
+    TSmtp_Sink::TOptions tls;
+    tls.offer_starttls = true;
+    tls.tls = true;
+    const QByteArray base = env.Read_File("QV_WOLK.INI");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSmtp_Sink sink(tls);
+        env.Exec_Raw("delete from ZU_ALARMS; delete from ZUVALUES; delete from ZUKNFLDDEF; delete from ZUTBLDEF;");
+        Reset_Code_Table_Caches();
+        Mail_Settings(env, "127.0.0.1", sink.Port(), c.user, c.password);
+        env.Write_Ini(base + c.ini);
+        TFrm_Wolk_Main main;
+        Mail_Start(main);
+        TriggerAlarm(Mail_Object, 5, "t", "m", "a@x.example", 0, 0, 0, 0, 0);
+        ASSERT_TRUE(Wait_Until([] { return Alarms().back().status != AL_Mail_Pending; }));
+        EXPECT_EQ(Alarms().back().status, c.status) << Alarms().back().error.toStdString();
+        EXPECT_EQ(sink.Messages().size(), c.status == AL_Mail_Sent ? 1 : 0);
+        if (!sink.Messages().isEmpty()) {
+            EXPECT_TRUE(sink.Messages()[0].tls);
+        }
+        EXPECT_EQ(sink.Auth_Attempts().isEmpty(), c.status != AL_Mail_Sent || c.user.isEmpty());
+    }
 }

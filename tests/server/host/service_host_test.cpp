@@ -8,11 +8,16 @@
 
 #include "tests/support/temp_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -92,6 +97,7 @@ TEST_F(TService_Fixture, PauseAndContinueSwitchExactlyThreeTimers)
     bool ok = false;
     service.ServiceStart(ok);
     TFrm_Wolk_Main& w = *service.Main_Window();
+    w.Loop_Armed = true;  // as after the initialisation
     for (QTimer* t : {&w.Timer_General, &w.Timer1, &w.Truck_tracking_timer, &w.TimerLaunchCalc}) t->start();
     service.ServicePause(ok);
     EXPECT_FALSE(w.Timer_General.isActive());
@@ -109,6 +115,77 @@ TEST_F(TService_Fixture, PauseAndContinueSwitchExactlyThreeTimers)
     service.ServiceShutdown();
     EXPECT_FALSE(service.DRXFormCreated);
     EXPECT_EQ(Messages().filter("Service Stopped").size(), 0);
+}
+
+TEST(ServicePauseAtStart, PauseHoldsTheMainLoopFromTheFirstMoment)
+{
+    enum TEvent { Pause, Continue };
+    struct {
+        const char* name;
+        std::vector<TEvent> before_init, after_init;
+        bool loop_runs;
+    } cases[] = {
+        {.name = "pause before the start timer", .before_init = {Pause}, .after_init = {}, .loop_runs = false},
+        {.name = "continue after it", .before_init = {Pause}, .after_init = {Continue}, .loop_runs = true},
+        {.name = "pause and continue before it", .before_init = {Pause, Continue}, .after_init = {}, .loop_runs = true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTemp_Env env;
+        env.Write_File("db.def", "Provider=SQLite\nData Source=" + env.Path("no such folder/x.db").toUtf8() + "\n");
+        env.Write_Ini("[general]\ntranfile=" QV_SOURCE_DIR "/demo/demo_translation.txt\ndb_def=" +
+                      env.Path("db.def").toUtf8() + "\n");
+        TDRXQVHeadOfficeSrvr service;
+        service.Shutdown_Wait_Ms = 0;
+        bool ok = false;
+        service.ServiceStart(ok);
+        TFrm_Wolk_Main& w = *service.Main_Window();
+        const auto send = [&](TEvent e) {
+            if (e == Pause) service.ServicePause(ok);
+            else service.ServiceContinue(ok);
+        };
+        for (TEvent e : c.before_init) send(e);
+        // Nothing runs before the initialisation.
+        EXPECT_FALSE(w.Timer_General.isActive());
+        EXPECT_FALSE(w.Timer1.isActive());
+        w.ShowmeTimerTimer();
+        ASSERT_TRUE(w.Allready_After_Create);
+        for (TEvent e : c.after_init) send(e);
+        EXPECT_EQ(w.Timer_General.isActive(), c.loop_runs);
+        EXPECT_EQ(w.Timer1.isActive(), c.loop_runs);
+    }
+}
+
+TEST(InstanceLock, OneHolderPerFileWithFallbackWhenTheFolderIsNotWritable)
+{
+    TTemp_Env env;
+    const QStringList files{env.Path("no such folder/QV_WOLK.INI.lock"), env.Path("run/QV_WOLK.INI-x.lock")};
+    QDir().mkpath(env.Path("run"));
+    {
+        const TInstance_Lock first(files);
+        ASSERT_TRUE(first.Acquired());
+        EXPECT_EQ(first.File(), files[1]);
+        const TInstance_Lock second(files);
+        EXPECT_FALSE(second.Acquired());
+        EXPECT_TRUE(second.Held_Elsewhere());
+    }
+    const TInstance_Lock after(files);
+    EXPECT_TRUE(after.Acquired());
+}
+
+TEST(InstanceLock, FilesFollowTheIniCanonicalPath)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    QFile::link(env.Ini_Path(), env.Path("other.ini"));
+    env.Write_File("second/QV_WOLK.INI", "[GENERAL]\n");
+    const QStringList files = Instance_Lock_Files(env.Ini_Path());
+    ASSERT_GE(files.size(), 2);
+    EXPECT_EQ(files.first(), QFileInfo(env.Ini_Path()).canonicalFilePath() + ".lock");
+    EXPECT_EQ(files.last().section('/', 0, 1), "/tmp");
+    EXPECT_EQ(Instance_Lock_Files(env.Dir() + "/./QV_WOLK.INI"), files);
+    EXPECT_EQ(Instance_Lock_Files(env.Path("other.ini")), files);
+    EXPECT_NE(Instance_Lock_Files(env.Path("second/QV_WOLK.INI")).last(), files.last());
 }
 
 TEST(ServiceSwitches, Table)
@@ -148,11 +225,55 @@ TEST_F(TService_Fixture, InstallWritesTheUnitAndUninstallRemovesIt)
     qunsetenv("QV_SYSTEMD_UNIT_DIR");
 }
 
-TEST(SystemdUnit, QuotesPathsWithBlanks)
+TEST(SystemdUnit, ExecStartIsQuotedAndWorkingDirectoryTakenAsItStands)
 {
-    const QString text = Service_Unit_Text("D", "/opt/my dir/QV_WOLK", "/opt/my dir");
-    EXPECT_TRUE(text.contains("ExecStart=\"/opt/my dir/QV_WOLK\"\n"));
-    EXPECT_TRUE(text.contains("WorkingDirectory=\"/opt/my dir\"\n"));
+    struct {
+        QString dir, exec_start, working_dir;
+    } cases[] = {
+        {.dir = "/opt/qv", .exec_start = "/opt/qv/QV_WOLK", .working_dir = "/opt/qv"},
+        {.dir = "/opt/my dir", .exec_start = "\"/opt/my dir/QV_WOLK\"", .working_dir = "/opt/my dir"},
+        {.dir = "/opt/50%", .exec_start = "/opt/50%%/QV_WOLK", .working_dir = "/opt/50%%"},
+        {.dir = "/opt/$HOME", .exec_start = "/opt/$$HOME/QV_WOLK", .working_dir = "/opt/$HOME"},
+        // systemd refuses such an executable path; the shell gets it as an argument.
+        {.dir = "/opt/a\"b",
+         .exec_start = R"(/bin/sh -c "exec \"$$0\"" "/opt/a\"b/QV_WOLK")",
+         .working_dir = "/opt/a\"b"},
+        {.dir = "/opt/a\\b",
+         .exec_start = R"(/bin/sh -c "exec \"$$0\"" "/opt/a\\b/QV_WOLK")",
+         .working_dir = "/opt/a\\b"},
+    };
+    for (const auto& c : cases) {
+        const QStringList lines = Service_Unit_Text("D", c.dir + "/QV_WOLK", c.dir).split('\n');
+        EXPECT_TRUE(lines.contains("ExecStart=" + c.exec_start)) << c.dir.toStdString();
+        EXPECT_TRUE(lines.contains("WorkingDirectory=" + c.working_dir)) << c.dir.toStdString();
+    }
+}
+
+TEST(SystemdUnit, StopWaitsForTheLongestJob)
+{
+    const QStringList lines = Service_Unit_Text("D", "/opt/qv/QV_WOLK", "/opt/qv").split('\n');
+    EXPECT_TRUE(lines.contains("TimeoutStopSec=120"));
+}
+
+TEST(SystemdUnit, SystemdAcceptsTheUnitInAnAwkwardFolder)
+{
+    const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
+    if (analyze.isEmpty()) GTEST_SKIP() << "no systemd-analyze";
+    TTemp_Env env;
+    for (const QString folder : {"my dir 50%", "it's \"here\" 50%"}) {
+        const QString dir = env.Path(folder);
+        env.Write_File(folder + "/QV_WOLK", "#!/bin/sh\n");
+        QFile(dir + "/QV_WOLK").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QString error;
+        ASSERT_TRUE(Install_Service_Unit(env.Path("units"), "DRXQVHeadOfficeSrvr", "QV Head Office APP SRVR",
+                                         dir + "/QV_WOLK", dir, &error))
+            << error.toStdString();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(analyze, {"verify", Service_Unit_File(env.Path("units"), "DRXQVHeadOfficeSrvr")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << folder.toStdString() << ": " << p.readAll().toStdString();
+    }
 }
 
 TEST(MainWindowLogs, DesktopListsHoldAtMost150Lines)

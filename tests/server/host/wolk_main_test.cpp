@@ -49,6 +49,26 @@ protected:
     QByteArray base_ini;
 };
 
+// A schema statement that fails: the upgrade cannot add columns to a view.
+const char* const Menu_Lines_As_View = "drop table ZU_MENU_LINES; create view ZU_MENU_LINES as select 1 as MNL_ID;";
+
+int Schema_Version()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
+    f.open(QIODevice::ReadOnly);
+    const QRegularExpressionMatch m =
+        QRegularExpression("PRAGMA user_version = (\\d+);").match(QString::fromUtf8(f.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+int Stored_User_Version()
+{
+    TDRXQVQuery q;
+    q.SQL.SetText("PRAGMA user_version");
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
 }  // namespace
 
 TEST_F(StartUp, InitializeFormReadsTheSettingsAndTheLists)
@@ -187,7 +207,7 @@ TEST_F(StartUp, DataModuleCreatesTheOtherSubsystemsOnlyWhenConnected)
 
 TEST_F(StartUp, FailedInitialisationEndsTheService)
 {
-    env.Exec_Raw("drop table ZU_MENU_LINES;");
+    env.Exec_Raw(Menu_Lines_As_View);
     Write_Settings("");
     TFrm_Wolk_Main main;
     main.run_as_service = true;
@@ -213,8 +233,98 @@ TEST_F(StartUp, DestroyReleasesTheModules)
 
 TEST_F(StartUp, FailedUpgradeLeavesNoDanglingDatabase)
 {
-    env.Exec_Raw("drop table ZU_MENU_LINES;");
+    env.Exec_Raw(Menu_Lines_As_View);
     Write_Settings("");
     EXPECT_THROW(TDM_DRX dm, EDrxError);
     EXPECT_EQ(Main_Db_Object, nullptr);
+}
+
+TEST_F(StartUp, MissingDatabaseAtStartKeepsTheServiceAndTheHeartbeatReconnects)
+{
+    const QString db_file = env.Path("late.db");
+    env.Write_File("db.def", TDb_Env::Db_Def_Lines(TDb_Path::Native, db_file));
+    Write_Settings("");
+    // A start-up step after the timers that needs the database (as the mail step does).
+    Set_Mail_Start_Hook([](TFrm_Wolk_Main&) {
+        TDRXQVQuery q;
+        q.SQL.SetText("select count(*) from ZUVALUES where TABLEID = 1050");
+        q.Open();
+    });
+    TFrm_Wolk_Main main;
+    main.run_as_service = true;
+    main.ShowmeTimerTimer();
+    EXPECT_TRUE(main.Timer_General.isActive());
+    EXPECT_TRUE(main.Timer1.isActive());
+    const QStringList err = Log_Messages(env.Error_Log());
+    ASSERT_FALSE(err.isEmpty());
+    EXPECT_TRUE(err.last().startsWith("InitializeForm error : ")) << err.last().toStdString();
+
+    for (int i = 0; i < 3; ++i) main.Timer_GeneralTimer();
+    QStringList lines = Log_Messages(env.Read_Lines("wolk.log"));
+    EXPECT_TRUE(lines.contains("Heartbeat, Connections Not Open,H_LAST_Cycle"));
+    EXPECT_TRUE(lines.contains("Heartbeat, ReBuild DM,H_LAST_Cycle"));
+    EXPECT_FALSE(lines.contains("Heartbeat, DB OK,H_LAST_Cycle"));
+    EXPECT_FALSE(QFile::exists(db_file));  // retried, never created empty
+
+    TDb_Env::Create_Database(db_file);
+    for (int i = 0; i < 2; ++i) main.Timer_GeneralTimer();
+    lines = Log_Messages(env.Read_Lines("wolk.log"));
+    EXPECT_EQ(lines.last(), "Heartbeat, DB OK,H_LAST_Cycle");
+    Reset_Module_Factories();
+}
+
+TEST_F(StartUp, OlderDatabaseFileGainsTheMissingTablesAndColumns)
+{
+    struct {
+        const char* name;
+        int stored_version;
+        int expected_version;
+    } cases[] = {
+        {"older file", 0, Schema_Version()},
+        {"file of a newer schema keeps its version", 1000, 1000},
+    };
+    ASSERT_GT(Schema_Version(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDb_Env::Create_Database(env.Db_File());
+        env.Exec_Raw(QStringLiteral("drop table ZU_LIENS; alter table ZU_SHIP_DOCK drop column SHD_FICTIVE;"
+                                    "PRAGMA user_version = %1;").arg(c.stored_version));
+        Write_Settings("");
+        TFrm_Wolk_Main main;
+        main.InitializeForm();
+        ASSERT_TRUE(Main_Db_Object->Connections_are_open);
+        TQV_DATABASE_OBJECT& db = *Main_Db_Object;
+        EXPECT_TRUE(db.Dialect().Has_Column(db, "ZU_LIENS", "LN_CUST_CODE"));
+        EXPECT_TRUE(db.Dialect().Has_Column(db, "ZU_SHIP_DOCK", "SHD_FICTIVE"));
+        TDRXQVQuery q;
+        q.SQL.SetText("select count(*) as N from sqlite_master where type = 'index' and name = 'ZU_LIENS_CUSTOMER'");
+        q.Open();
+        EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+        EXPECT_EQ(Stored_User_Version(), c.expected_version);
+    }
+}
+
+TEST_F(StartUp, MainLoopIntervalThatCannotRunGivesTheDefault)
+{
+    struct TCase {
+        const char* h_timer;
+        int interval;
+        bool logged;
+    };
+    const TCase cases[] = {
+        {.h_timer = "0", .interval = 1000, .logged = true},
+        {.h_timer = "-1000", .interval = 1000, .logged = true},
+        {.h_timer = "x", .interval = 1000, .logged = true},
+        {.h_timer = "250", .interval = 250, .logged = false},
+    };
+    for (const TCase& c : cases) {
+        Write_Settings(QByteArray("H_Timer=") + c.h_timer + "\n");
+        QFile::remove(env.Path("DRX_log.LOG"));
+        TFrm_Wolk_Main main;
+        main.InitializeForm();
+        EXPECT_EQ(main.H_Timer, c.interval) << c.h_timer;
+        EXPECT_EQ(main.Timer_General.interval(), c.interval) << c.h_timer;
+        const QString line = QStringLiteral("Wrong H_Timer: %1, interval 1000 ms").arg(c.h_timer);
+        EXPECT_EQ(Log_Messages(env.General_Log()).contains(line), c.logged) << c.h_timer;
+    }
 }

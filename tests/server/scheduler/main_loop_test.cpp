@@ -316,6 +316,56 @@ TEST_F(MainLoop, FailedProbeSlowsTheLoopAndTheNextCycleRebuilds)
     EXPECT_FALSE(main->Global_In_Timer);
 }
 
+TEST_F(MainLoop, RemovedDatabaseFileIsNoticedAndRetriedUntilItIsBack)
+{
+    const std::vector<int>& ran = Record(99979);
+    main->Freq_DO_IMP_EXP = 0;
+    Cycles(1);
+    ASSERT_TRUE(QFile::remove(env.Db_File()));
+
+    Cycles(1);
+    EXPECT_EQ(DM_DRX, nullptr);
+    EXPECT_EQ(Wolk_Lines().filter("Heartbeat, DB OK").size(), 1);
+    EXPECT_TRUE(Wolk_Lines().contains("Heartbeat, DB Failed ,H_LAST_Cycle"));
+    EXPECT_EQ(Error_Lines().filter(QRegularExpression("^Failed on DataBase check routine:.* Code : 8003$")).size(), 1);
+
+    Cycles(4);
+    EXPECT_FALSE(QFile::exists(env.Db_File()));  // never created empty
+    EXPECT_TRUE(Wolk_Lines().contains("Heartbeat, Connections Not Open,H_LAST_Cycle"));
+    EXPECT_EQ(Wolk_Lines().filter("Heartbeat, DB OK").size(), 1);
+    EXPECT_EQ(ran, std::vector<int>{1});
+
+    TDb_Env::Create_Database(env.Db_File());
+    Cycles(2);
+    EXPECT_EQ(Wolk_Lines().filter("Heartbeat, DB OK").size(), 2);
+    EXPECT_EQ(ran.size(), 2u);
+}
+
+TEST_F(MainLoop, ReplacedDatabaseFileIsOpenedAfresh)
+{
+    Cycles(1);
+    const QString fresh = env.Path("restored.db");
+    TDb_Env::Create_Database(fresh);
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(fresh.toUtf8().constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (77, 'Restored')", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    ASSERT_EQ(::rename(fresh.toUtf8().constData(), env.Db_File().toUtf8().constData()), 0);
+
+    Cycles(1);
+    EXPECT_EQ(DM_DRX, nullptr);
+    Cycles(2);
+    EXPECT_EQ(Wolk_Lines().last(), "Heartbeat, DB OK,H_LAST_Cycle");
+    TDRXQVQuery q;
+    q.SQL.SetText("select B_P_NAME from ZU_BR_PL where B_P_NUM = 77");
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 1);
+}
+
 TEST_F(MainLoop, ClosedConnectionsReconnectWithoutRunningJobs)
 {
     const std::vector<int>& ran = Record(99979);
