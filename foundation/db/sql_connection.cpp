@@ -550,12 +550,13 @@ QString TDRXQVDBConnection::trn_sql_date_db(double value) const
     Decode_Date(value, y, m, d);
     Decode_Time(value, h, n, s, z);
     auto two = [](int v) { return QString::number(v).rightJustified(2, '0'); };
+    // The decimals of the day number, never in exponent form (a few seconds after midnight
+    // would give "5.78703703703704E-5").
     QString fraction;
-    const double frac = std::fabs(x - std::trunc(x));
-    if (frac != 0) {
-        fraction = Float_To_Str(frac, QStringLiteral("."));
-        const int at = fraction.indexOf('.');
-        fraction = at >= 0 ? fraction.mid(at + 1) : QString();
+    const TDecimal_Digits digits = Decimal_Digits(x);
+    if (digits.Exponent < digits.Digits.size()) {
+        fraction = QString::fromLatin1(digits.Exponent >= 0 ? digits.Digits.mid(digits.Exponent) : digits.Digits);
+        if (digits.Exponent < 0) fraction.prepend(QString(-digits.Exponent, '0'));
     }
     const QVariantList values{QString::number(y), two(m), two(d), two(h), two(n), two(s),
                               number, QString::number(static_cast<qint64>(std::trunc(x))),

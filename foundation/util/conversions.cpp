@@ -269,10 +269,14 @@ int64_t Amount_To_Hundredths(double value)
         const int64_t r = (first > 5 || (first == 5 && more)) ? 1 : 0;
         return d.Negative ? -r : r;
     }
-    int64_t whole = 0;
+    // Beyond 64 bits the result stays at the limit of its sign.
+    const int64_t limit = std::numeric_limits<int64_t>::max();
+    const auto saturated = [&] { return d.Negative ? -limit - 1 : limit; };
+    if (point > 19) return saturated();
+    uint64_t whole = 0;
     for (int k = 0; k < point; ++k) {
         const int digit = k < digits.size() ? digits[k] - '0' : 0;
-        whole = whole * 10 + digit;
+        whole = whole * 10 + static_cast<uint64_t>(digit);  // 19 digits fit in 64 unsigned bits
     }
     if (point < digits.size()) {
         const int first = digits[point] - '0';
@@ -280,7 +284,8 @@ int64_t Amount_To_Hundredths(double value)
         if (first > 5 || (first == 5 && more) || (first == 5 && !more && (whole % 2 == 1)))
             ++whole;
     }
-    return d.Negative ? -whole : whole;
+    if (whole > static_cast<uint64_t>(limit)) return saturated();
+    return d.Negative ? -static_cast<int64_t>(whole) : static_cast<int64_t>(whole);
 }
 
 QString Bool_To_Str(bool value)

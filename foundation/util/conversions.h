@@ -42,7 +42,8 @@ int64_t Round(double value);
 int64_t Trunc(double value);
 
 // Money: the integer nearest to value x 100 with halves to even, where value x 100 is taken
-// as the decimal number the value stands for (2.675 -> 268, 12.345 -> 1234). Not finite: 0.
+// as the decimal number the value stands for (2.675 -> 268, 12.345 -> 1234). Not finite: 0;
+// beyond what 64 bits hold: the limit of its sign.
 int64_t Amount_To_Hundredths(double value);
 
 // The text without trailing blanks and control characters (the platform's TrimRight).

@@ -37,6 +37,14 @@ QString Mask_Passwords(const QString& text)
             end = k + 1;
             while (end < n && !(text[end] == '}' && (end + 1 >= n || text[end + 1] != '}'))) end += text[end] == '}' ? 2 : 1;
             end = std::min(n, end + 1);
+        } else if (k < n && (text[k] == '"' || text[k] == '\'')) {
+            // A quoted value ("top;secret", 'it''s'), a doubled quote standing for one.
+            const QChar quote = text[k];
+            end = k + 1;
+            while (end < n && !(text[end] == quote && (end + 1 >= n || text[end + 1] != quote)))
+                end += text[end] == quote ? 2 : 1;
+            end = std::min(n, end + 1);
+            if (end == k + 2) continue;  // an empty quoted value hides nothing
         } else {
             static const QString stops = QStringLiteral(";'\"\r\n");
             while (end < n && !stops.contains(text[end])) ++end;

@@ -261,6 +261,13 @@ TEST(SqlTranslationFile, DateEntryTable)
     EXPECT_TRUE(parts[8].startsWith("2973")) << parts[8].toStdString();
     // A whole day has an empty fraction.
     EXPECT_TRUE(c.trn_sql_date_db(Encode_Date(2025, 3, 5)).endsWith("|45719|45719|'"));
+    // Seconds after midnight: the decimals of the day number, never an exponent.
+    for (const int second : {1, 5}) {
+        const QStringList p =
+            c.trn_sql_date_db(Encode_Date_Time(2025, 3, 5, 0, 0, second, 0)).mid(1).chopped(1).split('|');
+        ASSERT_EQ(p.size(), 9);
+        EXPECT_EQ(p[7] + "." + p[8], p[6]) << p[8].toStdString();
+    }
 }
 
 TEST(SqlTranslationFile, EmbeddedAndServerDateEntries)

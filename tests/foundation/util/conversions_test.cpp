@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 // The conversions never follow the C library's locale (snprintf and strtod would under a comma
 // locale): each table runs under "C" and under a comma-decimal locale.
 class Numbers : public TIn_C_Locale {};
@@ -16,6 +18,17 @@ TEST_P(Numbers, HundredthsRoundHalvesToEvenOnTheDecimalValue)
         {12.345, 1234}, {2.675, 268}, {1.115, 112}, {0.125, 12}, {0.375, 38}, {19.99, 1999},
         {-2.675, -268}, {-0.125, -12}, {0.005, 0}, {0.015, 2}, {0.0051, 1}, {1e-9, 0},
         {100, 10000}, {0, 0}, {1234567.891, 123456789}, {0.1 + 0.2, 30},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Amount_To_Hundredths(c.v), c.cents) << c.v;
+}
+
+// Beyond what 64 bits hold, the hundredths stay at the limit of their sign.
+TEST(Conversions, HundredthsOfHugeAmountsStopAtTheLimit)
+{
+    constexpr int64_t max = std::numeric_limits<int64_t>::max();
+    struct { double v; int64_t cents; } cases[] = {
+        {.v = 9e16, .cents = 9000000000000000000}, {.v = 1.2345678901234568e17, .cents = max},
+        {.v = 1e300, .cents = max}, {.v = -1e300, .cents = -max - 1}, {.v = -5e17, .cents = -max - 1},
     };
     for (const auto& c : cases) EXPECT_EQ(Amount_To_Hundredths(c.v), c.cents) << c.v;
 }

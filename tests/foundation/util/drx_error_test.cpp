@@ -18,6 +18,12 @@ TEST(DrxError, PasswordValuesAreMasked)
         {.text = "Password=;User ID=sa", .masked = "Password=;User ID=sa"},
         {.text = "PWD_HASH=abc; X = 1", .masked = "PWD_HASH=abc; X = 1"},
         {.text = "line one PWD=x\nline two", .masked = "line one PWD=***\nline two"},
+        // quoted as the connection string quotes a password with ";" or quotes in it
+        {.text = "Password=\"top;secret\";Data Source=x", .masked = "Password=***;Data Source=x"},
+        {.text = "Password='say\"hi;x';Other=", .masked = "Password=***;Other="},
+        {.text = "Password=\"a'b\"\";c\"", .masked = "Password=***"},
+        {.text = "update T set USR_PASSWORD = 'it''s' where K = 1", .masked = "update T set USR_PASSWORD = *** where K = 1"},
+        {.text = "Password=\"\";User ID=sa", .masked = "Password=\"\";User ID=sa"},
     };
     for (const TCase& c : cases) EXPECT_EQ(Mask_Passwords(c.text), c.masked) << c.text;
 }
