@@ -46,7 +46,9 @@ void InitializeMail(TFrm_Wolk_Main& main)
         mail_object = std::make_unique<TMail_Object>();
         Mail_Object = mail_object.get();
         TMail_Object* m = mail_object.get();
-        m->CA_File = Native_Path(Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("MAIL_CA_FILE")).trimmed());
+        // Unset ("*") keeps the system's CA store.
+        const QString ca_file = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("MAIL_CA_FILE")).trimmed();
+        if (ca_file != QLatin1String("*")) m->CA_File = Native_Path(ca_file);
         // OnConnected, OnSending and OnAuthenticated do nothing.
         QObject::connect(m, &TMail_Object::OnClosed, &main, [&main] { Mail_OnClosed(main); });
         QObject::connect(&main, &QObject::destroyed, m, [] { Release_Mail_Object(); });

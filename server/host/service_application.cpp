@@ -95,17 +95,22 @@ QStringList Instance_Lock_Files(const QString& ini_file)
 
 TInstance_Lock::TInstance_Lock(const QStringList& lock_files)
 {
+    // Every file that opens is locked: instances started with other environments (runtime
+    // folder, user) try other first files, and meet only on a file both can open.
     for (const QString& file : lock_files) {
-        const int fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        const QByteArray name = QFile::encodeName(file);
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);  // another user's file
         if (fd < 0) continue;  // folder not writable: the next one
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fd_ = fd;
-            file_ = file;
-            return;
+            fds_.push_back(fd);
+            if (file_.isEmpty()) file_ = file;
+            continue;
         }
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK) {
+            Release();
             held_elsewhere_ = true;
             file_ = file;
             return;
@@ -113,9 +118,15 @@ TInstance_Lock::TInstance_Lock(const QStringList& lock_files)
     }
 }
 
+void TInstance_Lock::Release()
+{
+    for (int fd : fds_) ::close(fd);
+    fds_.clear();
+}
+
 TInstance_Lock::~TInstance_Lock()
 {
-    if (fd_ >= 0) ::close(fd_);
+    Release();
 }
 
 TService_Runner::TService_Runner(TDRXQVHeadOfficeSrvr& service) : service_(service)

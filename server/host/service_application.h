@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <functional>
+#include <vector>
 
 // The framework's switches "INSTALL", "UNINSTALL", "SILENT" (with or without "/" or "-",
 // any case).
@@ -24,7 +25,8 @@ bool Is_System_Shutting_Down();
 int Install_Service(TDRXQVHeadOfficeSrvr& service, const TService_Switches& switches);
 
 // One service per INI file: an flock on a lock file, which the kernel drops when the process
-// ends. The first of the files that can be opened is used.
+// ends. Every file of the list that can be opened is locked; one held by another process means
+// another instance.
 class TInstance_Lock {
 public:
     explicit TInstance_Lock(const QStringList& lock_files);
@@ -32,12 +34,14 @@ public:
     TInstance_Lock(const TInstance_Lock&) = delete;
     TInstance_Lock& operator=(const TInstance_Lock&) = delete;
 
-    bool Acquired() const { return fd_ >= 0; }
+    bool Acquired() const { return !fds_.empty(); }
     bool Held_Elsewhere() const { return held_elsewhere_; }
     QString File() const { return file_; }
 
 private:
-    int fd_ = -1;
+    void Release();
+
+    std::vector<int> fds_;
     bool held_elsewhere_ = false;
     QString file_;
 };

@@ -15,6 +15,9 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/format_settings.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 const QString Wolk = QStringLiteral("WOLK");
@@ -191,7 +194,9 @@ void TFrm_Wolk_Main::Timer_GeneralTimer()
             Write_Err_Log(QStringLiteral("DB_Not_OK"), 3002);
             Log_System(QStringLiteral("Heartbeat, DB Failed ,H_LAST_Cycle"), Wolk);
             Free_Dm_Drx();
-            Timer_General.setInterval(H_Timer * 10);
+            // Ten times slower, within what a timer can hold.
+            Timer_General.setInterval(static_cast<int>(
+                std::min<qint64>(qint64(H_Timer) * 10, std::numeric_limits<int>::max())));
         }
 
         if (!Db_Is_OK) {

@@ -315,6 +315,17 @@ TEST_F(Alarms_Test, StopEndsWithinItsBudgetAndTheAbortedAlarmsSaySo)
               3);
 }
 
+// An unset key reads "*": that is no CA file, and the system's CA store stays in use.
+TEST_F(Alarms_Test, UnsetCaFileKeepsTheSystemStore)
+{
+    TSmtp_Sink sink;
+    Mail_Settings(env, "127.0.0.1", sink.Port());
+    TFrm_Wolk_Main main;
+    Mail_Start(main);
+    ASSERT_NE(Mail_Object, nullptr);
+    EXPECT_EQ(Mail_Object->CA_File, QString());
+}
+
 TEST_F(Alarms_Test, StartTlsRelayWithAPrivateCertificate)
 {
     struct TCase {

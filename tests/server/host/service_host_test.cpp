@@ -173,6 +173,22 @@ TEST(InstanceLock, OneHolderPerFileWithFallbackWhenTheFolderIsNotWritable)
     EXPECT_TRUE(after.Acquired());
 }
 
+// A service started by systemd and one started from a login shell see different runtime
+// folders: the first free file of each list differs, the shared one must still keep them apart.
+TEST(InstanceLock, ListsThatDifferInTheirFirstFreeFileStillMeet)
+{
+    TTemp_Env env;
+    QDir().mkpath(env.Path("user"));
+    QDir().mkpath(env.Path("tmp"));
+    const QString shared = env.Path("tmp/QV_WOLK.INI-x.lock");
+    const TInstance_Lock service({env.Path("no such folder/QV_WOLK.INI.lock"), shared});
+    ASSERT_TRUE(service.Acquired());
+    const TInstance_Lock shell({env.Path("user/QV_WOLK.INI-x.lock"), shared});
+    EXPECT_FALSE(shell.Acquired());
+    EXPECT_TRUE(shell.Held_Elsewhere());
+    EXPECT_EQ(shell.File(), shared);
+}
+
 TEST(InstanceLock, FilesFollowTheIniCanonicalPath)
 {
     TTemp_Env env;

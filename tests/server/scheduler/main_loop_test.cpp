@@ -10,11 +10,15 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 
+#include <limits>
+
 #include "tests/support/db_env.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include <sqlite3.h>
 
@@ -314,6 +318,14 @@ TEST_F(MainLoop, FailedProbeSlowsTheLoopAndTheNextCycleRebuilds)
     Cycles(1);
     EXPECT_EQ(ran, (std::vector<int>{1, 4}));
     EXPECT_FALSE(main->Global_In_Timer);
+}
+
+TEST_F(MainLoop, SlowIntervalOfAHugeTimerStaysPositive)
+{
+    main->H_Timer = 400000000;
+    env.Exec_Raw("DROP TABLE ZU_BR_PL");
+    Cycles(1);
+    EXPECT_EQ(main->Timer_General.interval(), std::numeric_limits<int>::max());
 }
 
 TEST_F(MainLoop, RemovedDatabaseFileIsNoticedAndRetriedUntilItIsBack)
