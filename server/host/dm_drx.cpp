@@ -120,6 +120,9 @@ const std::vector<TUpgrade>& Upgrades()
          {{"B_P_ALARM_USAGE_EMAILS", "CHAR(250)"}, {"B_P_ALARM_USAGE_FROM_TIME", "INT"},
           {"B_P_ALARM_USAGE_TO_TIME", "FLOAT"}, {"B_P_ALARM_DOWN_EMAILS", "CHAR(250)"},
           {"B_P_ALARM_DOWN_TONS", "INT"}}},
+        {"ZU_SITES", "SITE_DEFAULT_DIST_CUST",
+         {{"SITE_DEFAULT_DIST_CUST", "INT"}, {"SITE_DEFAULT_DIST_CARR", "INT"}, {"SITE_DEFAULT_TRIP_TIME", "INT"},
+          {"SITE_MIRROR", "INT"}, {"SITE_SPLIT_TRIP_TIME_CALC", "CHAR(1)"}}},
     };
     return list;
 }
