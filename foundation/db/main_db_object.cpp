@@ -35,17 +35,6 @@ TQV_DATABASE_OBJECT::~TQV_DATABASE_OBJECT()
 
 namespace {
 
-QString Failure_Text()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        return Exception_Log_Text(e);
-    } catch (...) {
-        return QStringLiteral("Unknown exception");
-    }
-}
-
 // The file behind the main schema of an embedded connection; empty for a memory database.
 QString Main_File_Of(const TDRXCustomConnection& conn)
 {
@@ -64,7 +53,7 @@ bool TQV_DATABASE_OBJECT::Activate_connections()
     try {
         ok = Connect();
     } catch (...) {
-        Write_Log(QStringLiteral("Activate_connections: ") + databasename + QStringLiteral(": ") + Failure_Text());
+        Write_Log(QStringLiteral("Activate_connections: ") + databasename + QStringLiteral(": ") + Current_Exception_Log_Text());
         ok = false;
     }
     Open_File_Path.clear();
@@ -88,7 +77,7 @@ bool TQV_DATABASE_OBJECT::Activate_connections()
                 connected = e.Connection->Connect();
             } catch (...) {
                 Write_Log(QStringLiteral("Activate_connections: ") + e.Connection->databasename + QStringLiteral(": ") +
-                          Failure_Text());
+                          Current_Exception_Log_Text());
                 connected = false;
             }
             if (!connected) {

@@ -62,3 +62,14 @@ QString Exception_Log_Text(const std::exception& e)
     if (auto* d = dynamic_cast<const EDrxError*>(&e)) return Mask_Passwords(d->Log_Text());
     return Mask_Passwords(QString::fromUtf8(e.what()));
 }
+
+QString Current_Exception_Log_Text() noexcept
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return Exception_Log_Text(e);
+    } catch (...) {
+        return QStringLiteral("Unknown exception");
+    }
+}

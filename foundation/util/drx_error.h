@@ -30,3 +30,6 @@ QString Mask_Passwords(const QString& text);
 // Exception text for an error log line: with a database error's query and statement,
 // passwords masked.
 QString Exception_Log_Text(const std::exception& e);
+
+// The same for the exception being handled; only inside a catch block.
+QString Current_Exception_Log_Text() noexcept;

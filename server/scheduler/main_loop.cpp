@@ -73,13 +73,7 @@ struct TCycle_Mark {
 // A failure around a job run (the runner's own logging): one error line with the job's code.
 void Log_Escaped_Job(const QString& log_name, int code) noexcept
 {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: %2").arg(log_name, Exception_Log_Text(e)), code);
-    } catch (...) {
-        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: Unknown exception").arg(log_name), code);
-    }
+    Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: %2").arg(log_name, Current_Exception_Log_Text()), code);
 }
 
 // One job call of the cycle: a job without an operation is skipped, and nothing it raises
@@ -139,15 +133,11 @@ bool TFrm_Wolk_Main::TryRunProcessSafely(const QString& log_name, const std::fun
     bool result = true;
     try {
         operation();
-    } catch (const std::exception& e) {
-        result = false;
-        Log_srv(QStringLiteral("QV_WOLK ERROR: %1 %2").arg(log_name, Date_Time_To_Str(Now())), Wolk);
-        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: %2").arg(log_name, Exception_Log_Text(e)),
-                      job_code);
     } catch (...) {
         result = false;
         Log_srv(QStringLiteral("QV_WOLK ERROR: %1 %2").arg(log_name, Date_Time_To_Str(Now())), Wolk);
-        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: Unknown exception").arg(log_name), job_code);
+        Write_Err_Log(QStringLiteral("QV_WOLK ERROR: %1 | Exception: %2").arg(log_name, Current_Exception_Log_Text()),
+                      job_code);
     }
     const double elapsed = (Now() - start) * Secs_Per_Day;
     Log_Srv_Detailed(QStringLiteral("[END] %1 (%2 sec)").arg(log_name, One_Decimal(elapsed)), Wolk);

@@ -464,11 +464,11 @@ TEST_F(CustomerBalance, NumberThatIsNotFiniteSkipsTheCustomerWithAnErrorLine)
         const char* field;
         std::function<void(int)> add;
     } cases[] = {
-        {"DEBIT_INV", [&](int c) { Add(TInvoice{.account = c, .total = 9e999}); }},
-        {"CREDIT_RCT", [&](int c) { Add(TReceipt{.account = c, .amount = 9e999}); }},
-        {"DUE_DEBIT", [&](int c) { Add(TInvoice{.account = c, .date = Opening - 1, .due = Today - 1, .total = 9e999}); }},
-        {"TOTAL_DELAYED_CHEQUE", [&](int c) { Add_Line(Add(TReceipt{.account = c, .date = Opening - 1}), {.amount = 9e999}); }},
-        {"LN_CALC_AMOUNT", [&](int c) { Lien(c, 9e999, "T", Today + 10); }},
+        {"DEBIT_INV", [&](int c) { Add(TInvoice{.account = c, .total = HUGE_VAL}); }},
+        {"CREDIT_RCT", [&](int c) { Add(TReceipt{.account = c, .amount = HUGE_VAL}); }},
+        {"DUE_DEBIT", [&](int c) { Add(TInvoice{.account = c, .date = Opening - 1, .due = Today - 1, .total = HUGE_VAL}); }},
+        {"TOTAL_DELAYED_CHEQUE", [&](int c) { Add_Line(Add(TReceipt{.account = c, .date = Opening - 1}), {.amount = HUGE_VAL}); }},
+        {"LN_CALC_AMOUNT", [&](int c) { Lien(c, HUGE_VAL, "T", Today + 10); }},
         {"DEBIT_OPENING_BALANCE",
          [&](int c) {
              env.Exec_Raw(QStringLiteral("update ZU_SUP_CUS set DEBIT_OPENING_BALANCE = 9e999 "
