@@ -207,7 +207,9 @@ TEST(IniWrite, PutRewritesInPlaceInAFolderThatCannotBeWritten)
     const QByteArray ini = QFile::encodeName(env.Ini_Path());
     ASSERT_EQ(::chmod(ini.constData(), 0640), 0);
     // Run as root, the file belongs to someone else, as when the service runs as root.
-    if (::geteuid() == 0) ASSERT_EQ(::chown(ini.constData(), 4321, 4322), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(ini.constData(), 4321, 4322), 0);
+    }
     const struct stat before = Stat_Of(env.Ini_Path());
     ASSERT_EQ(::chmod(QFile::encodeName(env.Dir()).constData(), 0555), 0);
 

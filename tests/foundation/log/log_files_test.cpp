@@ -299,7 +299,9 @@ TEST(Logs, TrimRewritesInPlaceInAFolderThatCannotBeWritten)
     const QString log = env.Path("DRX_log.LOG");
     Write_Lines(log, 11);
     ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0640), 0);
-    if (::geteuid() == 0) ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 4321, 4322), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(log).constData(), 4321, 4322), 0);
+    }
     const struct stat before = Stat_Of(log);
     ASSERT_EQ(::chmod(QFile::encodeName(env.Dir()).constData(), 0555), 0);
 
