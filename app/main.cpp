@@ -3,9 +3,11 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/text/code_page.h"
 #include "foundation/util/app_info.h"
+#include "server/dispatch/active_orders.h"
 #include "server/host/mail_events.h"
 #include "server/host/service_application.h"
 #include "server/scheduler/balance_jobs.h"
+#include "server/scheduler/open_ticket_jobs.h"
 #include "server/ui/desktop_application.h"
 
 #include <QStringList>
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
     // The subsystems that are built install their parts of the server.
     Install_Mail_Events();
     Install_Balance_Jobs();
+    Install_Open_Ticket_Jobs();
+    Install_Dispatcher_Jobs();
 
     if (!window) return Run_Service_Application(argc, argv);
     return Run_Desktop_Application(argc, argv);

@@ -161,7 +161,7 @@ int Day_Of_Week(TDateTime dt)
 {
     int64_t days = 0, ms = 0;
     Split(dt, days, ms);
-    return static_cast<int>(days % 7) + 1;
+    return static_cast<int>((days % 7 + 7) % 7) + 1;  // 1..7 also for moments before year 1
 }
 
 int Year_Of(TDateTime dt)

@@ -8,6 +8,7 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/progress_globals.h"
+#include "server/trucks/status_schedule.h"
 
 #include <memory>
 
@@ -49,6 +50,7 @@ void Init_Dispatch_Settings()
 
     Version_Text = Get_File_Version_Text() + QStringLiteral(", ") + Format_Date_Time(QStringLiteral("dd-mm-yyyy"), Now());
 
+    Status_Schedule.reset();
     if (Status_Schedule_Drop) Status_Schedule_Drop();
 }
 

@@ -1,10 +1,9 @@
 #include "site_trips.h"
 
 #include "foundation/db/query.h"
+#include "pricing/contracts/dm_additions.h"
 
 namespace {
-
-TTime_Frame_Fn Time_Frame_Fn = nullptr;
 
 struct TKey {
     int branch;
@@ -149,12 +148,7 @@ bool Record_Sample(bool outward, int plant, int walkin_branch, int customer, int
 
 int get_time_frame_for_plant(int plant, TDateTime moment)
 {
-    return Time_Frame_Fn ? Time_Frame_Fn(plant, moment) : 0;
-}
-
-void Set_Time_Frame_For_Plant_Hook(TTime_Frame_Fn fn)
-{
-    Time_Frame_Fn = fn;
+    return Create_Dm_additions().get_time_frame_for_plant(plant, moment);
 }
 
 int Get_Site_Distance(int plant, int walkin_branch, int customer, int site, int destination, int& cust_distance,

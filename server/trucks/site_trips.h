@@ -25,8 +25,7 @@ bool Record_Return_Time(int plant, int walkin_branch, int customer, int site, in
 // serves all plants. False (text unchanged) when the text is "*" or no plant has a row.
 bool Get_Site_Plants(int customer, int walkin_branch, int site, QString& plants);
 
-// The time frame of a plant at a moment (0 = outside every frame, else the frame's code + 1).
-// Answers 0 until the time-frame rules install their routine.
+// The time frame of a plant at a moment from the additions module (created on first use):
+// -1 = not available or the plant has no period definition, 0 = outside every frame, else
+// the frame's code + 1.
 int get_time_frame_for_plant(int plant, TDateTime moment);
-using TTime_Frame_Fn = int (*)(int plant, TDateTime moment);
-void Set_Time_Frame_For_Plant_Hook(TTime_Frame_Fn fn);  // nullptr restores the answer 0

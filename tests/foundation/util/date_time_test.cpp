@@ -37,6 +37,10 @@ TEST(DateTime, DayOfWeekStartsOnSunday)
     EXPECT_EQ(Day_Of_Week(Encode_Date(2025, 1, 12)), 1);  // Sunday
     EXPECT_EQ(Day_Of_Week(Encode_Date(2025, 1, 15)), 4);  // Wednesday
     EXPECT_EQ(Day_Of_Week(Encode_Date(2025, 1, 18)), 7);  // Saturday
+    for (TDateTime dt : {-693594.0, -693600.5, -1e7}) {
+        const int d = Day_Of_Week(dt);
+        EXPECT_TRUE(d >= 1 && d <= 7) << dt;
+    }
 }
 
 TEST(DateTime, PeriodsOfAWednesdayInJanuary)

@@ -1,6 +1,7 @@
 #include "server/trucks/site_trips.h"
 
 #include "foundation/db/query.h"
+#include "pricing/contracts/dm_additions.h"
 
 #include "tests/support/db_env.h"
 
@@ -14,7 +15,9 @@ constexpr int Site = 7;
 
 class SiteTrips : public ::testing::Test {
 protected:
-    void TearDown() override { Set_Time_Frame_For_Plant_Hook(nullptr); }
+    // The additions module keeps a snapshot of the time frames: each test reads its own.
+    void SetUp() override { Free_Dm_additions(); }
+    void TearDown() override { Free_Dm_additions(); }
 
     // A site of the account customer with defaults (customer, carrier, trip) and a mirror.
     void Add_Site(int site, int def_cust, int def_carr, int def_trip, int mirror = 0, const char* split = "F",
@@ -28,7 +31,9 @@ protected:
     }
     void Add_Destination(int dest, int def_cust, int def_carr, int def_trip, int mirror = 0)
     {
-        env.Exec_Raw(QStringLiteral("insert into ZU_SITE_DESTINATIONS values (0, %1, %2, %3, %4, %5, %6, %7)")
+        env.Exec_Raw(QStringLiteral("insert into ZU_SITE_DESTINATIONS (DEST_WALKIN_NUM, DEST_ACCOUNT_NUM, "
+                                    "DEST_SITE_NUM, DEST_NUMBER, DEST_DEFAULT_DIST_CUST, DEST_DEFAULT_DIST_CARR, "
+                                    "DEST_DEFAULT_TRIP_TIME, DEST_MIRROR_SITE) values (0, %1, %2, %3, %4, %5, %6, %7)")
                          .arg(Customer).arg(Site).arg(dest).arg(def_cust).arg(def_carr).arg(def_trip).arg(mirror));
     }
     // Distances (customer, carrier, actual) and times (out, back) of a key and plant.
@@ -128,16 +133,17 @@ TEST_F(SiteTrips, TripTimesFromDistanceRowThenDefault)
     EXPECT_EQ(back, 25);
 }
 
-int Frame_Three(int, TDateTime)
-{
-    return 3;
-}
-
 TEST_F(SiteTrips, RecordedSamplesAverageInWholeMinutes)
 {
     Add_Site(Site, 0, 0, 0);
     Add_Destination(2, 0, 0, 0);
-    Set_Time_Frame_For_Plant_Hook(Frame_Three);
+    // The plant's period definition has one frame, code 2, at every moment: time frame 3.
+    env.Exec_Raw(QStringLiteral("insert into ZU_BR_PL (B_P_NUM, B_P_PERIOD_DEF_ID) values (%1, 1)").arg(Plant));
+    env.Exec_Raw(QStringLiteral(
+        "insert into ZU_TIME_FRAMES (TFD_PRD_ID, TFD_ID, TFD_STRAT_MONTH, TFD_END_MONTH, TFD_START_DAY, TFD_END_DAY, "
+        "TFD_START_TIME, TFD_END_TIME, TFD_START_PERIOD, TFD_END_PERIOD, TFD_SUN_ACTIVE, TFD_MON_ACTIVE, "
+        "TFD_TUE_ACTIVE, TFD_WED_ACTIVE, TFD_THU_ACTIVE, TFD_FRI_ACTIVE, TFD_SAT_ACTIVE, TFD_PERIOD_CODE) "
+        "values (1, 1, 1, 12, 1, 31, 0, 1439, 0, 100000, 'T', 'T', 'T', 'T', 'T', 'T', 'T', 2)"));
     EXPECT_TRUE(Record_Trip_Time(Plant, 0, Customer, Site, 2, 3, 30));
     EXPECT_TRUE(Record_Trip_Time(Plant, 0, Customer, Site, 2, 3, 45));
     EXPECT_TRUE(Record_Return_Time(Plant, 0, Customer, Site, 2, 3, 20));
@@ -166,6 +172,7 @@ TEST(SiteTripsOnBothPaths, AverageUpdateRunsOnEachPath)
 {
     for (TDb_Path path : {TDb_Path::Native, TDb_Path::Odbc}) {
         SCOPED_TRACE(Db_Path_Name(path));
+        Free_Dm_additions();
         TDb_Env env(path);
         env.Exec_Raw(QStringLiteral("insert into ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER) "
                                     "values (0, 100, 7)"));
@@ -179,6 +186,7 @@ TEST(SiteTripsOnBothPaths, AverageUpdateRunsOnEachPath)
         EXPECT_EQ(q.FieldByName("SDT_RETURN_TIME").AsInteger(), 37);
         EXPECT_EQ(q.FieldByName("SDT_TRIPS_RETURN").AsInteger(), 2);
     }
+    Free_Dm_additions();
 }
 
 TEST_F(SiteTrips, SplitSitesKeepStatisticsPerDestinationAndUnknownSitesStoreNothing)

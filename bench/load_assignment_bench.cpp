@@ -1,0 +1,289 @@
+// One automatic assignment cycle (Auto_Assign_Loads) over 200 due orders, 400 free trucks
+// and 5 plants on the embedded database, against the bare statements that cycle issues: those
+// of one cycle are captured on the connection (sqlite3 statement trace) and replayed straight
+// through sqlite3, each text prepared once, with the same values and transactions. main prints
+// both times and the ratio; the target is at most 2, and the cycle under 1 s.
+
+#include "server/dispatch/load_assignment.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/util/app_info.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Plants = 5;
+constexpr int Trucks = 400;
+constexpr int Orders = 200;
+constexpr int Disp = 1;
+const TDateTime Now_ = 46000.5;
+constexpr double Minute = 1.0 / 1440;
+
+bool Exec(sqlite3* db, const QByteArray& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) == SQLITE_OK) return true;
+    std::fprintf(stderr, "%s\n", err ? err : "sqlite error");
+    sqlite3_free(err);
+    return false;
+}
+
+bool Build_Database(const QString& file)
+{
+    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly)) return false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
+    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN");
+    for (int p = 1; ok && p <= Plants; ++p)
+        ok = Exec(db, "insert into ZU_BATCH_UNITS (BTU_PLANT, BTU_NUMBER, BTU_PROD_QNT_PER_HOUR) values (" +
+                          QByteArray::number(p) + ", 1, 100000)");
+    for (int t = 1; ok && t <= Trucks; ++t) {
+        const QByteArray id = QByteArray::number(t);
+        ok = Exec(db, "insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_NET_QNT) values (" + id + ", 'T" + id + "', 10)") &&
+             Exec(db, "insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_STATUS, TWP_DISPATCHER, TWP_PLANT, "
+                      "TWP_ORDER_PLANT, TWP_ORDER_NUMBER, TWP_LAST_RETURN) values (" +
+                          id + ", 0, 0, 1, " + QByteArray::number(1 + t % Plants) + ", 0, 0, " +
+                          QByteArray::number(Now_ - t * Minute, 'f', 8) + ")");
+    }
+    for (int o = 1; ok && o <= Orders; ++o) {
+        const QByteArray n = QByteArray::number(o), p = QByteArray::number(1 + o % Plants);
+        ok = Exec(db, "insert into ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_AUTO_DISPATCH_MODE, COR_CURR_QNT, COR_QNT, "
+                      "COR_PROD_QTY, COR_ITEM, COR_PROD_ITEM, COR_REQ_PLANT, COR_FREQ, COR_PRIORITY, COR_ACTIVE, "
+                      "COR_DISPATCHER, COR_CUST_CODE, COR_SITE, COR_DESTINATION) values (" +
+                          p + ", " + n + ", 'A', 30, 30, 30, 'A', 'A', " + p + ", 0, 1, 'T', 1, 100, 1, 1)") &&
+             Exec(db, "insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_DISPATCHER, ACO_REQ_DATE, ACO_REQ_PLANT, "
+                      "ACO_LAST_SUPP, ACO_NEXT_SUPP_REQ, ACO_CALC_PRIORITY, ACO_ACTIVE) values (" +
+                          p + ", " + n + ", 1, " + QByteArray::number(Now_ + 0.02, 'f', 8) + ", " + p + ", 0, " +
+                          QByteArray::number(Now_ - Minute, 'f', 8) + ", " + n + ", 'T')") &&
+             Exec(db, "insert into ZU_ORD_ADDITION (CORA_PLANT, CORA_NUMBER, CORA_CODE, CORA_QNT, CORA_ITEM) values (" +
+                          p + ", " + n + ", 1, 1, 'P')");
+    }
+    // Pouring method 0 of the orders (setup 60 s, 2 s a unit), as a configured system has it.
+    ok = ok && Exec(db, "insert into ZUTBLDEF (TABLEID, TABLETYPE, INPUT_TYPE_ID_D) values (3214, 'TRAN TABLE', 72)") &&
+         Exec(db, "insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) values "
+                  "(72, 1, 'SETUP_TIME', 1, 1, 6), (72, 2, 'UNIT_POURING_TIME', 1, 7, 6)") &&
+         Exec(db, "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (3214, 0, 'pump', '60    2     ')");
+    ok = ok && Exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+void Clear_Requests()
+{
+    QSqlQuery q(Main_Db_Object->Database());
+    q.exec(QStringLiteral("delete from ZU_SHD_TEMP"));
+    q.exec(QStringLiteral("delete from ZU_SHDT_ADDITION"));
+}
+
+void BM_Assign_Cycle(benchmark::State& state)
+{
+    TManual_Clock clock(Now_);
+    for (auto _ : state) {
+        Auto_Assign_Loads(Disp);
+        state.PauseTiming();
+        Clear_Requests();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Assign_Cycle)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One statement as the cycle ran it: its text with "?" placeholders and the values bound.
+struct TStatement {
+    std::string sql;
+    std::vector<std::string> values;  // SQL literals: NULL, numbers, 'text', x'blob'
+};
+
+std::vector<TStatement> Cycle_Statements;
+
+sqlite3* Handle()
+{
+    const QVariant h = Main_Db_Object->Database().driver()->handle();
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// The literal at s[j] of an expanded statement; j moves past it.
+std::string Literal_At(const char* s, size_t& j)
+{
+    const size_t from = j;
+    if (s[j] == '\'' || ((s[j] == 'x' || s[j] == 'X') && s[j + 1] == '\'')) {
+        if (s[j] != '\'') ++j;
+        for (++j; s[j]; ++j)
+            if (s[j] == '\'' && s[++j] != '\'') break;
+    } else if (std::strncmp(s + j, "NULL", 4) == 0) {
+        j += 4;
+    } else {
+        while (s[j] && (std::isdigit(static_cast<unsigned char>(s[j])) || std::strchr("+-.eE", s[j]))) ++j;
+    }
+    return std::string(s + from, j - from);
+}
+
+// The bound values: the expanded text against the statement's own, placeholder by placeholder.
+std::vector<std::string> Bound_Values(const char* sql, const char* expanded)
+{
+    std::vector<std::string> values;
+    size_t i = 0, j = 0;
+    while (sql[i] && expanded[j]) {
+        if (sql[i] == '\'') {  // a literal of the statement: the same in both
+            size_t k = i + 1;
+            while (sql[k] && !(sql[k] == '\'' && sql[k + 1] != '\'')) k += sql[k] == '\'' ? 2 : 1;
+            if (sql[k]) ++k;
+            j += k - i;
+            i = k;
+            continue;
+        }
+        if (sql[i] == '?' || sql[i] == ':') {  // the driver's placeholders: "?", ":0", ":1" ...
+            for (++i; std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_';) ++i;
+            values.push_back(Literal_At(expanded, j));
+            continue;
+        }
+        ++i, ++j;
+    }
+    return values;
+}
+
+int Capture(unsigned, void*, void* p, void*)
+{
+    auto* stmt = static_cast<sqlite3_stmt*>(p);
+    char* expanded = sqlite3_expanded_sql(stmt);
+    const char* sql = sqlite3_sql(stmt);
+    Cycle_Statements.push_back({sql, Bound_Values(sql, expanded ? expanded : sql)});
+    sqlite3_free(expanded);
+    return 0;
+}
+
+// The statements of one cycle, captured on the connection itself (caches already warm).
+void Capture_Cycle()
+{
+    TManual_Clock clock(Now_);
+    Auto_Assign_Loads(Disp);
+    Clear_Requests();
+    sqlite3_trace_v2(Handle(), SQLITE_TRACE_STMT, &Capture, nullptr);
+    Auto_Assign_Loads(Disp);
+    sqlite3_trace_v2(Handle(), 0, nullptr, nullptr);
+    Clear_Requests();
+}
+
+void Bind(sqlite3_stmt* stmt, int i, const std::string& v)
+{
+    if (v == "NULL") sqlite3_bind_null(stmt, i);
+    else if (v[0] == 'x' || v[0] == 'X') sqlite3_bind_blob(stmt, i, v.data() + 2, int(v.size() - 3), SQLITE_TRANSIENT);
+    else if (v[0] == '\'') {
+        std::string text;
+        for (size_t k = 1; k + 1 < v.size(); ++k) {
+            text += v[k];
+            if (v[k] == '\'') ++k;
+        }
+        sqlite3_bind_text(stmt, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
+    } else if (v.find_first_of(".eE") != std::string::npos) sqlite3_bind_double(stmt, i, std::strtod(v.c_str(), nullptr));
+    else sqlite3_bind_int64(stmt, i, std::strtoll(v.c_str(), nullptr, 10));
+}
+
+// The captured statements straight through sqlite3, each text prepared once, every row and
+// column read.
+void BM_Bare_Statements(benchmark::State& state)
+{
+    sqlite3* db = Handle();
+    std::map<std::string, sqlite3_stmt*> prepared;
+    for (auto _ : state) {
+        for (const TStatement& s : Cycle_Statements) {
+            sqlite3_stmt*& stmt = prepared[s.sql];
+            if (!stmt) sqlite3_prepare_v2(db, s.sql.c_str(), -1, &stmt, nullptr);
+            for (size_t i = 0; i < s.values.size(); ++i) Bind(stmt, int(i + 1), s.values[i]);
+            while (sqlite3_step(stmt) == SQLITE_ROW)
+                for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                    if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+                    else benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
+                }
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+        state.PauseTiming();
+        Clear_Requests();
+        state.ResumeTiming();
+    }
+    for (auto& [sql, stmt] : prepared) sqlite3_finalize(stmt);
+    state.counters["statements"] = double(Cycle_Statements.size());
+}
+BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+class TTime_Reporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
+                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir dir;
+    const QString db_file = dir.filePath(QStringLiteral("vorn.db"));
+    if (!Build_Database(db_file)) {
+        std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
+        return 1;
+    }
+    Set_Application_Exe_Name(dir.filePath(QStringLiteral("QV_WOLK")));
+    QFile def(dir.filePath(QStringLiteral("db.def")));
+    def.open(QIODevice::WriteOnly);
+    def.write("Provider=SQLite\nData Source=" + db_file.toUtf8() + "\n");
+    def.close();
+    QFile ini(dir.filePath(QStringLiteral("QV_WOLK.INI")));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[GENERAL]\ndb_def=" + dir.filePath(QStringLiteral("db.def")).toUtf8() + "\n");
+    ini.close();
+    Reset_Ini_Cache();
+    Set_Command_Line_Params({dir.filePath(QStringLiteral("QV_WOLK.INI"))});
+    Init_Ini_File_Name();
+    auto db = std::make_unique<TQV_DATABASE_OBJECT>();
+    Main_Db_Object = db.get();
+    if (!db->Connected()) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(db_file));
+        return 1;
+    }
+
+    Capture_Cycle();
+    if (std::getenv("QV_BENCH_STATEMENTS"))
+        for (const TStatement& st : Cycle_Statements) std::fprintf(stderr, "%s\n", st.sql.c_str());
+    TTime_Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double cycle = reporter.ms["BM_Assign_Cycle"], bare = reporter.ms["BM_Bare_Statements"];
+    if (cycle > 0 && bare > 0)
+        std::printf("assignment cycle: %.0f ms (target < 1000); bare statements: %.0f ms; "
+                    "ratio cycle / bare: %.2f (target <= 2)\n",
+                    cycle, bare, cycle / bare);
+    Main_Db_Object = nullptr;
+    return 0;
+}

@@ -1,0 +1,10 @@
+#include "open_ticket_jobs.h"
+
+#include "job_table.h"
+
+#include "server/trucks/truck_routines.h"
+
+void Install_Open_Ticket_Jobs()
+{
+    Set_Job_Operation(99972, [](TFrm_Wolk_Main&) { Recalc_Open_Tickets_Debit(0); });
+}
