@@ -118,31 +118,35 @@ QString Parse_Sql_Params(const QString& sql, QStringList& names)
     QString out;
     out.reserve(sql.size());
     const int n = sql.size();
-    int i = 0;
     auto name_char = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '.'; };
+    const QStringView all(sql);
+    int copied = 0;  // sql before this is in out
+    int i = 0;
     while (i < n) {
         const QChar c = sql[i];
         if (const int end = Quoted_Text_End(sql, i); end > i) {
-            out += sql.mid(i, end - i);
             i = end;
             continue;
         }
         if (c == ':' && i + 1 < n && sql[i + 1] == ':') {
-            out += ':';
+            out += all.mid(copied, i + 1 - copied);
             i += 2;
+            copied = i;
             continue;
         }
         if (c == ':' && i + 1 < n && name_char(sql[i + 1]) && !(i > 0 && name_char(sql[i - 1]))) {
             int k = i + 1;
             while (k < n && name_char(sql[k])) ++k;
             names << sql.mid(i + 1, k - i - 1);
+            out += all.mid(copied, i - copied);
             out += '?';
             i = k;
+            copied = i;
             continue;
         }
-        out += c;
         ++i;
     }
+    out += all.mid(copied);
     return out;
 }
 
@@ -592,17 +596,49 @@ TDRXQVQuery::~TDRXQVQuery()
     // Objects of Color_lst and DB_select_lst go with the lists.
 }
 
+namespace {
+
+// Whether a schema change leaves the number of result columns as it is: no "*" but in
+// "count(*)". The SQLite driver reads a statement compiled again into a row of the old width.
+bool Column_List_Is_Fixed(const QString& text)
+{
+    if (!text.contains(QLatin1Char('*'))) return true;
+    QString rest = text;
+    rest.remove(QLatin1String("count(*)"), Qt::CaseInsensitive);
+    return !rest.contains(QLatin1Char('*'));
+}
+
+// Parameter names match without regard to case. ASCII names (all the system's) are told apart
+// without the Unicode case folding, which costs more than the rest of a short statement.
+bool Same_Param_Name(const QString& a, const QString& b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y) continue;
+        if (x >= 0x80 || y >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < 'a' || lower > 'z') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void TDRXQVQuery::Sql_Changed()
 {
     Close();
+    impl_->parsed = false;
     if (!ParamCheck) return;
     QStringList names;
-    Parse_Sql_Params(SQL.Text(), names);
+    impl_->parsed_sql = Parse_Sql_Params(SQL.Text(), names);
+    impl_->parsed_names = names;
+    impl_->parsed = true;
     std::vector<TDRXParameter> fresh;
     for (const QString& name : names) {
         bool dup = false;
         for (const TDRXParameter& p : fresh)
-            if (p.Name.compare(name, Qt::CaseInsensitive) == 0) dup = true;
+            if (Same_Param_Name(p.Name, name)) dup = true;
         if (dup) continue;
         TDRXParameter np;
         np.Name = name;
@@ -616,7 +652,7 @@ void TDRXQVQuery::Sql_Changed()
 TDRXParameter* TDRXQVQuery::FindParam(const QString& name)
 {
     for (TDRXParameter& p : params_)
-        if (p.Name.compare(name, Qt::CaseInsensitive) == 0) return &p;
+        if (Same_Param_Name(p.Name, name)) return &p;
     return nullptr;
 }
 
@@ -786,23 +822,47 @@ void TDRXQVQuery::Run(bool fetch)
     if (!conn->Connected()) throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
 
     QStringList names;
-    QString text = ParamCheck ? Parse_Sql_Params(SQL.Text(), names) : SQL.Text();
+    QString text;
+    if (!ParamCheck) {
+        text = SQL.Text();
+    } else if (impl_->parsed) {
+        text = impl_->parsed_sql;
+        names = impl_->parsed_names;
+    } else {
+        text = Parse_Sql_Params(SQL.Text(), names);
+    }
     if (conn->Product() == TDb_Product::Sqlite) text = Sqlite_Statement_Text(text);
     impl_->last_sql = text;
-    QSqlQuery q(conn->Database());
-    q.setForwardOnly(true);
-    Prepare_Statement(q, *conn, text, CommandTimeout, Name, SQL.Text());
-    for (const QString& name : names) {
-        const TDRXParameter* p = FindParam(name);
-        if (!p || !p->Value.isValid()) {
-            q.addBindValue(QVariant());
-            continue;
-        }
-        q.addBindValue(Bind_Form(p->Value, p->DataType, conn->Product()));
+    // On the embedded database a statement run before is reused (a prepare costs more than
+    // most of the statements); it goes back to the connection only after a run that succeeded.
+    // A text with placeholders of its own that nothing binds is never kept with old values.
+    const bool reuse = conn->Driver() == TDb_Driver::Sqlite_Native && Column_List_Is_Fixed(text) &&
+                       (!names.isEmpty() || !text.contains(QLatin1Char('?')));
+    std::unique_ptr<QSqlQuery> statement = reuse ? conn->Take_Statement(text) : nullptr;
+    if (statement) {
+        conn->Apply_Command_Timeout(CommandTimeout);
+    } else {
+        statement = std::make_unique<QSqlQuery>(conn->Database());
+        statement->setForwardOnly(true);
+        Prepare_Statement(*statement, *conn, text, CommandTimeout, Name, SQL.Text());
     }
-    if (!q.exec()) throw EDb_Error(q.lastError(), Name, SQL.Text());
+    for (int i = 0; i < names.size(); ++i) {
+        const TDRXParameter* p = FindParam(names[i]);
+        statement->bindValue(i, p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product())
+                                                        : QVariant());
+    }
+    if (!statement->exec()) throw EDb_Error(statement->lastError(), Name, SQL.Text());
+    QSqlQuery& q = *statement;
     rows_affected_ = q.isSelect() ? 0 : q.numRowsAffected();
-    if (!fetch) return;
+    const auto keep = [&] {
+        if (!reuse) return;
+        q.finish();
+        conn->Keep_Statement(text, std::move(statement));
+    };
+    if (!fetch) {
+        keep();
+        return;
+    }
     if (!q.isSelect()) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
 
     // Fields: the class from the declared column type on SQLite, from the driver elsewhere.
@@ -863,6 +923,7 @@ void TDRXQVQuery::Run(bool fetch)
     }
     if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
         throw EDb_Error(q.lastError(), Name, SQL.Text());
+    keep();
 
     // Columns without a declared type (expressions) take the class of their values.
     for (int i = 0; i < n; ++i) {

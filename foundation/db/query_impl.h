@@ -52,6 +52,10 @@ struct TDRXQVQuery::TImpl {
     std::unique_ptr<TFilter_Expression> filter;
 
     QString last_sql;                 // the text sent to the database (after parameter parsing)
+    // The parameter parse of the SQL text as it stands, made when the text changed.
+    bool parsed = false;
+    QString parsed_sql;
+    QStringList parsed_names;
 
     const TRow* Current_Row() const
     {

@@ -27,6 +27,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <unordered_map>
 
 // ---- translation file ----
 
@@ -293,6 +294,30 @@ TDRXCustomConnection::TDRXCustomConnection(QObject* owner)
 {
 }
 
+// Enough for the statements of a job's loop; a larger set starts the cache again.
+struct TDRXCustomConnection::TStatement_Cache {
+    static constexpr size_t Max_Statements = 128;
+    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> by_text;
+};
+
+std::unique_ptr<QSqlQuery> TDRXCustomConnection::Take_Statement(const QString& text)
+{
+    if (!statements_) return nullptr;
+    auto it = statements_->by_text.find(text);
+    if (it == statements_->by_text.end()) return nullptr;
+    std::unique_ptr<QSqlQuery> q = std::move(it->second);
+    statements_->by_text.erase(it);
+    return q;
+}
+
+void TDRXCustomConnection::Keep_Statement(const QString& text, std::unique_ptr<QSqlQuery> statement)
+{
+    if (!Connected()) return;
+    if (!statements_) statements_ = std::make_unique<TStatement_Cache>();
+    if (statements_->by_text.size() >= TStatement_Cache::Max_Statements) statements_->by_text.clear();
+    statements_->by_text[text] = std::move(statement);
+}
+
 TDRXCustomConnection::~TDRXCustomConnection()
 {
     Close();
@@ -311,6 +336,7 @@ bool TDRXCustomConnection::Connected() const
 
 void TDRXCustomConnection::Close()
 {
+    statements_.reset();
     if (!QSqlDatabase::contains(qt_name_)) return;
     {
         QSqlDatabase db = Database();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QSqlQuery;
 class TSql_Dialect;
 
 // The database product behind a connection (decides the SQL dialect).
@@ -73,7 +74,15 @@ public:
     // Transaction nesting kept by TScoped_Transaction.
     int Transaction_Depth = 0;
 
+    // Prepared statements of the embedded database by their text, for the query layer to run
+    // again: Take_Statement hands one out (null when none is kept), Keep_Statement takes a
+    // finished one back. All are dropped when the connection closes.
+    std::unique_ptr<QSqlQuery> Take_Statement(const QString& text);
+    void Keep_Statement(const QString& text, std::unique_ptr<QSqlQuery> statement);
+
 private:
+    struct TStatement_Cache;
+    std::unique_ptr<TStatement_Cache> statements_;
     QString qt_name_;
     TDb_Product product_ = TDb_Product::Sqlite;
     TDb_Driver driver_ = TDb_Driver::Sqlite_Native;

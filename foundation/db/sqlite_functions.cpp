@@ -321,9 +321,25 @@ void Register_Sqlite_Functions(sqlite3* db)
     Register(db, "DATEDIFF", 3, true, Fn_Datediff);
 }
 
+namespace {
+
+// Whether ISNULL may stand in the text, as the rewrite below looks for it (a plain "I" or
+// "i" first): most statements have none, and a case-blind search of the whole text costs.
+bool May_Hold_Isnull(const QString& sql)
+{
+    const QStringView all(sql);
+    for (qsizetype i = 0; i + 6 <= all.size(); ++i) {
+        if (all[i] != u'I' && all[i] != u'i') continue;
+        if (all.mid(i + 1, 5).compare(QLatin1String("SNULL"), Qt::CaseInsensitive) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 QString Sqlite_Statement_Text(const QString& sql)
 {
-    if (!sql.contains(QLatin1String("ISNULL"), Qt::CaseInsensitive)) return sql;
+    if (!May_Hold_Isnull(sql)) return sql;
     QString out;
     out.reserve(sql.size());
     const int n = sql.size();

@@ -3,7 +3,10 @@
 #include "dispatch_settings.h"
 #include "load_assignment.h"
 
+#include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
+#include "foundation/util/drx_error.h"
 #include "server/scheduler/job_table.h"
 #include "server/trucks/site_trips.h"
 #include "server/trucks/status_schedule.h"
@@ -15,6 +18,12 @@ namespace {
 
 constexpr int Parked_Offset = 1000000;   // a requested scheduled load is parked at its id less this
 constexpr int Moved_Extra_Minutes = 120;  // an order moved this much beyond the popup time is rebuilt
+
+TDRXCustomConnection& Main_Connection()
+{
+    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
+    return *Main_Db_Object;
+}
 
 QString Letter(char c)
 {
@@ -88,15 +97,17 @@ void Refresh_Active_Orders(int dispatcher, bool centre)
             order.IsEmpty() || order.FieldByName(u"COR_ACTIVE"_s).AsString().trimmed() == Letter('F');
         const bool moved = !withdrawn && Date_Of(order, u"COR_REQ_DATE"_s) > moved_after &&
                            Date_Of(rows, u"ACO_NEXT_SUPP_REQ"_s) > moved_after;
+        if (!withdrawn && !moved) continue;
+        // The row's change and the order's mark go together: the mark is what sends the order again.
+        TScoped_Transaction tx(Main_Connection());
         if (withdrawn) Set_Active_State(plant, number, Aco_Withdrawn);
-        else if (moved) Rebuild_Active_Order(plant, number);
-        else continue;
-        // The exchange job sends the order again.
+        else Rebuild_Active_Order(plant, number);
         TDRXQVQuery mark;
         mark.SQL.SetText(u"update ZU_ORDERS set COR_UPDATE_CENTER = :UC where COR_PLANT = :PL and COR_NUMBER = :NO"_s);
         mark.ParamByName(u"UC"_s).SetAsString(centre ? u"G"_s : u"F"_s);
         Bind_Order(mark, u"PL"_s, plant, u"NO"_s, number);
         mark.ExecSQL();
+        tx.Commit();
     }
 }
 
@@ -110,6 +121,8 @@ void Rebuild_Active_Order(int order_plant, int order_number)
     order.Open();
     if (order.IsEmpty() || order.FieldByName(u"COR_ACTIVE"_s).AsString().trimmed() != Letter('T')) return;
 
+    // The order is never left without its active row.
+    TScoped_Transaction tx(Main_Connection());
     TDRXQVQuery q;
     q.SQL.SetText(u"delete from ZU_ACTIVE_ORDER where ACO_PLANT = :PL and ACO_NUMBER = :NO"_s);
     Bind_Order(q, u"PL"_s, order_plant, u"NO"_s, order_number);
@@ -134,10 +147,12 @@ void Rebuild_Active_Order(int order_plant, int order_number)
     q.ParamByName(u"PR"_s).SetAsInteger(Calc_Order_Priority(Int(order, u"COR_PRIORITY"_s), next_supply));
     q.ParamByName(u"ST"_s).SetAsString(Letter(Aco_Waiting));
     q.ExecSQL();
+    tx.Commit();
 }
 
 void Deactivate_Order(int order_plant, int order_number)
 {
+    TScoped_Transaction tx(Main_Connection());
     Set_Active_State(order_plant, order_number, Aco_Withdrawn);
 
     TDRXQVQuery q;
@@ -149,6 +164,7 @@ void Deactivate_Order(int order_plant, int order_number)
     q.SQL.SetText(u"delete from ZU_SCHDLD_LOAD_REQ where SLR_ORDER_PLANT = :PL and SLR_ORDER_NUM = :NO"_s);
     Bind_Order(q, u"PL"_s, order_plant, u"NO"_s, order_number);
     q.ExecSQL();
+    tx.Commit();
 }
 
 void Shift_Scheduled_Loads(int order_plant, int order_number, int default_plant, int requested_plant, int customer,

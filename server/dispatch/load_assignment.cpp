@@ -241,6 +241,24 @@ QString Order_Text(const TDue_Order& o)
     return QString::number(o.cor_plant) + u"/"_s + QString::number(o.cor_number);
 }
 
+// The first stamp from the given one on that no request or request addition of the
+// dispatcher holds: a run within the same tick of the stamp clock, the dispatcher's own
+// requests or rows left behind may hold it already.
+int Unused_Stamp(int dispatcher, int stamp)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select (select COUNT(*) from ZU_SHD_TEMP where SDT_DISPATCHER = :D1 and SDT_DATE = :S1) + "
+                  "(select COUNT(*) from ZU_SHDT_ADDITION where SDAT_DISPATCHER = :D2 and SDAT_DATETIME = :S2)"_s);
+    for (;; ++stamp) {
+        q.ParamByName(u"D1"_s).SetAsInteger(dispatcher);
+        q.ParamByName(u"S1"_s).SetAsInteger(stamp);
+        q.ParamByName(u"D2"_s).SetAsInteger(dispatcher);
+        q.ParamByName(u"S2"_s).SetAsInteger(stamp);
+        q.Open();
+        if (q.Fields(0).AsInteger() == 0) return stamp;
+    }
+}
+
 // A truck requested in this run is booked by its request (due within five minutes, pending,
 // physical number 0), as Truck_Is_Free would find: known without asking the database again.
 bool Free_Now(const TFree_Truck& t, TDateTime now)
@@ -381,7 +399,7 @@ void Create_Temp_Ticket(int dispatcher, int truck, int driver_code, int transpor
                         const TDue_Order& o)
 {
     const TDateTime now = Now();
-    if (stamp == 0) stamp = Time_Stamp_Number(1000000, now);
+    if (stamp == 0) stamp = Unused_Stamp(dispatcher, Time_Stamp_Number(1000000, now));
 
     double qnt = 0, qnt_prod = 0;
     Request_Quantities(o, load_size, qnt, qnt_prod);
@@ -510,6 +528,7 @@ void Auto_Assign_Loads(int dispatcher)
         if (requested_plant == 0) requested_plant = o.aco_req_plant;
         if (return_plant == 0) return_plant = o.aco_req_plant;
 
+        stamp = Unused_Stamp(dispatcher, stamp);
         Create_Temp_Ticket(dispatcher, truck->truck_id, truck->driver_code, truck->transporter, requested_plant,
                            return_plant, stamp, load_size, truck->truck_no, truck->driver_name, o.aco_next_supp_req,
                            o.aco_req_date, o);

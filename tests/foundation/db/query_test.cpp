@@ -242,3 +242,62 @@ TEST(Query, ServerDatesPassTheDriverAsTheyStand)
     }
     EXPECT_FALSE(Normalise_Value(QVariant(QMetaType::fromType<QDateTime>()), TField_Class::DateTime).isValid());
 }
+
+// The embedded database runs a statement of the same text again on its kept prepared form:
+// each run takes its own values, and a run after another connection added a column sees the
+// columns of now ("select *" one more).
+TEST(Query, StatementRunAgainTakesItsValuesAndTheColumnsOfNow)
+{
+    struct TCase {
+        const char* sql;
+        int added_columns;
+    };
+    const TCase cases[] = {
+        {.sql = "select * from ZU_BR_PL where B_P_NUM = :N", .added_columns = 1},
+        {.sql = "select B_P_NAME, B_P_NUM * 2 as TWICE from ZU_BR_PL where B_P_NUM = :N", .added_columns = 0},
+        {.sql = "select B_P_NAME, (select count(*) from ZU_BR_PL) as ALL_ROWS from ZU_BR_PL where B_P_NUM = :N",
+         .added_columns = 0},
+    };
+    for (const TCase& c : cases) {
+        TDb_Env env;
+        env.Exec_Raw("insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (1, 'Head'), (2, 'North'), (3, 'South');");
+        const auto read = [&](int number) {
+            auto q = std::make_unique<TDRXQVQuery>();
+            q->SQL.SetText(c.sql);
+            q->ParamByName("N").SetAsInteger(number);
+            q->Open();
+            return q;
+        };
+        EXPECT_EQ(read(1)->FieldByName("B_P_NAME").AsString(), "Head") << c.sql;
+        const int width = read(3)->FieldCount();
+        EXPECT_EQ(read(3)->FieldByName("B_P_NAME").AsString(), "South") << c.sql;
+        env.Exec_Raw("alter table ZU_BR_PL add column B_P_EXTRA INTEGER; update ZU_BR_PL set B_P_EXTRA = 5;");
+        TDRXQVQuery other;  // the connection reads the new schema
+        other.SQL.SetText("select B_P_EXTRA from ZU_BR_PL");
+        other.Open();
+        const auto q = read(2);
+        EXPECT_EQ(q->FieldByName("B_P_NAME").AsString(), "North") << c.sql;
+        ASSERT_EQ(q->FieldCount(), width + c.added_columns) << c.sql;
+        if (c.added_columns) EXPECT_EQ(q->FieldByName("B_P_EXTRA").AsInteger(), 5) << c.sql;
+    }
+}
+
+// Statements kept for a run again belong to the connection as it was opened: after the
+// connection opens again (as after a loss), the same text runs on the new one.
+TEST(Query, KeptStatementsGoWithTheConnection)
+{
+    TDb_Env env;
+    const auto count = [] {
+        TDRXQVQuery q;
+        q.SQL.SetText("select count(*) as N from ZU_BR_PL where B_P_NUM > :N");
+        q.ParamByName("N").SetAsInteger(0);
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    };
+    EXPECT_EQ(count(), 0);
+    env.Exec_Raw("insert into ZU_BR_PL (B_P_NUM) values (9);");
+    EXPECT_EQ(count(), 1);
+    QString error;
+    ASSERT_TRUE(Main_Db_Object->Open_Connection(&error)) << error.toStdString();
+    EXPECT_EQ(count(), 1);
+}

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -334,6 +335,73 @@ TEST_F(ActiveOrders, DispatcherJobRefreshesBeforeActivating)
     EXPECT_EQ(State(Order + 1), "C");
     EXPECT_EQ(Mark(Order + 1), "G");
     Reset_Job_Table();
+}
+
+// A statement that fails part way (as a process killed there would) leaves no half-done
+// change: the active row, the order's mark, the dedications and the loads are as before.
+TEST_F(ActiveOrders, FailurePartWayLeavesTheRowsAsTheyWere)
+{
+    struct TCase {
+        const char* name;
+        const char* order_active;
+        double req_minutes;
+        double next_supply_minutes;
+        const char* trigger;       // makes one statement fail
+        std::function<void()> run;
+    };
+    const std::vector<TCase> cases = {
+        {.name = "rebuild whose insert fails",
+         .order_active = "T", .req_minutes = 180, .next_supply_minutes = 160,
+         .trigger = "before insert on ZU_ACTIVE_ORDER",
+         .run = [] { Rebuild_Active_Order(Plant, Order); }},
+        {.name = "withdrawal whose mark fails",
+         .order_active = "F", .req_minutes = 180, .next_supply_minutes = 20,
+         .trigger = "before update on ZU_ORDERS",
+         .run = [] { Refresh_Active_Orders(Dispatcher, true); }},
+        {.name = "move whose mark fails",
+         .order_active = "T", .req_minutes = 180, .next_supply_minutes = 160,
+         .trigger = "before update on ZU_ORDERS",
+         .run = [] { Refresh_Active_Orders(Dispatcher, true); }},
+        {.name = "deactivation whose delete of loads fails",
+         .order_active = "T", .req_minutes = 20, .next_supply_minutes = 20,
+         .trigger = "before delete on ZU_SCHDLD_LOAD_REQ",
+         .run = [] { Deactivate_Order(Plant, Order); }},
+    };
+    const auto snapshot = [] {
+        QStringList rows;
+        for (const char* sql : {"select ACO_NUMBER, ACO_ACTIVE, ACO_NEXT_SUPP_REQ, ACO_LAST_SUPP from ZU_ACTIVE_ORDER",
+                                "select COR_NUMBER, COR_UPDATE_CENTER from ZU_ORDERS",
+                                "select TWP_TRUCK_ID, TWP_ORDER_PLANT, TWP_ORDER_NUMBER from ZU_TRC_WORK_PLAN",
+                                "select SLR_REC_ID from ZU_SCHDLD_LOAD_REQ"}) {
+            TDRXQVQuery q;
+            q.SQL.SetText(sql);
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next()) {
+                QStringList fields;
+                for (int i = 0; i < q.FieldCount(); ++i) fields << q.Fields(i).AsString();
+                rows << fields.join('|');
+            }
+        }
+        return rows;
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw("drop trigger if exists refuse; delete from ZU_ORDERS; delete from ZU_ACTIVE_ORDER; "
+                     "delete from ZU_TRC_WORK_PLAN; delete from ZU_SCHDLD_LOAD_REQ; "
+                     "insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_ORDER_PLANT, TWP_ORDER_NUMBER) "
+                     "values (3, 0, 5, 40)");
+        Add_Order(Order, c.order_active, c.req_minutes);
+        Add_Active(Order, Aco_Active, c.next_supply_minutes);
+        Add_Load(1, 10, Plant, 30, 0);
+        env.Exec_Raw(QStringLiteral("create trigger refuse %1 begin select raise(abort, 'refused'); end")
+                         .arg(c.trigger));
+        const QStringList before = snapshot();
+
+        EXPECT_ANY_THROW(c.run());
+
+        EXPECT_EQ(snapshot(), before);
+    }
+    env.Exec_Raw("drop trigger refuse");
 }
 
 }  // namespace

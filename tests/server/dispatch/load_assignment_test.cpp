@@ -375,4 +375,49 @@ insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_PHIS_PLANT, SHD_STATUS) val
     }
 }
 
+// The dispatcher's stamps may be taken already: by a run within the same tick of the stamp
+// clock, or by rows left behind. Each request then gets the next unused one.
+TEST_F(LoadAssignment, StampsTakenByTheDispatcherAreSkipped)
+{
+    const int s = Time_Stamp_Number(1000000, Now_);
+    struct TCase {
+        const char* name;
+        bool earlier_run = false;
+        bool addition_left = false;   // an addition row of dispatcher 1 at s
+        bool other_dispatcher = false;  // a request of dispatcher 9 at s
+        int want_stamp;
+    };
+    const std::vector<TCase> cases = {
+        {.name = "second run in the same tick", .earlier_run = true, .want_stamp = s + 1},
+        {.name = "addition row left at the stamp", .addition_left = true, .want_stamp = s + 1},
+        {.name = "another dispatcher's stamp is no conflict", .other_dispatcher = true, .want_stamp = s},
+    };
+    Add_Truck(4, 10, Disp, Now_ - 30 * Minute);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from ZU_SHD_TEMP");
+        Exec("delete from ZU_SHDT_ADDITION");
+        Exec("delete from ZU_ORD_ADDITION");
+        Exec("delete from ZU_ORDERS");
+        Exec("delete from ZU_ACTIVE_ORDER");
+        Add_Order({.remaining = 30});
+        Exec("insert into ZU_ORD_ADDITION (CORA_PLANT, CORA_NUMBER, CORA_CODE, CORA_QNT, CORA_ITEM) "
+             "values (5, 40, 1, 1, 'P1')");
+        if (c.earlier_run) Auto_Assign_Loads(Disp);
+        if (c.addition_left)
+            Exec("insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_CODE) values (1, " +
+                 QString::number(s) + ", 1)");
+        if (c.other_dispatcher) Add_Pending(s, 6, 99, 1);
+
+        EXPECT_NO_THROW(Auto_Assign_Loads(Disp));
+
+        EXPECT_EQ(Real("select count(*) from ZU_SHD_TEMP where SDT_DISPATCHER = 1 and SDT_DATE = " +
+                       QString::number(c.want_stamp)),
+                  1);
+        EXPECT_EQ(Real("select count(*) from ZU_SHDT_ADDITION where SDAT_DISPATCHER = 1 and SDAT_DATETIME = " +
+                       QString::number(c.want_stamp)),
+                  1);
+    }
+}
+
 }  // namespace
