@@ -27,8 +27,9 @@ void Bind_Site(TDRXQVQuery& q, int branch, int customer, int site)
 // Opens the site row; false when there is none.
 bool Open_Site(TDRXQVQuery& q, int branch, int customer, int site)
 {
-    q.SQL.SetText(QStringLiteral("select * from ZU_SITES where SITE_ACC_BRANCH = :BR and SITE_ACCOUNT_NO = :CU "
-                                 "and SITE_NUMBER = :SI"));
+    q.SQL.SetText(QStringLiteral("select SITE_MIRROR, SITE_DEFAULT_DIST_CUST, SITE_DEFAULT_DIST_CARR, "
+                                 "SITE_DEFAULT_TRIP_TIME from ZU_SITES where SITE_ACC_BRANCH = :BR and "
+                                 "SITE_ACCOUNT_NO = :CU and SITE_NUMBER = :SI"));
     Bind_Site(q, branch, customer, site);
     q.Open();
     return !q.IsEmpty();
@@ -36,7 +37,8 @@ bool Open_Site(TDRXQVQuery& q, int branch, int customer, int site)
 
 bool Open_Destination(TDRXQVQuery& q, int branch, int customer, int site, int dest)
 {
-    q.SQL.SetText(QStringLiteral("select * from ZU_SITE_DESTINATIONS where DEST_WALKIN_NUM = :BR and "
+    q.SQL.SetText(QStringLiteral("select DEST_DEFAULT_DIST_CUST, DEST_DEFAULT_DIST_CARR, DEST_DEFAULT_TRIP_TIME, "
+                                 "DEST_MIRROR_SITE from ZU_SITE_DESTINATIONS where DEST_WALKIN_NUM = :BR and "
                                  "DEST_ACCOUNT_NUM = :CU and DEST_SITE_NUM = :SI and DEST_NUMBER = :DE"));
     Bind_Site(q, branch, customer, site);
     q.ParamByName(QStringLiteral("DE")).SetAsInteger(dest);
@@ -47,8 +49,9 @@ bool Open_Destination(TDRXQVQuery& q, int branch, int customer, int site, int de
 bool Open_Distance(TDRXQVQuery& q, const TKey& key, int plant)
 {
     q.Close();
-    q.SQL.SetText(QStringLiteral("select * from ZU_SITE_DISTANCE where SID_CUST_BRANCH = :BR and SID_CUST = :CU "
-                                 "and SID_SITE_NUM = :SI and SID_DEST_NUM = :DE and SID_PLANT_NUM = :PL"));
+    q.SQL.SetText(QStringLiteral("select SID_DIST_CUST, SID_DIST_CARRIER, SID_TRIP_TIME, SID_TRIP_TIME_FROM_DEST, "
+                                 "SID_ACTUAL_DIST from ZU_SITE_DISTANCE where SID_CUST_BRANCH = :BR and "
+                                 "SID_CUST = :CU and SID_SITE_NUM = :SI and SID_DEST_NUM = :DE and SID_PLANT_NUM = :PL"));
     Bind_Site(q, key.branch, key.customer, key.site);
     q.ParamByName(QStringLiteral("DE")).SetAsInteger(key.dest);
     q.ParamByName(QStringLiteral("PL")).SetAsInteger(plant);
