@@ -6,6 +6,7 @@
 
 #include "server/dispatch/load_assignment.h"
 
+#include "bench/bench_database.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
@@ -254,24 +255,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
         return 1;
     }
-    Set_Application_Exe_Name(dir.filePath(QStringLiteral("QV_WOLK")));
-    QFile def(dir.filePath(QStringLiteral("db.def")));
-    def.open(QIODevice::WriteOnly);
-    def.write("Provider=SQLite\nData Source=" + db_file.toUtf8() + "\n");
-    def.close();
-    QFile ini(dir.filePath(QStringLiteral("QV_WOLK.INI")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[GENERAL]\ndb_def=" + dir.filePath(QStringLiteral("db.def")).toUtf8() + "\n");
-    ini.close();
-    Reset_Ini_Cache();
-    Set_Command_Line_Params({dir.filePath(QStringLiteral("QV_WOLK.INI"))});
-    Init_Ini_File_Name();
-    auto db = std::make_unique<TQV_DATABASE_OBJECT>();
-    Main_Db_Object = db.get();
-    if (!db->Connected()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(db_file));
-        return 1;
-    }
+    auto db = Open_Bench_Database(dir, db_file);
+    if (!db) return 1;
 
     Capture_Cycle();
     if (std::getenv("QV_BENCH_STATEMENTS"))

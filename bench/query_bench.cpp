@@ -2,6 +2,7 @@
 // the system's code reads) against a bare forward-only QSqlQuery over the same table. main
 // prints the ratio of the two times; the target is at most 1.5.
 
+#include "bench/bench_database.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
@@ -168,24 +169,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString db_file = dir.filePath(QStringLiteral("bench.db"));
     Build_Table(db_file);
-    Set_Application_Exe_Name(dir.filePath(QStringLiteral("QV_WOLK")));
-    QFile def(dir.filePath(QStringLiteral("db.def")));
-    def.open(QIODevice::WriteOnly);
-    def.write("Provider=SQLite\nData Source=" + db_file.toUtf8() + "\n");
-    def.close();
-    QFile ini(dir.filePath(QStringLiteral("QV_WOLK.INI")));
-    ini.open(QIODevice::WriteOnly);
-    ini.write("[GENERAL]\ndb_def=" + dir.filePath(QStringLiteral("db.def")).toUtf8() + "\n");
-    ini.close();
-    Reset_Ini_Cache();
-    Set_Command_Line_Params({dir.filePath(QStringLiteral("QV_WOLK.INI"))});
-    Init_Ini_File_Name();
-    auto db = std::make_unique<TQV_DATABASE_OBJECT>();
-    Main_Db_Object = db.get();
-    if (!db->Connected()) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(db_file));
-        return 1;
-    }
+    auto db = Open_Bench_Database(dir, db_file);
+    if (!db) return 1;
 
     TRatio_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

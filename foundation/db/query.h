@@ -295,3 +295,8 @@ public:
 protected:
     void Prepare_Open() override;
 };
+
+// Values of the current row's fields by name (null -> 0).
+inline int Field_Int(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsInteger(); }
+inline double Field_Float(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsFloat(); }
+inline TDateTime Field_Date(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsDateTime(); }

@@ -45,16 +45,6 @@ void Set_Active_State(int order_plant, int order_number, char state)
     q.ExecSQL();
 }
 
-int Int(const TDRXQVQuery& q, const QString& field)
-{
-    return q.FieldByName(field).AsInteger();
-}
-
-TDateTime Date_Of(const TDRXQVQuery& q, const QString& field)
-{
-    return q.FieldByName(field).AsDateTime();
-}
-
 }  // namespace
 
 void dispatcher_timer_oper(int dispatcher, bool centre)
@@ -87,16 +77,16 @@ void Refresh_Active_Orders(int dispatcher, bool centre)
     rows.Open();
     const TDateTime moved_after = Now() + (Order_Popup_Ahead_Time + Moved_Extra_Minutes) / Mins_Per_Day;
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        const int plant = Int(rows, u"ACO_PLANT"_s);
-        const int number = Int(rows, u"ACO_NUMBER"_s);
+        const int plant = Field_Int(rows, u"ACO_PLANT"_s);
+        const int number = Field_Int(rows, u"ACO_NUMBER"_s);
         TDRXQVQuery order;
         order.SQL.SetText(u"select COR_ACTIVE, COR_REQ_DATE from ZU_ORDERS where COR_PLANT = :PL and COR_NUMBER = :NO"_s);
         Bind_Order(order, u"PL"_s, plant, u"NO"_s, number);
         order.Open();
         const bool withdrawn =
             order.IsEmpty() || order.FieldByName(u"COR_ACTIVE"_s).AsString().trimmed() == Letter('F');
-        const bool moved = !withdrawn && Date_Of(order, u"COR_REQ_DATE"_s) > moved_after &&
-                           Date_Of(rows, u"ACO_NEXT_SUPP_REQ"_s) > moved_after;
+        const bool moved = !withdrawn && Field_Date(order, u"COR_REQ_DATE"_s) > moved_after &&
+                           Field_Date(rows, u"ACO_NEXT_SUPP_REQ"_s) > moved_after;
         if (!withdrawn && !moved) continue;
         // The row's change and the order's mark go together: the mark is what sends the order again.
         TScoped_Transaction tx(Main_Connection());
@@ -128,23 +118,23 @@ void Rebuild_Active_Order(int order_plant, int order_number)
     Bind_Order(q, u"PL"_s, order_plant, u"NO"_s, order_number);
     q.ExecSQL();
 
-    const TDateTime req_date = Date_Of(order, u"COR_REQ_DATE"_s);
-    const int req_plant = Int(order, u"COR_REQ_PLANT"_s);
+    const TDateTime req_date = Field_Date(order, u"COR_REQ_DATE"_s);
+    const int req_plant = Field_Int(order, u"COR_REQ_PLANT"_s);
     int trip_minutes = 0;
     const TDateTime next_supply =
-        Calc_Latest_Leave_Time(0, req_plant, Int(order, u"COR_CUST_CODE"_s), Int(order, u"COR_WALKIN_BRANCH"_s),
-                               Int(order, u"COR_SITE"_s), Int(order, u"COR_DESTINATION"_s), req_date, trip_minutes);
+        Calc_Latest_Leave_Time(0, req_plant, Field_Int(order, u"COR_CUST_CODE"_s), Field_Int(order, u"COR_WALKIN_BRANCH"_s),
+                               Field_Int(order, u"COR_SITE"_s), Field_Int(order, u"COR_DESTINATION"_s), req_date, trip_minutes);
 
     q.SQL.SetText(u"insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_DISPATCHER, ACO_REQ_DATE, ACO_REQ_PLANT, "
                   "ACO_LAST_SUPP, ACO_NEXT_SUPP_REQ, ACO_CALC_PRIORITY, ACO_ACTIVE) "
                   "values (:PL, :NO, :DI, :RD, :RP, :LS, :NS, :PR, :ST)"_s);
     Bind_Order(q, u"PL"_s, order_plant, u"NO"_s, order_number);
-    q.ParamByName(u"DI"_s).SetAsInteger(Int(order, u"COR_DISPATCHER"_s));
+    q.ParamByName(u"DI"_s).SetAsInteger(Field_Int(order, u"COR_DISPATCHER"_s));
     q.ParamByName(u"RD"_s).SetAsDateTime(req_date);
     q.ParamByName(u"RP"_s).SetAsInteger(req_plant);
     q.ParamByName(u"LS"_s).SetAsDateTime(0);
     q.ParamByName(u"NS"_s).SetAsDateTime(next_supply);
-    q.ParamByName(u"PR"_s).SetAsInteger(Calc_Order_Priority(Int(order, u"COR_PRIORITY"_s), next_supply));
+    q.ParamByName(u"PR"_s).SetAsInteger(Calc_Order_Priority(Field_Int(order, u"COR_PRIORITY"_s), next_supply));
     q.ParamByName(u"ST"_s).SetAsString(Letter(Aco_Waiting));
     q.ExecSQL();
     tx.Commit();
@@ -185,7 +175,7 @@ void Shift_Scheduled_Loads(int order_plant, int order_number, int default_plant,
         first.Open();
         if (!first.IsEmpty()) {
             first.First();
-            const int first_id = Int(first, u"SLR_REC_ID"_s);
+            const int first_id = Field_Int(first, u"SLR_REC_ID"_s);
             spacing = first.FieldByName(u"SLR_SPACING_TO_NEXT"_s).AsFloat();
 
             TDRXQVQuery following;
@@ -199,10 +189,10 @@ void Shift_Scheduled_Loads(int order_plant, int order_number, int default_plant,
             following.ParamByName(u"ID"_s).SetAsInteger(first_id);
             following.Open();
             if (!following.IsEmpty()) {
-                next_plant = Int(following, u"SLR_SCHDLD_PLANT"_s);
+                next_plant = Field_Int(following, u"SLR_SCHDLD_PLANT"_s);
                 if (spacing == 0) {
-                    next_arrival = Date_Of(following, u"SLR_SCHDLD_ARRIVE_ON_SITE"_s);
-                    next_supply = Date_Of(following, u"SLR_SCHDLD_START_LOAD"_s);
+                    next_arrival = Field_Date(following, u"SLR_SCHDLD_ARRIVE_ON_SITE"_s);
+                    next_supply = Field_Date(following, u"SLR_SCHDLD_START_LOAD"_s);
                     times_given = true;
                 }
             } else if (spacing == 0) {

@@ -53,16 +53,6 @@ TDRXCustomConnection& Main_Connection()
     return *Main_Db_Object;
 }
 
-int Int(const TDRXQVQuery& q, const QString& field)
-{
-    return q.FieldByName(field).AsInteger();
-}
-
-double Flt(const TDRXQVQuery& q, const QString& field)
-{
-    return q.FieldByName(field).AsFloat();
-}
-
 QString Str(const TDRXQVQuery& q, const QString& field)
 {
     return q.FieldByName(field).AsString().trimmed();
@@ -113,16 +103,16 @@ std::vector<TFree_Truck> Read_Free_Trucks(int dispatcher)
         },
         [&](const TDRXQVQuery& q) {
             TFree_Truck t;
-            t.truck_id = Int(q, u"TWP_TRUCK_ID"_s);
-            t.serial = Int(q, u"TWP_SERIAL"_s);
-            t.plant = Int(q, u"TWP_PLANT"_s);
-            t.order_plant = Int(q, u"TWP_ORDER_PLANT"_s);
-            t.order_number = Int(q, u"TWP_ORDER_NUMBER"_s);
-            t.transporter = Int(q, u"TWP_TRANSPORTER"_s);
-            t.driver_code = Int(q, u"TWP_DRIVER_CODE"_s);
+            t.truck_id = Field_Int(q, u"TWP_TRUCK_ID"_s);
+            t.serial = Field_Int(q, u"TWP_SERIAL"_s);
+            t.plant = Field_Int(q, u"TWP_PLANT"_s);
+            t.order_plant = Field_Int(q, u"TWP_ORDER_PLANT"_s);
+            t.order_number = Field_Int(q, u"TWP_ORDER_NUMBER"_s);
+            t.transporter = Field_Int(q, u"TWP_TRANSPORTER"_s);
+            t.driver_code = Field_Int(q, u"TWP_DRIVER_CODE"_s);
             t.driver_name = Str(q, u"TWP_DRIVER_NAME"_s);
             t.truck_no = Str(q, u"TRU_NO"_s);
-            t.net_qnt = Flt(q, u"TRU_NET_QNT"_s);
+            t.net_qnt = Field_Float(q, u"TRU_NET_QNT"_s);
             t.last_return = q.FieldByName(u"LAST_RETURN"_s).AsDateTime();
             trucks.push_back(std::move(t));
         });
@@ -158,33 +148,33 @@ std::vector<TDue_Order> Read_Due_Orders(int dispatcher, TDateTime now)
         },
         [&](const TDRXQVQuery& q) {
             TDue_Order o;
-            o.aco_plant = Int(q, u"ACO_PLANT"_s);
-            o.aco_number = Int(q, u"ACO_NUMBER"_s);
-            o.aco_req_plant = Int(q, u"ACO_REQ_PLANT"_s);
+            o.aco_plant = Field_Int(q, u"ACO_PLANT"_s);
+            o.aco_number = Field_Int(q, u"ACO_NUMBER"_s);
+            o.aco_req_plant = Field_Int(q, u"ACO_REQ_PLANT"_s);
             o.aco_req_date = q.FieldByName(u"ACO_REQ_DATE"_s).AsDateTime();
             o.aco_next_supp_req = q.FieldByName(u"ACO_NEXT_SUPP_REQ"_s).AsDateTime();
-            o.aco_calc_priority = Int(q, u"CALC_PRIORITY"_s);
-            o.cor_plant = Int(q, u"COR_PLANT"_s);
-            o.cor_number = Int(q, u"COR_NUMBER"_s);
+            o.aco_calc_priority = Field_Int(q, u"CALC_PRIORITY"_s);
+            o.cor_plant = Field_Int(q, u"COR_PLANT"_s);
+            o.cor_number = Field_Int(q, u"COR_NUMBER"_s);
             o.cor_auto_dispatch_mode = Str(q, u"COR_AUTO_DISPATCH_MODE"_s);
-            o.cor_curr_qnt = Flt(q, u"COR_CURR_QNT"_s);
-            o.cor_qnt = Flt(q, u"COR_QNT"_s);
-            o.cor_qnt_supp = Flt(q, u"COR_QNT_SUPP"_s);
-            o.cor_prod_qty = Flt(q, u"COR_PROD_QTY"_s);
+            o.cor_curr_qnt = Field_Float(q, u"COR_CURR_QNT"_s);
+            o.cor_qnt = Field_Float(q, u"COR_QNT"_s);
+            o.cor_qnt_supp = Field_Float(q, u"COR_QNT_SUPP"_s);
+            o.cor_prod_qty = Field_Float(q, u"COR_PROD_QTY"_s);
             o.cor_item = Str(q, u"COR_ITEM"_s);
             o.cor_prod_item = Str(q, u"COR_PROD_ITEM"_s);
-            o.cor_cust_code = Int(q, u"COR_CUST_CODE"_s);
-            o.cor_walkin_branch = Int(q, u"COR_WALKIN_BRANCH"_s);
-            o.cor_site = Int(q, u"COR_SITE"_s);
-            o.cor_destination = Int(q, u"COR_DESTINATION"_s);
-            o.cor_req_plant = Int(q, u"COR_REQ_PLANT"_s);
-            o.cor_extra_factor = Int(q, u"COR_EXTRA_FACTOR"_s);
-            o.cor_element = Int(q, u"COR_ELEMENT"_s);
-            o.cor_add_water_on_site = Flt(q, u"COR_ADD_WATER_ON_SITE"_s);
-            o.cor_trim_water = Flt(q, u"COR_TRIM_WATER"_s);
-            o.cor_prod_trim_water_ratio = Flt(q, u"COR_PROD_TRIM_WATER_RATIO"_s);
-            o.cor_freq = Int(q, u"COR_FREQ"_s);
-            o.cor_priority = Int(q, u"COR_PRIORITY"_s);
+            o.cor_cust_code = Field_Int(q, u"COR_CUST_CODE"_s);
+            o.cor_walkin_branch = Field_Int(q, u"COR_WALKIN_BRANCH"_s);
+            o.cor_site = Field_Int(q, u"COR_SITE"_s);
+            o.cor_destination = Field_Int(q, u"COR_DESTINATION"_s);
+            o.cor_req_plant = Field_Int(q, u"COR_REQ_PLANT"_s);
+            o.cor_extra_factor = Field_Int(q, u"COR_EXTRA_FACTOR"_s);
+            o.cor_element = Field_Int(q, u"COR_ELEMENT"_s);
+            o.cor_add_water_on_site = Field_Float(q, u"COR_ADD_WATER_ON_SITE"_s);
+            o.cor_trim_water = Field_Float(q, u"COR_TRIM_WATER"_s);
+            o.cor_prod_trim_water_ratio = Field_Float(q, u"COR_PROD_TRIM_WATER_RATIO"_s);
+            o.cor_freq = Field_Int(q, u"COR_FREQ"_s);
+            o.cor_priority = Field_Int(q, u"COR_PRIORITY"_s);
             orders.push_back(std::move(o));
         });
     return orders;
@@ -302,9 +292,9 @@ TFree_Truck* Choose_Scheduled_Truck(std::vector<TFree_Truck>& trucks, const TDue
     q.ParamByName(u"NO"_s).SetAsInteger(o.cor_number);
     q.Open();
     if (!q.IsEmpty()) {
-        const int planned = Int(q, u"SLR_SCHDLD_TRUCK_ID"_s);
-        requested_plant = Int(q, u"SLR_SCHDLD_PLANT"_s);
-        return_plant = Int(q, u"SLR_SCHDLD_RET_PLANT"_s);
+        const int planned = Field_Int(q, u"SLR_SCHDLD_TRUCK_ID"_s);
+        requested_plant = Field_Int(q, u"SLR_SCHDLD_PLANT"_s);
+        return_plant = Field_Int(q, u"SLR_SCHDLD_RET_PLANT"_s);
         for (TFree_Truck& t : trucks) {
             if (t.truck_id != planned || t.plant != plant) continue;
             load_size = Max_Load_Size(o.cor_plant, o.cor_number, t.truck_id);
@@ -349,9 +339,9 @@ void Insert_Request_Additions(int dispatcher, int stamp, const TDue_Order& o)
         ins.ParamByName(u"DISP"_s).SetAsInteger(dispatcher);
         ins.ParamByName(u"STAMP"_s).SetAsInteger(stamp);
         ins.ParamByName(u"TYPE"_s).SetAsString(u"C"_s);
-        ins.ParamByName(u"CODE"_s).SetAsInteger(Int(additions, u"CORA_CODE"_s));
+        ins.ParamByName(u"CODE"_s).SetAsInteger(Field_Int(additions, u"CORA_CODE"_s));
         ins.ParamByName(u"ITEM"_s).SetAsString(Str(additions, u"CORA_ITEM"_s));
-        ins.ParamByName(u"QNT"_s).SetAsFloat(Flt(additions, u"CORA_QNT"_s));
+        ins.ParamByName(u"QNT"_s).SetAsFloat(Field_Float(additions, u"CORA_QNT"_s));
         ins.ParamByName(u"EXPL"_s).SetAsString(Str(additions, u"CORA_EXPLAIN"_s));
         ins.ExecSQL();
     }
@@ -360,8 +350,8 @@ void Insert_Request_Additions(int dispatcher, int stamp, const TDue_Order& o)
 // The columns of a load request with their bound values, in the order of the insert.
 class TRequest_Row {
 public:
-    void Int(const char* column, int v) { Add(column, [v](TDRXDBParam& p) { p.SetAsInteger(v); }); }
-    void Flt(const char* column, double v) { Add(column, [v](TDRXDBParam& p) { p.SetAsFloat(v); }); }
+    void Field_Int(const char* column, int v) { Add(column, [v](TDRXDBParam& p) { p.SetAsInteger(v); }); }
+    void Field_Float(const char* column, double v) { Add(column, [v](TDRXDBParam& p) { p.SetAsFloat(v); }); }
     void Text(const char* column, const QString& v) { Add(column, [v](TDRXDBParam& p) { p.SetAsString(v); }); }
     void Time(const char* column, TDateTime v) { Add(column, [v](TDRXDBParam& p) { p.SetAsDateTime(v); }); }
 
@@ -417,50 +407,50 @@ void Create_Temp_Ticket(int dispatcher, int truck, int driver_code, int transpor
                                   1440.0;
 
     TRequest_Row r;
-    r.Int("SDT_DISPATCHER", dispatcher);
-    r.Int("SDT_DATE", stamp);
-    r.Int("SDT_REQ_PLANT", requested_plant);
-    r.Int("SDT_REQ_BATCH_TERMINAL", 0);
-    r.Int("SDT_SHD_PLANT", 0);
-    r.Int("SDT_SHD_NUM", 0);
+    r.Field_Int("SDT_DISPATCHER", dispatcher);
+    r.Field_Int("SDT_DATE", stamp);
+    r.Field_Int("SDT_REQ_PLANT", requested_plant);
+    r.Field_Int("SDT_REQ_BATCH_TERMINAL", 0);
+    r.Field_Int("SDT_SHD_PLANT", 0);
+    r.Field_Int("SDT_SHD_NUM", 0);
     r.Text("SDT_SHD_CREATED", u"T"_s);
     r.Time("SDT_REQ_DATE", next_supply);
-    r.Int("SDT_WALKIN_CUST_BR", o.cor_walkin_branch);
-    r.Int("SDT_CUST_CODE", o.cor_cust_code);
-    r.Int("SDT_SITE", o.cor_site);
-    r.Int("SDT_DEST_NUM", o.cor_destination);
-    r.Int("SDT_CONTRACT", 0);
-    r.Int("SDT_ORDER_PLANT", o.cor_plant);
-    r.Int("SDT_ORDER_NO", o.cor_number);
-    r.Flt("SDT_ORDER_SUPP_QNT", o.cor_qnt_supp);
+    r.Field_Int("SDT_WALKIN_CUST_BR", o.cor_walkin_branch);
+    r.Field_Int("SDT_CUST_CODE", o.cor_cust_code);
+    r.Field_Int("SDT_SITE", o.cor_site);
+    r.Field_Int("SDT_DEST_NUM", o.cor_destination);
+    r.Field_Int("SDT_CONTRACT", 0);
+    r.Field_Int("SDT_ORDER_PLANT", o.cor_plant);
+    r.Field_Int("SDT_ORDER_NO", o.cor_number);
+    r.Field_Float("SDT_ORDER_SUPP_QNT", o.cor_qnt_supp);
     r.Text("SDT_ITEM", o.cor_item);
     r.Text("SDT_ITEM_PROD", o.cor_prod_item);
-    r.Flt("SDT_QNT", qnt);
-    r.Flt("SDT_QNT_PROD", qnt_prod);
-    r.Int("SDT_EXTRA_FACTOR", o.cor_extra_factor);
+    r.Field_Float("SDT_QNT", qnt);
+    r.Field_Float("SDT_QNT_PROD", qnt_prod);
+    r.Field_Int("SDT_EXTRA_FACTOR", o.cor_extra_factor);
     r.Time("SDT_START_PROD", 0);
     r.Time("SDT_END_PROD", 0);
     r.Text("SDT_TRUCK_NO", truck_no);
-    r.Int("SDT_TRUCK_ID", truck);
-    r.Int("SDT_DRIVER_CODE", driver_code);
+    r.Field_Int("SDT_TRUCK_ID", truck);
+    r.Field_Int("SDT_DRIVER_CODE", driver_code);
     r.Text("SDT_DRIVER_NAME", driver_name);
-    r.Int("SDT_TRANSPORTER", transporter);
-    r.Int("SDT_ELEMENT", o.cor_element);
-    r.Flt("SDT_TARA_WGT", 0);
-    r.Flt("SDT_TOTAL_WGT", 0);
-    r.Int("SDT_DISP_EMP_CODE", -dispatcher);
-    r.Int("SDT_BATCHER", 0);
-    r.Int("SDT_STATUS", 0);
+    r.Field_Int("SDT_TRANSPORTER", transporter);
+    r.Field_Int("SDT_ELEMENT", o.cor_element);
+    r.Field_Float("SDT_TARA_WGT", 0);
+    r.Field_Float("SDT_TOTAL_WGT", 0);
+    r.Field_Int("SDT_DISP_EMP_CODE", -dispatcher);
+    r.Field_Int("SDT_BATCHER", 0);
+    r.Field_Int("SDT_STATUS", 0);
     r.Text("SDT_TRANSPORT", u"T"_s);
-    r.Int("SDT_BATCH_BOOK", 0);
-    r.Int("SDT_EXTERNAL_SUPP", 0);
-    r.Int("SDT_RET_SHD_PLANT", 0);
-    r.Int("SDT_RET_SHD_NO", 0);
-    r.Flt("SDT_RET_QNT", 0.0);
-    r.Flt("SDT_ADD_WATER_ON_SITE", o.cor_add_water_on_site);
-    r.Flt("SDT_TRIM_WATER", o.cor_trim_water);
-    r.Flt("SDT_PROD_TRIM_WATER_RATIO", o.cor_prod_trim_water_ratio);
-    r.Int("SDT_RET_PLANT_NUM", return_plant);
+    r.Field_Int("SDT_BATCH_BOOK", 0);
+    r.Field_Int("SDT_EXTERNAL_SUPP", 0);
+    r.Field_Int("SDT_RET_SHD_PLANT", 0);
+    r.Field_Int("SDT_RET_SHD_NO", 0);
+    r.Field_Float("SDT_RET_QNT", 0.0);
+    r.Field_Float("SDT_ADD_WATER_ON_SITE", o.cor_add_water_on_site);
+    r.Field_Float("SDT_TRIM_WATER", o.cor_trim_water);
+    r.Field_Float("SDT_PROD_TRIM_WATER_RATIO", o.cor_prod_trim_water_ratio);
+    r.Field_Int("SDT_RET_PLANT_NUM", return_plant);
     r.Text("SDT_REMARK", QString());
     r.Time("SDT_SCHDLD_LEAVE_PLANT", leave_plant);
     r.Time("SDT_SCHDLD_ON_SITE", t0);
@@ -552,7 +542,7 @@ void Advance_Overdue_Trucks(int dispatcher)
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
         // Under mode 2 the tracking server reports the trucks that have a GPS code.
-        if (Truck_Tracking_Mode != 1 && Int(q, u"TWP_GPS_CODE"_s) != 0) continue;
-        Update_Truck_Status(Int(q, u"TWP_TRUCK_ID"_s), 0, -1, -1, now, Simulation_Mode);
+        if (Truck_Tracking_Mode != 1 && Field_Int(q, u"TWP_GPS_CODE"_s) != 0) continue;
+        Update_Truck_Status(Field_Int(q, u"TWP_TRUCK_ID"_s), 0, -1, -1, now, Simulation_Mode);
     }
 }

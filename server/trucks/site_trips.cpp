@@ -71,11 +71,6 @@ void Bind_Stat_Key(TDRXQVQuery& q, const TKey& key, int plant, int time_frame)
     q.ParamByName(QStringLiteral("TF")).SetAsInteger(time_frame);
 }
 
-int Int(const TDRXQVQuery& q, const char* field)
-{
-    return q.FieldByName(QString::fromLatin1(field)).AsInteger();
-}
-
 bool Record_Sample(bool outward, int plant, int walkin_branch, int customer, int site, int destination,
                    int time_frame, int minutes)
 {
@@ -85,7 +80,7 @@ bool Record_Sample(bool outward, int plant, int walkin_branch, int customer, int
         TDRXQVQuery q;
         if (walkin_branch > 0) {
             if (!Open_Site(q, walkin_branch, customer, site)) return false;
-            mirror = Int(q, "SITE_MIRROR");
+            mirror = Field_Int(q, "SITE_MIRROR");
         } else {
             q.SQL.SetText(QStringLiteral(
                 "select S.SITE_MIRROR, S.SITE_SPLIT_TRIP_TIME_CALC, D.DEST_MIRROR_SITE from ZU_SITES S "
@@ -97,8 +92,8 @@ bool Record_Sample(bool outward, int plant, int walkin_branch, int customer, int
             q.ParamByName(QStringLiteral("SI")).SetAsInteger(site);
             q.Open();
             if (q.IsEmpty()) return false;
-            mirror = Int(q, "DEST_MIRROR_SITE");
-            if (mirror == 0) mirror = Int(q, "SITE_MIRROR");
+            mirror = Field_Int(q, "DEST_MIRROR_SITE");
+            if (mirror == 0) mirror = Field_Int(q, "SITE_MIRROR");
             split = q.FieldByName(QStringLiteral("SITE_SPLIT_TRIP_TIME_CALC")).AsString() == QLatin1String("T");
         }
         const TKey key = mirror > 0 ? Mirror_Key(mirror) : TKey{walkin_branch, customer, site, split ? destination : 0};
@@ -165,14 +160,14 @@ int Get_Site_Distance(int plant, int walkin_branch, int customer, int site, int 
 
     TDRXQVQuery q;
     if (destination > 0 && Open_Destination(q, walkin_branch, customer, site, destination)) {
-        def_cust = Int(q, "DEST_DEFAULT_DIST_CUST");
-        def_carr = Int(q, "DEST_DEFAULT_DIST_CARR");
-        def_trip = Int(q, "DEST_DEFAULT_TRIP_TIME");
-        mirror = Int(q, "DEST_MIRROR_SITE");
+        def_cust = Field_Int(q, "DEST_DEFAULT_DIST_CUST");
+        def_carr = Field_Int(q, "DEST_DEFAULT_DIST_CARR");
+        def_trip = Field_Int(q, "DEST_DEFAULT_TRIP_TIME");
+        mirror = Field_Int(q, "DEST_MIRROR_SITE");
     }
     TDRXQVQuery site_q;
     if (!Open_Site(site_q, walkin_branch, customer, site)) return 1;
-    if (mirror == 0) mirror = Int(site_q, "SITE_MIRROR");
+    if (mirror == 0) mirror = Field_Int(site_q, "SITE_MIRROR");
 
     TKey key{walkin_branch, customer, site, destination};
     TDRXQVQuery mirror_q;
@@ -182,24 +177,24 @@ int Get_Site_Distance(int plant, int walkin_branch, int customer, int site, int 
         def_cust = def_carr = def_trip = 0;
         source = &mirror_q;
     }
-    if (def_cust == 0) def_cust = Int(*source, "SITE_DEFAULT_DIST_CUST");
-    if (def_carr == 0) def_carr = Int(*source, "SITE_DEFAULT_DIST_CARR");
-    if (def_trip == 0) def_trip = Int(*source, "SITE_DEFAULT_TRIP_TIME");
+    if (def_cust == 0) def_cust = Field_Int(*source, "SITE_DEFAULT_DIST_CUST");
+    if (def_carr == 0) def_carr = Field_Int(*source, "SITE_DEFAULT_DIST_CARR");
+    if (def_trip == 0) def_trip = Field_Int(*source, "SITE_DEFAULT_TRIP_TIME");
     int result = 0;
 
     TDRXQVQuery d;
     if (Open_Distance(d, key, plant)) {
-        cust_distance = Int(d, "SID_DIST_CUST");
-        carrier_distance = Int(d, "SID_DIST_CARRIER");
-        trip_minutes = Int(d, "SID_TRIP_TIME");
-        actual_distance = Int(d, "SID_ACTUAL_DIST");
+        cust_distance = Field_Int(d, "SID_DIST_CUST");
+        carrier_distance = Field_Int(d, "SID_DIST_CARRIER");
+        trip_minutes = Field_Int(d, "SID_TRIP_TIME");
+        actual_distance = Field_Int(d, "SID_ACTUAL_DIST");
         result = -2;
     }
     if ((cust_distance < 0 || carrier_distance < 0) && Open_Distance(d, key, 0)) {
-        if (cust_distance <= 0) cust_distance = Int(d, "SID_DIST_CUST");
-        if (carrier_distance <= 0) carrier_distance = Int(d, "SID_DIST_CARRIER");
-        if (trip_minutes <= 0) trip_minutes = Int(d, "SID_TRIP_TIME");
-        if (actual_distance == 0) actual_distance = Int(d, "SID_ACTUAL_DIST");
+        if (cust_distance <= 0) cust_distance = Field_Int(d, "SID_DIST_CUST");
+        if (carrier_distance <= 0) carrier_distance = Field_Int(d, "SID_DIST_CARRIER");
+        if (trip_minutes <= 0) trip_minutes = Field_Int(d, "SID_TRIP_TIME");
+        if (actual_distance == 0) actual_distance = Field_Int(d, "SID_ACTUAL_DIST");
         result = -1;
     }
 
@@ -223,27 +218,27 @@ int Get_Trip_Times(int plant, int walkin_branch, int customer, int site, int des
     TDRXQVQuery s;
     TDRXQVQuery m;
     if (Open_Destination(q, walkin_branch, customer, site, destination)) {
-        def = Int(q, "DEST_DEFAULT_TRIP_TIME");
-        const int dest_mirror = Int(q, "DEST_MIRROR_SITE");
+        def = Field_Int(q, "DEST_DEFAULT_TRIP_TIME");
+        const int dest_mirror = Field_Int(q, "DEST_MIRROR_SITE");
         if (dest_mirror > 0) {
             key = Mirror_Key(dest_mirror);
-            if (Open_Site(m, 0, 0, dest_mirror)) def = Int(m, "SITE_DEFAULT_TRIP_TIME");
+            if (Open_Site(m, 0, 0, dest_mirror)) def = Field_Int(m, "SITE_DEFAULT_TRIP_TIME");
         } else if (Open_Site(s, walkin_branch, customer, site)) {
-            const int mirror = Int(s, "SITE_MIRROR");
+            const int mirror = Field_Int(s, "SITE_MIRROR");
             if (mirror > 0) {
                 key = Mirror_Key(mirror);
-                if (def == 0) def = Int(s, "SITE_DEFAULT_TRIP_TIME");
-                if (Open_Site(m, 0, 0, mirror)) def = Int(m, "SITE_DEFAULT_TRIP_TIME");
+                if (def == 0) def = Field_Int(s, "SITE_DEFAULT_TRIP_TIME");
+                if (Open_Site(m, 0, 0, mirror)) def = Field_Int(m, "SITE_DEFAULT_TRIP_TIME");
             } else {
-                def = Int(s, "SITE_DEFAULT_TRIP_TIME");
+                def = Field_Int(s, "SITE_DEFAULT_TRIP_TIME");
             }
         }
     } else if (Open_Site(s, walkin_branch, customer, site)) {
-        const int mirror = Int(s, "SITE_MIRROR");
-        def = Int(s, "SITE_DEFAULT_TRIP_TIME");
+        const int mirror = Field_Int(s, "SITE_MIRROR");
+        def = Field_Int(s, "SITE_DEFAULT_TRIP_TIME");
         if (mirror > 0) {
             key = Mirror_Key(mirror);
-            if (Open_Site(m, 0, 0, mirror)) def = Int(m, "SITE_DEFAULT_TRIP_TIME");
+            if (Open_Site(m, 0, 0, mirror)) def = Field_Int(m, "SITE_DEFAULT_TRIP_TIME");
         }
     } else {
         known = false;
@@ -259,15 +254,15 @@ int Get_Trip_Times(int plant, int walkin_branch, int customer, int site, int des
             Bind_Stat_Key(stat, key, plant, time_frame);
             stat.Open();
             if (!stat.IsEmpty()) {
-                trip_minutes = Int(stat, "SDT_TRIP_TIME");
-                return_minutes = Int(stat, "SDT_RETURN_TIME");
+                trip_minutes = Field_Int(stat, "SDT_TRIP_TIME");
+                return_minutes = Field_Int(stat, "SDT_RETURN_TIME");
                 result = time_frame;
             }
         }
         TDRXQVQuery d;
         if ((trip_minutes == 0 || return_minutes == 0) && Open_Distance(d, key, plant)) {
-            if (trip_minutes == 0) trip_minutes = Int(d, "SID_TRIP_TIME");
-            if (return_minutes == 0) return_minutes = Int(d, "SID_TRIP_TIME_FROM_DEST");
+            if (trip_minutes == 0) trip_minutes = Field_Int(d, "SID_TRIP_TIME");
+            if (return_minutes == 0) return_minutes = Field_Int(d, "SID_TRIP_TIME_FROM_DEST");
             result = 0;
         }
     }
@@ -314,7 +309,7 @@ bool Get_Site_Plants(int customer, int walkin_branch, int site, QString& plants)
     p.Open();
     if (p.IsEmpty()) return false;
     for (p.First(); !p.Eof(); p.Next()) {
-        const QString piece = QStringLiteral("@") + QString::number(Int(p, "B_P_NUM")) + QStringLiteral("#");
+        const QString piece = QStringLiteral("@") + QString::number(Field_Int(p, "B_P_NUM")) + QStringLiteral("#");
         if (!plants.contains(piece)) plants += piece;
     }
     return true;

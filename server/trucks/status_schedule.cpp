@@ -16,16 +16,6 @@ namespace {
 constexpr int No_Order_Number = 999999999;
 constexpr int Default_Trip_Seconds = 1800;
 
-int Int(const TDRXQVQuery& q, const char* field)
-{
-    return q.FieldByName(QString::fromLatin1(field)).AsInteger();
-}
-
-double Float(const TDRXQVQuery& q, const char* field)
-{
-    return q.FieldByName(QString::fromLatin1(field)).AsFloat();
-}
-
 int Round_Seconds(double seconds)
 {
     return static_cast<int>(Round(seconds));
@@ -41,8 +31,8 @@ void Plant_And_Unit_Of_Truck(int truck, int& plant, int& prod_unit)
     q.ParamByName(QStringLiteral("TR")).SetAsInteger(truck);
     q.Open();
     if (!q.IsEmpty()) {
-        plant = Int(q, "SDT_REQ_PLANT");
-        prod_unit = Int(q, "SDT_PROD_UNIT");
+        plant = Field_Int(q, "SDT_REQ_PLANT");
+        prod_unit = Field_Int(q, "SDT_PROD_UNIT");
         return;
     }
     int order_plant = 0, order_number = 0, ticket_plant = 0, ticket_number = 0;
@@ -58,7 +48,7 @@ void Plant_And_Unit_Of_Truck(int truck, int& plant, int& prod_unit)
     q.ParamByName(QStringLiteral("PL")).SetAsInteger(ticket_plant);
     q.ParamByName(QStringLiteral("NU")).SetAsInteger(ticket_number);
     q.Open();
-    if (!q.IsEmpty()) prod_unit = Int(q, "SHD_PROD_UNIT");
+    if (!q.IsEmpty()) prod_unit = Field_Int(q, "SHD_PROD_UNIT");
 }
 
 struct TBatch_Sums {
@@ -81,10 +71,10 @@ TBatch_Sums Batch_Unit_Sums(int plant, int prod_unit)
     if (prod_unit > 0) q.ParamByName(QStringLiteral("UN")).SetAsInteger(prod_unit);
     q.Open();
     TBatch_Sums s;
-    s.count = Int(q, "N");
-    s.batch = Float(q, "B");
-    s.setup = Float(q, "S");
-    s.load = Float(q, "L");
+    s.count = Field_Int(q, "N");
+    s.batch = Field_Float(q, "B");
+    s.setup = Field_Float(q, "S");
+    s.load = Field_Float(q, "L");
     return s;
 }
 
@@ -111,10 +101,10 @@ bool Resolve_Job(int truck, int order_plant, int order_number, bool site_given, 
     q.ParamByName(QStringLiteral("NU")).SetAsInteger(order_number);
     q.Open();
     if (q.IsEmpty()) return false;
-    job.walkin_branch = Int(q, "COR_WALKIN_BRANCH");
-    job.customer = Int(q, "COR_CUST_CODE");
-    job.site = Int(q, "COR_SITE");
-    job.destination = Int(q, "COR_DESTINATION");
+    job.walkin_branch = Field_Int(q, "COR_WALKIN_BRANCH");
+    job.customer = Field_Int(q, "COR_CUST_CODE");
+    job.site = Field_Int(q, "COR_SITE");
+    job.destination = Field_Int(q, "COR_DESTINATION");
     return true;
 }
 
@@ -143,7 +133,7 @@ void Load_Status_Schedule()
                                  "and LINEID < 10 order by LINEID"));
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
-        const int line = Int(q, "LINEID");
+        const int line = Field_Int(q, "LINEID");
         auto s = std::make_unique<TSchedule_obj>();
         s->Status_id = line;
         Get_Int_Fld(Tbl_Truck_Status_Schedule, line, QStringLiteral("NEXT_STATUS"), s->Next_status);
@@ -168,10 +158,10 @@ bool Get_Work_Plan_Job(int truck, int& order_plant, int& order_number, int& tick
     q.ParamByName(QStringLiteral("TR")).SetAsInteger(truck);
     q.Open();
     if (q.IsEmpty()) return false;
-    order_plant = Int(q, "TWP_SD_ORDER_PLANT");
-    order_number = Int(q, "TWP_SD_ORDER_NUMBER");
-    ticket_plant = Int(q, "TWP_SD_PLANT");
-    ticket_number = Int(q, "TWP_SD_NUMBER");
+    order_plant = Field_Int(q, "TWP_SD_ORDER_PLANT");
+    order_number = Field_Int(q, "TWP_SD_ORDER_NUMBER");
+    ticket_plant = Field_Int(q, "TWP_SD_PLANT");
+    ticket_number = Field_Int(q, "TWP_SD_NUMBER");
     return true;
 }
 
@@ -206,11 +196,11 @@ int Get_Clean_Time(int truck, int plant)
     q.SQL.SetText(QStringLiteral("select TRU_CLEAN_TIME from ZU_TRUCKS where TRU_ID = :TR"));
     q.ParamByName(QStringLiteral("TR")).SetAsInteger(truck);
     q.Open();
-    if (!q.IsEmpty()) seconds += Int(q, "TRU_CLEAN_TIME");
+    if (!q.IsEmpty()) seconds += Field_Int(q, "TRU_CLEAN_TIME");
     q.SQL.SetText(QStringLiteral("select B_P_CLEAN_OUT_TIME from ZU_BR_PL where B_P_NUM = :PL"));
     q.ParamByName(QStringLiteral("PL")).SetAsInteger(plant);
     q.Open();
-    if (!q.IsEmpty()) seconds += Int(q, "B_P_CLEAN_OUT_TIME");
+    if (!q.IsEmpty()) seconds += Field_Int(q, "B_P_CLEAN_OUT_TIME");
     return seconds;
 }
 
@@ -227,7 +217,7 @@ int Get_Pouring_Time(int truck, int order_plant, int order_number, double quanti
     q.ParamByName(QStringLiteral("NU")).SetAsInteger(order_number);
     q.Open();
     if (q.IsEmpty()) return -1;
-    return Pouring_Of_Method(Int(q, "COR_POURING_METHOD"), quantity);
+    return Pouring_Of_Method(Field_Int(q, "COR_POURING_METHOD"), quantity);
 }
 
 int Get_Washout_Time(int truck, int order_plant, int order_number, int destination, int site, int walkin_branch,
@@ -244,11 +234,11 @@ int Get_Washout_Time(int truck, int order_plant, int order_number, int destinati
     q.ParamByName(QStringLiteral("SI")).SetAsInteger(job.site);
     q.ParamByName(QStringLiteral("DE")).SetAsInteger(job.destination);
     q.Open();
-    if (!q.IsEmpty()) seconds += Int(q, "DEST_WASHOUT_TIME");
+    if (!q.IsEmpty()) seconds += Field_Int(q, "DEST_WASHOUT_TIME");
     q.SQL.SetText(QStringLiteral("select TRU_WASH_TIME from ZU_TRUCKS where TRU_ID = :TR"));
     q.ParamByName(QStringLiteral("TR")).SetAsInteger(truck);
     q.Open();
-    if (!q.IsEmpty()) seconds += Int(q, "TRU_WASH_TIME");
+    if (!q.IsEmpty()) seconds += Field_Int(q, "TRU_WASH_TIME");
     return seconds;
 }
 

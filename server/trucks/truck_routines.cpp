@@ -26,16 +26,6 @@ constexpr double Remark_Step = 0.00001;  // days between the rows of one remark
 constexpr int Units_Of_Measure = 301;
 constexpr int Truck_Types = 3601;
 
-double Flt(const TDRXQVQuery& q, const QString& field)
-{
-    return q.FieldByName(field).AsFloat();
-}
-
-int Int(const TDRXQVQuery& q, const QString& field)
-{
-    return q.FieldByName(field).AsInteger();
-}
-
 // The trimmed text values of a column, or none when the table cannot be read.
 std::optional<std::set<QString>> Feature_Values(const QString& sql, const QString& column,
                                                 const std::function<void(TDRXQVQuery&)>& bind)
@@ -100,8 +90,8 @@ void Add_Company_Tickets(TDRXQVQuery& sum_qry, ttax_object& tax, int cust, bool 
     sum_qry.Open();
     Debug_Show_Query(sum_qry);
     for (sum_qry.First(); !sum_qry.Eof(); sum_qry.Next())
-        total += Taxed_Value(tax, internal, cust, Int(sum_qry, u"SHD_SITE"_s),
-                             sum_qry.FieldByName(u"SHD_ITEM"_s).AsString(), Int(sum_qry, u"SHD_EXTRA_FACTOR"_s),
+        total += Taxed_Value(tax, internal, cust, Field_Int(sum_qry, u"SHD_SITE"_s),
+                             sum_qry.FieldByName(u"SHD_ITEM"_s).AsString(), Field_Int(sum_qry, u"SHD_EXTRA_FACTOR"_s),
                              sum_qry.FieldByName(u"TOTAL"_s).AsLargeInt());
 }
 
@@ -116,7 +106,7 @@ std::optional<double> Customer_Open_Total(int cust, int relation, bool internal)
         br_qry.SQL.SetText(u"select B_P_COMPANY_CODE from ZU_BR_PL where B_P_IS_COMPANY = 'T'"_s);
         br_qry.Open();
         for (br_qry.First(); !br_qry.Eof(); br_qry.Next())
-            Add_Company_Tickets(sum_qry, tax, cust, internal, Int(br_qry, u"B_P_COMPANY_CODE"_s), false, total);
+            Add_Company_Tickets(sum_qry, tax, cust, internal, Field_Int(br_qry, u"B_P_COMPANY_CODE"_s), false, total);
         return total;
     }
     br_qry.SQL.SetText(u"select B_P_NUM, B_P_IS_COMPANY, B_P_COMPANY_CODE from ZU_BR_PL where B_P_NUM = :NUM"_s);
@@ -124,7 +114,7 @@ std::optional<double> Customer_Open_Total(int cust, int relation, bool internal)
     br_qry.Open();
     if (br_qry.RecordCount() != 1) return std::nullopt;
     const bool is_company = br_qry.FieldByName(u"B_P_IS_COMPANY"_s).AsString().trimmed() == u"T"_s;
-    const int company = is_company ? relation : Int(br_qry, u"B_P_COMPANY_CODE"_s);
+    const int company = is_company ? relation : Field_Int(br_qry, u"B_P_COMPANY_CODE"_s);
     Add_Company_Tickets(sum_qry, tax, cust, internal, company, true, total);
     return total;
 }
@@ -173,8 +163,8 @@ int Get_Truck_Tare(const QString& truck_no, const QString& trailer_no, TDateTime
     const bool has_truck = !q.IsEmpty();
     max_weight = 0;
     if (has_truck) {
-        tare_freq = Int(q, u"TRU_TARA_FREQ"_s);
-        max_weight = trailer.isEmpty() ? Int(q, u"TRU_MAX_WEIGHT"_s) : Int(q, u"TRU_MAX_WEIGHT_TRLR"_s);
+        tare_freq = Field_Int(q, u"TRU_TARA_FREQ"_s);
+        max_weight = trailer.isEmpty() ? Field_Int(q, u"TRU_MAX_WEIGHT"_s) : Field_Int(q, u"TRU_MAX_WEIGHT_TRLR"_s);
     } else {
         tare_freq = Get_Ini_Int(u"COCNRETE"_s, u"TARE_FREQ"_s, 0, true);
     }
@@ -193,7 +183,7 @@ int Get_Truck_Tare(const QString& truck_no, const QString& trailer_no, TDateTime
     const TDateTime next = q.FieldByName(u"TARA_NEXT"_s).AsDateTime();
     next_tare_date = std::floor(next);
     if (!has_truck) tare_freq = static_cast<int>(std::trunc(next - q.FieldByName(u"TARA_DATE"_s).AsDateTime()));
-    return Int(q, u"TARA_WGHT"_s);
+    return Field_Int(q, u"TARA_WGHT"_s);
 }
 
 double Max_Load_Size(int order_plant, int order_number, int truck_id)
@@ -209,22 +199,22 @@ double Max_Load_Size(int order_plant, int order_number, int truck_id)
     double limit = 0;
     double density = 0;
     if (!q.IsEmpty()) {
-        limit = Flt(q, u"COR_MAX_LOAD_SIZE"_s) / 100;
+        limit = Field_Float(q, u"COR_MAX_LOAD_SIZE"_s) / 100;
         if (!q.FieldByName(u"ITM_UNIT_CODE"_s).IsNull())
-            Get_Float_Fld(Units_Of_Measure, Int(q, u"ITM_UNIT_CODE"_s), u"DENSITY_FACTOR"_s, density);
+            Get_Float_Fld(Units_Of_Measure, Field_Int(q, u"ITM_UNIT_CODE"_s), u"DENSITY_FACTOR"_s, density);
     }
 
     q.SQL.SetText(u"select TRU_TARA_WEIGHT, TRU_MAX_WEIGHT, TRU_NET_QNT, TRU_TYPE from ZU_TRUCKS where TRU_ID = :ID"_s);
     q.ParamByName(u"ID"_s).SetAsInteger(truck_id);
     q.Open();
     if (q.IsEmpty()) return 0;
-    const double tare = Flt(q, u"TRU_TARA_WEIGHT"_s);
+    const double tare = Field_Float(q, u"TRU_TARA_WEIGHT"_s);
     if (tare > 0 && density > 0) {
-        if (limit == 0) limit = Flt(q, u"TRU_MAX_WEIGHT"_s);
+        if (limit == 0) limit = Field_Float(q, u"TRU_MAX_WEIGHT"_s);
         return (limit - tare) / density;
     }
-    double result = Flt(q, u"TRU_NET_QNT"_s);
-    if (result == 0) Get_Float_Fld(Truck_Types, Int(q, u"TRU_TYPE"_s), u"MAX_LOAD_SIZE"_s, result);
+    double result = Field_Float(q, u"TRU_NET_QNT"_s);
+    if (result == 0) Get_Float_Fld(Truck_Types, Field_Int(q, u"TRU_TYPE"_s), u"MAX_LOAD_SIZE"_s, result);
     if (limit > 1 && limit < result) result = limit;
     return result;
 }
@@ -246,12 +236,12 @@ int Get_Ticket_Amount(int plant, int ticket_number, bool with_tax)
     q.ParamByName(u"NO"_s).SetAsInteger(ticket_number);
     q.Open();
     if (q.IsEmpty()) return 0;
-    const int amount = Int(q, u"SHD_ITEM_PRICE"_s) + Int(q, u"SHD_EXTRA_PRICE"_s) + Int(q, u"SHD_TRANS_PRICE"_s) +
-                       Int(q, u"SHD_WAIT_PRICE"_s) + Int(q, u"SHD_ADDITIONALS_PRICE"_s);
+    const int amount = Field_Int(q, u"SHD_ITEM_PRICE"_s) + Field_Int(q, u"SHD_EXTRA_PRICE"_s) + Field_Int(q, u"SHD_TRANS_PRICE"_s) +
+                       Field_Int(q, u"SHD_WAIT_PRICE"_s) + Field_Int(q, u"SHD_ADDITIONALS_PRICE"_s);
     if (!with_tax) return amount;
-    const double rate = Calc_Item_Tax(Int(q, u"SHD_EXTRA_FACTOR"_s) / 1000, Int(q, u"SHD_CUST_CODE"_s),
-                                      Int(q, u"SHD_WALKIN_CUST_BR"_s), false, q.FieldByName(u"SHD_ITEM"_s).AsString(),
-                                      Int(q, u"ITM_TAX_CODE"_s), Int(q, u"SHD_SITE"_s));
+    const double rate = Calc_Item_Tax(Field_Int(q, u"SHD_EXTRA_FACTOR"_s) / 1000, Field_Int(q, u"SHD_CUST_CODE"_s),
+                                      Field_Int(q, u"SHD_WALKIN_CUST_BR"_s), false, q.FieldByName(u"SHD_ITEM"_s).AsString(),
+                                      Field_Int(q, u"ITM_TAX_CODE"_s), Field_Int(q, u"SHD_SITE"_s));
     if (rate == -1) return 0;
     return static_cast<int>(Round_Amount(u"D"_s, amount * (1 + rate), 1));
 }
@@ -288,8 +278,8 @@ double Get_Shd_Raw_Qnt(int& plant, int& ticket_number, int& first_raw_mat, int& 
     q.Open();
     double total = 0;
     for (q.First(); !q.Eof(); q.Next()) {
-        const double real = Flt(q, u"SDQ_REAL_QNT"_s);
-        total += real > 0 ? real : Flt(q, u"SDQ_REQ_QNT"_s);
+        const double real = Field_Float(q, u"SDQ_REAL_QNT"_s);
+        total += real > 0 ? real : Field_Float(q, u"SDQ_REQ_QNT"_s);
     }
     return total;
 }
@@ -315,11 +305,11 @@ bool Recalc_Open_Tickets_Debit(int customer)
     TBatch_Transaction batch(*cust_qry.Connection());
     try {
         for (cust_qry.First(); !cust_qry.Eof(); cust_qry.Next()) {
-            const int cust = Int(cust_qry, u"SUPPLIER_CUSTOMER_CODE"_s);
+            const int cust = Field_Int(cust_qry, u"SUPPLIER_CUSTOMER_CODE"_s);
             const bool internal = cust_qry.FieldByName(u"INTERNAL_EXTERNAL"_s).AsString().trimmed() == u"T"_s;
             const std::optional<double> total =
-                Customer_Open_Total(cust, Int(cust_qry, u"FACTORY_BRANCH_RELATION"_s), internal);
-            if (!total || std::fabs(*total - Flt(cust_qry, u"DEBIT_SHIPING_DOCUMENTS"_s)) <= 1) continue;
+                Customer_Open_Total(cust, Field_Int(cust_qry, u"FACTORY_BRANCH_RELATION"_s), internal);
+            if (!total || std::fabs(*total - Field_Float(cust_qry, u"DEBIT_SHIPING_DOCUMENTS"_s)) <= 1) continue;
             batch.Next_Row();
             update_qry.ParamByName(u"DEBIT"_s).SetAsFloat(Round_Amount(u"R"_s, *total, 0.01));
             update_qry.ParamByName(u"CU"_s).SetAsInteger(cust);
@@ -347,7 +337,7 @@ int Get_Plant_Batch_Book(int plant, TDateTime& at)
         return 0;
     }
     at = q.FieldByName(u"PLB_PERIOD_START"_s).AsDateTime();
-    return Int(q, u"PLB_BATCH_BOOK_NO"_s);
+    return Field_Int(q, u"PLB_BATCH_BOOK_NO"_s);
 }
 
 bool Get_Plant_Mapping(int physical_plant, int company, const QString& item_code, int& printer_number,
@@ -362,7 +352,7 @@ bool Get_Plant_Mapping(int physical_plant, int company, const QString& item_code
     q.ParamByName(u"ITEM"_s).SetAsString(item_code.trimmed());
     q.Open();
     if (q.IsEmpty()) return false;
-    const int object_type = Int(q, u"OBJECT_TYPE"_s);
+    const int object_type = Field_Int(q, u"OBJECT_TYPE"_s);
     item_group_type = object_type;
 
     q.SQL.SetText(u"select PLM_LOGICAL_PLANT, PLM_CONVERTED_ITEM_G_TYPE, PLM_PRINTER_NUMBER from ZU_PLANT_MAPPING "
@@ -372,9 +362,9 @@ bool Get_Plant_Mapping(int physical_plant, int company, const QString& item_code
     q.ParamByName(u"TY"_s).SetAsInteger(object_type);
     q.Open();
     if (q.IsEmpty()) return false;
-    if (const int l = Int(q, u"PLM_LOGICAL_PLANT"_s); l != 0) logical_plant = l;
-    if (const int t = Int(q, u"PLM_CONVERTED_ITEM_G_TYPE"_s); t != 0) item_group_type = t;
-    printer_number = Int(q, u"PLM_PRINTER_NUMBER"_s);
+    if (const int l = Field_Int(q, u"PLM_LOGICAL_PLANT"_s); l != 0) logical_plant = l;
+    if (const int t = Field_Int(q, u"PLM_CONVERTED_ITEM_G_TYPE"_s); t != 0) item_group_type = t;
+    printer_number = Field_Int(q, u"PLM_PRINTER_NUMBER"_s);
     return true;
 }
 

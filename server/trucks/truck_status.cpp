@@ -25,16 +25,6 @@ namespace {
 constexpr int Max_Set_Steps = 10;
 constexpr int Return_Ship_Dock_Digit = 9;
 
-int Int(const TDRXQVQuery& q, const char* field)
-{
-    return q.FieldByName(QString::fromLatin1(field)).AsInteger();
-}
-
-TDateTime Date_Time(const TDRXQVQuery& q, const char* field)
-{
-    return q.FieldByName(QString::fromLatin1(field)).AsDateTime();
-}
-
 int Schedule_Int(int status, const char* field)
 {
     int value = 0;
@@ -132,17 +122,17 @@ bool Read_Truck_Job(int truck, TTruck_Job& job)
     q.ParamByName(QStringLiteral("TR")).SetAsInteger(truck);
     q.Open();
     if (q.IsEmpty()) return false;
-    job.status = Int(q, "TWP_STATUS");
-    job.plant = Int(q, "TWP_PLANT");
+    job.status = Field_Int(q, "TWP_STATUS");
+    job.plant = Field_Int(q, "TWP_PLANT");
     job.quantity = q.FieldByName(QStringLiteral("TWP_SD_QTY")).AsFloat();
-    job.ticket_plant = Int(q, "TWP_SD_PLANT");
-    job.ticket_number = Int(q, "TWP_SD_NUMBER");
-    job.order_plant = Int(q, "TWP_SD_ORDER_PLANT");
-    job.order_number = Int(q, "TWP_SD_ORDER_NUMBER");
-    job.next_status_time = Date_Time(q, "TWP_NEXT_STATUS_TIME");
-    job.last_return = Date_Time(q, "TWP_LAST_RETURN");
-    job.phis_plant = Int(q, "SHD_PHIS_PLANT");
-    job.ship_dock_status = Int(q, "SHD_STATUS");
+    job.ticket_plant = Field_Int(q, "TWP_SD_PLANT");
+    job.ticket_number = Field_Int(q, "TWP_SD_NUMBER");
+    job.order_plant = Field_Int(q, "TWP_SD_ORDER_PLANT");
+    job.order_number = Field_Int(q, "TWP_SD_ORDER_NUMBER");
+    job.next_status_time = Field_Date(q, "TWP_NEXT_STATUS_TIME");
+    job.last_return = Field_Date(q, "TWP_LAST_RETURN");
+    job.phis_plant = Field_Int(q, "SHD_PHIS_PLANT");
+    job.ship_dock_status = Field_Int(q, "SHD_STATUS");
     return true;
 }
 
@@ -272,14 +262,14 @@ int Return_To_Plant(int truck, const TTruck_Job& job, int next, TDateTime at)
     t.ParamByName(QStringLiteral("NU")).SetAsInteger(job.ticket_number);
     t.Open();
     if (t.IsEmpty()) return next;
-    const int walkin_branch = Int(t, "SHD_WALKIN_CUST_BR");
-    const int customer = Int(t, "SHD_CUST_CODE");
-    const int site = Int(t, "SHD_SITE");
-    const int destination = Int(t, "SHD_DEST_NUM");
-    const TDateTime leave_plant = Date_Time(t, "SHD_LEAVE_PLANT");
-    const TDateTime arrive = Date_Time(t, "SHD_ARRIVE");
-    const TDateTime leave_site = Date_Time(t, "SHD_LEAVE_SITE");
-    const TDateTime returned = Date_Time(t, "SHD_RET_TO_PLANT");
+    const int walkin_branch = Field_Int(t, "SHD_WALKIN_CUST_BR");
+    const int customer = Field_Int(t, "SHD_CUST_CODE");
+    const int site = Field_Int(t, "SHD_SITE");
+    const int destination = Field_Int(t, "SHD_DEST_NUM");
+    const TDateTime leave_plant = Field_Date(t, "SHD_LEAVE_PLANT");
+    const TDateTime arrive = Field_Date(t, "SHD_ARRIVE");
+    const TDateTime leave_site = Field_Date(t, "SHD_LEAVE_SITE");
+    const TDateTime returned = Field_Date(t, "SHD_RET_TO_PLANT");
 
     // The outward sample ends at the arrival on site (SHD_ARRIVE). A sample with an end unset or
     // before its start (a ticket left alone above, a time never written) would spoil the averages.
@@ -334,8 +324,8 @@ void Set_Truck_Status(int truck, int target_status, int location_ew, int locatio
     q.ParamByName(QStringLiteral("TR")).SetAsInteger(truck);
     q.Open();
     if (q.IsEmpty()) return;
-    const int ticket_number = Int(q, "TWP_SD_NUMBER");
-    const int current = Int(q, "TWP_STATUS");
+    const int ticket_number = Field_Int(q, "TWP_SD_NUMBER");
+    const int current = Field_Int(q, "TWP_STATUS");
     if (ticket_number < 1) {
         Set_Work_Plan_Status(truck, target_status);
         return;
