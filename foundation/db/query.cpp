@@ -555,29 +555,39 @@ void TDRXDBFieldSTR::SetAsStringAscii(const QString& v)
 
 // ---- SQL text ----
 
-QString TSql_Lines::Text() const
+const QStringList& TSql_Lines::Lines() const
 {
-    return lines_.join('\n');
+    if (!split_) {
+        lines_ = text_.isEmpty() ? QStringList() : text_.split('\n');
+        split_ = true;
+    }
+    return lines_;
 }
 
 void TSql_Lines::SetText(const QString& text)
 {
-    QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    lines_ = t.split('\n');
-    if (t.isEmpty()) lines_.clear();
+    text_ = text;
+    if (text_.contains(QLatin1Char('\r'))) text_.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines_.clear();
+    split_ = false;
     owner_.Sql_Changed();
 }
 
 void TSql_Lines::Add(const QString& line)
 {
+    Lines();
+    // An empty text is no line, so the first line added stands alone.
+    if (lines_.isEmpty()) text_ = line;
+    else text_ += QLatin1Char('\n') + line;
     lines_ << line;
     owner_.Sql_Changed();
 }
 
 void TSql_Lines::Clear()
 {
+    text_.clear();
     lines_.clear();
+    split_ = true;
     owner_.Sql_Changed();
 }
 
@@ -623,6 +633,26 @@ bool Same_Param_Name(const QString& a, const QString& b)
     return true;
 }
 
+// The parse of a statement text, kept per thread: jobs set the same texts again and again.
+QString Parse_Sql_Params_Kept(const QString& sql, QStringList& names)
+{
+    struct TParsed {
+        QString text;
+        QStringList names;
+    };
+    static thread_local QHash<QString, TParsed> kept;
+    if (const auto it = kept.constFind(sql); it != kept.constEnd()) {
+        names = it->names;
+        return it->text;
+    }
+    TParsed p;
+    p.text = Parse_Sql_Params(sql, p.names);
+    if (kept.size() >= 2000) kept.clear();  // texts built with literals do not pile up
+    names = p.names;
+    kept.insert(sql, p);
+    return p.text;
+}
+
 }  // namespace
 
 void TDRXQVQuery::Sql_Changed()
@@ -631,7 +661,7 @@ void TDRXQVQuery::Sql_Changed()
     impl_->parsed = false;
     if (!ParamCheck) return;
     QStringList names;
-    impl_->parsed_sql = Parse_Sql_Params(SQL.Text(), names);
+    impl_->parsed_sql = Parse_Sql_Params_Kept(SQL.Text(), names);
     impl_->parsed_names = names;
     impl_->parsed = true;
     std::vector<TDRXParameter> fresh;
@@ -651,8 +681,16 @@ void TDRXQVQuery::Sql_Changed()
 
 TDRXParameter* TDRXQVQuery::FindParam(const QString& name)
 {
-    for (TDRXParameter& p : params_)
-        if (Same_Param_Name(p.Name, name)) return &p;
+    // Parameters are mostly set and bound in their order: the one after the last found first.
+    const int count = static_cast<int>(params_.size());
+    int& last = impl_->last_param;
+    if (last + 1 < count && Same_Param_Name(params_[static_cast<size_t>(last + 1)].Name, name))
+        return &params_[static_cast<size_t>(++last)];
+    for (int i = 0; i < count; ++i)
+        if (Same_Param_Name(params_[static_cast<size_t>(i)].Name, name)) {
+            last = i;
+            return &params_[static_cast<size_t>(i)];
+        }
     return nullptr;
 }
 
@@ -829,7 +867,7 @@ void TDRXQVQuery::Run(bool fetch)
         text = impl_->parsed_sql;
         names = impl_->parsed_names;
     } else {
-        text = Parse_Sql_Params(SQL.Text(), names);
+        text = Parse_Sql_Params_Kept(SQL.Text(), names);
     }
     if (conn->Product() == TDb_Product::Sqlite) text = Sqlite_Statement_Text(text);
     impl_->last_sql = text;
@@ -898,13 +936,21 @@ void TDRXQVQuery::Run(bool fetch)
     for (const TImpl::TCalc_Def& d : impl_->calc_defs)
         fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(fields_.size()), d.name, d.cls, d.size, true));
     impl_->first_of_name.assign(fields_.size(), false);
-    for (const auto& f : fields_) {
-        if (!impl_->exact_index.contains(f->FieldName())) {
-            impl_->exact_index.insert(f->FieldName(), f->Index());
-            impl_->first_of_name[static_cast<size_t>(f->Index())] = true;
+    if (fields_.size() > TImpl::Scanned_Fields) {
+        for (const auto& f : fields_) {
+            if (!impl_->exact_index.contains(f->FieldName())) {
+                impl_->exact_index.insert(f->FieldName(), f->Index());
+                impl_->first_of_name[static_cast<size_t>(f->Index())] = true;
+            }
+            const QString up = f->FieldName().toUpper();
+            if (!impl_->upper_index.contains(up)) impl_->upper_index.insert(up, f->Index());
         }
-        const QString up = f->FieldName().toUpper();
-        if (!impl_->upper_index.contains(up)) impl_->upper_index.insert(up, f->Index());
+    } else {
+        for (size_t i = 0; i < fields_.size(); ++i) {
+            bool first = true;
+            for (size_t j = 0; j < i && first; ++j) first = fields_[j]->FieldName() != fields_[i]->FieldName();
+            impl_->first_of_name[i] = first;
+        }
     }
 
     // Rows.
@@ -1103,6 +1149,22 @@ TField* TDRXQVQuery::FindField(const QString& name) const
             return fields_[static_cast<size_t>(next)].get();
         }
         if (d.last_found >= 0 && same(d.last_found)) return fields_[static_cast<size_t>(d.last_found)].get();
+    }
+    if (static_cast<size_t>(count) <= TImpl::Scanned_Fields) {
+        // Few fields: a scan costs less than building an index on every open.
+        int found = -1;
+        for (int i = 0; i < count && found < 0; ++i)
+            if (same(i)) found = i;
+        if (found < 0) {
+            const QString up = name.toUpper();
+            for (int i = 0; i < count && found < 0; ++i)
+                if (fields_[static_cast<size_t>(i)]->FieldName().compare(name, Qt::CaseInsensitive) == 0 &&
+                    fields_[static_cast<size_t>(i)]->FieldName().toUpper() == up)
+                    found = i;
+        }
+        if (found < 0) return nullptr;
+        d.last_found = found;
+        return fields_[static_cast<size_t>(found)].get();
     }
     auto it = d.exact_index.constFind(name);
     if (it == d.exact_index.constEnd()) {

@@ -124,16 +124,19 @@ public:
 class TSql_Lines {
 public:
     explicit TSql_Lines(TDRXQVQuery& owner) : owner_(owner) {}
-    QString Text() const;                      // lines joined with "\n"
+    QString Text() const { return text_; }     // lines joined with "\n"
     void SetText(const QString& text);
     void Add(const QString& line);
     void Clear();
-    int Count() const { return static_cast<int>(lines_.size()); }
-    const QStringList& Lines() const { return lines_; }
+    int Count() const { return static_cast<int>(Lines().size()); }
+    const QStringList& Lines() const;
 
 private:
     TDRXQVQuery& owner_;
-    QStringList lines_;
+    QString text_;
+    // Split from text_ when first asked for; most statements are only run.
+    mutable QStringList lines_;
+    mutable bool split_ = true;
 };
 
 // Locate options.

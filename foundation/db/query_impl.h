@@ -30,10 +30,13 @@ struct TDRXQVQuery::TImpl {
     };
     std::vector<TCalc_Def> calc_defs;
 
+    // Up to this many fields a name is found by a scan; beyond it through the two indexes.
+    static constexpr size_t Scanned_Fields = 48;
     QHash<QString, int> exact_index;  // field name as delivered
     QHash<QString, int> upper_index;  // upper-cased
     std::vector<bool> first_of_name;  // the field is the first of its exact name
     int last_found = -1;              // the field FindField found last
+    int last_param = -1;              // the parameter FindParam found last
 
     // Edit and insert buffer.
     TRow edit_row;

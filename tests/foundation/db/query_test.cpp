@@ -301,3 +301,27 @@ TEST(Query, KeptStatementsGoWithTheConnection)
     ASSERT_TRUE(Main_Db_Object->Open_Connection(&error)) << error.toStdString();
     EXPECT_EQ(count(), 1);
 }
+
+TEST(Query, TextLinesAndFieldNames)
+{
+    TDb_Env env;
+    env.Exec_Raw("insert into ZU_BR_PL (B_P_NUM, B_P_NAME, B_P_IS_COMPANY, B_P_ZONE) values (1, 'Head', 'T', 10);");
+    TDRXQVQuery q;
+    q.SQL.SetText("select B_P_NUM as A, B_P_NAME as a,\r\nB_P_ZONE as A from ZU_BR_PL");
+    EXPECT_EQ(q.SQL.Count(), 2);
+    EXPECT_EQ(q.SQL.Lines().at(1), "B_P_ZONE as A from ZU_BR_PL");
+    q.SQL.Add("where B_P_NUM = :num");
+    EXPECT_EQ(q.SQL.Text(), "select B_P_NUM as A, B_P_NAME as a,\nB_P_ZONE as A from ZU_BR_PL\nwhere B_P_NUM = :num");
+    q.ParamByName("NUM").SetAsInteger(1);
+    q.Open();
+    // The first field of an exact name wins; another case finds the first of any case.
+    EXPECT_EQ(q.FieldByName("A").AsInteger(), 1);
+    EXPECT_EQ(q.FieldByName("a").AsString(), "Head");
+    EXPECT_EQ(q.FieldByName("A").AsInteger(), 1);
+    q.SQL.Clear();
+    EXPECT_EQ(q.SQL.Count(), 0);
+    q.SQL.Add("");
+    q.SQL.Add("select 1");
+    EXPECT_EQ(q.SQL.Text(), "\nselect 1");
+    EXPECT_EQ(q.SQL.Count(), 2);
+}
