@@ -4,6 +4,7 @@
 #include "foundation/text/code_page.h"
 #include "foundation/util/app_info.h"
 #include "server/dispatch/active_orders.h"
+#include "server/dispatch/ship_dock_run.h"
 #include "server/host/mail_events.h"
 #include "server/host/service_application.h"
 #include "server/scheduler/balance_jobs.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     Install_Balance_Jobs();
     Install_Open_Ticket_Jobs();
     Install_Dispatcher_Jobs();
+    Install_Ship_Dock_Jobs();
 
     if (!window) return Run_Service_Application(argc, argv);
     return Run_Desktop_Application(argc, argv);

@@ -7,6 +7,7 @@
 #include "server/dispatch/load_assignment.h"
 
 #include "bench/bench_database.h"
+#include "bench/statement_replay.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
@@ -41,15 +42,6 @@ constexpr int Orders = 200;
 constexpr int Disp = 1;
 const TDateTime Now_ = 46000.5;
 constexpr double Minute = 1.0 / 1440;
-
-bool Exec(sqlite3* db, const QByteArray& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) == SQLITE_OK) return true;
-    std::fprintf(stderr, "%s\n", err ? err : "sqlite error");
-    sqlite3_free(err);
-    return false;
-}
 
 bool Build_Database(const QString& file)
 {
@@ -111,69 +103,7 @@ void BM_Assign_Cycle(benchmark::State& state)
 }
 BENCHMARK(BM_Assign_Cycle)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One statement as the cycle ran it: its text with "?" placeholders and the values bound.
-struct TStatement {
-    std::string sql;
-    std::vector<std::string> values;  // SQL literals: NULL, numbers, 'text', x'blob'
-};
-
 std::vector<TStatement> Cycle_Statements;
-
-sqlite3* Handle()
-{
-    const QVariant h = Main_Db_Object->Database().driver()->handle();
-    return *static_cast<sqlite3* const*>(h.constData());
-}
-
-// The literal at s[j] of an expanded statement; j moves past it.
-std::string Literal_At(const char* s, size_t& j)
-{
-    const size_t from = j;
-    if (s[j] == '\'' || ((s[j] == 'x' || s[j] == 'X') && s[j + 1] == '\'')) {
-        if (s[j] != '\'') ++j;
-        for (++j; s[j]; ++j)
-            if (s[j] == '\'' && s[++j] != '\'') break;
-    } else if (std::strncmp(s + j, "NULL", 4) == 0) {
-        j += 4;
-    } else {
-        while (s[j] && (std::isdigit(static_cast<unsigned char>(s[j])) || std::strchr("+-.eE", s[j]))) ++j;
-    }
-    return std::string(s + from, j - from);
-}
-
-// The bound values: the expanded text against the statement's own, placeholder by placeholder.
-std::vector<std::string> Bound_Values(const char* sql, const char* expanded)
-{
-    std::vector<std::string> values;
-    size_t i = 0, j = 0;
-    while (sql[i] && expanded[j]) {
-        if (sql[i] == '\'') {  // a literal of the statement: the same in both
-            size_t k = i + 1;
-            while (sql[k] && !(sql[k] == '\'' && sql[k + 1] != '\'')) k += sql[k] == '\'' ? 2 : 1;
-            if (sql[k]) ++k;
-            j += k - i;
-            i = k;
-            continue;
-        }
-        if (sql[i] == '?' || sql[i] == ':') {  // the driver's placeholders: "?", ":0", ":1" ...
-            for (++i; std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_';) ++i;
-            values.push_back(Literal_At(expanded, j));
-            continue;
-        }
-        ++i, ++j;
-    }
-    return values;
-}
-
-int Capture(unsigned, void*, void* p, void*)
-{
-    auto* stmt = static_cast<sqlite3_stmt*>(p);
-    char* expanded = sqlite3_expanded_sql(stmt);
-    const char* sql = sqlite3_sql(stmt);
-    Cycle_Statements.push_back({sql, Bound_Values(sql, expanded ? expanded : sql)});
-    sqlite3_free(expanded);
-    return 0;
-}
 
 // The statements of one cycle, captured on the connection itself (caches already warm).
 void Capture_Cycle()
@@ -181,66 +111,26 @@ void Capture_Cycle()
     TManual_Clock clock(Now_);
     Auto_Assign_Loads(Disp);
     Clear_Requests();
-    sqlite3_trace_v2(Handle(), SQLITE_TRACE_STMT, &Capture, nullptr);
-    Auto_Assign_Loads(Disp);
-    sqlite3_trace_v2(Handle(), 0, nullptr, nullptr);
+    Cycle_Statements = Capture_Statements([] { Auto_Assign_Loads(Disp); });
     Clear_Requests();
-}
-
-void Bind(sqlite3_stmt* stmt, int i, const std::string& v)
-{
-    if (v == "NULL") sqlite3_bind_null(stmt, i);
-    else if (v[0] == 'x' || v[0] == 'X') sqlite3_bind_blob(stmt, i, v.data() + 2, int(v.size() - 3), SQLITE_TRANSIENT);
-    else if (v[0] == '\'') {
-        std::string text;
-        for (size_t k = 1; k + 1 < v.size(); ++k) {
-            text += v[k];
-            if (v[k] == '\'') ++k;
-        }
-        sqlite3_bind_text(stmt, i, text.data(), int(text.size()), SQLITE_TRANSIENT);
-    } else if (v.find_first_of(".eE") != std::string::npos) sqlite3_bind_double(stmt, i, std::strtod(v.c_str(), nullptr));
-    else sqlite3_bind_int64(stmt, i, std::strtoll(v.c_str(), nullptr, 10));
 }
 
 // The captured statements straight through sqlite3, each text prepared once, every row and
 // column read.
 void BM_Bare_Statements(benchmark::State& state)
 {
-    sqlite3* db = Handle();
+    sqlite3* db = Main_Handle();
     std::map<std::string, sqlite3_stmt*> prepared;
     for (auto _ : state) {
-        for (const TStatement& s : Cycle_Statements) {
-            sqlite3_stmt*& stmt = prepared[s.sql];
-            if (!stmt) sqlite3_prepare_v2(db, s.sql.c_str(), -1, &stmt, nullptr);
-            for (size_t i = 0; i < s.values.size(); ++i) Bind(stmt, int(i + 1), s.values[i]);
-            while (sqlite3_step(stmt) == SQLITE_ROW)
-                for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                    if (sqlite3_column_type(stmt, c) == SQLITE_TEXT) benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-                    else benchmark::DoNotOptimize(sqlite3_column_double(stmt, c));
-                }
-            sqlite3_reset(stmt);
-            sqlite3_clear_bindings(stmt);
-        }
+        Replay_Statements(db, Cycle_Statements, prepared);
         state.PauseTiming();
         Clear_Requests();
         state.ResumeTiming();
     }
-    for (auto& [sql, stmt] : prepared) sqlite3_finalize(stmt);
+    Finalize_Statements(prepared);
     state.counters["statements"] = double(Cycle_Statements.size());
 }
 BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-class TTime_Reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -259,8 +149,6 @@ int main(int argc, char** argv)
     if (!db) return 1;
 
     Capture_Cycle();
-    if (std::getenv("QV_BENCH_STATEMENTS"))
-        for (const TStatement& st : Cycle_Statements) std::fprintf(stderr, "%s\n", st.sql.c_str());
     TTime_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

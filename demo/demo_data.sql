@@ -50,3 +50,12 @@ INSERT INTO ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_DISPATCHER, ACO_REQ_DATE
     ACO_NEXT_SUPP_REQ, ACO_CALC_PRIORITY, ACO_ACTIVE)
     VALUES (1, 1002, 1, julianday('now', 'localtime') - 2415018.5 + 0.035, 1, 0,
     julianday('now', 'localtime') - 2415018.5 + 0.002, 200, 'F');
+
+-- A load of 8 on order 1001 that plant 1 has finished (temporary ticket 1/5001, no truck): the
+-- ticket run turns it into delivery ticket 5001 and adds it to the order's totals.
+INSERT INTO ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM, SDT_SHD_CREATED, SDT_REQ_DATE,
+    SDT_PHYSICAL_NUM, SDT_REQ_PLANT, SDT_ORDER_PLANT, SDT_ORDER_NO, SDT_CUST_CODE, SDT_WALKIN_CUST_BR, SDT_SITE,
+    SDT_DEST_NUM, SDT_ITEM, SDT_ITEM_PROD, SDT_QNT, SDT_QNT_PROD, SDT_TRUCK_ID, SDT_TRANSPORTER,
+    SDT_REQ_BATCH_TERMINAL, SDT_RET_PLANT_NUM, SDT_REMARK)
+    VALUES (1, 1, 1, 5001, 'F', julianday('now', 'localtime') - 2415018.5 - 0.01, 0, 1, 1, 1001, 100, 0, 1, 1,
+    '30MPA', '30MPA', 8, 8, 0, 0, 1, 1, 'Demo load');

@@ -103,6 +103,15 @@ int Initial_Ship_Dock_Status(const TTemp_Ticket& t)
     return 9;
 }
 
+void Write_Closed_Ticket_Line(const TTemp_Ticket& t)
+{
+    if (Initial_Ship_Dock_Status(t) != 9) return;
+    Write_Err_Log(Application_Title() + u": SHIP DOCK "_s + QString::number(t.SDT_SHD_NUM) +
+                      u" CLOSED: TRANSPORTER="_s + QString::number(t.SDT_TRANSPORTER) + u", TRUCK="_s +
+                      QString::number(t.SDT_TRUCK_ID),
+                  Closed_Ticket_Code);
+}
+
 double Build_Ship_Dock(const TTemp_Ticket& t, const TTicket_Item& item, int prev_loads, double supplied,
                        double expected_secs)
 {
@@ -114,12 +123,6 @@ double Build_Ship_Dock(const TTemp_Ticket& t, const TTicket_Item& item, int prev
     const int trans_price = fixed_trans ? Fixed_Price_Hundredths(t.SDT_ADD_WATER_ON_SITE) : 0;
     const int status = Initial_Ship_Dock_Status(t);
     const TDateTime now = Now();
-
-    if (status == 9)
-        Write_Err_Log(Application_Title() + u": SHIP DOCK "_s + QString::number(t.SDT_SHD_NUM) +
-                          u" CLOSED: TRANSPORTER="_s + QString::number(t.SDT_TRANSPORTER) + u", TRUCK="_s +
-                          QString::number(t.SDT_TRUCK_ID),
-                      Closed_Ticket_Code);
 
     TInsert_Values v;
     v.Int(u"SHD_PLANT"_s, t.SDT_SHD_PLANT);
@@ -207,7 +210,7 @@ double Build_Ship_Dock(const TTemp_Ticket& t, const TTicket_Item& item, int prev
 
     TDRXQVQuery ins;
     v.Prepare(ins, u"ZU_SHIP_DOCK"_s);
-    Exec_Ignoring_Failure(ins);
+    ins.ExecSQL();
     return q;
 }
 

@@ -77,10 +77,15 @@ double Ticket_Quantity(const TTemp_Ticket& t, const TTicket_Item& item, int& tar
 // transporter and a truck, else 9 (closed at once).
 int Initial_Ship_Dock_Status(const TTemp_Ticket& t);
 
+// The error line of a ticket closed at once (initial status 9); nothing for another ticket.
+// Written by the caller once the ticket row is kept.
+void Write_Closed_Ticket_Line(const TTemp_Ticket& t);
+
 // Inserts the ZU_SHIP_DOCK row of the temporary ticket and returns the quantity Q (unrounded).
 // prev_loads and supplied are the order's COR_LOAD_NUM and COR_QNT_SUPP (0 without an order);
-// expected_secs the truck's expected cycle. A failed insert is ignored (an existing ticket
-// stays as it is); a fixed price beyond 32-bit hundredths raises EDrxError.
+// expected_secs the truck's expected cycle. A failed insert raises (the caller checks for an
+// existing ticket first, and rolls its transaction back); so does a fixed price beyond 32-bit
+// hundredths (EDrxError).
 double Build_Ship_Dock(const TTemp_Ticket& t, const TTicket_Item& item, int prev_loads, double supplied,
                        double expected_secs);
 

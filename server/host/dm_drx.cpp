@@ -189,6 +189,7 @@ const std::vector<TUpgrade>& Upgrades()
         {"ZU_SHD_TEMP", "SDT_FIXED_PRICE",
          {{"SDT_TRAILER_NO", "CHAR(15)"}, {"SDT_FIXED_PRICE", "CHAR(1)"}, {"SDT_FIXED_TRANS_PRICE", "CHAR(1)"}}},
         {"ZU_ITEMS", "ITM_WEIGH_ON_ENTRY", {{"ITM_WEIGH_ON_ENTRY", "CHAR(1)"}, {"ITM_WEIGH_ON_EXIT", "CHAR(1)"}}},
+        {"ZU_TRC_WORK_PLAN", "TWP_TRIPS", {{"TWP_TRIPS", "INT"}, {"TWP_DISTANCE", "INT"}}},
     };
     return list;
 }

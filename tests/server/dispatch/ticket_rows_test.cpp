@@ -184,6 +184,8 @@ TEST_F(TicketRows, InitialStatusAndTheLineOfATicketClosedAtOnce)
         t.SDT_EXTERNAL_SUPP = c.external;
         Build_Ship_Dock(t, {}, 0, 0, 0);
         EXPECT_EQ(Shd("SHD_STATUS", number).toInt(), c.want_status);
+        EXPECT_EQ(env.Error_Log().size(), errors_before);
+        Write_Closed_Ticket_Line(t);
         const QStringList added = env.Error_Log().mid(errors_before);
         if (c.want_status == 9) {
             ASSERT_EQ(added.size(), 1);
@@ -234,10 +236,10 @@ TEST_F(TicketRows, TicketRowCopiesAndDerivesItsColumns)
     EXPECT_DOUBLE_EQ(Shd("SHD_DATE", Number + 1).toDouble(), t.SDT_REQ_DATE);
 }
 
-TEST_F(TicketRows, ExistingTicketIsLeftAsItIs)
+TEST_F(TicketRows, FailedInsertRaisesAndLeavesTheExistingTicket)
 {
     env.Exec_Raw("insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_QNT, SHD_STATUS) values (5, 501, 3, 4)");
-    EXPECT_DOUBLE_EQ(Build_Ship_Dock(Ticket(), {}, 0, 0, 0), 8);
+    EXPECT_THROW(Build_Ship_Dock(Ticket(), {}, 0, 0, 0), EDrxError);
     EXPECT_DOUBLE_EQ(Shd("SHD_QNT").toDouble(), 3);
     EXPECT_EQ(Shd("SHD_STATUS").toInt(), 4);
 }

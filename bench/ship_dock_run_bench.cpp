@@ -1,0 +1,176 @@
+// A day's delivery tickets: one ticket run (do_shd) over 900 finished temporary tickets (one
+// addition each) for 30 orders of plant 1 on the embedded database, against the bare statements
+// that run issues: those of one run are captured on the connection (sqlite3 statement trace)
+// and replayed straight through sqlite3, each text prepared once, with the same values and
+// transactions. main prints both times and the ratio; the target is at most 2, and the run
+// under 5 s. Pricing and printing are installed as no-ops; the tickets have no truck.
+
+#include "server/dispatch/ship_dock_run.h"
+#include "server/dispatch/ship_dock_services.h"
+
+#include "bench/bench_database.h"
+#include "bench/statement_replay.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Tickets = 900;
+constexpr int Orders = 30;
+const TDateTime Now_ = 46000.5;
+
+bool Build_Database(const QString& file)
+{
+    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly)) return false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
+    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") &&
+              Exec(db, "insert into ZU_BR_PL (B_P_NUM) values (1)") &&
+              Exec(db, "insert into ZU_ITEMS (ITEM_CODE, ITM_TAX_CODE) values ('B30', 0)") &&
+              Exec(db, "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CUSTOMER, CUSTOMERS_STATUS, INTERNAL_EXTERNAL, "
+                       "DEBIT_SHIPING_DOCUMENTS) values (100, 'T', 0, 'F', 0)") &&
+              Exec(db, "insert into ZU_BATCH_TERMINALS (BTT_PLANT, BTT_NUMBER, BTT_SHD_PRINTER) values (1, 0, 'P')");
+    for (int o = 1; ok && o <= Orders; ++o) {
+        const QByteArray n = QByteArray::number(o);
+        ok = Exec(db, "insert into ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_REQ_PLANT, COR_QNT, COR_WALKIN_BRANCH, "
+                      "COR_TERMINATION, COR_MAX_LOAD_SIZE, COR_FREQ, COR_PRIORITY, COR_CUST_CODE, COR_SITE, "
+                      "COR_DESTINATION) values (1, " +
+                          n + ", 1, 1000, 0, '=', 10, 15, 1, 100, 1, 1)") &&
+             Exec(db, "insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_DISPATCHER, ACO_ACTIVE) values (1, " + n +
+                          ", 1, 'T')");
+    }
+    // Tax code 0 without tax, as a configured system has it.
+    ok = ok && Exec(db, "insert into ZUTBLDEF (TABLEID, TABLETYPE, INPUT_TYPE_ID_D) values (2, 'TRAN TABLE', 20)") &&
+         Exec(db, "insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) values "
+                  "(20, 1, 'ITEMS_TAX_TABLE', 1, 1, 4), (20, 2, 'RATE', 1, 5, 7), (20, 3, 'RATE1', 1, 12, 7), "
+                  "(20, 4, 'RATE2', 1, 19, 7), (20, 5, 'RATE3', 1, 26, 7), (20, 6, 'TAX_DESC', 4, 33, 10), "
+                  "(20, 7, 'TAX_DESC1', 4, 43, 10), (20, 8, 'TAX_DESC2', 4, 53, 10), (20, 9, 'TAX_DESC3', 4, 63, 10), "
+                  "(20, 10, 'TAX1_OVER_TAX', 8, 73, 1), (20, 11, 'TAX2_OVER_TAX', 8, 74, 1), "
+                  "(20, 12, 'TAX2_OVER_TAX1', 9, 75, 1), (20, 13, 'TAX3_OVER_TAX', 13, 76, 1), "
+                  "(20, 14, 'TAX3_OVER_TAX1', 13, 77, 1), (20, 15, 'TAX3_OVER_TAX2', 13, 78, 1)") &&
+         Exec(db, "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (2, 0, 'none', '0   0      0      "
+                  "0      0      NONE                                    FFFFFF')");
+    ok = ok && Exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+// The day as it starts: no tickets, the orders without totals, 900 finished temporary tickets.
+void Reset_Day()
+{
+    sqlite3* db = Main_Handle();
+    const QByteArray now = QByteArray::number(Now_ - 0.01, 'f', 8);
+    Exec(db, "BEGIN");
+    Exec(db, "delete from ZU_SHIP_DOCK");
+    Exec(db, "delete from ZU_SHD_ADDITION");
+    Exec(db, "delete from ZU_SHD_REMARKS");
+    Exec(db, "delete from ZU_SHD_TEMP");
+    Exec(db, "delete from ZU_SHDT_ADDITION");
+    Exec(db, "update ZU_ORDERS set COR_QNT_SUPP = 0, COR_LOAD_NUM = 0, COR_PROD_QTY_SUPP = 0, COR_CURR_QNT = 1000");
+    Exec(db, "update ZU_SUP_CUS set DEBIT_SHIPING_DOCUMENTS = 0");
+    Exec(db, "with recursive N(I) as (select 1 union all select I + 1 from N where I < " + QByteArray::number(Tickets) +
+                 ") insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM, SDT_SHD_CREATED, "
+                 "SDT_REQ_DATE, SDT_PHYSICAL_NUM, SDT_REQ_PLANT, SDT_ORDER_PLANT, SDT_ORDER_NO, SDT_CUST_CODE, "
+                 "SDT_WALKIN_CUST_BR, SDT_SITE, SDT_DEST_NUM, SDT_ITEM, SDT_ITEM_PROD, SDT_QNT, SDT_QNT_PROD, "
+                 "SDT_TRUCK_ID, SDT_TRANSPORTER, SDT_REQ_BATCH_TERMINAL, SDT_RET_PLANT_NUM, SDT_REMARK) "
+                 "select 1, I, 1, I, 'F', " +
+                 now + ", 0, 1, 1, 1 + I % " + QByteArray::number(Orders) +
+                 ", 100, 0, 1, 1, 'B30', 'B30', 8, 8, 0, 0, 0, 1, 'remark' from N");
+    Exec(db, "insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_CODE, SDAT_ITEM, SDAT_QNT, "
+             "SDAT_MANUAL) select 1, SDT_DATE, 1, 'P', 1, 0 from ZU_SHD_TEMP");
+    Exec(db, "COMMIT");
+}
+
+void BM_Ticket_Run(benchmark::State& state)
+{
+    TManual_Clock clock(Now_);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset_Day();
+        state.ResumeTiming();
+        do_shd(false, nullptr);
+    }
+}
+BENCHMARK(BM_Ticket_Run)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::vector<TStatement> Run_Statements;
+
+// The statements of one run, captured on the connection itself (caches already warm).
+void Capture_Run()
+{
+    TManual_Clock clock(Now_);
+    Reset_Day();
+    do_shd(false, nullptr);
+    Reset_Day();
+    Run_Statements = Capture_Statements([] { do_shd(false, nullptr); });
+}
+
+// The captured statements straight through sqlite3, each text prepared once, every row and
+// column read.
+void BM_Bare_Statements(benchmark::State& state)
+{
+    sqlite3* db = Main_Handle();
+    std::map<std::string, sqlite3_stmt*> prepared;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset_Day();
+        state.ResumeTiming();
+        Replay_Statements(db, Run_Statements, prepared);
+    }
+    Finalize_Statements(prepared);
+    state.counters["statements"] = double(Run_Statements.size());
+}
+BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir dir;
+    const QString db_file = dir.filePath(QStringLiteral("vorn.db"));
+    if (!Build_Database(db_file)) {
+        std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
+        return 1;
+    }
+    auto db = Open_Bench_Database(dir, db_file);
+    if (!db) return 1;
+    Set_Calc_Ship_Dock_Hook([](int, int, bool) {});
+    Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});
+
+    Capture_Run();
+    TTime_Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double run = reporter.ms["BM_Ticket_Run"], bare = reporter.ms["BM_Bare_Statements"];
+    if (run > 0 && bare > 0)
+        std::printf("ticket run of %d tickets: %.0f ms (target < 5000); bare statements: %.0f ms; "
+                    "ratio run / bare: %.2f (target <= 2)\n",
+                    Tickets, run, bare, run / bare);
+    Set_Calc_Ship_Dock_Hook({});
+    Set_Print_Ship_Dock_Hook({});
+    Main_Db_Object = nullptr;
+    return 0;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Pricing and printing of a delivery ticket, installed by the pricing and report subsystems.
+// Until one is installed its call writes one log line and does nothing.
+
+// Prices and costs the ticket (plant, number); raise_zero_status as the price run takes it.
+using TCalc_Ship_Dock_Fn = std::function<void(int plant, int number, bool raise_zero_status)>;
+void Set_Calc_Ship_Dock_Hook(TCalc_Ship_Dock_Fn fn);  // empty: back to the default
+void Calc_Ship_Dock(int plant, int number, bool raise_zero_status);
+
+// What a ticket print is asked for.
+struct TPrint_Ship_Dock_Request {
+    int Plant = 0;
+    int Number = 0;
+    int Mode = 0;
+    int Printer_Index = 0;
+    QString Printer_Key;   // the INI key naming the printer; empty for the default key
+    QString Printer_Name;  // empty: taken from the key
+    bool Design = false;
+    int Copies = 0;
+};
+using TPrint_Ship_Dock_Fn = std::function<void(const TPrint_Ship_Dock_Request&)>;
+void Set_Print_Ship_Dock_Hook(TPrint_Ship_Dock_Fn fn);  // empty: back to the default
+// A failure of the print propagates.
+void Print_Ship_Dock(const TPrint_Ship_Dock_Request& request);
