@@ -1,0 +1,406 @@
+#include "exchange_files.h"
+
+#include "server/dispatch/dispatch_settings.h"
+#include "server/exchange/transfer_calls.h"
+#include "server/host/wolk_main.h"
+
+#include "foundation/log/log_files.h"
+#include "foundation/params/code_tables.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/debug_services.h"
+#include "foundation/util/native_path.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Tbl_Dispatcher_Destinations = 3208;
+constexpr int Send_Files_Err_Code = 99978;  // the exchange job's code
+
+QString Exchange_Folder(const QString& comm_dir, const QString& rel)
+{
+    QString p = Resolve_Path(comm_dir + rel);
+    if (!p.endsWith('/')) p += '/';
+    return p;
+}
+
+QString Plant_Part(int plant)
+{
+    return QStringLiteral("\\P") + QString::number(plant);
+}
+
+// Copies source over target_folder + name: the content goes to a temporary file in the
+// target's folder, renamed over the target once complete. An existing target keeps its
+// on-disk spelling.
+bool Copy_Whole(const QString& source, const QString& target_folder, const QString& name, QString& error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = in.errorString();
+        return false;
+    }
+    QSaveFile out(Resolve_Path(target_folder + name));
+    if (!out.open(QIODevice::WriteOnly)) {
+        error = out.errorString();
+        return false;
+    }
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(64 * 1024);
+        if (in.error() != QFileDevice::NoError) {
+            error = in.errorString();
+            out.cancelWriting();
+            return false;
+        }
+        if (out.write(chunk) != chunk.size()) {
+            error = out.errorString();
+            out.cancelWriting();
+            return false;
+        }
+    }
+    if (!out.commit()) {
+        error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+// The folder of a window operation with its final slash; empty when the text names no
+// folder (an empty text or a bare drive mark is not the file-system root).
+QString Operation_Folder(const QString& folder)
+{
+    QString dir = Resolve_Path(folder);
+    if (dir.isEmpty()) return dir;
+    if (!dir.endsWith('/')) dir += '/';
+    return dir;
+}
+
+int Destination_Plant(int line)
+{
+    int plant = 0;
+    Get_Int_Fld(Tbl_Dispatcher_Destinations, line, QStringLiteral("PLANT"), plant);
+    return plant;
+}
+
+// Sends the staged file to the PLANT of every destination that is a communicating plant.
+bool Send_To_Destinations(TFrm_Wolk_Main& wolk, const TOwned_String_List<TDestination_obj>& list,
+                          const QString& file_name, const QString& log_text)
+{
+    bool all_sent = true;
+    for (const auto& entry : list) {
+        const int line = entry.Object ? entry.Object->Dispatcher : Str_To_Int_Def(entry.Text, 0);
+        const int plant = Destination_Plant(line);
+        if (!Is_Comm_Plant(wolk, plant)) continue;
+        if (!Send_File_To_Plant(wolk, file_name, log_text, plant)) all_sent = false;
+    }
+    return all_sent;
+}
+
+// Deletes the staged file after a distribution where every copy succeeded; otherwise it stays
+// for a later look, with an error line.
+void Finish_Staged(TFrm_Wolk_Main& wolk, const QString& file_name, bool all_sent)
+{
+    if (!Is_Plain_File_Name(file_name)) return;
+    const QString staged = Resolve_Path(Staging_Folder(wolk.Comm_Dir) + file_name);
+    if (all_sent) {
+        if (QFileInfo(staged).isFile()) QFile::remove(staged);
+        return;
+    }
+    Write_Err_Log(QStringLiteral("Staged file kept, not sent to every plant: ") + staged, Send_Files_Err_Code);
+}
+
+void Remove_Dispatcher(TOwned_String_List<TDestination_obj>& list, int dispatcher)
+{
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        const TDestination_obj* d = list.Object(i);
+        const int line = d ? d->Dispatcher : Str_To_Int_Def(list.Text(i), 0);
+        if (line == dispatcher) list.Delete(i);
+    }
+}
+
+bool Export_And_Send_Order(TFrm_Wolk_Main& wolk, const TOwned_String_List<TDestination_obj>& list,
+                           int order_plant, int order_number, int definition, const QString& log_text)
+{
+    if (list.Is_Empty()) return true;
+    if (wolk.Comm_Dir.trimmed().isEmpty() || !Directory_Exists(wolk.Comm_Dir)) {
+        // The staging folder is made inside an existing exchange tree only.
+        Write_Err_Log(QStringLiteral("Exchange folder missing, order not exported: \"") + wolk.Comm_Dir +
+                          QStringLiteral("\""),
+                      Send_Files_Err_Code);
+        return false;
+    }
+    const QString name = QStringLiteral("O") + QString::number(order_plant) + '_' + QString::number(order_number) +
+                         QStringLiteral(".XML");
+    Debug_Msg(QStringLiteral("Before Export xml In Sons") + name + QStringLiteral(" From Order_Xml_E=") +
+              QString::number(definition));
+    const QString staging = Staging_Folder(wolk.Comm_Dir);
+    Force_Directories(staging);
+    const bool written = Export_Xml_By_Def(definition, {QString::number(order_plant), QString::number(order_number)},
+                                           staging, name);
+    Debug_Msg(QStringLiteral("after Export xml In Sons") + name);
+    if (!written) {
+        // Nothing to send; the transfer reported why. A partial file does not stay.
+        Finish_Staged(wolk, name, true);
+        return false;
+    }
+    const bool all_sent = Send_To_Destinations(wolk, list, name, log_text);
+    Finish_Staged(wolk, name, all_sent);
+    return all_sent;
+}
+
+}  // namespace
+
+// ---- folders ----
+
+QString Staging_Folder(const QString& comm_dir)
+{
+    return Exchange_Folder(comm_dir, QStringLiteral("\\temp\\"));
+}
+
+QString Plant_Folder(const QString& comm_dir, int plant)
+{
+    return Exchange_Folder(comm_dir, Plant_Part(plant) + '\\');
+}
+
+QString Plant_Xmt_Folder(const QString& comm_dir, int plant)
+{
+    return Exchange_Folder(comm_dir, Plant_Part(plant) + QStringLiteral("\\XMT\\"));
+}
+
+QString Plant_Rcv_Folder(const QString& comm_dir, int plant)
+{
+    return Exchange_Folder(comm_dir, Plant_Part(plant) + QStringLiteral("\\RCV\\"));
+}
+
+QString Plant_Trc_Folder(const QString& comm_dir, int plant)
+{
+    return Exchange_Folder(comm_dir, Plant_Part(plant) + QStringLiteral("\\TRC\\"));
+}
+
+QString Broadcast_Folder(const QString& comm_dir)
+{
+    return Exchange_Folder(comm_dir, QStringLiteral("\\xmt\\"));
+}
+
+QString Head_Office_Rcv_Folder(const QString& comm_dir)
+{
+    return Exchange_Folder(comm_dir, QStringLiteral("\\RCV\\"));
+}
+
+bool Is_Plain_File_Name(const QString& file_name)
+{
+    if (file_name.isEmpty() || file_name == QLatin1String(".") || file_name == QLatin1String("..")) return false;
+    for (const QChar c : file_name)
+        if (c == '/' || c == '\\' || c == ':' || c == QChar(0)) return false;
+    return true;
+}
+
+// ---- names ----
+
+Exchange_File_Kind Exchange_Kind_Of(QChar letter)
+{
+    // Only the ASCII letters fold: a dotless i is no "I".
+    char16_t c = letter.unicode();
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    switch (c) {
+    case u'C': return Exchange_File_Kind::Customer;
+    case u'D': return Exchange_File_Kind::Supplier_Docket;
+    case u'E': return Exchange_File_Kind::Customer_Site;
+    case u'I': return Exchange_File_Kind::Invoice;
+    case u'L': return Exchange_File_Kind::Contract;
+    case u'O': return Exchange_File_Kind::Order;
+    case u'P': return Exchange_File_Kind::Temp_Tickets;
+    case u'Q': return Exchange_File_Kind::Ticket_Q;
+    case u'R': return Exchange_File_Kind::Comm_Request;
+    case u'S': return Exchange_File_Kind::Ticket;
+    case u'T': return Exchange_File_Kind::Receipt;
+    case u'W': return Exchange_File_Kind::Truck_Work_Plan;
+    default: return Exchange_File_Kind::Table_Data;
+    }
+}
+
+TExchange_Kind_Keys Exchange_Kind_Keys(Exchange_File_Kind kind)
+{
+    switch (kind) {
+    case Exchange_File_Kind::Customer: return {"Cust_XML_E", "", ""};
+    case Exchange_File_Kind::Customer_Site: return {"SITE_XML_E", "", ""};
+    case Exchange_File_Kind::Contract: return {"CONTRACT_XML_E", "", ""};
+    case Exchange_File_Kind::Order: return {"ORDER_XML_E", "ORDER_XML_E_S", ""};
+    case Exchange_File_Kind::Temp_Tickets: return {"SDT_XML_E", "", "SD_XML_I"};
+    case Exchange_File_Kind::Ticket_Q: return {"", "", "SD_XML_I"};
+    case Exchange_File_Kind::Ticket: return {"SD_XML_E_HO", "", "SD_XML_I"};
+    case Exchange_File_Kind::Comm_Request: return {"COMM_REQ_XML", "", ""};
+    case Exchange_File_Kind::Truck_Work_Plan: return {"TWP_XML_E", "", ""};
+    default: return {"", "", ""};  // the definition comes from the document
+    }
+}
+
+QChar Parse_Exchange_File_Name(const QString& file_name, int& k1, int& k2, int& k3, int& station)
+{
+    const int len = file_name.size();
+    if (len <= 4) return QChar('?');
+    auto number = [](const QString& text) { return Str_To_Int_Def(text, 0); };
+
+    const int p = file_name.indexOf('#');
+    QString base;
+    if (p < 1) {
+        base = file_name.left(len - 4);
+        station = 0;
+    } else {
+        base = file_name.left(p);
+        station = number(file_name.mid(p + 1, std::max(0, len - 4 - (p + 1))));
+    }
+
+    const int u1 = base.indexOf('_');
+    const int u2 = u1 < 0 ? -1 : base.indexOf('_', u1 + 1);
+    if (u1 < 0) {
+        k1 = k2 = 0;
+        k3 = number(base.mid(1));
+    } else if (u2 < 0) {
+        k1 = 0;
+        k2 = number(base.mid(1, u1 - 1));
+        k3 = number(base.mid(u1 + 1));
+    } else {
+        k1 = number(base.mid(1, u1 - 1));
+        k2 = number(base.mid(u1 + 1, u2 - u1 - 1));
+        k3 = number(base.mid(u2 + 1));
+    }
+    return base.at(0);
+}
+
+bool Plants_List_Has_Plant(const QString& plants_list, int plant)
+{
+    if (plants_list.trimmed() == QLatin1String("*")) return true;
+    return plants_list.contains('@' + QString::number(plant) + '#');
+}
+
+bool Is_Comm_Plant(const TFrm_Wolk_Main& wolk, int plant)
+{
+    return plant > 0 && wolk.Lst_Comm_Plants.Index_Of(QString::number(plant)) >= 0;
+}
+
+// ---- sending ----
+
+bool Send_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& file_name, const QString& log_text, int plant)
+{
+    if (!Is_Plain_File_Name(file_name)) {
+        Write_Err_Log(QStringLiteral("Refused file name: \"") + file_name + QStringLiteral("\" for plant:") +
+                          QString::number(plant),
+                      Send_Files_Err_Code);
+        return false;
+    }
+    const QString source = Resolve_Path(Staging_Folder(wolk.Comm_Dir) + file_name);
+    const QString target_folder = Plant_Xmt_Folder(wolk.Comm_Dir, plant);
+    QString error;
+    if (!Copy_Whole(source, target_folder, file_name, error)) {
+        Write_Err_Log(QStringLiteral("Copy failed From:") + source + QStringLiteral("  To:") + target_folder + file_name +
+                          QStringLiteral(" : ") + error,
+                      Send_Files_Err_Code);
+        return false;
+    }
+    wolk.Log_srv(log_text + ' ' + file_name + QStringLiteral("sent to plant:") + QString::number(plant),
+                 QStringLiteral("SEND_FILES"));
+    return true;
+}
+
+bool Send_Xml_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int excluded_dispatcher, const QString& file_name)
+{
+    TOwned_String_List<TDestination_obj> sons;
+    Load_Destinations(dispatcher, excluded_dispatcher, false, sons);
+    const bool all_sent = Send_To_Destinations(wolk, sons, file_name, QStringLiteral("file to Sons "));
+    Finish_Staged(wolk, file_name, all_sent);
+    return all_sent;
+}
+
+bool Send_Orders_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number, int definition)
+{
+    TOwned_String_List<TDestination_obj> sons;
+    Load_Destinations(dispatcher, 0, false, sons);
+    return Export_And_Send_Order(wolk, sons, order_plant, order_number, definition, QStringLiteral("file"));
+}
+
+bool Send_orders_To_Brothers(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number,
+                             int definition, bool include_itself)
+{
+    int master = 0;
+    Get_Int_Fld(Tbl_Dispatcher_Destinations, dispatcher, QStringLiteral("MASTER_DISPATCHER"), master);
+    TOwned_String_List<TDestination_obj> brothers;
+    Load_Destinations(master, 0, true, brothers);
+    if (!include_itself) Remove_Dispatcher(brothers, dispatcher);
+    return Export_And_Send_Order(wolk, brothers, order_plant, order_number, definition, QStringLiteral("File"));
+}
+
+// ---- the window's file operations ----
+
+bool Copy_From_To(const QString& source_folder, const QString& target_folder)
+{
+    const QString source = Operation_Folder(source_folder);
+    const QString target = Operation_Folder(target_folder);
+    if (source.isEmpty() || target.isEmpty()) {
+        Write_Err_Log(QStringLiteral("Copy refused, no folder From:\"") + source_folder + QStringLiteral("\"  To:\"") +
+                          target_folder + '"',
+                      Send_Files_Err_Code);
+        return false;
+    }
+    bool all_copied = true;
+    const QStringList names = QDir(source).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        QString error;
+        if (Copy_Whole(source + name, target, name, error)) continue;
+        Write_Err_Log(QStringLiteral("Copy failed From:") + source + name + QStringLiteral("  To:") + target + name +
+                          QStringLiteral(" : ") + error,
+                      Send_Files_Err_Code);
+        all_copied = false;
+    }
+    return all_copied;
+}
+
+bool Delete_From(const QString& folder)
+{
+    const QString dir = Operation_Folder(folder);
+    if (dir.isEmpty()) {
+        Write_Err_Log(QStringLiteral("Delete refused, no folder: \"") + folder + '"', Send_Files_Err_Code);
+        return false;
+    }
+    bool all_deleted = true;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names)
+        if (!QFile::remove(dir + name)) all_deleted = false;
+    return all_deleted;
+}
+
+bool Send_Xml_To_Zone(TFrm_Wolk_Main& wolk, int zone, const QString& file_name)
+{
+    bool all_sent = true;
+    for (const auto& entry : wolk.Lst_Comm_Plants) {
+        const TObj_Plant* p = entry.Object.get();
+        if (!p || p->Zone != zone) continue;
+        if (!Send_File_To_Plant(wolk, file_name, QStringLiteral("file to Zone"), p->plant)) all_sent = false;
+    }
+    return all_sent;
+}
+
+bool Send_data_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, const QString& file_name)
+{
+    TOwned_String_List<TDestination_obj> sons;
+    Load_Destinations(dispatcher, 0, false, sons);
+    const bool all_sent = Send_To_Destinations(wolk, sons, file_name, QStringLiteral("File"));
+    Finish_Staged(wolk, file_name, all_sent);
+    return all_sent;
+}
+
+bool Send_data_To_Brothers(TFrm_Wolk_Main& wolk, int dispatcher, bool include_itself, const QString& file_name)
+{
+    int master = 0;
+    Get_Int_Fld(Tbl_Dispatcher_Destinations, dispatcher, QStringLiteral("MASTER_DISPATCHER"), master);
+    TOwned_String_List<TDestination_obj> brothers;
+    Load_Destinations(master, 0, true, brothers);
+    if (!include_itself) Remove_Dispatcher(brothers, dispatcher);
+    const bool all_sent = Send_To_Destinations(wolk, brothers, file_name, QStringLiteral("File"));
+    Finish_Staged(wolk, file_name, all_sent);
+    return all_sent;
+}

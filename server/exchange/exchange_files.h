@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+class TFrm_Wolk_Main;
+
+// Plant_Exchange_Folders: the exchange tree under Comm_Dir (a Windows path as in the INI).
+// Each function gives a native path ending in "/", every part matched without regard to case
+// against disk and spelt as found there ("Temp" on disk serves "\temp\"); parts that do not
+// exist keep the spelling given. Nothing is created.
+QString Staging_Folder(const QString& comm_dir);                // \temp\ .
+QString Plant_Folder(const QString& comm_dir, int plant);       // \P<plant>\ .
+QString Plant_Xmt_Folder(const QString& comm_dir, int plant);   // \P<plant>\XMT\ : out to the plant
+QString Plant_Rcv_Folder(const QString& comm_dir, int plant);   // \P<plant>\RCV\ : in from the plant
+QString Plant_Trc_Folder(const QString& comm_dir, int plant);   // \P<plant>\TRC\ : trace copies
+QString Broadcast_Folder(const QString& comm_dir);              // \xmt\ : to every plant
+QString Head_Office_Rcv_Folder(const QString& comm_dir);        // \RCV\ : the head office's own import
+
+// A plain file name: not empty, no path separator, no drive mark, not "." or "..". Routines
+// that place a file in a folder refuse any other name.
+bool Is_Plain_File_Name(const QString& file_name);
+
+// Exchange_File_Kind: the first letter of an exchange file name, with the INI keys (section
+// "Concrete") of the transfer definitions used for that kind; empty where none.
+enum class Exchange_File_Kind : char16_t {
+    Customer = u'C',
+    Supplier_Docket = u'D',
+    Customer_Site = u'E',
+    Invoice = u'I',
+    Contract = u'L',
+    Order = u'O',
+    Temp_Tickets = u'P',
+    Ticket_Q = u'Q',
+    Comm_Request = u'R',
+    Ticket = u'S',
+    Receipt = u'T',
+    Truck_Work_Plan = u'W',
+    Table_Data = u'?',  // any other letter
+};
+
+struct TExchange_Kind_Keys {
+    const char* Export_Key;        // "Cust_XML_E", ...
+    const char* Export_Short_Key;  // orders only: "ORDER_XML_E_S"
+    const char* Import_Key;        // "SD_XML_I" for tickets and temporary tickets
+};
+
+Exchange_File_Kind Exchange_Kind_Of(QChar letter);  // ASCII case-insensitive; Table_Data for others
+TExchange_Kind_Keys Exchange_Kind_Keys(Exchange_File_Kind kind);
+
+// Exchange_File_Name: kind + k1 [ "_" k2 [ "_" k3 ] ] [ "#" station ] + ".XML". Returns the
+// kind letter; keys are aligned to the right (S123 gives k3 = 123), keys that are not numbers
+// read 0. A name of four characters or fewer gives '?' and leaves the keys as they were.
+QChar Parse_Exchange_File_Name(const QString& file_name, int& k1, int& k2, int& k3, int& station);
+
+// Whether a site's plants list ("*" or "@p#" tokens) holds the plant.
+bool Plants_List_Has_Plant(const QString& plants_list, int plant);
+
+// Whether the plant is in Lst_Comm_Plants (its folder existed when the list was loaded).
+bool Is_Comm_Plant(const TFrm_Wolk_Main& wolk, int plant);
+
+// Copies the staged file into the plant's XMT folder (whole: written under a temporary name
+// there and renamed over the target), then logs log_text + " " + file + "sent to plant:" +
+// plant ("SEND_FILES"). A failed copy is written to the error log and gives false.
+bool Send_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& file_name, const QString& log_text, int plant);
+
+// Routing over code table 3208. Each returns whether every copy succeeded; the staged file is
+// deleted only then (otherwise it stays in the staging folder, reported). The order exports
+// write nothing when Comm_Dir is not set or not there (reported).
+bool Send_Xml_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int excluded_dispatcher, const QString& file_name);
+bool Send_Orders_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number, int definition);
+bool Send_orders_To_Brothers(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number,
+                             int definition, bool include_itself);
+
+// The window's file operations (no job calls them). An empty folder text is refused.
+bool Copy_From_To(const QString& source_folder, const QString& target_folder);  // every file
+bool Delete_From(const QString& folder);                                         // every file
+bool Send_Xml_To_Zone(TFrm_Wolk_Main& wolk, int zone, const QString& file_name);
+bool Send_data_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, const QString& file_name);
+// include_itself as for Send_orders_To_Brothers.
+bool Send_data_To_Brothers(TFrm_Wolk_Main& wolk, int dispatcher, bool include_itself, const QString& file_name);
