@@ -19,6 +19,16 @@ INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZU
     VALUES (3208, 3, 'ZONE', 1, 9, 4, 3);
 INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (3208, 1, 'Central dispatch', '0   1   1   ');
 
+-- Code table 3214: pouring methods (SETUP_TIME seconds, UNIT_POURING_TIME seconds per unit).
+INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D, TABLEDESCRIPTION)
+    VALUES (3214, '', 'TRAN TABLE', 0, 3214, 3214, 'Pouring methods');
+INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION) VALUES (3214, 'Pouring methods');
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE, GRIDP)
+    VALUES (3214, 1, 'SETUP_TIME', 1, 1, 4, 1);
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE, GRIDP)
+    VALUES (3214, 2, 'UNIT_POURING_TIME', 1, 5, 4, 2);
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (3214, 0, 'Chute', '600 60  ');
+
 -- Automatic dispatch at plant 1 (times relative to when the file is loaded; day numbers as
 -- the system keeps them): a batch unit of 120 per hour, two free trucks of dispatcher 1, and
 -- two orders in mode 'A' whose active orders fall due within minutes.
