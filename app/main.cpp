@@ -8,6 +8,7 @@
 #include "server/host/mail_events.h"
 #include "server/host/service_application.h"
 #include "server/scheduler/balance_jobs.h"
+#include "server/scheduler/blocking_jobs.h"
 #include "server/scheduler/open_ticket_jobs.h"
 #include "server/ui/desktop_application.h"
 
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     Install_Mail_Events();
     Install_Balance_Jobs();
     Install_Open_Ticket_Jobs();
+    Install_Blocking_Jobs();
     Install_Dispatcher_Jobs();
     Install_Ship_Dock_Jobs();
 

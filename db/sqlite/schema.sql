@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 5;
+PRAGMA user_version = 6;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -467,7 +467,8 @@ CREATE TABLE IF NOT EXISTS ZU_SUP_CUS (
     DEBIT_INVOICE_RECEIPT REAL,
     DEBIT_DUE_BALANCE REAL,
     DEBIT_DELAYED_CHEQUE REAL,
-    MAXIMUM_CREDIT REAL
+    MAXIMUM_CREDIT REAL,
+    LAST_MODIFICATION_DATE DATETIME
 );
 
 CREATE TABLE IF NOT EXISTS ZU_MENU_LINES (

@@ -132,6 +132,7 @@ const std::vector<TUpgrade>& Upgrades()
           {"SDT_SCHDLD_RETURN", "DATETIME"}}},
         {"ZU_TRUCKS", "TRU_TARA_FREQ", {{"TRU_TARA_FREQ", "INT"}, {"TRU_MAX_WEIGHT_TRLR", "FLOAT"}}},
         {"ZU_SUP_CUS", "INTERNAL_EXTERNAL", {{"CUSTOMER", "CHAR(1)"}, {"INTERNAL_EXTERNAL", "CHAR(1)"}}},
+        {"ZU_SUP_CUS", "LAST_MODIFICATION_DATE", {{"LAST_MODIFICATION_DATE", "DATETIME"}}},
         {"ZU_SHIP_DOCK", "SHD_PROD_UNIT", {{"SHD_PROD_UNIT", "INT"}}},
         {"ZU_SHD_TEMP", "SDT_PROD_UNIT", {{"SDT_PROD_UNIT", "INT"}}},
         {"ZU_SHD_TEMP", "SDT_TRUCK_ID", {{"SDT_TRUCK_ID", "INT"}}},
