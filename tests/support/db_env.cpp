@@ -112,3 +112,18 @@ void Insert_Code_Line(int table, int line, const QString& description, const QSt
     q.ParamByName("X").SetAsStringAscii(data);
     q.ExecSQL();
 }
+
+void Exec_Sql(const QString& sql)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(sql);
+    q.ExecSQL();
+}
+
+QVariant Sql_Value(const QString& sql)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(sql);
+    q.Open();
+    return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
+}

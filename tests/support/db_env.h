@@ -5,6 +5,7 @@
 #include "foundation/db/main_db_object.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <utility>
@@ -61,3 +62,8 @@ void Insert_Code_Line(int table, int line, const QString& description, const QSt
 
 // For tests that run on both paths.
 inline const char* Db_Path_Name(TDb_Path p) { return p == TDb_Path::Native ? "Native" : "Odbc"; }
+
+// One statement through the query class on Main_Db_Object.
+void Exec_Sql(const QString& sql);
+// The first field of the first row; invalid when there is no row.
+QVariant Sql_Value(const QString& sql);

@@ -56,12 +56,6 @@ protected:
         Simulation_Mode = saved_sim_;
     }
 
-    static void Exec(const QString& sql)
-    {
-        TDRXQVQuery q;
-        q.SQL.SetText(sql);
-        q.ExecSQL();
-    }
     static double Real(const QString& sql)
     {
         TDRXQVQuery q;
@@ -71,15 +65,15 @@ protected:
     }
     void Set_Rate(double per_hour) const
     {
-        Exec("delete from ZU_BATCH_UNITS");
-        Exec(QString("insert into ZU_BATCH_UNITS (BTU_PLANT, BTU_NUMBER, BTU_PROD_QNT_PER_HOUR) values (%1, 1, %2)")
+        Exec_Sql("delete from ZU_BATCH_UNITS");
+        Exec_Sql(QString("insert into ZU_BATCH_UNITS (BTU_PLANT, BTU_NUMBER, BTU_PROD_QNT_PER_HOUR) values (%1, 1, %2)")
                  .arg(Plant)
                  .arg(per_hour));
     }
     static void Add_Truck(int id, double net, int dispatcher = Disp, double last_return = Now_ - 60 * Minute,
                           int status = 0, int gps = 0)
     {
-        Exec(QString("insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_NET_QNT) values (%1, '%1%1', %2)").arg(id).arg(net));
+        Exec_Sql(QString("insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_NET_QNT) values (%1, '%1%1', %2)").arg(id).arg(net));
         TDRXQVQuery q;
         q.SQL.SetText("insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_STATUS, TWP_DISPATCHER, TWP_PLANT, "
                       "TWP_ORDER_PLANT, TWP_ORDER_NUMBER, TWP_TRANSPORTER, TWP_DRIVER_CODE, TWP_DRIVER_NAME, "
@@ -172,9 +166,9 @@ TEST_F(LoadAssignment, RequestIsWrittenOnlyWhenPlantAndOrderNeedIt)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Exec("delete from ZU_SHD_TEMP");
-        Exec("delete from ZU_ORDERS");
-        Exec("delete from ZU_ACTIVE_ORDER");
+        Exec_Sql("delete from ZU_SHD_TEMP");
+        Exec_Sql("delete from ZU_ORDERS");
+        Exec_Sql("delete from ZU_ACTIVE_ORDER");
         Set_Rate(c.rate);
         Add_Order({.remaining = c.remaining});
         if (c.plant_pending > 0) Add_Pending(1, Plant, 99, c.plant_pending);
@@ -230,7 +224,7 @@ TEST_F(LoadAssignment, SmallerPriorityIsServedFirstAndStampsFollowOn)
     EXPECT_EQ(Requests(), 1);
     EXPECT_EQ(Real("select SDT_ORDER_NO from ZU_SHD_TEMP"), 42);
 
-    Exec("delete from ZU_SHD_TEMP");
+    Exec_Sql("delete from ZU_SHD_TEMP");
     Add_Truck(4, 10, Disp, Now_ - 30 * Minute);
     Auto_Assign_Loads(Disp);
     const int s = Time_Stamp_Number(1000000, Now_);
@@ -241,7 +235,7 @@ TEST_F(LoadAssignment, SmallerPriorityIsServedFirstAndStampsFollowOn)
 
 TEST_F(LoadAssignment, DifferentItemsConvertTheLoadToOrderQuantity)
 {
-    Exec("update ZU_TRUCKS set TRU_NET_QNT = 6");
+    Exec_Sql("update ZU_TRUCKS set TRU_NET_QNT = 6");
     Add_Order({.item = "A", .prod_item = "B", .qnt = 10, .prod_qty = 8});
     Auto_Assign_Loads(Disp);
     EXPECT_DOUBLE_EQ(Real("select SDT_QNT from ZU_SHD_TEMP"), 7.5);
@@ -251,7 +245,7 @@ TEST_F(LoadAssignment, DifferentItemsConvertTheLoadToOrderQuantity)
 TEST_F(LoadAssignment, OrderAdditionsBecomeRequestAdditions)
 {
     Add_Order({});
-    Exec("insert into ZU_ORD_ADDITION (CORA_PLANT, CORA_NUMBER, CORA_CODE, CORA_QNT, CORA_ITEM, CORA_EXPLAIN) values "
+    Exec_Sql("insert into ZU_ORD_ADDITION (CORA_PLANT, CORA_NUMBER, CORA_CODE, CORA_QNT, CORA_ITEM, CORA_EXPLAIN) values "
          "(5, 40, 1, 1.5, 'P1', 'pump'), (5, 40, 2, 2, 'P2', ''), (5, 40, 3, 3, 'P3', 'x'), (5, 41, 4, 9, 'P4', '')");
     Auto_Assign_Loads(Disp);
 
@@ -280,9 +274,9 @@ TEST_F(LoadAssignment, SpacingMovesTheActiveOrderOnAndNoSpacingKeepsIt)
     };
     for (const TCase c : {TCase{.freq = 0, .moved = false}, TCase{.freq = 20, .moved = true}}) {
         SCOPED_TRACE(c.freq);
-        Exec("delete from ZU_SHD_TEMP");
-        Exec("delete from ZU_ORDERS");
-        Exec("delete from ZU_ACTIVE_ORDER");
+        Exec_Sql("delete from ZU_SHD_TEMP");
+        Exec_Sql("delete from ZU_ORDERS");
+        Exec_Sql("delete from ZU_ACTIVE_ORDER");
         Add_Order({.freq = c.freq});
         Auto_Assign_Loads(Disp);
         ASSERT_EQ(Requests(), 1);
@@ -314,7 +308,7 @@ TEST_F(LoadAssignment, OrderWithoutQuantityRatioIsReportedAndLaterDispatchersSti
     ASSERT_EQ(errors.filter("5/41").size(), 1) << errors.join("\n").toStdString();
 
     // The same order with equal items is served.
-    Exec("update ZU_ORDERS set COR_PROD_ITEM = 'A' where COR_NUMBER = 41");
+    Exec_Sql("update ZU_ORDERS set COR_PROD_ITEM = 'A' where COR_NUMBER = 41");
     Auto_Assign_Loads(1);
     EXPECT_EQ(Real("select count(*) from ZU_SHD_TEMP where SDT_ORDER_NO = 41"), 1);
 }
@@ -323,8 +317,8 @@ TEST_F(LoadAssignment, ScheduledModeFallsBackToDedicatedTruckWhenThePlannedOneIs
 {
     Add_Order({.mode = "S"});
     Add_Truck(4, 10, Disp, Now_ - 30 * Minute);
-    Exec("update ZU_TRC_WORK_PLAN set TWP_ORDER_PLANT = 5, TWP_ORDER_NUMBER = 40 where TWP_TRUCK_ID = 4");
-    Exec("insert into ZU_SCHDLD_LOAD_REQ (SLR_ORDER_PLANT, SLR_ORDER_NUM, SLR_REC_ID, SLR_SPACING_TO_NEXT, "
+    Exec_Sql("update ZU_TRC_WORK_PLAN set TWP_ORDER_PLANT = 5, TWP_ORDER_NUMBER = 40 where TWP_TRUCK_ID = 4");
+    Exec_Sql("insert into ZU_SCHDLD_LOAD_REQ (SLR_ORDER_PLANT, SLR_ORDER_NUM, SLR_REC_ID, SLR_SPACING_TO_NEXT, "
          "SLR_SCHDLD_PLANT, SLR_SCHDLD_RET_PLANT, SLR_SCHDLD_TRUCK_ID) values (5, 40, 1, 0, 6, 8, 9)");
 
     Auto_Assign_Loads(Disp);
@@ -350,9 +344,9 @@ insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_PHIS_PLANT, SHD_STATUS) val
     for (int line : {1, 2})
         Insert_Code_Line(3230, line, "status",
                          Pack({{1, QString::number(line == 1 ? 2 : 3)}, {5, "0"}, {11, "0"}, {17, "2"}, {19, "F"}}));
-    Exec("delete from ZU_TRC_WORK_PLAN");
+    Exec_Sql("delete from ZU_TRC_WORK_PLAN");
     Add_Truck(4, 10, Disp, Now_, 1, 7);
-    Exec("insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_STATUS, TWP_DISPATCHER, TWP_PLANT, "
+    Exec_Sql("insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_STATUS, TWP_DISPATCHER, TWP_PLANT, "
          "TWP_GPS_CODE, TWP_NEXT_STATUS_TIME, TWP_SD_PLANT, TWP_SD_NUMBER) values (3, 0, 1, 1, 5, 0, 0, 5, 503)");
 
     struct TCase {
@@ -366,8 +360,8 @@ insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_PHIS_PLANT, SHD_STATUS) val
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mode);
-        Exec("update ZU_TRC_WORK_PLAN set TWP_STATUS = 1");
-        Exec("update ZU_TRC_WORK_PLAN set TWP_NEXT_STATUS_TIME = " + QString::number(Now_ - Minute, 'f', 8));
+        Exec_Sql("update ZU_TRC_WORK_PLAN set TWP_STATUS = 1");
+        Exec_Sql("update ZU_TRC_WORK_PLAN set TWP_NEXT_STATUS_TIME = " + QString::number(Now_ - Minute, 'f', 8));
         Truck_Tracking_Mode = c.mode;
         Advance_Overdue_Trucks(Disp);
         EXPECT_EQ(Real("select TWP_STATUS from ZU_TRC_WORK_PLAN where TWP_TRUCK_ID = 3"), c.want_3);
@@ -395,17 +389,17 @@ TEST_F(LoadAssignment, StampsTakenByTheDispatcherAreSkipped)
     Add_Truck(4, 10, Disp, Now_ - 30 * Minute);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Exec("delete from ZU_SHD_TEMP");
-        Exec("delete from ZU_SHDT_ADDITION");
-        Exec("delete from ZU_ORD_ADDITION");
-        Exec("delete from ZU_ORDERS");
-        Exec("delete from ZU_ACTIVE_ORDER");
+        Exec_Sql("delete from ZU_SHD_TEMP");
+        Exec_Sql("delete from ZU_SHDT_ADDITION");
+        Exec_Sql("delete from ZU_ORD_ADDITION");
+        Exec_Sql("delete from ZU_ORDERS");
+        Exec_Sql("delete from ZU_ACTIVE_ORDER");
         Add_Order({.remaining = 30});
-        Exec("insert into ZU_ORD_ADDITION (CORA_PLANT, CORA_NUMBER, CORA_CODE, CORA_QNT, CORA_ITEM) "
+        Exec_Sql("insert into ZU_ORD_ADDITION (CORA_PLANT, CORA_NUMBER, CORA_CODE, CORA_QNT, CORA_ITEM) "
              "values (5, 40, 1, 1, 'P1')");
         if (c.earlier_run) Auto_Assign_Loads(Disp);
         if (c.addition_left)
-            Exec("insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_CODE) values (1, " +
+            Exec_Sql("insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_CODE) values (1, " +
                  QString::number(s) + ", 1)");
         if (c.other_dispatcher) Add_Pending(s, 6, 99, 1);
 

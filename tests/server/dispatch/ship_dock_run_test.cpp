@@ -123,24 +123,12 @@ insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZU
     static void Install_Pricing()
     {
         Set_Calc_Ship_Dock_Hook([](int plant, int number, bool) {
-            Exec(QStringLiteral("update ZU_SHIP_DOCK set SHD_ITEM_PRICE = 10000 where SHD_PLANT = %1 and "
+            Exec_Sql(QStringLiteral("update ZU_SHIP_DOCK set SHD_ITEM_PRICE = 10000 where SHD_PLANT = %1 and "
                                 "SHD_NUMBER = %2")
                      .arg(plant).arg(number));
         });
     }
-    static void Exec(const QString& sql)
-    {
-        TDRXQVQuery q;
-        q.SQL.SetText(sql);
-        q.ExecSQL();
-    }
-    static QVariant Value(const QString& sql)
-    {
-        TDRXQVQuery q;
-        q.SQL.SetText(sql);
-        q.Open();
-        return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
-    }
+    static QVariant Value(const QString& sql) { return Sql_Value(sql); }
     static int Count(const QString& table, const QString& where = QStringLiteral("1 = 1"))
     {
         return Value(QStringLiteral("select count(*) from %1 where %2").arg(table, where)).toInt();

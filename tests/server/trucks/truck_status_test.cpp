@@ -101,7 +101,7 @@ insert into ZU_TIME_FRAMES (TFD_PRD_ID, TFD_ID, TFD_STRAT_MONTH, TFD_END_MONTH, 
     }
     static void Replace_Status(const TStatus_Line& s)
     {
-        Exec(QStringLiteral("delete from ZUVALUES where TABLEID = 3230 and LINEID = %1").arg(s.line));
+        Exec_Sql(QStringLiteral("delete from ZUVALUES where TABLEID = 3230 and LINEID = %1").arg(s.line));
         Add_Status(s);
         Reset_Code_Table_Caches();
     }
@@ -110,8 +110,8 @@ insert into ZU_TIME_FRAMES (TFD_PRD_ID, TFD_ID, TFD_STRAT_MONTH, TFD_END_MONTH, 
     // site 25.5 minutes later and left it 12 minutes ago.
     void Set_Job(const TJob_Row& j) const
     {
-        Exec(QStringLiteral("delete from ZU_TRC_WORK_PLAN"));
-        Exec(QStringLiteral("delete from ZU_SHIP_DOCK"));
+        Exec_Sql(QStringLiteral("delete from ZU_TRC_WORK_PLAN"));
+        Exec_Sql(QStringLiteral("delete from ZU_SHIP_DOCK"));
         TDRXQVQuery q;
         q.SQL.SetText(QStringLiteral(
             "insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_STATUS, TWP_PLANT, TWP_SD_QTY, "
@@ -138,12 +138,6 @@ insert into ZU_TIME_FRAMES (TFD_PRD_ID, TFD_ID, TFD_STRAT_MONTH, TFD_END_MONTH, 
         q.ParamByName("LP").SetAsDateTime(T0 - 40 * Minute);
         q.ParamByName("AR").SetAsDateTime(T0 - 14.5 * Minute);
         q.ParamByName("LS").SetAsDateTime(T0 - 12 * Minute);
-        q.ExecSQL();
-    }
-    static void Exec(const QString& sql)
-    {
-        TDRXQVQuery q;
-        q.SQL.SetText(sql);
         q.ExecSQL();
     }
     // One row's fields (empty query when there is none).
@@ -410,9 +404,9 @@ TEST_F(TruckStatus, ReturnRecordsOnlySamplesWithBothEndsInOrder)
         {.change = "SHD_LEAVE_SITE = 0", .trips = 1, .returns = 0},
     };
     for (const TCase& c : cases) {
-        Exec(QStringLiteral("delete from ZU_SITE_DIST_TIME"));
+        Exec_Sql(QStringLiteral("delete from ZU_SITE_DIST_TIME"));
         Set_Job({.status = 4});
-        Exec(QStringLiteral("update ZU_SHIP_DOCK set ") + QString::fromLatin1(c.change));
+        Exec_Sql(QStringLiteral("update ZU_SHIP_DOCK set ") + QString::fromLatin1(c.change));
         EXPECT_EQ(Update_Truck_Status(Truck, 0, 0, 0, T0, true), 5) << c.change;
         TDRXQVQuery q;
         Open(q, QStringLiteral("select coalesce(sum(SDT_TRIPS), 0) as T, coalesce(sum(SDT_TRIPS_RETURN), 0) as R "
