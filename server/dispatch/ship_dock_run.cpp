@@ -445,7 +445,7 @@ void Build_Ticket(const TTemp_Ticket& t, const QString& remark, int terminal, bo
 
         Log(u"Do_Perform_Calc_Ship_dock: "_s + ticket);
         Debug_Msg_Level(1000, u"before Do_Perform calc"_s);
-        Calc_Ship_Dock(p, n, false);
+        Do_Perform_Calc_Ship_dock(p, n, false);
         Debug_Msg_Level(1000, u"AFTER Do_Perform calc"_s);
 
         const double prod = t.SDT_ITEM == t.SDT_ITEM_PROD ? q : t.SDT_QNT_PROD;

@@ -32,7 +32,7 @@ void Set_Calc_Ship_Dock_Hook(TCalc_Ship_Dock_Fn fn)
     Calc_Hook() = std::move(fn);
 }
 
-void Calc_Ship_Dock(int plant, int number, bool raise_zero_status)
+void Do_Perform_Calc_Ship_dock(int plant, int number, bool raise_zero_status)
 {
     if (Calc_Hook()) {
         Calc_Hook()(plant, number, raise_zero_status);

@@ -10,7 +10,7 @@
 // Prices and costs the ticket (plant, number); raise_zero_status as the price run takes it.
 using TCalc_Ship_Dock_Fn = std::function<void(int plant, int number, bool raise_zero_status)>;
 void Set_Calc_Ship_Dock_Hook(TCalc_Ship_Dock_Fn fn);  // empty: back to the default
-void Calc_Ship_Dock(int plant, int number, bool raise_zero_status);
+void Do_Perform_Calc_Ship_dock(int plant, int number, bool raise_zero_status);
 
 // What a ticket print is asked for.
 struct TPrint_Ship_Dock_Request {
