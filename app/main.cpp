@@ -5,6 +5,7 @@
 #include "foundation/util/app_info.h"
 #include "server/dispatch/active_orders.h"
 #include "server/dispatch/ship_dock_run.h"
+#include "server/host/dictionary_modules.h"
 #include "server/host/mail_events.h"
 #include "server/host/service_application.h"
 #include "server/scheduler/balance_jobs.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
     Install_Blocking_Jobs();
     Install_Dispatcher_Jobs();
     Install_Ship_Dock_Jobs();
+    Install_Dictionary_Modules();
 
     if (!window) return Run_Service_Application(argc, argv);
     return Run_Desktop_Application(argc, argv);

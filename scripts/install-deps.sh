@@ -8,6 +8,7 @@ qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc
 sqlite3 libsqlite3-dev unixodbc unixodbc-dev tdsodbc libsqliteodbc
 libpugixml-dev libcurl4-openssl-dev libxlsxwriter-dev
 libgtest-dev libgmock-dev libbenchmark-dev
+xvfb x11-apps x11-utils netpbm
 locales"
 
 TEST_LOCALE="de_DE.UTF-8"

@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 6;
+PRAGMA user_version = 7;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -199,6 +199,25 @@ CREATE TABLE IF NOT EXISTS ZU_OBJ_INPUT_DEF (
     SINGLE_MULTIPLE CHAR(1) COLLATE NOCASE,
     DESCPRIPTION CHAR(50) COLLATE NOCASE,
     PRIMARY KEY (OBJECT_TYPE_9001, MAIN_CODE, DATA_TYPE)
+);
+
+-- Object types.
+CREATE TABLE IF NOT EXISTS ZU_OBJECT_TYPES (
+    OBJECT_TYPE INTEGER NOT NULL PRIMARY KEY,
+    OBJECT_NAME CHAR(30) COLLATE NOCASE
+);
+
+-- Names of the field-type codes.
+CREATE TABLE IF NOT EXISTS ZUTYPES (
+    TYPEID INTEGER NOT NULL PRIMARY KEY,
+    TYPE CHAR(30) COLLATE NOCASE
+);
+
+-- The table definitions offered to a user.
+CREATE TABLE IF NOT EXISTS ZUUSERMENU (
+    USERID INTEGER NOT NULL,
+    TABLEID INTEGER NOT NULL,
+    PRIMARY KEY (USERID, TABLEID)
 );
 
 -- Trailer records of objects.

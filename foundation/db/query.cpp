@@ -5,6 +5,7 @@
 #include "main_db_object.h"
 #include "query_impl.h"
 #include "sqlite_functions.h"
+#include "sqlite_statement.h"
 #include "sql_literal.h"
 
 #include "foundation/config/ini_config.h"
@@ -152,19 +153,28 @@ QString Parse_Sql_Params(const QString& sql, QStringList& names)
 
 namespace {
 
+// Whether decl holds word (upper case ASCII) in any case.
+bool Decl_Has(const char* decl, const char* word)
+{
+    const size_t len = std::strlen(word);
+    for (const char* p = decl; *p; ++p)
+        if (qstrnicmp(p, word, len) == 0) return true;
+    return false;
+}
+
 TField_Class Class_Of_Decltype(const char* decl)
 {
-    const QByteArray t = QByteArray(decl).toUpper();
-    if (t.contains("DATE") || t.contains("TIME")) return TField_Class::DateTime;
-    if (t.contains("BOOL") || t == "BIT") return TField_Class::Boolean;
-    if (t.contains("INT")) return TField_Class::Integer;
-    if (t.contains("CHAR") || t.contains("CLOB") || t.contains("TEXT")) return TField_Class::Text;
-    if (t.contains("BLOB")) return TField_Class::Blob;
+    if (Decl_Has(decl, "DATE") || Decl_Has(decl, "TIME")) return TField_Class::DateTime;
+    if (Decl_Has(decl, "BOOL") || qstricmp(decl, "BIT") == 0) return TField_Class::Boolean;
+    if (Decl_Has(decl, "INT")) return TField_Class::Integer;
+    if (Decl_Has(decl, "CHAR") || Decl_Has(decl, "CLOB") || Decl_Has(decl, "TEXT")) return TField_Class::Text;
+    if (Decl_Has(decl, "BLOB")) return TField_Class::Blob;
     return TField_Class::Float;  // REAL, FLOAT, DOUBLE, NUMERIC, DECIMAL, MONEY
 }
 
 int Size_Of_Decltype(const char* decl)
 {
+    if (!std::strchr(decl, '(')) return 0;
     const QByteArray t(decl);
     const int open = t.indexOf('('), close = t.indexOf(')');
     if (open < 0 || close < open) return 0;
@@ -778,14 +788,17 @@ void TDRXQVQuery::set_security_sql(const QStringList* values, int default_value,
         } else if (values->isEmpty()) {
             if (!f.isEmpty()) security_sql_text = "((" + f + "> 0" + ") and (" + f + "<0))";
         } else {
+            // The numbers as parsed: a hexadecimal form never reaches the statement as written.
+            QStringList numbers;
             for (const QString& v : *values) {
                 int64_t n = 0;
                 if (!Try_Str_To_Int64(v.trimmed(), n))
                     throw EDrxError(QStringLiteral("Row security value is not an integer: ") + v);
+                numbers << QString::number(n);
             }
             QString t = QStringLiteral("(");
-            for (int i = 0; i + 1 < values->size(); ++i) t += "(" + f + "=" + (*values)[i].trimmed() + ") or ";
-            t += "(" + f + "=" + values->last().trimmed() + "))";
+            for (int i = 0; i + 1 < numbers.size(); ++i) t += "(" + f + "=" + numbers[i] + ") or ";
+            t += "(" + f + "=" + numbers.last() + "))";
             security_sql_text = t;
         }
     }
@@ -833,6 +846,7 @@ void TDRXQVQuery::Close()
     impl_->edit_table.clear();
     impl_->key_fields.clear();
     impl_->live = false;
+    impl_->sort_field = -1;
 }
 
 void TDRXQVQuery::Open()
@@ -857,7 +871,11 @@ void TDRXQVQuery::Run(bool fetch)
     if (!connection_ && Main_Db_Object) connection_ = Main_Db_Object;
     TDRXCustomConnection* conn = connection_.data();
     if (!conn) throw EDb_Error(Name + QStringLiteral(": Missing Connection or ConnectionString"), Name, SQL.Text());
-    if (!conn->Connected()) throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
+    // The embedded database's handle stands for its open state.
+    const bool native = conn->Driver() == TDb_Driver::Sqlite_Native;
+    sqlite3* const db = native ? conn->Sqlite_Native_Handle() : nullptr;
+    if (native ? !db : !conn->Connected())
+        throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
 
     QStringList names;
     QString text;
@@ -872,69 +890,127 @@ void TDRXQVQuery::Run(bool fetch)
     if (conn->Product() == TDb_Product::Sqlite) text = Sqlite_Statement_Text(text);
     impl_->last_sql = text;
     // On the embedded database a statement run before is reused (a prepare costs more than
-    // most of the statements); it goes back to the connection only after a run that succeeded.
-    // A text with placeholders of its own that nothing binds is never kept with old values.
-    const bool reuse = conn->Driver() == TDb_Driver::Sqlite_Native && Column_List_Is_Fixed(text) &&
-                       (!names.isEmpty() || !text.contains(QLatin1Char('?')));
-    std::unique_ptr<QSqlQuery> statement = reuse ? conn->Take_Statement(text) : nullptr;
-    if (statement) {
-        conn->Apply_Command_Timeout(CommandTimeout);
-    } else {
-        statement = std::make_unique<QSqlQuery>(conn->Database());
-        statement->setForwardOnly(true);
-        Prepare_Statement(*statement, *conn, text, CommandTimeout, Name, SQL.Text());
-    }
-    for (int i = 0; i < names.size(); ++i) {
+    // most of the statements). A text with placeholders of its own that nothing binds is
+    // never kept with old values.
+    const bool reuse = native && Column_List_Is_Fixed(text) && (!names.isEmpty() || !text.contains(QLatin1Char('?')));
+    const auto value_of = [&](int i) {
         const TDRXParameter* p = FindParam(names[i]);
-        statement->bindValue(i, p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product())
-                                                        : QVariant());
-    }
-    if (!statement->exec()) throw EDb_Error(statement->lastError(), Name, SQL.Text());
-    QSqlQuery& q = *statement;
-    rows_affected_ = q.isSelect() ? 0 : q.numRowsAffected();
-    const auto keep = [&] {
-        if (!reuse) return;
-        q.finish();
-        conn->Keep_Statement(text, std::move(statement));
+        return p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product()) : QVariant();
     };
-    if (!fetch) {
-        keep();
-        return;
-    }
-    if (!q.isSelect()) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
-
+    const size_t width_extra = impl_->calc_defs.size();
+    std::vector<TField_Class> classes;
+    std::vector<bool> infer;
+    int n = 0;
     // Fields: the class from the declared column type on SQLite, from the driver elsewhere.
-    const QSqlRecord rec = q.record();
-    const int n = rec.count();
-    impl_->db_field_count = n;
-    sqlite3_stmt* stmt = nullptr;
-    if (conn->Driver() == TDb_Driver::Sqlite_Native) {
-        const QVariant h = q.result()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0)
-            stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-    }
-    std::vector<bool> infer(static_cast<size_t>(n), false);
-    fields_.reserve(static_cast<size_t>(n) + impl_->calc_defs.size());
-    for (int i = 0; i < n; ++i) {
-        TField_Class cls = TField_Class::Text;
-        int size = 0;
-        if (stmt) {
-            const char* decl = sqlite3_column_decltype(stmt, i);
-            if (decl) {
-                cls = Class_Of_Decltype(decl);
-                size = Size_Of_Decltype(decl);
-            } else {
-                infer[static_cast<size_t>(i)] = true;
-            }
-        } else {
-            const QSqlField f = rec.field(i);
-            if (!Class_Of_Meta(f.metaType().id(), cls)) cls = TField_Class::Text;
-            if (cls == TField_Class::Text && f.length() > 0) size = f.length();
+    const auto add_field = [&](int i, const QString& name, const char* decl, TField_Class cls, int size) {
+        if (decl) {
+            cls = Class_Of_Decltype(decl);
+            size = Size_Of_Decltype(decl);
         }
-        fields_.push_back(std::make_unique<TField>(*this, i, rec.fieldName(i), cls, size, false));
+        infer[static_cast<size_t>(i)] = native && !decl;
+        classes[static_cast<size_t>(i)] = cls;
+        fields_.push_back(std::make_unique<TField>(*this, i, name, cls, size, false));
+    };
+    const auto start_fields = [&](int count) {
+        n = count;
+        impl_->db_field_count = n;
+        infer.assign(static_cast<size_t>(n), false);
+        classes.assign(static_cast<size_t>(n), TField_Class::Text);
+        fields_.reserve(static_cast<size_t>(n) + width_extra);
+    };
+
+    if (native) {
+        // Straight on the connection's handle: the Qt driver's binding and row cache cost more
+        // than most of the statements themselves.
+        conn->Apply_Command_Timeout(CommandTimeout);
+        TSqlite_Stmt stmt = reuse ? conn->Take_Statement(db, text) : nullptr;
+        if (!stmt) {
+            QString error;
+            stmt = Sqlite_Prepare(db, text, error);
+            if (!stmt) throw EDb_Error(error, Name, SQL.Text());
+        }
+        sqlite3_stmt* st = stmt.get();
+        // Back to the connection after the run, also after a failure: reset, it runs again
+        // like a fresh one.
+        struct TKeep_Statement {
+            TDRXCustomConnection* conn;
+            sqlite3* db;
+            const QString& text;
+            TSqlite_Stmt* stmt;
+            ~TKeep_Statement()
+            {
+                if (stmt && *stmt) conn->Keep_Statement(db, text, std::move(*stmt));
+            }
+        } keep{conn, db, text, reuse ? &stmt : nullptr};
+        if (sqlite3_bind_parameter_count(st) != static_cast<int>(names.size()))
+            throw EDb_Error(QStringLiteral("Parameter count mismatch"), Name, SQL.Text());
+        for (int i = 0; i < names.size(); ++i)
+            if (Sqlite_Bind(st, i + 1, value_of(i)) != SQLITE_OK)
+                throw EDb_Error(Sqlite_Error_Text(db, QStringLiteral("Unable to bind parameters")), Name, SQL.Text());
+        int rc = sqlite3_step(st);
+        const auto check_step = [&] {
+            if (rc == SQLITE_ROW || rc == SQLITE_DONE) return;
+            const QString error = Sqlite_Error_Text(db, QStringLiteral("Unable to fetch row"));
+            sqlite3_reset(st);
+            throw EDb_Error(error, Name, SQL.Text());
+        };
+        check_step();
+        const int columns = sqlite3_column_count(st);
+        rows_affected_ = columns > 0 ? 0 : sqlite3_changes(db);
+        if (!fetch) return;
+        if (columns == 0) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
+        start_fields(columns);
+        for (int i = 0; i < n; ++i)
+            add_field(i, Sqlite_Column_Name(st, i), sqlite3_column_decltype(st, i), TField_Class::Text, 0);
+        const size_t width = static_cast<size_t>(n) + width_extra;
+        while (rc == SQLITE_ROW) {
+            TRow row;
+            row.reserve(width);
+            for (int i = 0; i < n; ++i) {
+                row.push_back(Sqlite_Column_Value(st, i));
+                Normalise_In_Place(row.back(), classes[static_cast<size_t>(i)]);
+            }
+            row.resize(width);
+            impl_->rows.push_back(std::move(row));
+            rc = sqlite3_step(st);
+        }
+        check_step();
+    } else {
+        QSqlQuery q(conn->Database());
+        q.setForwardOnly(true);
+        Prepare_Statement(q, *conn, text, CommandTimeout, Name, SQL.Text());
+        for (int i = 0; i < names.size(); ++i) q.bindValue(i, value_of(i));
+        if (!q.exec()) throw EDb_Error(q.lastError(), Name, SQL.Text());
+        rows_affected_ = q.isSelect() ? 0 : q.numRowsAffected();
+        if (!fetch) return;
+        if (!q.isSelect()) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
+        const QSqlRecord rec = q.record();
+        start_fields(rec.count());
+        for (int i = 0; i < n; ++i) {
+            const QSqlField f = rec.field(i);
+            TField_Class cls = TField_Class::Text;
+            if (!Class_Of_Meta(f.metaType().id(), cls)) cls = TField_Class::Text;
+            add_field(i, rec.fieldName(i), nullptr, cls, cls == TField_Class::Text && f.length() > 0 ? f.length() : 0);
+        }
+        const size_t width = static_cast<size_t>(n) + width_extra;
+        while (q.next()) {
+            TRow row;
+            row.reserve(width);
+            for (int i = 0; i < n; ++i) {
+                row.push_back(q.value(i));
+                Normalise_In_Place(row.back(), classes[static_cast<size_t>(i)]);
+            }
+            row.resize(width);
+            impl_->rows.push_back(std::move(row));
+        }
+        if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
+            throw EDb_Error(q.lastError(), Name, SQL.Text());
     }
-    for (const TImpl::TCalc_Def& d : impl_->calc_defs)
+
+    for (const TImpl::TCalc_Def& d : impl_->calc_defs) {
         fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(fields_.size()), d.name, d.cls, d.size, true));
+        fields_.back()->Set_Lookup(d.lookup);
+    }
     impl_->first_of_name.assign(fields_.size(), false);
     if (fields_.size() > TImpl::Scanned_Fields) {
         for (const auto& f : fields_) {
@@ -952,24 +1028,6 @@ void TDRXQVQuery::Run(bool fetch)
             impl_->first_of_name[i] = first;
         }
     }
-
-    // Rows.
-    const size_t width = fields_.size();
-    std::vector<TField_Class> classes;
-    for (int i = 0; i < n; ++i) classes.push_back(fields_[static_cast<size_t>(i)]->Class());
-    while (q.next()) {
-        TRow row;
-        row.reserve(width);
-        for (int i = 0; i < n; ++i) {
-            row.push_back(q.value(i));
-            Normalise_In_Place(row.back(), classes[static_cast<size_t>(i)]);
-        }
-        row.resize(width);
-        impl_->rows.push_back(std::move(row));
-    }
-    if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
-        throw EDb_Error(q.lastError(), Name, SQL.Text());
-    keep();
 
     // Columns without a declared type (expressions) take the class of their values.
     for (int i = 0; i < n; ++i) {
@@ -1003,6 +1061,7 @@ void TDRXQVQuery::Rebuild_View()
         if (use_filter && !impl_->filter->Matches(TQuery_Filter_Row(*this, impl_->rows[i]))) continue;
         impl_->view.push_back(static_cast<int>(i));
     }
+    Sort_View();
     impl_->cur = impl_->view.empty() ? -1 : 0;
     impl_->bof = true;
     impl_->eof = impl_->view.empty();
@@ -1011,7 +1070,9 @@ void TDRXQVQuery::Rebuild_View()
 
 void TDRXQVQuery::Row_Changed()
 {
-    if (!OnCalcFields || impl_->calc_defs.empty() || !impl_->Current_Row()) return;
+    if (impl_->calc_defs.empty() || !impl_->Current_Row()) return;
+    Calc_Lookup_Fields();
+    if (!OnCalcFields || !impl_->has_calculated) return;
     const TDataSet_State saved = state_;
     state_ = TDataSet_State::CalcFields;
     try {
@@ -1040,7 +1101,12 @@ void TDRXQVQuery::SetFiltered(bool on)
 
 void TDRXQVQuery::Add_Calculated_Field(const QString& name, TField_Class cls, int size)
 {
-    impl_->calc_defs.push_back(TImpl::TCalc_Def{name, cls, size});
+    TImpl::TCalc_Def d;
+    d.name = name;
+    d.cls = cls;
+    d.size = size;
+    impl_->calc_defs.push_back(std::move(d));
+    impl_->has_calculated = true;
 }
 
 // ---- navigation ----

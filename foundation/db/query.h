@@ -35,7 +35,8 @@ public:
     TField_Class Class() const { return class_; }
     int Index() const { return index_; }
     int Size() const { return size_; }            // declared text length, 0 when unknown
-    bool Calculated() const { return calculated_; }
+    bool Calculated() const { return calculated_; }  // calculated or lookup: never written
+    bool Lookup() const { return lookup_; }
     TDRXQVQuery& DataSet() const { return owner_; }
 
     bool IsNull() const;
@@ -60,6 +61,7 @@ public:
     void Clear();
 
     void Set_Class(TField_Class cls) { class_ = cls; }
+    void Set_Lookup(bool lookup) { lookup_ = lookup; }
 
 private:
     TDRXQVQuery& owner_;
@@ -68,6 +70,7 @@ private:
     TField_Class class_;
     int size_;
     bool calculated_;
+    bool lookup_ = false;
 };
 
 // One named parameter (":name") of a query.
@@ -232,6 +235,30 @@ public:
     void Add_Calculated_Field(const QString& name, TField_Class cls, int size = 0);
     std::function<void(TDRXQVQuery&)> OnCalcFields;
 
+    // Lookup fields, declared before Open: the result_field of the lookup dataset's row whose
+    // lookup_key_fields equal this row's key_fields (";"-separated, one to one); null when no row
+    // matches or the lookup dataset is closed. Computed before the calculated fields.
+    void Add_Lookup_Field(const QString& name, TField_Class cls, int size, const QString& key_fields,
+                          TDRXQVQuery* lookup_dataset, const QString& lookup_key_fields,
+                          const QString& result_field);
+    // The same with a lookup dataset that the field owns.
+    void Add_Lookup_Field(const QString& name, TField_Class cls, int size, const QString& key_fields,
+                          std::unique_ptr<TDRXQVQuery> lookup_dataset, const QString& lookup_key_fields,
+                          const QString& result_field);
+    // Closes the query and frees its lookup fields with the datasets they own; the count freed.
+    int Free_Lookup_Fields();
+    // Closes the query and drops every declared calculated and lookup field.
+    void Clear_Declared_Fields();
+    // The result_field of the first (filtered) row whose key_fields equal the values, without
+    // moving the cursor; null when none matches (Locate's comparison rules).
+    QVariant Lookup(const QString& key_fields, const QVariantList& values, const QString& result_field);
+
+    // In-memory sort of the rows by one database field, stable (rows of equal value keep their
+    // order), nulls first ascending; it holds over filter changes until Close or Clear_Sort.
+    // False (nothing changes) for a closed query, an unknown name or a calculated field.
+    bool Sort_By(const QString& field_name, bool descending);
+    void Clear_Sort();
+
     // Editing of a live result (RequestLive at Open) of one table. Post and Delete find the row
     // by its primary key and, for an update, the original values of the columns it changes
     // (without the key selected, by all the row's original values; texts compare exactly); a
@@ -268,6 +295,8 @@ private:
     void Sql_Changed();
     void Row_Changed();      // the current row changed: calculated fields
     void Rebuild_View();     // rows that pass the filter
+    void Sort_View();        // the in-memory sort over the view
+    void Calc_Lookup_Fields();
     void Check_Active() const;
     void Check_Browse_Mode();    // posts a pending edit or insert
     void Check_Can_Modify();     // a live result of one table; finds the table and its key

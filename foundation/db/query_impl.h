@@ -25,10 +25,21 @@ struct TDRXQVQuery::TImpl {
     // Calculated fields declared before Open.
     struct TCalc_Def {
         QString name;
-        TField_Class cls;
-        int size;
+        TField_Class cls = TField_Class::Text;
+        int size = 0;
+        // Lookup fields only.
+        bool lookup = false;
+        QString key_fields;
+        QPointer<TDRXQVQuery> lookup_dataset;
+        std::shared_ptr<TDRXQVQuery> owned_dataset;
+        QString lookup_key_fields;
+        QString result_field;
     };
     std::vector<TCalc_Def> calc_defs;
+    bool has_calculated = false;     // a calc_def that is not a lookup
+
+    int sort_field = -1;             // in-memory sort: field index, -1 none
+    bool sort_desc = false;
 
     // Up to this many fields a name is found by a scan; beyond it through the two indexes.
     static constexpr size_t Scanned_Fields = 48;

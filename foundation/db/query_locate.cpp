@@ -2,6 +2,8 @@
 
 #include "query_impl.h"
 
+#include <algorithm>
+
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
@@ -97,21 +99,20 @@ struct TLocate_Key {
     }
 };
 
-}  // namespace
 
-bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, TLocate_Options options)
+QStringList Key_Names(const QString& key_fields)
 {
-    Check_Active();
-    Check_Browse_Mode();
     QStringList names = key_fields.split(';', Qt::SkipEmptyParts);
     for (QString& n : names) n = n.trimmed();
-    if (names.isEmpty() || names.size() != values.size())
-        throw EDrxError(Name + QStringLiteral(": Locate needs one value for each field of '") + key_fields + '\'');
+    return names;
+}
 
+std::vector<TLocate_Key> Make_Keys(const TDRXQVQuery& q, const QStringList& names, const QVariantList& values,
+                                   const TLocate_Options& options, bool& any_calculated)
+{
     std::vector<TLocate_Key> keys;
-    bool any_calculated = false;
     for (qsizetype k = 0; k < names.size(); ++k) {
-        const TField& fld = FieldByName(names[k]);
+        const TField& fld = q.FieldByName(names[k]);
         any_calculated = any_calculated || fld.Calculated();
         TLocate_Key key;
         key.index = fld.Index();
@@ -135,10 +136,58 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
         }
         keys.push_back(std::move(key));
     }
+    return keys;
+}
+
+bool Row_Matches(const TRow& row, const std::vector<TLocate_Key>& keys, const TLocate_Options& options)
+{
+    for (const TLocate_Key& key : keys)
+        if (!key.Matches(row[static_cast<size_t>(key.index)], options)) return false;
+    return true;
+}
+
+// Sort order of two buffer values of a field class; nulls first.
+int Compare_Values(const QVariant& a, const QVariant& b, TField_Class cls)
+{
+    if (!a.isValid() || !b.isValid()) return (a.isValid() ? 1 : 0) - (b.isValid() ? 1 : 0);
+    switch (cls) {
+    case TField_Class::Integer:
+    case TField_Class::Float:
+    case TField_Class::DateTime:
+    case TField_Class::Boolean: {
+        bool ai = false, bi = false;
+        qlonglong al = 0, bl = 0;
+        double af = 0, bf = 0;
+        const bool an = As_Number(a, ai, al, af), bn = As_Number(b, bi, bl, bf);
+        if (!an || !bn) return (an ? 1 : 0) - (bn ? 1 : 0);
+        if (ai && bi) return al < bl ? -1 : (al > bl ? 1 : 0);
+        return af < bf ? -1 : (af > bf ? 1 : 0);
+    }
+    case TField_Class::Blob: {
+        const QByteArray x = a.toByteArray(), y = b.toByteArray();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    }
+    default:
+        return Text_Of(a).compare(Text_Of(b), Qt::CaseInsensitive);
+    }
+}
+
+}  // namespace
+
+bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, TLocate_Options options)
+{
+    Check_Active();
+    Check_Browse_Mode();
+    const QStringList names = Key_Names(key_fields);
+    if (names.isEmpty() || names.size() != values.size())
+        throw EDrxError(Name + QStringLiteral(": Locate needs one value for each field of '") + key_fields + '\'');
+
+    bool any_calculated = false;
+    const std::vector<TLocate_Key> keys = Make_Keys(*this, names, values, options, any_calculated);
 
     TImpl& d = *impl_;
     const int saved = d.cur;
-    const bool calc = any_calculated && OnCalcFields;
+    const bool calc = any_calculated;
     for (int pos = 0; pos < static_cast<int>(d.view.size()); ++pos) {
         if (calc) {
             // Calculated values of a row exist once the hook has run on it.
@@ -151,14 +200,7 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
             }
         }
         const TRow& row = d.rows[static_cast<size_t>(d.view[static_cast<size_t>(pos)])];
-        bool all = true;
-        for (const TLocate_Key& key : keys) {
-            if (!key.Matches(row[static_cast<size_t>(key.index)], options)) {
-                all = false;
-                break;
-            }
-        }
-        if (!all) continue;
+        if (!Row_Matches(row, keys, options)) continue;
         d.cur = pos;
         d.bof = false;
         d.eof = false;
@@ -168,4 +210,134 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
     d.cur = saved;
     if (calc) Row_Changed();
     return false;
+}
+
+QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& values, const QString& result_field)
+{
+    Check_Active();
+    const QStringList names = Key_Names(key_fields);
+    if (names.isEmpty() || names.size() != values.size())
+        throw EDrxError(Name + QStringLiteral(": Lookup needs one value for each field of '") + key_fields + '\'');
+    const TField& result = FieldByName(result_field);
+    bool any_calculated = result.Calculated();
+    const TLocate_Options options;
+    const std::vector<TLocate_Key> keys = Make_Keys(*this, names, values, options, any_calculated);
+    if (any_calculated) {
+        // Calculated values exist for the current row only: go there and come back.
+        TImpl& d = *impl_;
+        const int saved = d.cur;
+        const bool bof = d.bof, eof = d.eof;
+        QVariant found;
+        const bool hit = Locate(key_fields, values);
+        if (hit) found = Current_Value(result.Index());
+        d.cur = saved;
+        d.bof = bof;
+        d.eof = eof;
+        Row_Changed();
+        return found;
+    }
+    for (const int r : impl_->view) {
+        const TRow& row = impl_->rows[static_cast<size_t>(r)];
+        if (Row_Matches(row, keys, options)) return row[static_cast<size_t>(result.Index())];
+    }
+    return QVariant();
+}
+
+void TDRXQVQuery::Add_Lookup_Field(const QString& name, TField_Class cls, int size, const QString& key_fields,
+                                   TDRXQVQuery* lookup_dataset, const QString& lookup_key_fields,
+                                   const QString& result_field)
+{
+    TImpl::TCalc_Def d;
+    d.name = name;
+    d.cls = cls;
+    d.size = size;
+    d.lookup = true;
+    d.key_fields = key_fields;
+    d.lookup_dataset = lookup_dataset;
+    d.lookup_key_fields = lookup_key_fields;
+    d.result_field = result_field;
+    impl_->calc_defs.push_back(std::move(d));
+}
+
+void TDRXQVQuery::Add_Lookup_Field(const QString& name, TField_Class cls, int size, const QString& key_fields,
+                                   std::unique_ptr<TDRXQVQuery> lookup_dataset, const QString& lookup_key_fields,
+                                   const QString& result_field)
+{
+    TDRXQVQuery* ds = lookup_dataset.get();
+    Add_Lookup_Field(name, cls, size, key_fields, ds, lookup_key_fields, result_field);
+    impl_->calc_defs.back().owned_dataset = std::shared_ptr<TDRXQVQuery>(lookup_dataset.release());
+}
+
+int TDRXQVQuery::Free_Lookup_Fields()
+{
+    Close();
+    auto& defs = impl_->calc_defs;
+    const auto before = defs.size();
+    std::erase_if(defs, [](const TImpl::TCalc_Def& d) { return d.lookup; });
+    return static_cast<int>(before - defs.size());
+}
+
+void TDRXQVQuery::Clear_Declared_Fields()
+{
+    Close();
+    impl_->calc_defs.clear();
+    impl_->has_calculated = false;
+}
+
+void TDRXQVQuery::Calc_Lookup_Fields()
+{
+    TRow* row = impl_->Current_Row();
+    if (!row) return;
+    const size_t first = static_cast<size_t>(impl_->db_field_count);
+    for (size_t k = 0; k < impl_->calc_defs.size(); ++k) {
+        const TImpl::TCalc_Def& d = impl_->calc_defs[k];
+        if (!d.lookup) continue;
+        QVariant value;
+        TDRXQVQuery* ds = d.lookup_dataset.data();
+        if (ds && ds->Active()) {
+            QVariantList keys;
+            for (const QString& n : Key_Names(d.key_fields)) keys.push_back(FieldByName(n).Value());
+            value = Normalise_Value(ds->Lookup(d.lookup_key_fields, keys, d.result_field), d.cls);
+        }
+        (*row)[first + k] = value;
+        if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) {
+            if (impl_->edit_row.size() > first + k) impl_->edit_row[first + k] = value;
+        }
+    }
+}
+
+bool TDRXQVQuery::Sort_By(const QString& field_name, bool descending)
+{
+    if (!active_) return false;
+    const TField* f = FindField(field_name);
+    if (!f || f->Calculated()) return false;
+    Check_Browse_Mode();
+    impl_->sort_field = f->Index();
+    impl_->sort_desc = descending;
+    Rebuild_View();
+    return true;
+}
+
+void TDRXQVQuery::Clear_Sort()
+{
+    if (impl_->sort_field < 0) return;
+    impl_->sort_field = -1;
+    if (active_) {
+        Check_Browse_Mode();
+        Rebuild_View();
+    }
+}
+
+void TDRXQVQuery::Sort_View()
+{
+    const int f = impl_->sort_field;
+    if (f < 0 || f >= static_cast<int>(fields_.size())) return;
+    const TField_Class cls = fields_[static_cast<size_t>(f)]->Class();
+    const bool desc = impl_->sort_desc;
+    const auto& rows = impl_->rows;
+    std::stable_sort(impl_->view.begin(), impl_->view.end(), [&](int a, int b) {
+        const int c = Compare_Values(rows[static_cast<size_t>(a)][static_cast<size_t>(f)],
+                                     rows[static_cast<size_t>(b)][static_cast<size_t>(f)], cls);
+        return desc ? c > 0 : c < 0;
+    });
 }

@@ -294,28 +294,24 @@ TDRXCustomConnection::TDRXCustomConnection(QObject* owner)
 {
 }
 
-// Enough for the statements of a job's loop; a larger set starts the cache again.
-struct TDRXCustomConnection::TStatement_Cache {
-    static constexpr size_t Max_Statements = 128;
-    std::unordered_map<QString, std::unique_ptr<QSqlQuery>> by_text;
-};
-
-std::unique_ptr<QSqlQuery> TDRXCustomConnection::Take_Statement(const QString& text)
+sqlite3* TDRXCustomConnection::Sqlite_Native_Handle() const
 {
-    if (!statements_) return nullptr;
-    auto it = statements_->by_text.find(text);
-    if (it == statements_->by_text.end()) return nullptr;
-    std::unique_ptr<QSqlQuery> q = std::move(it->second);
-    statements_->by_text.erase(it);
-    return q;
+    if (driver_ != TDb_Driver::Sqlite_Native || !QSqlDatabase::contains(qt_name_)) return nullptr;
+    const QSqlDatabase db = Database();
+    return db.isOpen() ? Sqlite_Handle(db) : nullptr;
 }
 
-void TDRXCustomConnection::Keep_Statement(const QString& text, std::unique_ptr<QSqlQuery> statement)
+TSqlite_Stmt TDRXCustomConnection::Take_Statement(sqlite3* handle, const QString& text)
 {
-    if (!Connected()) return;
-    if (!statements_) statements_ = std::make_unique<TStatement_Cache>();
-    if (statements_->by_text.size() >= TStatement_Cache::Max_Statements) statements_->by_text.clear();
-    statements_->by_text[text] = std::move(statement);
+    if (!statements_) return nullptr;
+    return statements_->Take(handle, text);
+}
+
+void TDRXCustomConnection::Keep_Statement(sqlite3* handle, const QString& text, TSqlite_Stmt statement)
+{
+    if (!handle) return;
+    if (!statements_) statements_ = std::make_unique<TSqlite_Statements>();
+    statements_->Keep(handle, text, std::move(statement));
 }
 
 TDRXCustomConnection::~TDRXCustomConnection()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqlite_statement.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
@@ -74,15 +76,17 @@ public:
     // Transaction nesting kept by TScoped_Transaction.
     int Transaction_Depth = 0;
 
+    // The sqlite3 handle of the embedded database (null on ODBC or when closed).
+    sqlite3* Sqlite_Native_Handle() const;
+
     // Prepared statements of the embedded database by their text, for the query layer to run
     // again: Take_Statement hands one out (null when none is kept), Keep_Statement takes a
-    // finished one back. All are dropped when the connection closes.
-    std::unique_ptr<QSqlQuery> Take_Statement(const QString& text);
-    void Keep_Statement(const QString& text, std::unique_ptr<QSqlQuery> statement);
+    // finished one back. All are finalized when the connection closes or opens again.
+    TSqlite_Stmt Take_Statement(sqlite3* handle, const QString& text);
+    void Keep_Statement(sqlite3* handle, const QString& text, TSqlite_Stmt statement);
 
 private:
-    struct TStatement_Cache;
-    std::unique_ptr<TStatement_Cache> statements_;
+    std::unique_ptr<TSqlite_Statements> statements_;
     QString qt_name_;
     TDb_Product product_ = TDb_Product::Sqlite;
     TDb_Driver driver_ = TDb_Driver::Sqlite_Native;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dm_kind.h"
+#include "packed_data.h"
 #include "tables_error.h"
 
 #include "foundation/db/query.h"
@@ -19,27 +20,6 @@ namespace {
 
 const QString Identification_Key = QStringLiteral("IDENTIFICATION");
 
-// Blanks and control characters, as the platform's Trim counts them.
-bool Is_Blank(QChar c)
-{
-    return c.unicode() <= ' ';
-}
-
-QString Trim_Blanks(const QString& s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && Is_Blank(s[b])) ++b;
-    while (e > b && Is_Blank(s[e - 1])) --e;
-    return s.mid(b, e - b);
-}
-
-// The packed field at a 1-based position; shorter or empty where the text ends first.
-QString Packed_Field(const QString& data, int from, int size)
-{
-    if (from < 1) from = 1;
-    if (size <= 0 || from > data.size()) return QString();
-    return data.mid(from - 1, size);
-}
 
 bool Type_In(int type, std::initializer_list<int> types)
 {
@@ -206,12 +186,13 @@ int Find_Field_Obj(int table_id, int line_id, const QString& field_name)
     q.ParamByName(QStringLiteral("KINDID")).SetAsInteger(kind);
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
+        const QString name = q.FieldSTRByName(QStringLiteral("FIELDNAME")).GetAsString();
+        if (name.isEmpty()) continue;  // its key would be the line's description
         auto obj = std::make_unique<TFldObj>();
         obj->FieldTYPE = q.FieldByName(QStringLiteral("FIELDTYPEID")).AsInteger();
-        obj->FieldVal = Packed_Field(data, q.FieldByName(QStringLiteral("ZUDATA_FROM")).AsInteger(),
-                                     q.FieldByName(QStringLiteral("ZUDATA_SIZE")).AsInteger());
-        if (obj->FieldTYPE != 4) obj->FieldVal = Trim_Blanks(obj->FieldVal);
-        const QString name = q.FieldSTRByName(QStringLiteral("FIELDNAME")).GetAsString();
+        obj->FieldVal = Trim_Packed_Value(
+            obj->FieldTYPE, Get_Packed_Field(data, q.FieldByName(QStringLiteral("ZUDATA_FROM")).AsInteger(),
+                                             q.FieldByName(QStringLiteral("ZUDATA_SIZE")).AsInteger()));
         Fld_Obj_Cache.Add(Fld_Obj_Key(table_id, line_id, name), std::move(obj));
     }
     return Fld_Obj_Cache.Index_Of(key);
@@ -242,7 +223,7 @@ bool Get_Int_Fld(int table_id, int line_id, const QString& field_name, int& valu
                      + f->FieldVal + Tbl_Rec_Tail(table_id, line_id));
         return false;
     }
-    const QString text = Trim_Blanks(f->FieldVal);
+    const QString text = Trim_Both(f->FieldVal);
     if (text.isEmpty()) return true;
     if (!Try_Str_To_Int(text, value)) {
         value = 0;
@@ -276,7 +257,7 @@ bool Get_Bool_Fld(int table_id, int line_id, const QString& field_name, bool& va
                      + Tbl_Rec_Tail(table_id, line_id));
         return false;
     }
-    const QString text = Trim_Blanks(f->FieldVal);
+    const QString text = Trim_Both(f->FieldVal);
     value = text == QLatin1String("T") || text == QLatin1String("t");
     return true;
 }
@@ -290,7 +271,7 @@ bool Get_Float_Fld(int table_id, int line_id, const QString& field_name, double&
         Tables_Error(Translate(QStringLiteral("Not A Real Value....!!")) + field_name + Tbl_Rec_Tail(table_id, line_id));
         return false;
     }
-    const QString text = Trim_Blanks(f->FieldVal);
+    const QString text = Trim_Both(f->FieldVal);
     if (text.isEmpty()) return true;
     if (!Try_Str_To_Float(text, value)) {
         value = 0;
@@ -429,8 +410,8 @@ bool Load_Trlr_Fields(int object_code, int object_type, int record_type, int rec
     for (fields.First(); !fields.Eof(); fields.Next()) {
         auto obj = std::make_unique<TFldObj>();
         obj->FieldTYPE = fields.FieldByName(QStringLiteral("FIELDTYPEID")).AsInteger();
-        obj->FieldVal = Packed_Field(record_data, fields.FieldByName(QStringLiteral("ZUDATA_FROM")).AsInteger(),
-                                     fields.FieldByName(QStringLiteral("ZUDATA_SIZE")).AsInteger());
+        obj->FieldVal = Get_Packed_Field(record_data, fields.FieldByName(QStringLiteral("ZUDATA_FROM")).AsInteger(),
+                                         fields.FieldByName(QStringLiteral("ZUDATA_SIZE")).AsInteger());
         Trlr_Fld_Cache->Add(fields.FieldSTRByName(QStringLiteral("FIELDNAME")).GetAsString().toUpper(),
                             std::move(obj));
     }

@@ -13,6 +13,9 @@ class TField;
 
 // System parameters: typed fields of code-table lines (ZUVALUES rows packed by their kind).
 
+// Code table 6: the edit masks (field "MASK") that a field definition's PICTURE names by line.
+constexpr int Tbl_Input_Masks = 6;
+
 class TFldObj : public TList_Object {
 public:
     int FieldTYPE = 0;   // FIELDTYPEID

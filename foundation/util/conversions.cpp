@@ -299,3 +299,11 @@ QString Trim_Right(const QString& text)
     while (end > 0 && text[end - 1].unicode() <= ' ') --end;
     return text.left(end);
 }
+
+QString Trim_Both(const QString& text)
+{
+    qsizetype b = 0, e = text.size();
+    while (b < e && text[b].unicode() <= ' ') ++b;
+    while (e > b && text[e - 1].unicode() <= ' ') --e;
+    return text.mid(b, e - b);
+}

@@ -48,6 +48,8 @@ int64_t Amount_To_Hundredths(double value);
 
 // The text without trailing blanks and control characters (the platform's TrimRight).
 QString Trim_Right(const QString& text);
+// The text without leading and trailing blanks and control characters (the platform's Trim).
+QString Trim_Both(const QString& text);
 
 // The bool text of the platform ("True"/"False").
 QString Bool_To_Str(bool value);

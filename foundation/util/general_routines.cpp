@@ -11,6 +11,7 @@
 #include "foundation/util/native_path.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 std::unique_ptr<TOwned_String_List<TMyTrn_Calc_Fld_Obj>> Calc_Fld_Trn_List;
@@ -265,4 +266,15 @@ QString Find_Ready_File(const QString& folder, const QString& mask)
         names << name;
     }
     return names.join(',');
+}
+
+bool File_Can_Open(const QString& file_name)
+{
+    const QString path = Resolve_Path(file_name);
+    // Regular files only: opening a pipe would wait for a writer.
+    if (!QFileInfo(path).isFile()) return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    f.close();
+    return true;
 }

@@ -13,3 +13,6 @@ extern int Global_Executed_Operations;
 // editable in the parameter prompt.
 extern bool Show_Batch_Progress;
 extern bool Edit_Read_Only_Params;
+
+// The Name of the window activated last (the table view window sets it; the server never reads it).
+extern QString Active_Form_Name;

@@ -46,7 +46,7 @@ void TDM_DRX::DataModuleCreate()
     if (Db->Connections_are_open) {
         Upgrade_Db_Schema();
         Screen_Engine = Make_Screen_Engine(this);
-        FrmManagScreen = Screen_Engine.get();
+        FrmManagScreen = qobject_cast<TFrmManagScreen*>(Screen_Engine.get());
         Report_Manager = Make_Report_Manager(this);
         frm_rep_Manage = Report_Manager.get();
     }

@@ -1,8 +1,6 @@
 #include "module_factories.h"
 
-QObject* FrmManagScreen = nullptr;
 QObject* frm_rep_Manage = nullptr;
-QObject* Dm_Values = nullptr;
 
 namespace {
 TModule_Factory screen_engine, report_manager, dm_values, truck_client;
@@ -39,5 +37,7 @@ void Reset_Module_Factories()
 {
     screen_engine = report_manager = dm_values = truck_client = nullptr;
     mail_start = daily_mail_timer = nullptr;
-    FrmManagScreen = frm_rep_Manage = Dm_Values = nullptr;
+    frm_rep_Manage = nullptr;
+    FrmManagScreen = nullptr;
+    Dm_Values = nullptr;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dictionary/engine/screen_engine.h"
+#include "dictionary/metadata/dm_values.h"
+
 #include <QObject>
 
 #include <functional>
@@ -11,9 +14,9 @@ class TFrm_Wolk_Main;
 // installs its factory; until then nothing is created there.
 using TModule_Factory = std::function<std::unique_ptr<QObject>(QObject* owner)>;
 
-void Set_Screen_Engine_Factory(TModule_Factory factory);   // FrmManagScreen
+void Set_Screen_Engine_Factory(TModule_Factory factory);   // FrmManagScreen (a TFrmManagScreen)
 void Set_Report_Manager_Factory(TModule_Factory factory);  // frm_rep_Manage
-void Set_Dm_Values_Factory(TModule_Factory factory);       // Dm_Values
+void Set_Dm_Values_Factory(TModule_Factory factory);       // Dm_Values (a TDm_Values)
 void Set_Truck_Client_Factory(TModule_Factory factory);    // truck_trk_client
 
 std::unique_ptr<QObject> Make_Screen_Engine(QObject* owner);
@@ -21,10 +24,9 @@ std::unique_ptr<QObject> Make_Report_Manager(QObject* owner);
 std::unique_ptr<QObject> Make_Dm_Values(QObject* owner);
 std::unique_ptr<QObject> Make_Truck_Client(QObject* owner);
 
-// The process-wide instances (not owned here).
-extern QObject* FrmManagScreen;
+// The process-wide instances (not owned here); Dm_Values and FrmManagScreen are declared by
+// the dictionary.
 extern QObject* frm_rep_Manage;
-extern QObject* Dm_Values;
 
 // Mail start-up of the initialisation (installed by the mail subsystem): runs when code table
 // 1050 has lines.

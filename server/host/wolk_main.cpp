@@ -150,7 +150,7 @@ void TFrm_Wolk_Main::Recreate_Kind_And_Values()
     Dm_Kind_Owned->setParent(nullptr);
     dm_Kind = Dm_Kind_Owned.get();
     Dm_Values_Owned = Make_Dm_Values(this);
-    Dm_Values = Dm_Values_Owned.get();
+    Dm_Values = qobject_cast<TDm_Values*>(Dm_Values_Owned.get());
 }
 
 void TFrm_Wolk_Main::Create_Data_Modules()

@@ -148,6 +148,25 @@ public:
     // gives false.
     bool TryRunProcessSafely(const QString& log_name, const std::function<void()>& operation, int job_code);
 
+    // The blocking jobs 99980 and 99981 once, through the job runner.
+    void Run_Blocking_Jobs();
+
+    // The desktop window's manual controls (the view asks the confirmation and shows messages).
+    void btn_optimization_processClick(int passes = 100);  // the blocking jobs, passes times
+    void SpeedButton2DblClick();  // every counted job in the next healthy cycle
+    void SpeedButton3DblClick();  // the work-plan job in the next healthy cycle
+    void Button3Click();          // the debug switch
+    static QString Debug_Button_Caption();
+    void ZU_PIC_BTN1Click();      // Exit: asks the view to close
+    // The open buttons: empty when opened, else the message to show.
+    QString btn_open_comm_dirClick();
+    QString btn_open_main_ini_fileClick();
+    QString open_qv_logClick();
+    QString open_error_logClick();
+    QString open_export_logClick();
+    QString open_import_logClick();
+    QString open_send_file_logClick();
+
     // Timer handlers.
     void Timer_GeneralTimer();
     void Timer1Timer();
@@ -156,7 +175,8 @@ public:
 
 signals:
     void Shown();
-    void View_Changed();  // panels, Edit1, txt_comm_dir
+    void View_Changed();  // panels, Edit1, txt_comm_dir, debug caption
+    void Close_Requested();
 
 private:
     void Log_To_List(TLog_List& list, const QString& text, const QString& category);

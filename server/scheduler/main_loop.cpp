@@ -148,6 +148,12 @@ bool TFrm_Wolk_Main::TryRunProcessSafely(const QString& log_name, const std::fun
     return result;
 }
 
+void TFrm_Wolk_Main::Run_Blocking_Jobs()
+{
+    Run_Job(*this, QStringLiteral("Block_Inactive_Clients"), Job_Block_Clients);
+    Run_Job(*this, QStringLiteral("Block_Inactive_Trucks"), Job_Block_Trucks);
+}
+
 void TFrm_Wolk_Main::Timer_GeneralTimer()
 {
     // A tick that arrives while a cycle runs (a job letting events through) starts nothing,
@@ -211,8 +217,7 @@ void TFrm_Wolk_Main::Timer_GeneralTimer()
                             Str_To_Float_Platform_Def(Get_Ini(QStringLiteral("CONCRETE"), Block_Last_Key), 0);
                         if (last == 0 || Now() - last >= Block_Repeat_Days) {
                             Put_INI(QStringLiteral("CONCRETE"), Block_Last_Key, Float_To_Str(Now()));
-                            Run_Job(*this, QStringLiteral("Block_Inactive_Clients"), Job_Block_Clients);
-                            Run_Job(*this, QStringLiteral("Block_Inactive_Trucks"), Job_Block_Trucks);
+                            Run_Blocking_Jobs();
                         }
                     }
                 }

@@ -1,16 +1,51 @@
 #include "wolk_main_view.h"
 
+#include "foundation/log/operator_messages.h"
+#include "foundation/util/app_info.h"
+
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStatusBar>
 #include <QLabel>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+namespace {
+
+const QString Optimization_Question = QStringLiteral(
+    "Are you sure you want to continue? This includes blocking inactive clients and trucks! This process will "
+    "take at least 15 minutes up to 30 minutes.");
+
+template <typename Button>
+Button* Make_Button(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new Button(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    return b;
+}
+
+}  // namespace
+
+void TSpeed_Button::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QToolButton::mouseDoubleClickEvent(event);
+    emit Double_Clicked();
+}
+
 TFrm_Wolk_Main_View::TFrm_Wolk_Main_View(TFrm_Wolk_Main& main, QWidget* parent)
     : QMainWindow(parent), main_(main)
 {
+    Confirm = [this](const QString& text) {
+        return QMessageBox::question(this, Application_Title(), text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
+    Show_Message = [this](const QString& text) {
+        QMessageBox::information(this, Application_Title(), text, QMessageBox::Ok);
+    };
+
     setObjectName(QStringLiteral("Frm_Wolk_Main"));
     setWindowTitle(main.Caption);
     resize(main.Width, main.Height);
@@ -18,7 +53,9 @@ TFrm_Wolk_Main_View::TFrm_Wolk_Main_View(TFrm_Wolk_Main& main, QWidget* parent)
     setFont(f);
 
     auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
+    auto* outer = new QHBoxLayout(central);
+    auto* layout = new QVBoxLayout();
+    outer->addLayout(layout, 1);
     txt_comm_dir = new QLabel(central);
     txt_comm_dir->setObjectName(QStringLiteral("txt_comm_dir"));
     layout->addWidget(txt_comm_dir);
@@ -48,6 +85,7 @@ TFrm_Wolk_Main_View::TFrm_Wolk_Main_View(TFrm_Wolk_Main& main, QWidget* parent)
     lbx_broadcast->setObjectName(QStringLiteral("lbx_broadcast"));
     files_layout->addWidget(lbx_broadcast);
     layout->addWidget(splitter);
+    outer->addWidget(Create_Controls(central));
     setCentralWidget(central);
 
     auto* status = statusBar();
@@ -67,8 +105,70 @@ TFrm_Wolk_Main_View::TFrm_Wolk_Main_View(TFrm_Wolk_Main& main, QWidget* parent)
     Bind(main.lbx_broadcast, lbx_broadcast);
 }
 
+QWidget* TFrm_Wolk_Main_View::Create_Controls(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    // Every handler runs guarded; an open button that fails tells so.
+    const auto on_click = [this](QAbstractButton* b, auto handler) {
+        connect(b, &QAbstractButton::clicked, this, [handler] { Run_Guarded(handler); });
+    };
+    const auto open_button = [&](const char* name, const QString& caption, QString (TFrm_Wolk_Main::*open)()) {
+        auto* b = Make_Button<QPushButton>(panel, name, caption);
+        on_click(b, [this, open] {
+            const QString message = (main_.*open)();
+            if (!message.isEmpty() && Show_Message) Show_Message(message);
+        });
+        column->addWidget(b);
+        return b;
+    };
+    btn_open_comm_dir = open_button("btn_open_comm_dir", QStringLiteral("Open COMM Dir"),
+                                    &TFrm_Wolk_Main::btn_open_comm_dirClick);
+    btn_open_main_ini_file = open_button("btn_open_main_ini_file", QStringLiteral("Open Main INI"),
+                                         &TFrm_Wolk_Main::btn_open_main_ini_fileClick);
+    open_qv_log = open_button("open_qv_log", QStringLiteral("Open QV Log"), &TFrm_Wolk_Main::open_qv_logClick);
+    open_error_log =
+        open_button("open_error_log", QStringLiteral("Open Error Log"), &TFrm_Wolk_Main::open_error_logClick);
+    open_export_log =
+        open_button("open_export_log", QStringLiteral("Open Export Log"), &TFrm_Wolk_Main::open_export_logClick);
+    open_import_log =
+        open_button("open_import_log", QStringLiteral("Open Import Log"), &TFrm_Wolk_Main::open_import_logClick);
+    open_send_file_log = open_button("open_send_file_log", QStringLiteral("Open Send File Log"),
+                                     &TFrm_Wolk_Main::open_send_file_logClick);
+
+    column->addSpacing(12);
+    btn_optimization_process =
+        Make_Button<QPushButton>(panel, "btn_optimization_process", QStringLiteral("Run Optimization Process"));
+    on_click(btn_optimization_process, [this] {
+        if (!Confirm || !Confirm(Optimization_Question)) return;
+        main_.btn_optimization_processClick();
+    });
+    column->addWidget(btn_optimization_process);
+    column->addStretch(1);
+
+    auto* speed = new QHBoxLayout();
+    SpeedButton1 = Make_Button<TSpeed_Button>(panel, "SpeedButton1", TFrm_Wolk_Main::Debug_Button_Caption());
+    SpeedButton1->setMinimumWidth(24);
+    connect(SpeedButton1, &TSpeed_Button::Double_Clicked, this,
+            [this] { Run_Guarded([this] { main_.Button3Click(); }); });
+    SpeedButton2 = Make_Button<TSpeed_Button>(panel, "SpeedButton2", QStringLiteral("Perform Timers"));
+    on_click(SpeedButton2, [this] { main_.SpeedButton2DblClick(); });
+    SpeedButton3 = Make_Button<TSpeed_Button>(panel, "SpeedButton3", QStringLiteral("Import/Export"));
+    on_click(SpeedButton3, [this] { main_.SpeedButton3DblClick(); });
+    SpeedButton4 = Make_Button<TSpeed_Button>(panel, "SpeedButton4", QStringLiteral("Exit"));
+    on_click(SpeedButton4, [this] { main_.ZU_PIC_BTN1Click(); });
+    for (TSpeed_Button* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4}) speed->addWidget(b);
+    column->addLayout(speed);
+
+    connect(&main_, &TFrm_Wolk_Main::Close_Requested, this, &QWidget::close);
+    return panel;
+}
+
 void TFrm_Wolk_Main_View::Refresh_Texts()
 {
+    if (SpeedButton1) SpeedButton1->setText(TFrm_Wolk_Main::Debug_Button_Caption());
     txt_comm_dir->setText(main_.txt_comm_dir);
     lbl_file_name->setText(main_.lbl_file_name);
     Edit1->setText(main_.Edit1);

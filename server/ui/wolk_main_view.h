@@ -6,8 +6,24 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QPushButton>
+#include <QToolButton>
 
-// The desktop face of the main window object: its log lists.
+#include <functional>
+
+// A flat tool button that also reports double clicks.
+class TSpeed_Button : public QToolButton {
+    Q_OBJECT
+public:
+    using QToolButton::QToolButton;
+signals:
+    void Double_Clicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// The desktop face of the main window object: its log lists and manual controls.
 class TFrm_Wolk_Main_View : public QMainWindow {
     Q_OBJECT
 public:
@@ -23,6 +39,23 @@ public:
     QLineEdit* Edit1 = nullptr;
     QLabel* Status_Panels[4] = {nullptr, nullptr, nullptr, nullptr};
 
+    QPushButton* btn_optimization_process = nullptr;
+    TSpeed_Button* SpeedButton1 = nullptr;  // debug switch
+    TSpeed_Button* SpeedButton2 = nullptr;  // "Perform Timers"
+    TSpeed_Button* SpeedButton3 = nullptr;  // "Import/Export"
+    TSpeed_Button* SpeedButton4 = nullptr;  // "Exit"
+    QPushButton* btn_open_comm_dir = nullptr;
+    QPushButton* btn_open_main_ini_file = nullptr;
+    QPushButton* open_qv_log = nullptr;
+    QPushButton* open_error_log = nullptr;
+    QPushButton* open_export_log = nullptr;
+    QPushButton* open_import_log = nullptr;
+    QPushButton* open_send_file_log = nullptr;
+
+    // The dialogs the controls open (tests replace them): a Yes/No question, a message box.
+    std::function<bool(const QString&)> Confirm;
+    std::function<void(const QString&)> Show_Message;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -30,6 +63,7 @@ protected:
 private:
     void Bind(TLog_List& list, QListWidget* widget);
     void Refresh_Texts();
+    QWidget* Create_Controls(QWidget* parent);
     TFrm_Wolk_Main& main_;
     bool shown_once_ = false;
 };

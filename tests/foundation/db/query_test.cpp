@@ -176,6 +176,7 @@ TEST(QueryRowSecurity, Table)
     const TCase cases[] = {
         {"list", QStringList{"3", "9"}, "((C=3) or (C=9))"},
         {"one", QStringList{"4"}, "((C=4))"},
+        {"written as parsed", QStringList{" 07 ", "$1F"}, "((C=7) or (C=31))"},
         {"none", std::nullopt, "((C> 0) or (C<=0))"},
         {"empty", QStringList{}, "((C> 0) and (C<0))"},
     };

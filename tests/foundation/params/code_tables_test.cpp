@@ -223,6 +223,21 @@ TEST_F(CodeTables, ALineIsReadOnceAndKeptAfterItChanges)
     Debug_Mode = -1;
 }
 
+TEST_F(CodeTables, FieldDefinitionWithoutNameOrPlaceNeitherHidesTheDescriptionNorFails)
+{
+    env.Exec_Raw("insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) values "
+                 "(50, 18, NULL, 4, 1, 4), (50, 19, 'NOPLACE', 4, NULL, NULL)");
+    int num = 0;
+    ASSERT_TRUE(Get_Int_Fld(500, 1, "NUM", num));
+    QString description = "?";
+    EXPECT_TRUE(Get_Cached_Values_Desc(500, 1, description));
+    EXPECT_EQ(description, "Line one");
+    QString text = "?";
+    EXPECT_TRUE(Get_Str_Fld(500, 1, "NOPLACE", text));
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join('\n').toStdString();
+}
+
 TEST_F(CodeTables, VariantReadByTheTargetFieldClass)
 {
     struct TCase {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 
 namespace {
 
@@ -355,4 +357,24 @@ TEST_F(FindReadyFile, AFileBecomesReadyAfterAboutTwoSeconds)
 TEST_F(FindReadyFile, MissingFolderGivesNothing)
 {
     EXPECT_EQ(Find_Ready_File(Windows_Folder() + "NOWHERE\\", "*.xml"), "");
+}
+
+TEST_F(FindReadyFile, FileCanOpenReadsAnExistingFileOnly)
+{
+    // A pipe would block the open until someone writes to it.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(env.Path("Rcv/pipe.txt")).constData(), 0600), 0);
+    struct {
+        const char* name;
+        QString path;
+        bool can_open;
+    } cases[] = {
+        {.name = "a file by its Windows path in another case", .path = Windows_Folder() + "Note.TXT", .can_open = true},
+        {.name = "a missing file", .path = Windows_Folder() + "missing.txt", .can_open = false},
+        {.name = "a folder", .path = Windows_Folder() + "SUBDIR1", .can_open = false},
+        {.name = "no name", .path = "", .can_open = false},
+        {.name = "a pipe", .path = Windows_Folder() + "pipe.txt", .can_open = false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(File_Can_Open(c.path), c.can_open) << c.name;
+    // The check leaves the file as it was.
+    EXPECT_EQ(QFile(env.Path("Rcv/note.txt")).size(), 1);
 }

@@ -178,9 +178,9 @@ TEST_F(StartUp, SchemaUpgradeAddsMissingColumnsOnce)
 TEST_F(StartUp, DataModuleCreatesTheOtherSubsystemsOnlyWhenConnected)
 {
     int made = 0;
-    Set_Screen_Engine_Factory([&](QObject*) {
+    Set_Screen_Engine_Factory([&](QObject*) -> std::unique_ptr<QObject> {
         ++made;
-        return std::make_unique<QObject>();
+        return std::make_unique<TFrmManagScreen>();
     });
     Set_Report_Manager_Factory([&](QObject*) {
         ++made;

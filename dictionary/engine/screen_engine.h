@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dictionary/engine/contract_pools.h"
+#include "dictionary/engine/ev_handlers.h"
+#include "dictionary/engine/shared_lists.h"
+#include "dictionary/metadata/font_file.h"
+#include "dictionary/runtime/tbl_object.h"
+#include "foundation/util/general_routines.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class TDRXQVQuery;
+
+// The hidden screen engine: the state the table machinery shares (its lists and handlers)
+// and the handlers themselves. It is never shown.
+//
+// Created while the main database's connections are open, it creates the shared lists and
+// publishes them through their globals (Calc_Fld_Trn_List, Font_List, Tbl_Obj_List,
+// Tbl_Sql_Info_List) and fills the Ev_ handlers that work without widgets
+// (Ev_MyRealCalcFields). The control, grid and designer handlers are attached by the desktop
+// program, with the engine as their object. The engine owns all of it: when it is destroyed
+// every global that points at its lists or carries it is cleared.
+class TFrmManagScreen : public QObject {
+    Q_OBJECT
+public:
+    explicit TFrmManagScreen(QObject* owner = nullptr);  // FormCreate
+    ~TFrmManagScreen() override;
+
+    // Size of an average truck load: the default truck's TRU_NET_QNT, else INI
+    // CONCRETE/AVARAGE_TRUCK_SIZE (default 9).
+    double avg_truck_size = 0;
+    bool FSortDesc = false;
+    // Gen_contracts and gen_trans_contracts; null until the pricing library provides them.
+    std::unique_ptr<TContract_Pools> Contract_Pools;
+
+    // Computes the calculated fields of a table query's current row.
+    void MyRealCalcFields(TDRXQVQuery& data_set);
+
+    // The lists exist (the connections were open at creation).
+    bool Has_Lists() const { return tbl_obj_list_ != nullptr; }
+
+private:
+    void FormCreate();
+    void Release();  // clears the globals that point at this engine or its lists
+    void Read_Avg_Truck_Size();
+
+    std::unique_ptr<TFont_List> font_list_;
+    std::unique_ptr<TTbl_Obj_List> tbl_obj_list_;
+    std::unique_ptr<TTbl_Sql_Info_List> tbl_sql_info_list_;
+    const TOwned_String_List<TMyTrn_Calc_Fld_Obj>* calc_fld_trn_list_ = nullptr;  // owned by its global
+};
+
+// The process-wide engine (owned by the server data module); null without one.
+extern TFrmManagScreen* FrmManagScreen;
+
+// The engine's lists; null while there is no engine.
+extern TFont_List* Font_List;
+extern TTbl_Obj_List* Tbl_Obj_List;
+// The last query tag handed out by the table runtime; 0 at every engine creation.
+extern int Tbl_Tag_Counter;
+// Row-colour code table, row-colour field and panel height of the grid built or designed last.
+extern int Grd_Color_Tbl;
+extern QString Grd_Color_Fld;
+extern int Grd_Panel_Height;

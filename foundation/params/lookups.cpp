@@ -1,0 +1,92 @@
+#include "lookups.h"
+
+#include "foundation/db/query.h"
+#include "foundation/db/sql_literal.h"
+#include "foundation/db/sql_macros.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/text/translation.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/drx_error.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A code that has to be an integer; raises otherwise, as the filter or statement built from it
+// would fail.
+int64_t Integer_Code(const QString& code, const QString& field_name)
+{
+    int64_t number = 0;
+    if (!Try_Str_To_Int64(code, number))
+        throw EDrxError(Translate(u"Not An Integer Value....!!"_s) + field_name + u"*"_s + code);
+    return number;
+}
+
+QString First_Row_Field(const TDRXQVQuery& q, const QString& result_field)
+{
+    if (q.Eof()) return QString();
+    return q.FieldByName(result_field).AsString();
+}
+
+}  // namespace
+
+QString Get_Values_Desc(int table_id, int line_id)
+{
+    TDRXQVQuery q;
+    q.Name = u"Get_Values_Desc"_s;
+    q.SQL.SetText(u"select DESCRIPTION from ZUVALUES where TABLEID=:TABLEID and LINEID=:LINEID"_s);
+    q.ParamByName(u"TABLEID"_s).SetAsInteger(table_id);
+    q.ParamByName(u"LINEID"_s).SetAsInteger(line_id);
+    q.Open();
+    if (q.IsEmpty()) return QString();
+    return q.FieldSTRByName(u"DESCRIPTION"_s).GetAsString();
+}
+
+QString Get_Lookup_Value(const QString& lookup_sql, const QString& by_field, const QString& result_field,
+                         const QString& value)
+{
+    if (value.isEmpty()) return QString();
+    const QString code = Trim_Right(value);
+    TDRXQVQuery q;
+    q.Name = u"Get_Lookup_Value"_s;
+    q.SQL.SetText(lookup_sql);
+    q.Open();
+    // The value goes into the filter text, never into the statement.
+    switch (q.FieldByName(by_field).Class()) {
+    case TField_Class::Integer: {
+        const int64_t number = Integer_Code(code, by_field);
+        q.SetFilter(by_field + u" = "_s + QString::number(number));
+        q.SetFiltered(true);
+        break;
+    }
+    case TField_Class::Text:
+        q.SetFilter(by_field + u" = "_s + Sql_Quote(code));
+        q.SetFiltered(true);
+        break;
+    default:
+        Show_Or_Log_Msg(u"InvalID Lookup By Field Class"_s);
+        break;
+    }
+    return First_Row_Field(q, result_field);
+}
+
+QString Get_DbSelect_Value(const QString& select_sql, const QString& by_field, const QString& result_field,
+                           const QString& value, bool code_is_text)
+{
+    if (value.isEmpty()) return QString();
+    const QString code = Trim_Right(value);
+    QString literal;
+    if (code_is_text) {
+        literal = Sql_Quote(code);
+    } else {
+        const int64_t number = Integer_Code(code, by_field);
+        // In parentheses, so that a minus sign never meets one that ends the statement.
+        literal = number < 0 ? u"("_s + QString::number(number) + u")"_s : QString::number(number);
+    }
+    TDRXQVQuery q;
+    q.Name = u"Get_DbSelect_Value"_s;
+    // The stored statement is expanded first: the quote normalisation must not touch the code.
+    q.SQL.SetText(Expand_Sql_Vars(select_sql, {}) + literal);
+    q.Open();
+    return First_Row_Field(q, result_field);
+}

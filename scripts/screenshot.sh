@@ -1,0 +1,70 @@
+#!/bin/sh
+# Takes a screenshot of the desktop window ("/W") on the demo database under a virtual X
+# server and prints the PNG's path (default screenshot.png in the repository folder, or $1).
+# Works in a temporary folder: the files under run/ are not touched. QV_BUILD_DIR names another
+# build folder than build/.
+set -eu
+cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
+OUT="${1:-$ROOT/screenshot.png}"
+case "$OUT" in /*) ;; *) OUT="$(pwd)/$OUT" ;; esac
+
+./scripts/install-deps.sh
+BUILD="${QV_BUILD_DIR:-build}"
+cmake -S . -B "$BUILD" -G Ninja >/dev/null
+cmake --build "$BUILD" --target QV_WOLK >/dev/null
+
+WORK="$(mktemp -d)"
+XVFB_PID=""
+APP_PID=""
+cleanup() {
+    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null || true
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT INT TERM
+
+# The demo settings and database as run.sh makes them, with run/ moved to the temporary folder.
+mkdir -p "$WORK/comm/P1"
+sed "s#=run/#=$WORK/#; s#^Batch_Location=run\$#Batch_Location=$WORK#; s#^db_def=.*#db_def=$WORK/vorn_db.def#" \
+    demo/QV_WOLK.INI > "$WORK/QV_WOLK.INI"
+sed "s#run/#$WORK/#" demo/vorn_db.def > "$WORK/vorn_db.def"
+cat db/sqlite/schema.sql demo/demo_data.sql | sqlite3 "$WORK/vorn.db"
+
+# A free display number.
+DISPLAY_NUM=99
+while [ -e "/tmp/.X$DISPLAY_NUM-lock" ] || [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ]; do
+    DISPLAY_NUM=$((DISPLAY_NUM + 1))
+done
+Xvfb ":$DISPLAY_NUM" -screen 0 1280x720x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+export DISPLAY=":$DISPLAY_NUM"
+i=0
+until xwininfo -root >/dev/null 2>&1; do
+    i=$((i + 1))
+    if [ "$i" -gt 100 ] || ! kill -0 "$XVFB_PID" 2>/dev/null; then
+        echo "The X server did not start:" >&2
+        cat "$WORK/xvfb.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+
+QT_QPA_PLATFORM=xcb "$BUILD/app/QV_WOLK" /W "$WORK/QV_WOLK.INI" >"$WORK/app.log" 2>&1 &
+APP_PID=$!
+
+# Until the window is mapped, then a moment for its first paint.
+i=0
+until xwininfo -name "QV App Server HO" 2>/dev/null | grep -q "Map State: IsViewable"; do
+    i=$((i + 1))
+    if [ "$i" -gt 200 ] || ! kill -0 "$APP_PID" 2>/dev/null; then
+        echo "The window did not appear:" >&2
+        cat "$WORK/app.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+sleep 1
+
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$OUT"
+echo "$OUT"

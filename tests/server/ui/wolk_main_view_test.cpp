@@ -1,0 +1,216 @@
+#include "server/ui/wolk_main_view.h"
+
+#include "server/scheduler/job_table.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/util/debug_services.h"
+
+#include "tests/support/temp_env.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// What a window system delivers for a double click: a click, then the double-click press and
+// its release.
+void Double_Click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton);
+    QTest::mouseDClick(w, Qt::LeftButton);
+    QTest::mouseRelease(w, Qt::LeftButton);
+}
+
+// The view of a fresh main object, with the dialogs recorded instead of shown.
+class MainView : public ::testing::Test {
+protected:
+    MainView()
+    {
+        saved_debug_mode_ = Debug_Mode;
+        Reset_Job_Table();
+        view.Confirm = [this](const QString& text) {
+            questions << text;
+            return answer_yes;
+        };
+        view.Show_Message = [this](const QString& text) { messages << text; };
+        Set_Open_Path_Hook([this](const QString& path) {
+            opened << path;
+            return true;
+        });
+    }
+    ~MainView() override
+    {
+        Set_Open_Path_Hook(nullptr);
+        Reset_Job_Table();
+        Debug_Mode = saved_debug_mode_;
+    }
+
+    TTemp_Env env;
+    TFrm_Wolk_Main main;
+    TFrm_Wolk_Main_View view{main};
+    bool answer_yes = false;
+    QStringList questions;
+    QStringList messages;
+    QStringList opened;
+
+private:
+    int saved_debug_mode_;
+};
+
+TEST_F(MainView, ButtonsCarryTheirCaptions)
+{
+    const struct {
+        const char* name;
+        const char* caption;
+    } cases[] = {
+        {.name = "btn_optimization_process", .caption = "Run Optimization Process"},
+        {.name = "SpeedButton2", .caption = "Perform Timers"},
+        {.name = "SpeedButton3", .caption = "Import/Export"},
+        {.name = "SpeedButton4", .caption = "Exit"},
+        {.name = "btn_open_comm_dir", .caption = "Open COMM Dir"},
+        {.name = "btn_open_main_ini_file", .caption = "Open Main INI"},
+        {.name = "open_qv_log", .caption = "Open QV Log"},
+        {.name = "open_error_log", .caption = "Open Error Log"},
+        {.name = "open_export_log", .caption = "Open Export Log"},
+        {.name = "open_import_log", .caption = "Open Import Log"},
+        {.name = "open_send_file_log", .caption = "Open Send File Log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* b = view.findChild<QAbstractButton*>(c.name);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text(), c.caption);
+    }
+}
+
+TEST_F(MainView, DebugButtonSwitchesOnDoubleClick)
+{
+    const struct {
+        int start;
+        std::vector<int> after;  // Debug_Mode after each double click
+    } cases[] = {
+        {.start = 0, .after = {-1, 0}},
+        {.start = -1, .after = {0, -1}},
+        {.start = 3, .after = {-3, 3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        Debug_Mode = c.start;
+        // A single click changes nothing.
+        QTest::mouseClick(view.SpeedButton1, Qt::LeftButton);
+        EXPECT_EQ(Debug_Mode, c.start);
+        for (int want : c.after) {
+            Double_Click(view.SpeedButton1);
+            EXPECT_EQ(Debug_Mode, want);
+            EXPECT_EQ(view.SpeedButton1->text(), want >= 0 ? "D" : " ");
+        }
+    }
+}
+
+TEST_F(MainView, TimerButtonsMakeTheirJobsDue)
+{
+    main.Freq_do_shd = 4;
+    main.Freq_Activate_Order = 5;
+    main.Freq_DO_IMP_EXP = 6;
+    main.Freq_Do_Check_Comm = 7;
+    main.Freq_General = 8;
+    struct TCounters {
+        int shd, activate, imp_exp, check_comm, general;
+        bool operator==(const TCounters&) const = default;
+    };
+    const struct {
+        const char* name;
+        TSpeed_Button* button;
+        bool double_click = false;
+        TCounters want;
+    } cases[] = {
+        {.name = "Perform Timers", .button = view.SpeedButton2, .want = {5, 6, 7, 0, 9}},
+        {.name = "Perform Timers, double click", .button = view.SpeedButton2, .double_click = true,
+         .want = {5, 6, 7, 0, 9}},
+        {.name = "Import/Export", .button = view.SpeedButton3, .want = {0, 0, 7, 0, 0}},
+        {.name = "Import/Export, double click", .button = view.SpeedButton3, .double_click = true,
+         .want = {0, 0, 7, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        main.Counter_Do_shd = main.counter_Activate_Order = main.counter_DO_IMP_EXP = 0;
+        main.counter_Do_Check_Comm = main.counter_General = 0;
+        if (c.double_click)
+            Double_Click(c.button);
+        else
+            QTest::mouseClick(c.button, Qt::LeftButton);
+        const TCounters got{main.Counter_Do_shd, main.counter_Activate_Order, main.counter_DO_IMP_EXP,
+                            main.counter_Do_Check_Comm, main.counter_General};
+        EXPECT_TRUE(got == c.want) << got.shd << " " << got.activate << " " << got.imp_exp << " "
+                                   << got.check_comm << " " << got.general;
+    }
+}
+
+TEST_F(MainView, OptimizationAsksFirstAndNoRunsNothing)
+{
+    int runs = 0;
+    Set_Job_Operation(99980, [&](TFrm_Wolk_Main&) { ++runs; });
+    Set_Job_Operation(99981, [&](TFrm_Wolk_Main&) { ++runs; });
+    QTest::mouseClick(view.btn_optimization_process, Qt::LeftButton);
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(main.lbx_console_detailed.Items().isEmpty());
+    EXPECT_EQ(questions, QStringList{"Are you sure you want to continue? This includes blocking inactive clients"
+                                     " and trucks! This process will take at least 15 minutes up to 30 minutes."});
+
+    answer_yes = true;
+    QTest::mouseClick(view.btn_optimization_process, Qt::LeftButton);
+    EXPECT_EQ(runs, 200);
+}
+
+// Each open button opens its path as stored, trimmed; "&DATE" is not replaced.
+TEST_F(MainView, OpenButtonsOpenTheirPaths)
+{
+    const QString logs = env.Path("logs");
+    QDir().mkpath(logs);
+    env.Write_Ini(("[GENERAL]\nLOG_DRX_QV=  " + logs + "/qv.log  \nLOG_DRX_ERR=" + logs + "/err.log\nLOG_WOLK_EXPORT=" +
+                   logs + "/exp.log\nLOG_WOLK_IMPORT=" + logs + "/imp.log\nLOG_SEND_FILES=" + logs + "/QV_&DATE.LOG\n")
+                      .toUtf8());
+    for (const char* name : {"qv.log", "err.log", "exp.log", "imp.log", "QV_&DATE.LOG"})
+        env.Write_File("logs/" + QString::fromLatin1(name), "x");
+    main.Comm_Dir = " " + logs + " ";
+
+    const struct {
+        QPushButton* button;
+        QString want;
+    } cases[] = {
+        {.button = view.btn_open_comm_dir, .want = logs},
+        {.button = view.btn_open_main_ini_file, .want = env.Ini_Path()},
+        {.button = view.open_qv_log, .want = logs + "/qv.log"},
+        {.button = view.open_error_log, .want = logs + "/err.log"},
+        {.button = view.open_export_log, .want = logs + "/exp.log"},
+        {.button = view.open_import_log, .want = logs + "/imp.log"},
+        {.button = view.open_send_file_log, .want = logs + "/QV_&DATE.LOG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        opened.clear();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(opened, QStringList{c.want});
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(MainView, OpenButtonWithoutSettingTellsSo)
+{
+    env.Write_Ini("[GENERAL]\nLOG_DRX_ERR=" + env.Path("missing/err.log").toUtf8() + "\n");
+    QTest::mouseClick(view.open_qv_log, Qt::LeftButton);
+    QTest::mouseClick(view.open_error_log, Qt::LeftButton);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(messages, (QStringList{"Could not open: *", "Could not open: " + env.Path("missing/err.log")}));
+}
+
+TEST_F(MainView, ExitClosesTheWindow)
+{
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QTest::mouseClick(view.SpeedButton4, Qt::LeftButton);
+    EXPECT_FALSE(view.isVisible());
+}
+
+}  // namespace
