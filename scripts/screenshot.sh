@@ -17,12 +17,26 @@ cmake --build "$BUILD" --target QV_WOLK >/dev/null
 WORK="$(mktemp -d)"
 XVFB_PID=""
 APP_PID=""
+# Asks a process to end, and kills it when it has not ended within 5 s (a window stuck in a
+# dialog does not close on TERM).
+stop() {
+    kill "$1" 2>/dev/null || return 0
+    n=0
+    while kill -0 "$1" 2>/dev/null && [ "$n" -lt 50 ]; do
+        n=$((n + 1))
+        sleep 0.1
+    done
+    kill -9 "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
 cleanup() {
-    [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null && wait "$APP_PID" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null || true
+    trap - EXIT INT TERM
+    [ -z "$APP_PID" ] || stop "$APP_PID"
+    [ -z "$XVFB_PID" ] || stop "$XVFB_PID"
     rm -rf "$WORK"
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 # The demo settings and database as run.sh makes them, with run/ moved to the temporary folder.
 mkdir -p "$WORK/comm/P1"
@@ -66,5 +80,11 @@ until xwininfo -name "QV App Server HO" 2>/dev/null | grep -q "Map State: IsView
 done
 sleep 1
 
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng > "$OUT"
+xwd -root -silent > "$WORK/screen.xwd"
+xwdtopnm "$WORK/screen.xwd" 2>/dev/null | pnmtopng > "$WORK/screen.png"
+if [ ! -s "$WORK/screen.png" ]; then
+    echo "The screenshot could not be made." >&2
+    exit 1
+fi
+mv "$WORK/screen.png" "$OUT"
 echo "$OUT"

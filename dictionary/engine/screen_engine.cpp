@@ -4,6 +4,8 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 
+#include <QPointer>
+
 using namespace Qt::StringLiterals;
 
 TFrmManagScreen* FrmManagScreen = nullptr;
@@ -53,7 +55,10 @@ void TFrmManagScreen::FormCreate()
     font_list_ = std::make_unique<TFont_List>();
     Font_List = font_list_.get();
     Load_Font_File(Get_Ini(u"General"_s, u"Font_File"_s), *font_list_);
-    Ev_MyRealCalcFields.Set(this, [this](TDRXQVQuery& data_set) { MyRealCalcFields(data_set); });
+    // Queries keep a copy of the handler: one that outlives the engine must not call into it.
+    Ev_MyRealCalcFields.Set(this, [engine = QPointer<TFrmManagScreen>(this)](TDRXQVQuery& data_set) {
+        if (engine) engine->MyRealCalcFields(data_set);
+    });
 
     Contract_Pools = Make_Contract_Pools();
     Read_Avg_Truck_Size();

@@ -21,8 +21,8 @@ namespace {
 // Of DATA only the first characters count; the rest is the packed-data end marker.
 constexpr int Sql_Line_Length = 253;
 
-// The text of the definition's lines: each cut, its "**" comment dropped, trimmed, between
-// two blanks.
+// The text of the definition's lines: each cut, its "**" comment dropped, trimmed as the
+// platform trims (blanks and control characters), between two blanks.
 QString Assemble_Sql(TDRXQVQuery& q)
 {
     QString text;
@@ -30,7 +30,7 @@ QString Assemble_Sql(TDRXQVQuery& q)
         QString line = q.FieldSTRByName(u"DATA"_s).GetAsString().left(Sql_Line_Length);
         const qsizetype comment = line.indexOf(u"**"_s);
         if (comment >= 0) line.truncate(comment);
-        text += u' ' + line.trimmed() + u' ';
+        text += u' ' + Trim_Both(line) + u' ';
     }
     return text;
 }

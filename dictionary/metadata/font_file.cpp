@@ -8,17 +8,24 @@
 #include <QFile>
 #include <QTextStream>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The platform's MulDiv: a * b / c rounded half away from zero; -1 for c = 0.
+// The platform's MulDiv: a * b / c rounded half away from zero, in 64 bits; -1 for c = 0 and
+// for a result outside -2147483647..2147483647.
 int Mul_Div(int a, int b, int c)
 {
     if (c == 0) return -1;
-    return static_cast<int>(std::llround(static_cast<double>(a) * b / c));
+    long long n = static_cast<long long>(a) * b;
+    long long d = c;
+    if (d < 0) {
+        n = -n;
+        d = -d;
+    }
+    const long long r = n >= 0 ? (n + d / 2) / d : (n - d / 2) / d;
+    if (r > 2147483647LL || r < -2147483647LL) return -1;
+    return static_cast<int>(r);
 }
 
 }  // namespace
@@ -60,7 +67,7 @@ bool Load_Font_Line(const QString& line, TFont_List& target)
         return false;
     if (font->Charset < 0 || font->Charset > 255) return false;
     font->Pitch = Font_Pitch_From_Code(pitch);
-    font->Height = Mul_Div(-font->Size, font->Pixels_Per_Inch, 72);
+    font->Height = -Mul_Div(font->Size, font->Pixels_Per_Inch, 72);
     if (items.size() >= 10) Font_Style_From_Flags(items[9], *font);
     const QString caption = font->Caption;
     target.Add(caption, std::move(font));

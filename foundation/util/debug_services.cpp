@@ -73,8 +73,10 @@ void Set_Open_Path_Hook(TOpen_Path_Fn hook)
 
 bool Open_In_Explorer(const QString& path)
 {
-    const QString p = Resolve_Path(path.trimmed());
-    if (p.isEmpty() || !QFileInfo::exists(p)) return false;
+    const QString resolved = Resolve_Path(path.trimmed());
+    if (resolved.isEmpty() || !QFileInfo::exists(resolved)) return false;
+    // Absolute, so that a name beginning with "-" is never read as an option by the handler.
+    const QString p = QFileInfo(resolved).absoluteFilePath();
     TOpen_Path_Fn hook;
     {
         TProcess_Guard guard(Process_Lock());

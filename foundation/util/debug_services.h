@@ -23,7 +23,8 @@ void Set_Debug_Query_Window_Hook(TDebug_Query_Window_Fn hook);
 // ((whole days mod 100) + fraction of the day) x scale, halves to even.
 int Time_Stamp_Number(int scale, TDateTime moment);
 
-// Opens a folder or file with the desktop's handler; false for a path that does not exist.
+// Opens a folder or file with the desktop's handler (the hook, else xdg-open) by its absolute path;
+// false for a path that does not exist.
 bool Open_In_Explorer(const QString& path);
 using TOpen_Path_Fn = std::function<bool(const QString&)>;
 void Set_Open_Path_Hook(TOpen_Path_Fn hook);

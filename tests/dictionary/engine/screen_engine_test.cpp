@@ -172,6 +172,20 @@ TEST_F(ScreenEngine, DestructionClearsEveryGlobalThatPointsAtTheEngine)
     EXPECT_EQ(pools_freed, 1);
 }
 
+TEST_F(ScreenEngine, AQueryStillHookedToADestroyedEngineOpensWithItsCalculatedFieldsEmpty)
+{
+    Exec_Sql("insert into ZU_TRUCKS (TRU_ID, TRU_NET_QNT) values (0, 8)");
+    auto engine = std::make_unique<TFrmManagScreen>();
+    TDRXQVQuery q;
+    q.SQL.SetText("select TRU_ID from ZU_TRUCKS");
+    q.Add_Calculated_Field("CALC_SIZE", TField_Class::Text, 10);
+    q.OnCalcFields = Ev_MyRealCalcFields.Code;
+    engine.reset();  // the heartbeat rebuilds the data modules while the query lives
+    ASSERT_NO_THROW(q.Open());
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_TRUE(q.FieldByName("CALC_SIZE").AsString().isEmpty());
+}
+
 TEST_F(ScreenEngine, AnOldEngineDestroyedLaterLeavesTheNewOnesGlobals)
 {
     auto old_engine = std::make_unique<TFrmManagScreen>();

@@ -78,6 +78,16 @@ TEST_F(TblSql, AssemblesTheLines)
         {.name = "packed layout: text padded to 253 and the end marker",
          .lines = {u"select * from ZUKIND"_s.leftJustified(253) + u"**"_s},
          .text = u" select * from ZUKIND "_s},
+        {.name = "a quoted \"**\" still starts the comment",
+         .lines = {u"select A from T where B = 'x**y'"_s}, .text = u" select A from T where B = 'x "_s},
+        // Control characters go with the blanks; a no-break space is text.
+        {.name = "control characters trimmed",
+         .lines = {QChar(1) + u"select 'x' as A"_s + QChar(0x1A), u"\tfrom T\r\n"_s},
+         .text = u" select 'x' as A  from T "_s},
+        {.name = "a no-break space kept", .lines = {u"select 'x"_s + QChar(0x00A0), u"' as A"_s},
+         .text = u" select 'x"_s + QChar(0x00A0) + u"  ' as A "_s},
+        {.name = "a NULL line adds its two blanks", .lines = {u"select A"_s, QString(), u"from T"_s},
+         .text = u" select A    from T "_s},
         {.name = "comments only", .lines = {u"** select"_s, u"**"_s}, .text = u"    "_s, .loaded = false},
         {.name = "no lines", .lines = {}, .text = QString(), .loaded = false},
     };

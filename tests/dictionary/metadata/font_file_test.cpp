@@ -36,6 +36,16 @@ TEST(FontFile, EachLineBecomesAFontListedUnderItsCaption)
         // The size decides the height; an unknown pitch code is the default pitch.
         {.line = "K4,Wide,David,0,9,96,255,0,14,0001,", .key = "K4", .caption = "Wide", .name = "David", .color = 0,
          .pitch = TFont_Pitch::Default, .ppi = 96, .charset = 255, .height = -19, .size = 14, .strike_out = true},
+        // Height = -MulDiv(size, ppi, 72): a negative size gives a positive height, and a result
+        // outside the integers is the platform's -1, so the height is 1.
+        {.line = "K5,Neg,Arial,0,1,96,1,0,-10,,", .key = "K5", .caption = "Neg", .name = "Arial", .color = 0,
+         .pitch = TFont_Pitch::Default, .ppi = 96, .charset = 1, .height = 13, .size = -10},
+        {.line = "K6,Huge,Arial,0,1,96,1,0,2147483647,,", .key = "K6", .caption = "Huge", .name = "Arial",
+         .color = 0, .pitch = TFont_Pitch::Default, .ppi = 96, .charset = 1, .height = 1, .size = 2147483647},
+        {.line = "K7,Min,Arial,0,1,96,1,0,-2147483648,,", .key = "K7", .caption = "Min", .name = "Arial",
+         .color = 0, .pitch = TFont_Pitch::Default, .ppi = 96, .charset = 1, .height = 1, .size = -2147483647 - 1},
+        {.line = "K8,Dense,Arial,0,1,2147483647,1,0,100,,", .key = "K8", .caption = "Dense", .name = "Arial",
+         .color = 0, .pitch = TFont_Pitch::Default, .ppi = 2147483647, .charset = 1, .height = 1, .size = 100},
     };
     for (const TFont_Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -69,10 +79,11 @@ protected:
 
 TEST_F(FontFileRead, AllLinesOfAGoodFileAreReadInOrder)
 {
-    env.Write_File("fonts.txt", "a,First,Arial,0,1,96,1,-13,10,,\r\nb,Second,Arial,0,1,96,1,-13,12,,\r\n");
+    env.Write_File("fonts.txt", "\xEF\xBB\xBF" "a,First,Arial,0,1,96,1,-13,10,,\r\nb,Second,Arial,0,1,96,1,-13,12,,\r\n");
     Load_Font_File(env.Path("fonts.txt"), list);
     ASSERT_EQ(list.Count(), 2);
     EXPECT_EQ(list.Text(0), "First");
+    EXPECT_EQ(list.Object(0)->Key, "a");
     EXPECT_EQ(list.Object(1)->Size, 12);
     EXPECT_TRUE(messages.lines.isEmpty());
 }
@@ -84,6 +95,7 @@ TEST_F(FontFileRead, ABadLineEndsTheReadingWithTheMessageAndKeepsTheFontsBefore)
         "b,Bad,Arial,0,1,96,256,-13,10,0000,",  // character set above 255
         "b,Bad,Arial,0,1,96,-1,-13,10,0000,",   // negative character set
         "b,Bad,Arial,0,1,96,1,-13,10",          // the size has no comma after it
+        "b,Bad,Arial,0,1,96,1,-13,99999999999,0000,",  // a size beyond the integers
         "",                                     // an empty line
     };
     for (const char* bad : bad_lines) {

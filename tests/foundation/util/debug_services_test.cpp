@@ -5,6 +5,7 @@
 
 #include "tests/support/db_env.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 TEST(DebugServices, LevelsShownByTheDebugMode)
@@ -89,4 +90,39 @@ TEST(DebugServices, OpenInExplorer)
     EXPECT_EQ(opened, (QStringList{env.Path("sub"), env.Path("sub/a.txt")}));
     Set_Open_Path_Hook({});
     EXPECT_EQ(Get_Keyboard_Layout_Name(), "");
+}
+
+// A relative name is handed on as an absolute path: a name beginning with "-" never reaches the
+// desktop handler as an option, and blanks and quotes stay part of the one argument.
+TEST(DebugServices, OpenInExplorerHandsOnAbsolutePaths)
+{
+    TTemp_Env env;
+    env.Write_File("-h", "x");
+    env.Write_File("--help/x.log", "x");
+    env.Write_File("a b 'c\" &DATE.log", "x");
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(env.Path("")));
+    QStringList opened;
+    Set_Open_Path_Hook([&](const QString& p) {
+        opened << p;
+        return true;
+    });
+    const struct {
+        const char* stored;
+        const char* want;
+    } cases[] = {
+        {.stored = "-h", .want = "-h"},
+        {.stored = " --help ", .want = "--help"},
+        {.stored = "--HELP/X.LOG", .want = "--help/x.log"},
+        {.stored = "./-h", .want = "-h"},
+        {.stored = "a b 'c\" &DATE.log", .want = "a b 'c\" &DATE.log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        opened.clear();
+        EXPECT_TRUE(Open_In_Explorer(QString::fromUtf8(c.stored)));
+        EXPECT_EQ(opened, QStringList{QDir::cleanPath(env.Path(QString::fromUtf8(c.want)))});
+    }
+    Set_Open_Path_Hook({});
+    QDir::setCurrent(saved);
 }
