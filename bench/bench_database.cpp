@@ -31,3 +31,26 @@ std::unique_ptr<TQV_DATABASE_OBJECT> Open_Bench_Database(const QTemporaryDir& di
     }
     return db;
 }
+
+bool Exec(sqlite3* db, const QByteArray& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) == SQLITE_OK) return true;
+    std::fprintf(stderr, "%s\n", err ? err : "sqlite error");
+    sqlite3_free(err);
+    return false;
+}
+
+void TRatio_Reporter::ReportRuns(const std::vector<Run>& runs)
+{
+    for (const Run& r : runs) {
+        const std::string& name = r.run_name.function_name;
+        if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+            times[name] = r.GetAdjustedRealTime();
+            medians.insert(name);
+        } else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred && !medians.count(name)) {
+            times[name] = r.GetAdjustedRealTime();
+        }
+    }
+    ConsoleReporter::ReportRuns(runs);
+}

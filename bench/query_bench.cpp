@@ -137,28 +137,6 @@ void BM_Bare_Read(benchmark::State& state)
 }
 BENCHMARK(BM_Bare_Read)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per iteration of each benchmark for the ratio (the median with repetitions).
-class TRatio_Reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            const std::string& name = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                times[name] = r.GetAdjustedRealTime();
-                medians.insert(name);
-            } else if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !medians.count(name)) {
-                times[name] = r.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-private:
-    std::set<std::string> medians;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)

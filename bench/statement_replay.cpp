@@ -1,4 +1,5 @@
 #include "bench/statement_replay.h"
+#include "bench/bench_database.h"
 
 #include "foundation/db/main_db_object.h"
 
@@ -79,15 +80,6 @@ void Bind(sqlite3_stmt* stmt, int i, const std::string& v)
 }
 
 }  // namespace
-
-bool Exec(sqlite3* db, const QByteArray& sql)
-{
-    char* err = nullptr;
-    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err) == SQLITE_OK) return true;
-    std::fprintf(stderr, "%s\n", err ? err : "sqlite error");
-    sqlite3_free(err);
-    return false;
-}
 
 sqlite3* Main_Handle()
 {

@@ -4,6 +4,8 @@
 // (sqlite3 statement trace) and replayed straight through sqlite3: the bare cost the job's
 // own time is measured against.
 
+#include "bench/bench_database.h"
+
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
@@ -21,7 +23,6 @@ struct TStatement {
     std::vector<std::string> values;
 };
 
-bool Exec(sqlite3* db, const QByteArray& sql);  // a failure is written to stderr
 sqlite3* Main_Handle();                          // of Main_Db_Object's connection
 
 // The statements that job issues while it runs.

@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 7;
+PRAGMA user_version = 8;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -229,6 +229,21 @@ CREATE TABLE IF NOT EXISTS ZU_TRLR_DATA (
     RECORD_ID INTEGER NOT NULL,
     RECORD_DATA CHAR(255) COLLATE NOCASE,
     PRIMARY KEY (OBJECT_BRANCH, OBJECT_CODE, OBJECT_TYPE_9001, RECORD_TYPE, RECORD_ID)
+);
+
+-- Parameter prompts of table definitions: one row per "[&n]" placeholder.
+CREATE TABLE IF NOT EXISTS ZU_TBL_PARAM (
+    TBP_TBL_NO INTEGER NOT NULL,
+    TBP_PARAM_NO INTEGER NOT NULL,
+    TBP_LABEL CHAR(50) COLLATE NOCASE,
+    TBP_DEFAULT CHAR(255) COLLATE NOCASE,
+    TBP_PARAM_TYPE INTEGER,
+    TBP_SELECT_TBL_NUM INTEGER,
+    TBP_SEL_SQL TEXT COLLATE NOCASE,
+    TBP_LOC_SQL TEXT COLLATE NOCASE,
+    TBP_SEL_CODE_FNAME CHAR(50) COLLATE NOCASE,
+    TBP_SEL_DESC_FNAME CHAR(50) COLLATE NOCASE,
+    TBP_SEL_STR_CODE CHAR(1) COLLATE NOCASE
 );
 
 -- Counters: one row per branch and counter type.

@@ -847,6 +847,7 @@ void TDRXQVQuery::Close()
     impl_->key_fields.clear();
     impl_->live = false;
     impl_->sort_field = -1;
+    ++impl_->version;
 }
 
 void TDRXQVQuery::Open()
@@ -863,7 +864,7 @@ int TDRXQVQuery::ExecSQL()
     return rows_affected_;
 }
 
-void TDRXQVQuery::Run(bool fetch)
+TDRXCustomConnection& TDRXQVQuery::Run_Connection()
 {
     // A further database that is gone is not replaced by the main one.
     if (!connection_ && !on_main_db_)
@@ -873,11 +874,13 @@ void TDRXQVQuery::Run(bool fetch)
     if (!conn) throw EDb_Error(Name + QStringLiteral(": Missing Connection or ConnectionString"), Name, SQL.Text());
     // The embedded database's handle stands for its open state.
     const bool native = conn->Driver() == TDb_Driver::Sqlite_Native;
-    sqlite3* const db = native ? conn->Sqlite_Native_Handle() : nullptr;
-    if (native ? !db : !conn->Connected())
+    if (native ? !conn->Sqlite_Native_Handle() : !conn->Connected())
         throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
+    return *conn;
+}
 
-    QStringList names;
+QString TDRXQVQuery::Run_Text(const TDRXCustomConnection& conn, QStringList& names)
+{
     QString text;
     if (!ParamCheck) {
         text = SQL.Text();
@@ -887,7 +890,58 @@ void TDRXQVQuery::Run(bool fetch)
     } else {
         text = Parse_Sql_Params_Kept(SQL.Text(), names);
     }
-    if (conn->Product() == TDb_Product::Sqlite) text = Sqlite_Statement_Text(text);
+    if (conn.Product() == TDb_Product::Sqlite) text = Sqlite_Statement_Text(text);
+    return text;
+}
+
+QStringList TDRXQVQuery::Describe()
+{
+    Close();
+    Prepare_Open();
+    TDRXCustomConnection* conn = &Run_Connection();
+    QStringList names;
+    const QString text = Run_Text(*conn, names);
+    QStringList columns;
+    if (conn->Driver() == TDb_Driver::Sqlite_Native) {
+        sqlite3* const db = conn->Sqlite_Native_Handle();
+        conn->Apply_Command_Timeout(CommandTimeout);
+        // A statement kept from an earlier run describes the same columns; the one prepared
+        // here is kept for the open that follows.
+        const bool reuse = Column_List_Is_Fixed(text) && (!names.isEmpty() || !text.contains(QLatin1Char('?')));
+        TSqlite_Stmt stmt = reuse ? conn->Take_Statement(db, text) : nullptr;
+        if (!stmt) {
+            QString error;
+            stmt = Sqlite_Prepare(db, text, error);
+            if (!stmt) throw EDb_Error(error, Name, SQL.Text());
+        }
+        const int count = sqlite3_column_count(stmt.get());
+        for (int i = 0; i < count; ++i) columns << Sqlite_Column_Name(stmt.get(), i);
+        if (reuse) conn->Keep_Statement(db, text, std::move(stmt));
+    } else {
+        QSqlQuery q(conn->Database());
+        q.setForwardOnly(true);
+        Prepare_Statement(q, *conn, text, CommandTimeout, Name, SQL.Text());
+        for (int i = 0; i < names.size(); ++i) {
+            const TDRXParameter* p = FindParam(names[i]);
+            q.bindValue(i, p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product()) : QVariant());
+        }
+        if (!q.exec()) throw EDb_Error(q.lastError(), Name, SQL.Text());
+        if (!q.isSelect()) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) columns << rec.fieldName(i);
+    }
+    if (columns.isEmpty()) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
+    return columns;
+}
+
+void TDRXQVQuery::Run(bool fetch)
+{
+    TDRXCustomConnection* conn = &Run_Connection();
+    const bool native = conn->Driver() == TDb_Driver::Sqlite_Native;
+    sqlite3* const db = native ? conn->Sqlite_Native_Handle() : nullptr;
+
+    QStringList names;
+    const QString text = Run_Text(*conn, names);
     impl_->last_sql = text;
     // On the embedded database a statement run before is reused (a prepare costs more than
     // most of the statements). A text with placeholders of its own that nothing binds is
@@ -1054,6 +1108,7 @@ void TDRXQVQuery::Run(bool fetch)
 
 void TDRXQVQuery::Rebuild_View()
 {
+    ++impl_->version;
     impl_->view.clear();
     impl_->view.reserve(impl_->rows.size());
     const bool use_filter = filtered_ && impl_->filter;

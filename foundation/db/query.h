@@ -187,6 +187,9 @@ public:
     void Open();                 // raises EDb_Error with the database's text, Name and the SQL
     void Close();
     int ExecSQL();               // rows affected
+    // Closes the query and gives the column names of its statement without fetching a row
+    // (on the embedded database the statement is only prepared); Open's errors.
+    QStringList Describe();
     bool Active() const { return active_; }
     void SetActive(bool active);
     void Prepare() { Prepared = true; }
@@ -302,6 +305,8 @@ private:
     void Check_Can_Modify();     // a live result of one table; finds the table and its key
     void Start_Insert(bool append);
     void Run(bool fetch);
+    TDRXCustomConnection& Run_Connection();  // the connection a run uses, open, or raises
+    QString Run_Text(const TDRXCustomConnection& conn, QStringList& names);
     std::unique_ptr<TImpl> impl_;
 
     QPointer<TDRXCustomConnection> connection_;

@@ -371,6 +371,7 @@ void TDRXQVQuery::Post()
     d.edit_row.clear();
     d.modified.clear();
     d.insert_at = -1;
+    ++d.version;
     state_ = TDataSet_State::Browse;
     Row_Changed();
 }
@@ -394,6 +395,7 @@ void TDRXQVQuery::Delete()
     Cancel();
 
     const int storage = d.view[static_cast<size_t>(d.cur)];
+    ++d.version;
     d.rows.erase(d.rows.begin() + storage);
     d.view.erase(d.view.begin() + d.cur);
     for (int& v : d.view)

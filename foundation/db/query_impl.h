@@ -34,11 +34,18 @@ struct TDRXQVQuery::TImpl {
         std::shared_ptr<TDRXQVQuery> owned_dataset;
         QString lookup_key_fields;
         QString result_field;
+        QStringList key_names;  // key_fields split
     };
     std::vector<TCalc_Def> calc_defs;
     bool has_calculated = false;     // a calc_def that is not a lookup
 
     int sort_field = -1;             // in-memory sort: field index, -1 none
+    // Lookup index: the first view position of each key, for one set of key fields; built on
+    // demand and valid while version does not change (any change of the rows or the view).
+    quint64 version = 0;
+    QString index_fields;
+    quint64 index_version = ~quint64(0);
+    QHash<QString, int> index;
     bool sort_desc = false;
 
     // Up to this many fields a name is found by a scan; beyond it through the two indexes.

@@ -3,6 +3,7 @@
 #include "query_impl.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
@@ -172,6 +173,46 @@ int Compare_Values(const QVariant& a, const QVariant& b, TField_Class cls)
     }
 }
 
+// The index key of a value (normalised to the field class) as Locate compares it: numbers by
+// value, date-times to the millisecond, texts without trailing blanks. Empty optional: the value
+// can match nothing.
+bool Index_Key_Part(const QVariant& v, TField_Class cls, QString& out)
+{
+    if (!v.isValid()) {
+        out += QLatin1String("\x01N");
+        return true;
+    }
+    switch (cls) {
+    case TField_Class::Integer:
+    case TField_Class::Float:
+    case TField_Class::DateTime: {
+        bool is_int = false;
+        qlonglong i = 0;
+        double f = 0;
+        if (!As_Number(v, is_int, i, f)) return false;
+        if (cls == TField_Class::DateTime) {
+            out += QLatin1String("d") + QString::number(qRound64(f * MSecs_Per_Day));
+        } else if (is_int) {
+            out += QLatin1String("n") + QString::number(i);
+        } else if (f == std::trunc(f) && std::fabs(f) < 9.0e15) {
+            out += QLatin1String("n") + QString::number(static_cast<qlonglong>(f));
+        } else {
+            out += QLatin1String("f") + QString::number(f, 'g', 17);
+        }
+        return true;
+    }
+    case TField_Class::Boolean: {
+        bool b = false;
+        if (!As_Boolean(v, b)) return false;
+        out += b ? QLatin1String("b1") : QLatin1String("b0");
+        return true;
+    }
+    default:
+        out += QLatin1String("t") + Trim_Right(Text_Of(v));
+        return true;
+    }
+}
+
 }  // namespace
 
 bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, TLocate_Options options)
@@ -236,11 +277,33 @@ QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& valu
         Row_Changed();
         return found;
     }
-    for (const int r : impl_->view) {
-        const TRow& row = impl_->rows[static_cast<size_t>(r)];
-        if (Row_Matches(row, keys, options)) return row[static_cast<size_t>(result.Index())];
+    TImpl& d = *impl_;
+    if (d.index_version != d.version || d.index_fields != key_fields) {
+        d.index.clear();
+        d.index.reserve(static_cast<qsizetype>(d.view.size()));
+        for (int pos = 0; pos < static_cast<int>(d.view.size()); ++pos) {
+            const TRow& row = d.rows[static_cast<size_t>(d.view[static_cast<size_t>(pos)])];
+            QString k;
+            bool ok = true;
+            for (const TLocate_Key& key : keys) {
+                ok = Index_Key_Part(row[static_cast<size_t>(key.index)], key.cls, k) && ok;
+                k += QChar(0x1F);
+            }
+            if (ok && !d.index.contains(k)) d.index.insert(k, pos);
+        }
+        d.index_fields = key_fields;
+        d.index_version = d.version;
     }
-    return QVariant();
+    QString wanted;
+    for (const TLocate_Key& key : keys) {
+        if (key.wanted.isValid() && !key.convertible) return QVariant();
+        if (!Index_Key_Part(key.wanted, key.cls, wanted)) return QVariant();
+        wanted += QChar(0x1F);
+    }
+    const auto it = d.index.constFind(wanted);
+    if (it == d.index.constEnd()) return QVariant();
+    const TRow& row = d.rows[static_cast<size_t>(d.view[static_cast<size_t>(*it)])];
+    return row[static_cast<size_t>(result.Index())];
 }
 
 void TDRXQVQuery::Add_Lookup_Field(const QString& name, TField_Class cls, int size, const QString& key_fields,
@@ -256,6 +319,7 @@ void TDRXQVQuery::Add_Lookup_Field(const QString& name, TField_Class cls, int si
     d.lookup_dataset = lookup_dataset;
     d.lookup_key_fields = lookup_key_fields;
     d.result_field = result_field;
+    d.key_names = Key_Names(key_fields);
     impl_->calc_defs.push_back(std::move(d));
 }
 
@@ -296,7 +360,7 @@ void TDRXQVQuery::Calc_Lookup_Fields()
         TDRXQVQuery* ds = d.lookup_dataset.data();
         if (ds && ds->Active()) {
             QVariantList keys;
-            for (const QString& n : Key_Names(d.key_fields)) keys.push_back(FieldByName(n).Value());
+            for (const QString& n : d.key_names) keys.push_back(FieldByName(n).Value());
             value = Normalise_Value(ds->Lookup(d.lookup_key_fields, keys, d.result_field), d.cls);
         }
         (*row)[first + k] = value;

@@ -98,16 +98,16 @@ TDictionary_Builder& TDictionary_Builder::Field(const TField_Def& def)
             {u"FIELDDISPLAYLABEL"_s, def.label.isEmpty() ? def.name : def.label}, {u"FIELDTYPEID"_s, def.type},
             {u"TRUEVALUE"_s, def.true_value}, {u"FALSEVALUE"_s, def.false_value}, {u"SELECTID"_s, def.select_id},
             {u"ZUDATA_FROM"_s, def.from}, {u"ZUDATA_SIZE"_s, def.size}, {u"SELECTSIZE"_s, def.select_size},
-            {u"PICTURE"_s, QString()}, {u"GRIDP"_s, def.gridp > 0 ? def.gridp : place}, {u"SELECTGRIDP"_s, 0},
-            {u"REPORTP"_s, 0}, {u"SELECTREPORTP"_s, 0}, {u"SELECTFIELDNAME"_s, QString()},
-            {u"SELECTFIELDDISPLAYLABEL"_s, QString()}, {u"HELPCONTEXT"_s, 0}, {u"ENABLEHINT"_s, u"F"_s},
+            {u"PICTURE"_s, def.picture}, {u"GRIDP"_s, def.gridp > 0 ? def.gridp : place}, {u"SELECTGRIDP"_s, 0},
+            {u"REPORTP"_s, 0}, {u"SELECTREPORTP"_s, 0}, {u"SELECTFIELDNAME"_s, def.select_field_name},
+            {u"SELECTFIELDDISPLAYLABEL"_s, def.select_label}, {u"HELPCONTEXT"_s, 0}, {u"ENABLEHINT"_s, u"F"_s},
             {u"HINT"_s, QString()}, {u"COUNTER_TYPE"_s, 0}, {u"HEBREW_ENABLED"_s, u"F"_s},
             {u"LOOKUPBYFIELD"_s, def.lookup_by}, {u"LOOKUPRESULTBYFIELD"_s, def.lookup_result},
             {u"LOOKUP_SQL_1"_s, def.lookup_sql_1}, {u"LOOKUP_SQL_2"_s, def.lookup_sql_2},
             {u"LOOKUP_STR_CODE"_s, def.lookup_str_code.isEmpty() ? u"F"_s : def.lookup_str_code},
             {u"DEFAULT_VALUE"_s, def.default_value}, {u"BEHAVE"_s, def.behave},
-            {u"IS_KEY"_s, def.is_key.isEmpty() ? u"F"_s : def.is_key}, {u"COLOR_FLD"_s, QString()},
-            {u"COLOR_TBL"_s, 0}};
+            {u"IS_KEY"_s, def.is_key.isEmpty() ? u"F"_s : def.is_key}, {u"COLOR_FLD"_s, def.color_fld},
+            {u"COLOR_TBL"_s, def.color_tbl}};
         const std::pair<const char*, int> layout[] = {
             {"DATATOP", top}, {"DATALEFT", 120}, {"DATAWIDTH", 100}, {"DATAHEIGHT", 21}, {"DATACFONT", -1},
             {"LABELTOP", top}, {"LABELLEFT", 10}, {"LABELHEIGHT", 13}, {"LABELWIDTH", 100}, {"LABELCFONT", -1},

@@ -43,6 +43,11 @@ struct TField_Def {
     QString is_key = {};
     QString default_value = {};
     int select_size = 0;
+    QString picture = {};
+    QString select_field_name = {};
+    QString select_label = {};
+    QString color_fld = {};
+    int color_tbl = 0;
 };
 
 // One ZU_OBJ_INPUT_DEF row.

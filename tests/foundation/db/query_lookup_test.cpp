@@ -132,3 +132,44 @@ TEST_F(QueryLookupSort, SortIsStableNullsFirstAndHoldsOverTheFilter)
     q.SetFiltered(false);
     EXPECT_EQ(Numbers(q), (QList<int>{1, 2, 3, 4}));
 }
+
+TEST_F(QueryLookupSort, LookupFollowsFilterEditsAndCompareRules)
+{
+    TDRXQVQuery v;
+    v.RequestLive = true;
+    v.SQL.SetText("select TABLEID, LINEID, DESCRIPTION from ZUVALUES order by TABLEID, LINEID");
+    v.Open();
+    struct Case {
+        QVariant line;
+        const char* want;  // nullptr: no row
+    };
+    const Case cases[] = {
+        {.line = 20, .want = "Zone twenty"},
+        {.line = 20.0, .want = "Zone twenty"},
+        {.line = QStringLiteral(" 20 "), .want = "Zone twenty"},
+        {.line = QStringLiteral("abc"), .want = nullptr},
+        {.line = 30, .want = nullptr},
+        {.line = QVariant(), .want = nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toString().toStdString());
+        const QVariant got = v.Lookup("TABLEID;LINEID", {7, c.line}, "DESCRIPTION");
+        if (c.want) EXPECT_EQ(got.toString(), c.want);
+        else EXPECT_FALSE(got.isValid());
+    }
+    // The index follows a posted change, a deleted row and the filter.
+    ASSERT_TRUE(v.Locate("TABLEID;LINEID", {7, 10}));
+    v.Edit();
+    v.FieldByName("LINEID").SetAsInteger(30);
+    v.Post();
+    EXPECT_FALSE(v.Lookup("TABLEID;LINEID", {7, 10}, "DESCRIPTION").isValid());
+    EXPECT_EQ(v.Lookup("TABLEID;LINEID", {7, 30}, "DESCRIPTION").toString(), "Zone ten");
+    v.SetFilter("TABLEID = 8");
+    v.SetFiltered(true);
+    EXPECT_FALSE(v.Lookup("TABLEID;LINEID", {7, 30}, "DESCRIPTION").isValid());
+    v.SetFiltered(false);
+    ASSERT_TRUE(v.Locate("TABLEID;LINEID", {7, 30}));
+    v.Delete();
+    EXPECT_FALSE(v.Lookup("TABLEID;LINEID", {7, 30}, "DESCRIPTION").isValid());
+    EXPECT_EQ(v.Lookup("TABLEID;LINEID", {7, 20}, "DESCRIPTION").toString(), "Zone twenty");
+}
