@@ -92,7 +92,7 @@ bool Is_Word_Char(QChar c)
 
 QString Repair_Where(const QString& text)
 {
-    // The words at the top level of the statement: outside quoted texts and parentheses.
+    // The words at the top level of the statement: outside quoted texts, comments and parentheses.
     const QString up = text.toUpper();
     const int n = static_cast<int>(up.size());
     int depth = 0;
@@ -109,6 +109,17 @@ QString Repair_Where(const QString& text)
         if (c == u'\'') {
             quoted = true;
             ++i;
+            continue;
+        }
+        // Comments hold no keywords.
+        if (c == u'-' && i + 1 < n && up[i + 1] == u'-') {
+            const int eol = static_cast<int>(up.indexOf(u'\n', i));
+            i = eol < 0 ? n : eol;
+            continue;
+        }
+        if (c == u'/' && i + 1 < n && up[i + 1] == u'*') {
+            const int close = static_cast<int>(up.indexOf(u"*/"_s, i + 2));
+            i = close < 0 ? n : close + 2;
             continue;
         }
         if (c == u'(') {

@@ -117,6 +117,12 @@ TEST_F(TableQuery, FirstTopLevelAndBecomesTheWhereOnlyWhenTheTextHasNone)
         {.name = "WHERE of a subquery",
          .sql = u"select A from (select * from TQ where X < 9) S"_s, .condition = u" AND A=2"_s,
          .text = u"select A from (select * from TQ where X < 9) S  where A=2"_s},
+        {.name = "WHERE and AND in a line comment",
+         .sql = u"select A from TQ -- where A and X\n"_s, .condition = u" AND X=1"_s,
+         .text = u"select A from TQ -- where A and X\n  where X=1"_s},
+        {.name = "AND in a block comment",
+         .sql = u"select A /* A and X */ from TQ\n"_s, .condition = u" AND X=1"_s,
+         .text = u"select A /* A and X */ from TQ\n  where X=1"_s},
     };
     Put_INI(u"GENERAL"_s, u"LOG_DebugSQL"_s, env.Path(u"debugsql.log"_s));
     for (const auto& c : cases) {
