@@ -149,10 +149,10 @@ int main(int argc, char** argv)
     if (!db) return 1;
 
     Capture_Cycle();
-    TTime_Reporter reporter;
+    TRatio_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double cycle = reporter.ms["BM_Assign_Cycle"], bare = reporter.ms["BM_Bare_Statements"];
+    const double cycle = reporter.times["BM_Assign_Cycle"], bare = reporter.times["BM_Bare_Statements"];
     if (cycle > 0 && bare > 0)
         std::printf("assignment cycle: %.0f ms (target < 1000); bare statements: %.0f ms; "
                     "ratio cycle / bare: %.2f (target <= 2)\n",

@@ -161,10 +161,10 @@ int main(int argc, char** argv)
     Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});
 
     Capture_Run();
-    TTime_Reporter reporter;
+    TRatio_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    const double run = reporter.ms["BM_Ticket_Run"], bare = reporter.ms["BM_Bare_Statements"];
+    const double run = reporter.times["BM_Ticket_Run"], bare = reporter.times["BM_Bare_Statements"];
     if (run > 0 && bare > 0)
         std::printf("ticket run of %d tickets: %.0f ms (target < 5000); bare statements: %.0f ms; "
                     "ratio run / bare: %.2f (target <= 2)\n",

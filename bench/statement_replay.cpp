@@ -120,10 +120,3 @@ void Finalize_Statements(std::map<std::string, sqlite3_stmt*>& prepared)
     for (auto& [sql, stmt] : prepared) sqlite3_finalize(stmt);
     prepared.clear();
 }
-
-void TTime_Reporter::ReportRuns(const std::vector<Run>& runs)
-{
-    for (const Run& r : runs)
-        if (r.run_type == Run::RT_Iteration && r.iterations > 0) ms[r.run_name.function_name] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-}

@@ -32,10 +32,3 @@ std::vector<TStatement> Capture_Statements(const std::function<void()>& job);
 void Replay_Statements(sqlite3* db, const std::vector<TStatement>& statements,
                        std::map<std::string, sqlite3_stmt*>& prepared);
 void Finalize_Statements(std::map<std::string, sqlite3_stmt*>& prepared);
-
-// Console output, and the adjusted real time in ms of each benchmark by its function name.
-class TTime_Reporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override;
-};
