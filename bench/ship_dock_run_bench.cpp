@@ -96,8 +96,8 @@ void Reset_Day()
                  "select 1, I, 1, I, 'F', " +
                  now + ", 0, 1, 1, 1 + I % " + QByteArray::number(Orders) +
                  ", 100, 0, 1, 1, 'B30', 'B30', 8, 8, 0, 0, 0, 1, 'remark' from N");
-    Exec(db, "insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_CODE, SDAT_ITEM, SDAT_QNT, "
-             "SDAT_MANUAL) select 1, SDT_DATE, 1, 'P', 1, 0 from ZU_SHD_TEMP");
+    Exec(db, "insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_TYPE, SDAT_CODE, SDAT_ITEM, "
+             "SDAT_QNT, SDAT_MANUAL) select 1, SDT_DATE, 'C', 1, 'P', 1, 0 from ZU_SHD_TEMP");
     Exec(db, "COMMIT");
 }
 

@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct TIni_Cache {
 std::unique_ptr<TIni_Cache> cache;
 QSet<QString> resolving;  // keys whose reference is being expanded (cuts cycles)
 int file_reads = 0;
+std::atomic<int> generation{0};
 
 QString Cache_Key(const QString& section, const QString& item)
 {
@@ -64,6 +66,7 @@ bool Init_Ini_File_Name()
 {
     TProcess_Guard guard(Process_Lock());
     if (!cache) cache = std::make_unique<TIni_Cache>();
+    ++generation;
     Ini_File_Name = Change_File_Ext(Application_Exe_Name(), QStringLiteral(".INI"));
     const QStringList params = Command_Line_Params();
     bool window = false;
@@ -175,12 +178,19 @@ void Put_INI(const QString& section, const QString& item, const QString& value)
         return;
     }
     if (TMyIni* e = cache->index.value(Cache_Key(section, item), nullptr)) e->Value = value;
+    ++generation;
+}
+
+int Ini_Generation()
+{
+    return generation.load();
 }
 
 void Reset_Ini_Cache()
 {
     TProcess_Guard guard(Process_Lock());
     cache.reset();
+    ++generation;
     resolving.clear();
     Ini_File_Name.clear();
     file_reads = 0;

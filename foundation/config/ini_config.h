@@ -27,6 +27,10 @@ void Put_INI(const QString& section, const QString& item, const QString& value);
 // The default INI when the chosen one does not exist.
 QString Default_Ini_File_Name();
 
+// Changes whenever a cached value may have changed (a write, a new file, a reset), for
+// callers that keep a value of their own.
+int Ini_Generation();
+
 // Drops the cache and the resolved name (tests).
 void Reset_Ini_Cache();
 // How many times an INI file was opened for reading (tests of the cache).

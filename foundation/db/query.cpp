@@ -607,7 +607,14 @@ TDRXQVQuery::TDRXQVQuery(QObject* owner)
     : QObject(owner), SQL(*this), impl_(std::make_unique<TImpl>()),
       DRXDBParam(std::make_unique<TDRXDBParam>(*this)), DRXDBFieldSTR(std::make_unique<TDRXDBFieldSTR>(*this))
 {
-    CommandTimeout = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("SQL_COMMAND_TIMEOUT"), 30, true);
+    // Read once per INI state: queries are made per row in the jobs' loops.
+    thread_local int timeout_generation = -1;
+    thread_local int timeout = 30;
+    if (timeout_generation != Ini_Generation()) {
+        timeout_generation = Ini_Generation();
+        timeout = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("SQL_COMMAND_TIMEOUT"), 30, true);
+    }
+    CommandTimeout = timeout;
     if (Main_Db_Object) connection_ = Main_Db_Object;
 }
 
@@ -643,24 +650,33 @@ bool Same_Param_Name(const QString& a, const QString& b)
     return true;
 }
 
-// The parse of a statement text, kept per thread: jobs set the same texts again and again.
-QString Parse_Sql_Params_Kept(const QString& sql, QStringList& names)
+// The run form of a statement text, kept per thread: jobs set the same texts again and again.
+std::shared_ptr<const TRun_Sql> Run_Sql_Kept(const QString& sql, bool parse)
 {
-    struct TParsed {
-        QString text;
-        QStringList names;
-    };
-    static thread_local QHash<QString, TParsed> kept;
-    if (const auto it = kept.constFind(sql); it != kept.constEnd()) {
-        names = it->names;
-        return it->text;
+    static thread_local QHash<QString, std::shared_ptr<const TRun_Sql>> kept[2];
+    QHash<QString, std::shared_ptr<const TRun_Sql>>& cache = kept[parse ? 1 : 0];
+    if (const auto it = cache.constFind(sql); it != cache.constEnd()) return *it;
+    auto r = std::make_shared<TRun_Sql>();
+    r->parsed = parse;
+    if (parse) {
+        r->text = Parse_Sql_Params(sql, r->names);
+        for (const QString& name : r->names) {
+            bool dup = false;
+            for (const QString& u : r->unique_names)
+                if (Same_Param_Name(u, name)) dup = true;
+            if (!dup) r->unique_names << name;
+        }
+    } else {
+        r->text = sql;
     }
-    TParsed p;
-    p.text = Parse_Sql_Params(sql, p.names);
-    if (kept.size() >= 2000) kept.clear();  // texts built with literals do not pile up
-    names = p.names;
-    kept.insert(sql, p);
-    return p.text;
+    r->sqlite_text = Sqlite_Statement_Text(r->text);
+    r->sqlite_hash = qHash(r->sqlite_text);
+    // A text with placeholders of its own that nothing binds is never kept with old values.
+    r->sqlite_reusable = Column_List_Is_Fixed(r->sqlite_text) &&
+                         (!r->names.isEmpty() || !r->sqlite_text.contains(QLatin1Char('?')));
+    if (cache.size() >= 2000) cache.clear();  // texts built with literals do not pile up
+    cache.insert(sql, r);
+    return r;
 }
 
 }  // namespace
@@ -668,21 +684,15 @@ QString Parse_Sql_Params_Kept(const QString& sql, QStringList& names)
 void TDRXQVQuery::Sql_Changed()
 {
     Close();
-    impl_->parsed = false;
+    impl_->run_sql.reset();
     if (!ParamCheck) return;
-    QStringList names;
-    impl_->parsed_sql = Parse_Sql_Params_Kept(SQL.Text(), names);
-    impl_->parsed_names = names;
-    impl_->parsed = true;
+    impl_->run_sql = Run_Sql_Kept(SQL.Text(), true);
     std::vector<TDRXParameter> fresh;
-    for (const QString& name : names) {
-        bool dup = false;
-        for (const TDRXParameter& p : fresh)
-            if (Same_Param_Name(p.Name, name)) dup = true;
-        if (dup) continue;
+    fresh.reserve(static_cast<size_t>(impl_->run_sql->unique_names.size()));
+    for (const QString& name : impl_->run_sql->unique_names) {
         TDRXParameter np;
-        np.Name = name;
-        if (TDRXParameter* old = FindParam(name)) np = *old;
+        if (!params_.empty())
+            if (TDRXParameter* old = FindParam(name)) np = *old;
         np.Name = name;
         fresh.push_back(np);
     }
@@ -879,19 +889,10 @@ TDRXCustomConnection& TDRXQVQuery::Run_Connection()
     return *conn;
 }
 
-QString TDRXQVQuery::Run_Text(const TDRXCustomConnection& conn, QStringList& names)
+const TRun_Sql& TDRXQVQuery::Current_Run_Sql()
 {
-    QString text;
-    if (!ParamCheck) {
-        text = SQL.Text();
-    } else if (impl_->parsed) {
-        text = impl_->parsed_sql;
-        names = impl_->parsed_names;
-    } else {
-        text = Parse_Sql_Params_Kept(SQL.Text(), names);
-    }
-    if (conn.Product() == TDb_Product::Sqlite) text = Sqlite_Statement_Text(text);
-    return text;
+    if (!impl_->run_sql || impl_->run_sql->parsed != ParamCheck) impl_->run_sql = Run_Sql_Kept(SQL.Text(), ParamCheck);
+    return *impl_->run_sql;
 }
 
 QStringList TDRXQVQuery::Describe()
@@ -899,16 +900,17 @@ QStringList TDRXQVQuery::Describe()
     Close();
     Prepare_Open();
     TDRXCustomConnection* conn = &Run_Connection();
-    QStringList names;
-    const QString text = Run_Text(*conn, names);
+    const TRun_Sql& run = Current_Run_Sql();
+    const QStringList& names = run.names;
+    const QString& text = conn->Product() == TDb_Product::Sqlite ? run.sqlite_text : run.text;
     QStringList columns;
     if (conn->Driver() == TDb_Driver::Sqlite_Native) {
         sqlite3* const db = conn->Sqlite_Native_Handle();
         conn->Apply_Command_Timeout(CommandTimeout);
         // A statement kept from an earlier run describes the same columns; the one prepared
         // here is kept for the open that follows.
-        const bool reuse = Column_List_Is_Fixed(text) && (!names.isEmpty() || !text.contains(QLatin1Char('?')));
-        TSqlite_Stmt stmt = reuse ? conn->Take_Statement(db, text) : nullptr;
+        const bool reuse = run.sqlite_reusable;
+        TSqlite_Stmt stmt = reuse ? conn->Take_Statement(db, text, run.sqlite_hash) : nullptr;
         if (!stmt) {
             QString error;
             stmt = Sqlite_Prepare(db, text, error);
@@ -916,7 +918,7 @@ QStringList TDRXQVQuery::Describe()
         }
         const int count = sqlite3_column_count(stmt.get());
         for (int i = 0; i < count; ++i) columns << Sqlite_Column_Name(stmt.get(), i);
-        if (reuse) conn->Keep_Statement(db, text, std::move(stmt));
+        if (reuse) conn->Keep_Statement(db, text, run.sqlite_hash, std::move(stmt));
     } else {
         QSqlQuery q(conn->Database());
         q.setForwardOnly(true);
@@ -940,13 +942,16 @@ void TDRXQVQuery::Run(bool fetch)
     const bool native = conn->Driver() == TDb_Driver::Sqlite_Native;
     sqlite3* const db = native ? conn->Sqlite_Native_Handle() : nullptr;
 
-    QStringList names;
-    const QString text = Run_Text(*conn, names);
+    // Held for the run: a hook called while rows are read may set another text.
+    Current_Run_Sql();
+    const std::shared_ptr<const TRun_Sql> run_sql = impl_->run_sql;
+    const TRun_Sql& run = *run_sql;
+    const QStringList& names = run.names;
+    const QString& text = conn->Product() == TDb_Product::Sqlite ? run.sqlite_text : run.text;
     impl_->last_sql = text;
     // On the embedded database a statement run before is reused (a prepare costs more than
-    // most of the statements). A text with placeholders of its own that nothing binds is
-    // never kept with old values.
-    const bool reuse = native && Column_List_Is_Fixed(text) && (!names.isEmpty() || !text.contains(QLatin1Char('?')));
+    // most of the statements).
+    const bool reuse = native && run.sqlite_reusable;
     const auto value_of = [&](int i) {
         const TDRXParameter* p = FindParam(names[i]);
         return p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product()) : QVariant();
@@ -977,7 +982,7 @@ void TDRXQVQuery::Run(bool fetch)
         // Straight on the connection's handle: the Qt driver's binding and row cache cost more
         // than most of the statements themselves.
         conn->Apply_Command_Timeout(CommandTimeout);
-        TSqlite_Stmt stmt = reuse ? conn->Take_Statement(db, text) : nullptr;
+        TSqlite_Stmt stmt = reuse ? conn->Take_Statement(db, text, run.sqlite_hash) : nullptr;
         if (!stmt) {
             QString error;
             stmt = Sqlite_Prepare(db, text, error);
@@ -990,12 +995,13 @@ void TDRXQVQuery::Run(bool fetch)
             TDRXCustomConnection* conn;
             sqlite3* db;
             const QString& text;
+            size_t hash;
             TSqlite_Stmt* stmt;
             ~TKeep_Statement()
             {
-                if (stmt && *stmt) conn->Keep_Statement(db, text, std::move(*stmt));
+                if (stmt && *stmt) conn->Keep_Statement(db, text, hash, std::move(*stmt));
             }
-        } keep{conn, db, text, reuse ? &stmt : nullptr};
+        } keep{conn, db, text, run.sqlite_hash, reuse ? &stmt : nullptr};
         if (sqlite3_bind_parameter_count(st) != static_cast<int>(names.size()))
             throw EDb_Error(QStringLiteral("Parameter count mismatch"), Name, SQL.Text());
         for (int i = 0; i < names.size(); ++i)

@@ -306,7 +306,7 @@ private:
     void Start_Insert(bool append);
     void Run(bool fetch);
     TDRXCustomConnection& Run_Connection();  // the connection a run uses, open, or raises
-    QString Run_Text(const TDRXCustomConnection& conn, QStringList& names);
+    const struct TRun_Sql& Current_Run_Sql();
     std::unique_ptr<TImpl> impl_;
 
     QPointer<TDRXCustomConnection> connection_;

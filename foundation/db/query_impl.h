@@ -14,6 +14,17 @@ class TFilter_Expression;
 
 using TRow = std::vector<QVariant>;  // database fields, then calculated fields
 
+// A statement text as it is run, worked out once per distinct text and thread.
+struct TRun_Sql {
+    bool parsed = false;        // parameters taken from the text (ParamCheck)
+    QString text;               // after the parameter parse; the text itself when not parsed
+    QStringList names;          // parameters in order of appearance
+    QStringList unique_names;   // each name once, first appearance first
+    QString sqlite_text;        // text as the embedded database runs it
+    size_t sqlite_hash = 0;     // qHash(sqlite_text)
+    bool sqlite_reusable = false;  // a prepared statement may be kept and run again
+};
+
 struct TDRXQVQuery::TImpl {
     std::vector<TRow> rows;          // every fetched row (and rows inserted since)
     std::vector<int> view;           // indexes into rows that pass the filter, in order
@@ -73,10 +84,8 @@ struct TDRXQVQuery::TImpl {
     std::unique_ptr<TFilter_Expression> filter;
 
     QString last_sql;                 // the text sent to the database (after parameter parsing)
-    // The parameter parse of the SQL text as it stands, made when the text changed.
-    bool parsed = false;
-    QString parsed_sql;
-    QStringList parsed_names;
+    // The SQL text as it stands, worked out when first needed after a change.
+    std::shared_ptr<const TRun_Sql> run_sql;
 
     const TRow* Current_Row() const
     {

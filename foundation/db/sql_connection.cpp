@@ -301,17 +301,17 @@ sqlite3* TDRXCustomConnection::Sqlite_Native_Handle() const
     return db.isOpen() ? Sqlite_Handle(db) : nullptr;
 }
 
-TSqlite_Stmt TDRXCustomConnection::Take_Statement(sqlite3* handle, const QString& text)
+TSqlite_Stmt TDRXCustomConnection::Take_Statement(sqlite3* handle, const QString& text, size_t hash)
 {
     if (!statements_) return nullptr;
-    return statements_->Take(handle, text);
+    return statements_->Take(handle, text, hash);
 }
 
-void TDRXCustomConnection::Keep_Statement(sqlite3* handle, const QString& text, TSqlite_Stmt statement)
+void TDRXCustomConnection::Keep_Statement(sqlite3* handle, const QString& text, size_t hash, TSqlite_Stmt statement)
 {
     if (!handle) return;
     if (!statements_) statements_ = std::make_unique<TSqlite_Statements>();
-    statements_->Keep(handle, text, std::move(statement));
+    statements_->Keep(handle, text, hash, std::move(statement));
 }
 
 TDRXCustomConnection::~TDRXCustomConnection()

@@ -82,8 +82,9 @@ public:
     // Prepared statements of the embedded database by their text, for the query layer to run
     // again: Take_Statement hands one out (null when none is kept), Keep_Statement takes a
     // finished one back. All are finalized when the connection closes or opens again.
-    TSqlite_Stmt Take_Statement(sqlite3* handle, const QString& text);
-    void Keep_Statement(sqlite3* handle, const QString& text, TSqlite_Stmt statement);
+    // hash: qHash(text).
+    TSqlite_Stmt Take_Statement(sqlite3* handle, const QString& text, size_t hash);
+    void Keep_Statement(sqlite3* handle, const QString& text, size_t hash, TSqlite_Stmt statement);
 
 private:
     std::unique_ptr<TSqlite_Statements> statements_;

@@ -157,19 +157,19 @@ QString Sqlite_Column_Name(sqlite3_stmt* stmt, int i)
 
 // ---- kept statements ----
 
-TSqlite_Stmt TSqlite_Statements::Take(sqlite3* db, const QString& text)
+TSqlite_Stmt TSqlite_Statements::Take(sqlite3* db, const QString& text, size_t hash)
 {
     if (db != db_) {
         Clear();
         return nullptr;
     }
-    auto it = by_text_.find(text);
+    auto it = by_text_.find(TKey{text, hash});
     if (it == by_text_.end()) return nullptr;
     spare_ = by_text_.extract(it);
     return std::move(spare_.mapped());
 }
 
-void TSqlite_Statements::Keep(sqlite3* db, const QString& text, TSqlite_Stmt stmt)
+void TSqlite_Statements::Keep(sqlite3* db, const QString& text, size_t hash, TSqlite_Stmt stmt)
 {
     if (!stmt) return;
     sqlite3_reset(stmt.get());
@@ -179,13 +179,13 @@ void TSqlite_Statements::Keep(sqlite3* db, const QString& text, TSqlite_Stmt stm
         db_ = db;
     }
     if (by_text_.size() >= Max_Statements) by_text_.clear();
-    if (!spare_.empty() && spare_.key() == text) {
+    if (!spare_.empty() && spare_.key().hash == hash && spare_.key().text == text) {
         spare_.mapped() = std::move(stmt);
         by_text_.insert(std::move(spare_));
         spare_ = TMap::node_type();
         return;
     }
-    by_text_[text] = std::move(stmt);
+    by_text_[TKey{text, hash}] = std::move(stmt);
 }
 
 void TSqlite_Statements::Clear()

@@ -4,6 +4,7 @@
 // values bound and read as the Qt SQLite driver binds and reads them, and errors worded as
 // that driver words them.
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -46,8 +47,11 @@ public:
     TSqlite_Statements& operator=(const TSqlite_Statements&) = delete;
     ~TSqlite_Statements() { Clear(); }
 
-    TSqlite_Stmt Take(sqlite3* db, const QString& text);
-    void Keep(sqlite3* db, const QString& text, TSqlite_Stmt stmt);
+    // hash: qHash(text), for callers that keep it with the text.
+    TSqlite_Stmt Take(sqlite3* db, const QString& text, size_t hash);
+    void Keep(sqlite3* db, const QString& text, size_t hash, TSqlite_Stmt stmt);
+    TSqlite_Stmt Take(sqlite3* db, const QString& text) { return Take(db, text, qHash(text)); }
+    void Keep(sqlite3* db, const QString& text, TSqlite_Stmt stmt) { Keep(db, text, qHash(text), std::move(stmt)); }
     void Clear();
     size_t Count() const { return by_text_.size(); }
 
@@ -56,7 +60,15 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
-    using TMap = std::unordered_map<QString, TSqlite_Stmt>;
+    struct TKey {
+        QString text;
+        size_t hash;
+        bool operator==(const TKey& o) const { return hash == o.hash && text == o.text; }
+    };
+    struct TKey_Hash {
+        size_t operator()(const TKey& k) const { return k.hash; }
+    };
+    using TMap = std::unordered_map<TKey, TSqlite_Stmt, TKey_Hash>;
     TMap by_text_;
     TMap::node_type spare_;  // the node of the statement taken last, for putting it back
 };

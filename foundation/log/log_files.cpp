@@ -17,6 +17,12 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString Version_Text;
 
@@ -76,6 +82,58 @@ QString Dated_Path(QString path, TDateTime now)
     return path;
 }
 
+// The error log stays open between lines. Before each line the path is checked to still
+// name the open file, so a log that was moved, deleted or replaced is opened again.
+class TOpen_Log {
+public:
+    ~TOpen_Log() { Close(); }
+
+    bool Append(const QString& path, const QByteArray& bytes, QString& error)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st;
+        if (fd_ < 0 || path != path_ || ::stat(native.constData(), &st) != 0 || st.st_dev != dev_ ||
+            st.st_ino != ino_) {
+            Close();
+            fd_ = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+                error = QString::fromLocal8Bit(std::strerror(errno));
+                Close();
+                return false;
+            }
+            path_ = path;
+            dev_ = st.st_dev;
+            ino_ = st.st_ino;
+        }
+        qint64 done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                Close();
+                return false;
+            }
+            done += n;
+        }
+        return true;
+    }
+
+    void Close()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        path_.clear();
+    }
+
+private:
+    int fd_ = -1;
+    QString path_;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+};
+TOpen_Log error_log;
+
 }  // namespace
 
 QString Log_Time_Text(double dt)
@@ -114,27 +172,20 @@ void Write_Err_Log(const QString& message, int code)
     const TDateTime now = Now();
     const QString file_name = Resolve_Path(Dated_Path(Error_Log_File_Name(), now));
     const QString stamp = Log_Time_Text(now);
-    QFile f(file_name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        Report_Log_Failure(QStringLiteral("Error on log into: ") + file_name +
-                           QStringLiteral(" ,Error: ") + f.errorString());
-        return;
-    }
+    QString error;
     const QString line = stamp + QStringLiteral("->") + message + QStringLiteral(" Code : ") +
                          QString::number(code) + '\n';
-    if (f.write(Encode_Ansi(line)) < 0) {
-        Report_Log_Failure(QStringLiteral("Error on log into: ") + file_name +
-                           QStringLiteral(" ,Error: ") + f.errorString());
+    if (!error_log.Append(file_name, Encode_Ansi(line), error)) {
+        Report_Log_Failure(QStringLiteral("Error on log into: ") + file_name + QStringLiteral(" ,Error: ") + error);
         return;
     }
     if (message.contains(QLatin1String("Out of memory"))) {
         Write_Log(QStringLiteral("Restart service"), QString());
-        f.write(Encode_Ansi(stamp + QStringLiteral("->Restart service Code : 8999\n")));
-        f.close();
+        error_log.Append(file_name, Encode_Ansi(stamp + QStringLiteral("->Restart service Code : 8999\n")), error);
+        error_log.Close();
         Restart_Program();
         return;
     }
-    f.close();
 }
 
 void Write_Log(const QString& message, const QString& category)

@@ -15,6 +15,8 @@ QString Resolve_Path(const QString& path)
 {
     const QString p = Native_Path(path);
     if (p.isEmpty()) return p;
+    // A path that names an existing entry as written is its own resolution.
+    if (!p.contains(QLatin1String("//")) && QFileInfo::exists(p)) return p;
     const bool absolute = p.startsWith('/');
     const QStringList parts = p.split('/', Qt::KeepEmptyParts);
     QString current = absolute ? QStringLiteral("/") : QString();

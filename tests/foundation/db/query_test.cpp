@@ -1,3 +1,4 @@
+#include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/query_impl.h"
@@ -209,6 +210,11 @@ TEST(Query, CommandTimeoutFromTheIni)
 {
     TDb_Env env(TDb_Path::Native, "SQL_COMMAND_TIMEOUT=7\n");
     TDRXQVQuery q;
+    EXPECT_EQ(q.CommandTimeout, 7);
+    // A value written while the server runs holds for the queries made after it.
+    Put_INI("GENERAL", "SQL_COMMAND_TIMEOUT", "9");
+    TDRXQVQuery later;
+    EXPECT_EQ(later.CommandTimeout, 9);
     EXPECT_EQ(q.CommandTimeout, 7);
 }
 

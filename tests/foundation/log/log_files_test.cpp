@@ -106,6 +106,22 @@ TEST(Logs, LineFormatsWithUnpaddedTime)
     EXPECT_EQ(env.Read_Lines("comm.log").last(), "WOLK$05/03/2025 9:5:3.7:COMMREQ->with category");
 }
 
+// The error log is kept open between lines: a log moved or deleted meanwhile is created
+// again, and the moved one keeps only its own lines.
+TEST(Logs, ErrorLogMovedOrDeletedBetweenLines)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    Write_Err_Log("one", 1);
+    ASSERT_TRUE(QFile::rename(env.Path("DRX_ERR.LOG"), env.Path("old.log")));
+    Write_Err_Log("two", 2);
+    EXPECT_EQ(Log_Messages(env.Read_Lines("old.log")), QStringList{"one Code : 1"});
+    EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"two Code : 2"});
+    ASSERT_TRUE(QFile::remove(env.Path("DRX_ERR.LOG")));
+    Write_Err_Log("three", 3);
+    EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"three Code : 3"});
+}
+
 TEST(Logs, EscapingOfTheGeneralLogOnly)
 {
     TTemp_Env env;
