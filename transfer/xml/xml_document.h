@@ -1,0 +1,44 @@
+#pragma once
+
+// The XML exchange document of the plant files: declaration and root, the names and value
+// forms of its elements, and the file in the encoding its declaration names.
+
+#include <QString>
+#include <QVariant>
+
+#include <pugixml.hpp>
+
+inline constexpr const char Xml_Root_Name[] = "DRXDb";
+
+// GENERAL/XML_ENCODING when it has more than three characters, else empty (UTF-8, undeclared).
+QString Xml_Configured_Encoding();
+
+// Clears doc and gives it the declaration (naming encoding when not empty) and the root
+// "DRXDb"; returns the root.
+pugi::xml_node Xml_Start_Document(pugi::xml_document& doc, const QString& encoding);
+
+// Saves without indentation, in the encoding the declaration names (UTF-8 without one).
+// false with the error text.
+bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QString& error);
+
+// Loads a file, decoded by the encoding its declaration names. false with the error text for a
+// missing file, a document that is not well-formed or an encoding that is not known.
+bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& error);
+
+// UTF-8 of pugixml and QString.
+QString Xml_Text(const char* utf8);
+QByteArray Xml_Utf8(const QString& text);
+
+// An element's text as the reader sees it: without surrounding white space.
+QString Xml_Node_Text(const pugi::xml_node& node);
+
+// The attribute at a 0-based position (an empty attribute when there are fewer).
+pugi::xml_attribute Xml_Attribute_At(const pugi::xml_node& node, int index);
+
+// Letters, digits and underscores, not beginning with a digit: table and column names of the
+// exchange files.
+bool Is_Plain_Identifier(const QString& name);
+
+// A day number (OLE Automation date) in the general number form: up to 15 significant digits,
+// "." as decimal separator, no exponent where the fixed form fits.
+QString Xml_Day_Number_Text(double day);
