@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -95,9 +94,10 @@ public:
         if (fd_ < 0 || path != path_ || ::stat(native.constData(), &st) != 0 || st.st_dev != dev_ ||
             st.st_ino != ino_) {
             Close();
-            fd_ = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            // 0666 as QFile creates the other logs: the umask decides.
+            fd_ = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
             if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-                error = QString::fromLocal8Bit(std::strerror(errno));
+                error = qt_error_string(errno);  // worded as QFile words it for the other logs
                 Close();
                 return false;
             }
@@ -110,7 +110,7 @@ public:
             const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                error = qt_error_string(n < 0 ? errno : ENOSPC);
                 Close();
                 return false;
             }

@@ -1,4 +1,5 @@
 #include "foundation/config/ini_config.h"
+#include "foundation/db/db_error.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/query_impl.h"
@@ -118,6 +119,26 @@ TEST_P(QueryPaths, ParametersParsedOnlyAfterParamByName)
     EXPECT_THROW(q.ParamByName("missing").SetAsInteger(1), EDrxError);
 }
 
+// One text run with ParamCheck on, off and on again on the embedded database (which keeps
+// the statements): each run takes the text as the setting of the moment reads it, and the
+// value set before is still bound.
+TEST(Query, SameTextWithParamCheckOnThenOff)
+{
+    TDb_Env env;
+    env.Exec_Raw("insert into ZU_BR_PL (B_P_NUM) values (1), (2), (3);");
+    TDRXQVQuery q;
+    q.SQL.SetText("select count(*) as N from ZU_BR_PL where B_P_NUM > :N");
+    q.ParamByName("N").SetAsInteger(1);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+    q.Close();
+    q.ParamCheck = false;  // ":N" now goes to the database as it stands, with nothing bound
+    EXPECT_THROW(q.Open(), EDb_Error);
+    q.ParamCheck = true;
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+}
+
 TEST_P(QueryPaths, FacadeTable)
 {
     TDRXQVQuery ins;
@@ -216,6 +237,17 @@ TEST(Query, CommandTimeoutFromTheIni)
     TDRXQVQuery later;
     EXPECT_EQ(later.CommandTimeout, 9);
     EXPECT_EQ(q.CommandTimeout, 7);
+}
+
+// Each INI in turn: the value read for the first one is not kept for the next.
+TEST(Query, CommandTimeoutOfEachIniInTurn)
+{
+    for (const int timeout : {7, 11}) {
+        TDb_Env env(TDb_Path::Native, "SQL_COMMAND_TIMEOUT=" + QByteArray::number(timeout) + "\n");
+        EXPECT_EQ(TDRXQVQuery().CommandTimeout, timeout);
+    }
+    TDb_Env env;
+    EXPECT_EQ(TDRXQVQuery().CommandTimeout, 30);
 }
 
 // SQL Server dates come from the ODBC driver as local QDateTime values and are bound as

@@ -13,6 +13,7 @@
 #include <QTime>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <optional>
@@ -137,6 +138,31 @@ TEST(SqliteStatement, FailuresWordedAsTheDriverAndTheStatementRunsAgain)
     count.Open();
     EXPECT_EQ(count.FieldByName("N").AsInteger(), 3);
     EXPECT_EQ(count.FieldByName("S").AsInteger(), 6);
+}
+
+// Kept statements are found by text and stored hash together: two texts given the same hash
+// each get their own statement back, also when one is put back after the other was taken.
+TEST(SqliteStatement, KeptTextsWithTheSameHashStayApart)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const auto text_of = [](const TSqlite_Stmt& s) { return s ? QString::fromUtf8(sqlite3_sql(s.get())) : QString(); };
+    const QString a = "select 1", b = "select 2";
+    {
+        TSqlite_Statements kept;
+        QString error;
+        kept.Keep(db, a, 7, Sqlite_Prepare(db, a, error));
+        TSqlite_Stmt taken = kept.Take(db, a, 7);
+        EXPECT_EQ(text_of(taken), a);
+        EXPECT_FALSE(kept.Take(db, b, 7));
+        kept.Keep(db, b, 7, Sqlite_Prepare(db, b, error));
+        kept.Keep(db, a, 7, std::move(taken));
+        EXPECT_EQ(kept.Count(), 2u);
+        EXPECT_EQ(text_of(kept.Take(db, b, 7)), b);
+        EXPECT_EQ(text_of(kept.Take(db, a, 7)), a);
+        EXPECT_FALSE(kept.Take(db, a, 7));
+    }
+    sqlite3_close(db);
 }
 
 }  // namespace

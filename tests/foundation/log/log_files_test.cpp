@@ -5,12 +5,15 @@
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 
+#include "tests/support/c_locale.h"
 #include "tests/support/temp_env.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -120,6 +123,64 @@ TEST(Logs, ErrorLogMovedOrDeletedBetweenLines)
     ASSERT_TRUE(QFile::remove(env.Path("DRX_ERR.LOG")));
     Write_Err_Log("three", 3);
     EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"three Code : 3"});
+}
+
+// Kept open or not, the error log goes where its path names now: a file put in its place or
+// a path set while the server runs gets the next line.
+TEST(Logs, ErrorLogReplacedOrItsPathChangedBetweenLines)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    Write_Err_Log("one", 1);
+    env.Write_File("new.log", "");
+    ASSERT_EQ(std::rename(QFile::encodeName(env.Path("new.log")).constData(),
+                          QFile::encodeName(env.Path("DRX_ERR.LOG")).constData()), 0);
+    Write_Err_Log("two", 2);
+    EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"two Code : 2"});
+    Put_INI("GENERAL", "LOG_DRX_ERR", env.Path("other.log"));
+    Write_Err_Log("three", 3);
+    EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"two Code : 2"});
+    EXPECT_EQ(Log_Messages(env.Read_Lines("other.log")), QStringList{"three Code : 3"});
+
+    // A dated log past midnight.
+    Put_INI("GENERAL", "LOG_DRX_ERR", env.Path("err_&DATE.log"));
+    TManual_Clock clock(Encode_Date_Time(2025, 3, 5, 23, 59, 59));
+    const int day = Day_Number(Now());
+    Write_Err_Log("late", 4);
+    clock.Advance_Secs(2);
+    Write_Err_Log("early", 5);
+    EXPECT_EQ(Log_Messages(env.Read_Lines(QStringLiteral("err_%1.log").arg(day))), QStringList{"late Code : 4"});
+    EXPECT_EQ(Log_Messages(env.Read_Lines(QStringLiteral("err_%1.log").arg(day + 1))), QStringList{"early Code : 5"});
+}
+
+// The error log is created with the permissions of every other log (what the umask leaves
+// of read and write for all), so that others of the group may add to it.
+TEST(Logs, ErrorLogCreatedWithTheModeOfTheOtherLogs)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    const mode_t old_mask = ::umask(002);
+    Write_Err_Log("bad", 1);
+    Write_Log("hello");
+    ::umask(old_mask);
+    EXPECT_EQ(Stat_Of(env.Path("DRX_ERR.LOG")).st_mode & 0777, 0664u);
+    EXPECT_EQ(Stat_Of(env.Path("DRX_log.LOG")).st_mode & 0777, 0664u);
+}
+
+// An error log that cannot be opened is reported with the error worded as QFile words it for
+// every other log, whatever language the C library speaks.
+TEST(Logs, ErrorLogThatCannotBeOpenedIsReportedInTheWordsOfTheOtherLogs)
+{
+    TScoped_C_Locale locale(Comma_Locale);
+    if (!locale.Active()) GTEST_SKIP() << Comma_Locale << " is not installed";
+    TTemp_Env env;
+    const QString log = env.Path("missing/e.log");
+    env.Write_Ini("[GENERAL]\nLOG_DRX_ERR=" + log.toUtf8() + "\n");
+    TMessage_Capture msgs;
+    Write_Err_Log("lost", 1);
+    QFile f(log);
+    ASSERT_FALSE(f.open(QIODevice::WriteOnly | QIODevice::Append));
+    EXPECT_EQ(msgs.lines, QStringList{"Error on log into: " + log + " ,Error: " + f.errorString()});
 }
 
 TEST(Logs, EscapingOfTheGeneralLogOnly)

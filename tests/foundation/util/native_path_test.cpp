@@ -30,6 +30,35 @@ TEST(NativePath, ResolvesEachPartWithoutRegardToCase)
     EXPECT_FALSE(QDir(tmp.path() + "/p1").exists());
 }
 
+// A path that names an entry as written comes back as written; one that does not is walked
+// part by part. "." and ".." stay where they stand, a link is a part like any other.
+TEST(NativePath, ResolvedPathsWithDotsLinksAndSlashes)
+{
+    QTemporaryDir tmp;
+    const QString t = tmp.path();
+    QDir(t).mkpath(QStringLiteral("P1/XMT"));
+    QFile f(t + "/P1/XMT/Ready.XML");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(QFile::link(t + "/P1", t + "/Link"));
+    ASSERT_TRUE(QFile::link(t + "/nowhere", t + "/Gone"));
+    struct TCase {
+        const char* given;
+        const char* resolved;
+    };
+    const TCase cases[] = {
+        {.given = "/P1/./XMT/../XMT/Ready.XML", .resolved = "/P1/./XMT/../XMT/Ready.XML"},
+        {.given = "/p1/./xmt/../XMT/ready.xml", .resolved = "/P1/./XMT/../XMT/Ready.XML"},
+        {.given = "/P1/XMT/", .resolved = "/P1/XMT/"},
+        {.given = "/p1/xmt/", .resolved = "/P1/XMT/"},
+        {.given = "/Link/XMT/Ready.XML", .resolved = "/Link/XMT/Ready.XML"},
+        {.given = "/link/xmt/ready.xml", .resolved = "/Link/XMT/Ready.XML"},
+        {.given = "//P1//XMT/Ready.XML", .resolved = "/P1/XMT/Ready.XML"},
+        {.given = "/gone", .resolved = "/Gone"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Resolve_Path(t + c.given), t + c.resolved) << c.given;
+}
+
 TEST(NativePath, FileNameParts)
 {
     EXPECT_EQ(Extract_File_Path(QStringLiteral("/a/b/c.txt")), "/a/b/");
