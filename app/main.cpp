@@ -5,12 +5,15 @@
 #include "foundation/util/app_info.h"
 #include "server/dispatch/active_orders.h"
 #include "server/dispatch/ship_dock_run.h"
+#include "server/exchange/comm_status.h"
+#include "server/exchange/exchange_job.h"
 #include "server/host/dictionary_modules.h"
 #include "server/host/mail_events.h"
 #include "server/host/service_application.h"
 #include "server/scheduler/balance_jobs.h"
 #include "server/scheduler/blocking_jobs.h"
 #include "server/scheduler/open_ticket_jobs.h"
+#include "server/trucks/work_plans.h"
 #include "server/ui/desktop_application.h"
 
 #include <QStringList>
@@ -32,6 +35,9 @@ int main(int argc, char** argv)
     Install_Blocking_Jobs();
     Install_Dispatcher_Jobs();
     Install_Ship_Dock_Jobs();
+    Install_Exchange_Job();
+    Install_Comm_Status_Job();
+    Install_Work_Plan_Jobs();
     Install_Dictionary_Modules();
 
     if (!window) return Run_Service_Application(argc, argv);

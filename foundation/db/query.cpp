@@ -1011,8 +1011,9 @@ void TDRXQVQuery::Run(bool fetch)
         const auto check_step = [&] {
             if (rc == SQLITE_ROW || rc == SQLITE_DONE) return;
             const QString error = Sqlite_Error_Text(db, QStringLiteral("Unable to fetch row"));
+            const int code = sqlite3_extended_errcode(db);
             sqlite3_reset(st);
-            throw EDb_Error(error, Name, SQL.Text());
+            throw EDb_Error(error, Name, SQL.Text(), QString::number(code));
         };
         check_step();
         const int columns = sqlite3_column_count(st);

@@ -294,17 +294,21 @@ bool Send_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& file_name, const QS
         return false;
     }
     const QString source = Resolve_Path(Staging_Folder(wolk.Comm_Dir) + file_name);
-    const QString target_folder = Plant_Xmt_Folder(wolk.Comm_Dir, plant);
-    QString error;
-    if (!Copy_Whole(source, target_folder, file_name, error)) {
-        Write_Err_Log(QStringLiteral("Copy failed From:") + source + QStringLiteral("  To:") + target_folder + file_name +
-                          QStringLiteral(" : ") + error,
-                      Send_Files_Err_Code);
-        return false;
-    }
+    if (!Copy_File_To_Plant(wolk, source, file_name, plant)) return false;
     wolk.Log_srv(log_text + ' ' + file_name + QStringLiteral("sent to plant:") + QString::number(plant),
                  QStringLiteral("SEND_FILES"));
     return true;
+}
+
+bool Copy_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& source_path, const QString& file_name, int plant)
+{
+    const QString target_folder = Plant_Xmt_Folder(wolk.Comm_Dir, plant);
+    QString error = QStringLiteral("not a plain file name");
+    if (Is_Plain_File_Name(file_name) && Copy_Whole(source_path, target_folder, file_name, error)) return true;
+    Write_Err_Log(QStringLiteral("Copy failed From:") + source_path + QStringLiteral("  To:") + target_folder + file_name +
+                      QStringLiteral(" : ") + error,
+                  Send_Files_Err_Code);
+    return false;
 }
 
 bool Send_Xml_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int excluded_dispatcher, const QString& file_name)

@@ -63,6 +63,9 @@ bool Is_Comm_Plant(const TFrm_Wolk_Main& wolk, int plant);
 // there and renamed over the target), then logs log_text + " " + file + "sent to plant:" +
 // plant ("SEND_FILES"). A failed copy is written to the error log and gives false.
 bool Send_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& file_name, const QString& log_text, int plant);
+// The same copy from any file (source_path, a native path) to the plant's XMT folder under
+// file_name, without the log line; a failed copy is written to the error log.
+bool Copy_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& source_path, const QString& file_name, int plant);
 
 // Routing over code table 3208. Each returns whether every copy succeeded; the staged file is
 // deleted only then (otherwise it stays in the staging folder, reported). The order exports

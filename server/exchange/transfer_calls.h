@@ -5,13 +5,22 @@
 
 #include <functional>
 
-// The plant-file transfers the server calls. The transfer library installs them; until then
-// each call writes nothing and reports the missing transfer through Tables_Error.
+// The plant-file transfers the server calls. A function may be installed in place of each
+// (tests do).
 
 // Writes the rows of a transfer definition for the parameter values as an XML exchange file
 // folder + file_name (folder may be empty with a full path as the name). Failures are
-// reported inside; the result tells whether the file was written.
+// reported inside; the result tells whether the file was written. Without an installed function
+// the transfer library's export runs, with the texts as the parameter values.
 using TExport_Xml_By_Def = std::function<bool(int definition, const QStringList& params, const QString& folder,
                                               const QString& file_name)>;
 void Set_Export_Xml_By_Def(TExport_Xml_By_Def fn);  // an empty function restores the default
 bool Export_Xml_By_Def(int definition, const QStringList& params, const QString& folder, const QString& file_name);
+
+class TFrm_Wolk_Main;
+
+// The import of the files the plants sent, at the start of every exchange run. Until the import
+// installs itself, a call writes one general-log line and does nothing.
+using TDo_Import = std::function<void(TFrm_Wolk_Main&)>;
+void Set_Do_Import(TDo_Import fn);  // an empty function restores the placeholder
+void Do_Import(TFrm_Wolk_Main& wolk);

@@ -191,6 +191,15 @@ const std::vector<TUpgrade>& Upgrades()
          {{"SDT_TRAILER_NO", "CHAR(15)"}, {"SDT_FIXED_PRICE", "CHAR(1)"}, {"SDT_FIXED_TRANS_PRICE", "CHAR(1)"}}},
         {"ZU_ITEMS", "ITM_WEIGH_ON_ENTRY", {{"ITM_WEIGH_ON_ENTRY", "CHAR(1)"}, {"ITM_WEIGH_ON_EXIT", "CHAR(1)"}}},
         {"ZU_TRC_WORK_PLAN", "TWP_TRIPS", {{"TWP_TRIPS", "INT"}, {"TWP_DISTANCE", "INT"}}},
+        // The export marks that the exchange job reads.
+        {"ZU_SUP_CUS", "SUPPLIER", {{"SUPPLIER", "CHAR(1)"}}},
+        {"ZU_SITES", "SITE_XMT_STATUS", {{"SITE_XMT_STATUS", "INT"}}},
+        {"ZU_TRC_WORK_PLAN", "TWP_XMT_STATUS", {{"TWP_XMT_STATUS", "INT"}}},
+        // The day, plants, times and quantity that the work-plan archive copies.
+        {"ZU_TRC_WORK_PLAN", "TWP_DATE",
+         {{"TWP_DATE", "DATETIME"}, {"TWP_CHECKIN_PLANT", "INT"}, {"TWP_SCHDLD_START_DATETIME", "DATETIME"},
+          {"TWP_SCHDLD_END_DATETIME", "DATETIME"}, {"TWP_START_DATETIME", "DATETIME"},
+          {"TWP_END_DATETIME", "DATETIME"}, {"TWP_TOTAL_QTY", "FLOAT"}}},
     };
     return list;
 }

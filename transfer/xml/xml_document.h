@@ -17,8 +17,9 @@ QString Xml_Configured_Encoding();
 // "DRXDb"; returns the root.
 pugi::xml_node Xml_Start_Document(pugi::xml_document& doc, const QString& encoding);
 
-// Saves without indentation, in the encoding the declaration names (UTF-8 without one).
-// false with the error text.
+// Saves without indentation, in the encoding the declaration names (UTF-8 without one); a
+// character the encoding cannot hold is written as a character reference ("&#1488;"). false
+// with the error text.
 bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QString& error);
 
 // Loads a file, decoded by the encoding its declaration names. false with the error text for a
@@ -38,6 +39,10 @@ pugi::xml_attribute Xml_Attribute_At(const pugi::xml_node& node, int index);
 // Letters, digits and underscores, not beginning with a digit: table and column names of the
 // exchange files.
 bool Is_Plain_Identifier(const QString& name);
+
+// Whether the text can be an element name: a letter, "_" or ":" first, then letters, digits,
+// "_", "-", "." and ":" (letters beyond ASCII count as letters). pugixml writes any name.
+bool Is_Xml_Name(const QString& name);
 
 // A day number (OLE Automation date) in the general number form: up to 15 significant digits,
 // "." as decimal separator, no exponent where the fixed form fits.

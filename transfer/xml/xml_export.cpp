@@ -1,12 +1,325 @@
 #include "xml_export.h"
 
-// Placeholder; the export module replaces it.
+#include "transfer/batch/exec_operation.h"
+#include "transfer/xml/xml_document.h"
 
-bool Export_Xml_By_Def(int, const QVariant&, const QString&, const QString&)
+#include "dictionary/engine/tbl_sql.h"
+#include "dictionary/runtime/table_query.h"
+#include "foundation/db/query.h"
+#include "foundation/db/sql_macros.h"
+#include "foundation/log/log_files.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/text/translation.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/general_routines.h"
+#include "foundation/util/native_path.h"
+#include "foundation/util/progress_globals.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The current export document; the next export replaces it.
+pugi::xml_document& Export_Document()
 {
+    static pugi::xml_document doc;
+    return doc;
+}
+
+const QString Category = u"EXPORT_XML"_s;
+
+// An id written after a minus sign: a negative one in parentheses, so that no "--" appears.
+QString Negated_Operand(int id)
+{
+    return id < 0 ? u"("_s + QString::number(id) + u")"_s : QString::number(id);
+}
+
+QString Variant_Text(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return Float_To_Str(v.toDouble(), u"."_s);
+    return v.toString();
+}
+
+QVariantList Param_Values(const QVariant& params)
+{
+    if (params.typeId() == QMetaType::QVariantList) return params.toList();
+    if (params.typeId() == QMetaType::QStringList) {
+        QVariantList values;
+        for (const QString& s : params.toStringList()) values << s;
+        return values;
+    }
+    return {};
+}
+
+// A column's text form; numbers with "." whatever the format settings say.
+QString Field_Text(const TField& field)
+{
+    if (field.IsNull()) return QString();
+    if (field.Class() == TField_Class::Float) return Float_To_Str(field.AsFloat(), u"."_s);
+    return field.AsString();
+}
+
+pugi::xml_node Append_Element(pugi::xml_node parent, const QString& name)
+{
+    if (!Is_Xml_Name(name)) throw EDrxError(u"'"_s + name + u"' is not a valid element name"_s);
+    pugi::xml_node node = parent.append_child(Xml_Utf8(name).constData());
+    if (!node) throw EDrxError(u"cannot append the element "_s + name);
+    return node;
+}
+
+void Set_Attribute(pugi::xml_node node, const char* name, const QString& value)
+{
+    node.append_attribute(name).set_value(Xml_Utf8(value).constData());
+}
+
+void Set_Text(pugi::xml_node node, const QString& value)
+{
+    node.append_child(pugi::node_pcdata).set_value(Xml_Utf8(value).constData());
+}
+
+// The element of a table: TBL_SQL, or "ZU_Tbl_" + id when it is empty.
+QString Table_Element_Name(int table_id, const QString& tbl_sql)
+{
+    return tbl_sql.isEmpty() ? u"ZU_Tbl_"_s + QString::number(table_id) : tbl_sql;
+}
+
+void Append_Operation(pugi::xml_node root, int operation, const QVariantList& params, int count)
+{
+    pugi::xml_node op = Append_Element(root, u"Exec_oper_"_s + QString::number(operation));
+    Set_Attribute(op, "Exec_oper", QString::number(operation));
+    Set_Attribute(op, "No_of_params", QString::number(count));
+    if (count > 0) Export_Xml_Params(Export_Document(), op, params, count);
+}
+
+void Let_Messages_Through()
+{
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+bool Has_Parent_Segment(const QString& name)
+{
+    static const QRegularExpression separators(u"[/\\\\]"_s);
+    for (const QString& part : name.split(separators))
+        if (part.trimmed() == u".."_s) return true;
     return false;
 }
 
-void Export_Xml_Rows(pugi::xml_document&, pugi::xml_node, int, const QString&, const QVariantList&) {}
+// Frees the table query and closes the field definitions however the rows end.
+struct TRows_Queries {
+    std::unique_ptr<TDRXQVQuery> table = std::make_unique<TDRXQVQuery>();
+    TDRXQVQuery fields;
+    ~TRows_Queries()
+    {
+        try {
+            Free_Tbl_Qry(table);
+            fields.Close();
+        } catch (...) {
+        }
+    }
+};
 
-void Export_Xml_Params(pugi::xml_document&, pugi::xml_node, const QVariantList&, int) {}
+}  // namespace
+
+bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString& folder, const QString& file_name)
+{
+    pugi::xml_document& doc = Export_Document();
+    doc.reset();
+    Write_Log(u"EXPORT Xml : "_s + file_name + u" Tbl : "_s + QString::number(definition_id), Category);
+
+    QString stored_name;
+    try {
+        TDRXQVQuery def;
+        def.SQL.SetText(u"Select * From ZUASCIIDEF where ASCII_DEF_ID = "_s + QString::number(definition_id));
+        def.Open();
+        int tbl_def_number = 0, oper_before = 0, oper_after = 0;
+        if (!def.IsEmpty()) {
+            stored_name = def.FieldByName(u"FILE_NAME"_s).AsString().trimmed();
+            tbl_def_number = def.FieldByName(u"TBL_DEF_NUMBER"_s).AsInteger();
+            oper_before = def.FieldByName(u"OS_OPER_BEFORE"_s).AsInteger();
+            oper_after = def.FieldByName(u"OS_OPER_AFTER"_s).AsInteger();
+        }
+        def.Close();
+
+        TDRXQVQuery tbl;
+        tbl.SQL.SetText(u"Select * From ZUTBLDEF where TABLEID = "_s + QString::number(tbl_def_number));
+        tbl.Open();
+        if (tbl.IsEmpty()) {
+            Tables_Error(Translate(u"Export Table Not found "_s) + u"("_s + QString::number(definition_id) + u":"_s +
+                         QString::number(tbl_def_number) + u")"_s);
+            return true;
+        }
+        const QString table_name = tbl.FieldSTRByName(u"TABLENAME"_s).GetAsString();
+        const QString tbl_sql = tbl.FieldSTRByName(u"TBL_SQL"_s).GetAsString().trimmed();
+        tbl.Close();
+
+        const QVariantList values = Param_Values(params);
+        QString name = file_name;
+        if (name.isEmpty()) {
+            name = Expand_Sql_Vars(stored_name, values);
+            // Values from a received file's operation element never choose where a file goes.
+            if (stored_name.contains(u"[&"_s) && Received_Params_In_Use())
+                throw EDrxError(u"a file name built from received parameter values is refused: "_s + name);
+        }
+        if (Has_Parent_Segment(name)) throw EDrxError(u"a file name with a \"..\" segment is refused: "_s + name);
+        const QString target = Resolve_Path(Native_Path(folder + name));
+
+        pugi::xml_node root = Xml_Start_Document(doc, Xml_Configured_Encoding());
+        int count = 0;
+        if (oper_before > 0 || oper_after > 0) count = static_cast<int>(values.size());
+        if (oper_before > 0) Append_Operation(root, oper_before, values, count);
+        pugi::xml_node table = Append_Element(root, Table_Element_Name(tbl_def_number, tbl_sql));
+        Set_Attribute(table, "TblName", table_name);
+        Export_Xml_Rows(doc, table, tbl_def_number, table_name, values);
+        if (oper_after > 0) Append_Operation(root, oper_after, values, count);
+
+        Debug_Msg(target);
+        // Written beside the target and renamed over it, so the file appears whole.
+        const QString temp = Extract_File_Path(target) + u"temp_xml.xml"_s;
+        QString error;
+        if (!Xml_Save_Document(doc, temp, error)) throw EDrxError(error);
+        if (QFile::exists(target) && !QFile::remove(target))
+            throw EDrxError(u"cannot remove the old "_s + target);
+        if (!QFile::rename(temp, target)) throw EDrxError(u"cannot rename "_s + temp + u" to "_s + target);
+        return true;
+    } catch (const std::exception& e) {
+        Tables_Error(u"Global error on XML Export Table:"_s + QString::number(definition_id) + u" Dir:"_s + folder +
+                     u", File:"_s + file_name + u" FileName:"_s + stored_name + u" Error msg:"_s + Exception_Text(e));
+        return false;
+    }
+}
+
+void Export_Xml_Rows(pugi::xml_document& doc, pugi::xml_node table_element, int table_id, const QString& table_name,
+                     const QVariantList& params)
+{
+    const bool has_name = table_name.size() > 1;
+    TRows_Queries q;
+    q.fields.SQL.Add(u"Select * From ZUKNFLDDEF where KINDID = -"_s + Negated_Operand(table_id));
+    q.fields.SQL.Add(u" and FIELDTYPEID < 1000 and FIELDID > 0 order by FIELDTYPEID, FIELDID "_s);
+    q.fields.Open();
+
+    if (Global_Progress_On) Let_Messages_Through();
+
+    TDRXQVQuery& qry = *q.table;
+    QVariantList table_params = params;
+    if (!BuildSqlTable(qry, table_id, false, table_params, QString())) return;
+    try {
+        qry.Open();
+    } catch (const std::exception&) {
+        Tables_Error(u"Error on Qry : "_s + qry.SQL.Text());
+        return;
+    }
+
+    const int rows = qry.RecordCount();
+    bool stage = false;
+    if (rows > 10 && Global_Progress_Id == 0) {
+        stage = true;
+        Global_Progress_Id = table_id;
+        Global_Total_Operations = rows;
+        Global_Executed_Operations = 0;
+    }
+    // The table gives up the stage it took when it ends, also without the display and on an
+    // error: a stage left behind would keep every later table and report from taking one.
+    struct TStage_Release {
+        bool stage;
+        ~TStage_Release()
+        {
+            if (!stage) return;
+            Global_Progress_Id = 0;
+            Global_Total_Operations = 0;
+        }
+    } release{stage};
+    Write_Log(u"EXPORT Xml Tbl : "_s + QString::number(table_id) + u", Recs:"_s + QString::number(rows), Category);
+
+    // The element name of each plain field, settled at its first row.
+    std::vector<std::optional<QString>> names(static_cast<size_t>(q.fields.RecordCount()));
+    qry.First();
+    for (int n = 1; n <= rows; ++n) {
+        if (Global_Progress_On && stage) {
+            Global_Executed_Operations = n;
+            if (n % 10 == 0) Let_Messages_Through();
+        }
+        Append_Element(table_element, u"NEW_ROW"_s);
+        pugi::xml_node row = table_element.last_child();
+        q.fields.First();
+        for (size_t f = 0; !q.fields.Eof(); q.fields.Next(), ++f) {
+            const int type = q.fields.FieldByName(u"FIELDTYPEID"_s).AsInteger();
+            const QString field_name = q.fields.FieldSTRByName(u"FIELDNAME"_s).GetAsString();
+            if (type < 999) {
+                const TField& column = qry.FieldByName(Translate_Calc_Field_Name(table_id, field_name));
+                QString value;
+                pugi::xml_node element;
+                if (has_name) {
+                    if (!names[f]) {
+                        const QString label = q.fields.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString().trimmed();
+                        QString name = label.isEmpty() ? field_name : label;
+                        if (!Is_Xml_Name(name)) {
+                            const int field_id = q.fields.FieldByName(u"FIELDID"_s).AsInteger();
+                            Write_Err_Log(u"Tbl : "_s + QString::number(table_id) + u",Field:"_s + field_name +
+                                              u" Not Defined Properely,Blanks in Lable"_s,
+                                          782);
+                            TDRXQVQuery clear;
+                            clear.SQL.SetText(u"update ZUKNFLDDEF set FIELDDISPLAYLABEL= :tprm where KINDID=-"_s +
+                                              Negated_Operand(table_id) + u" and FIELDID="_s +
+                                              QString::number(field_id));
+                            clear.ParamByName(u"tprm"_s).SetAsString(QString());
+                            clear.ExecSQL();
+                            name = field_name;
+                        }
+                        names[f] = name;
+                    }
+                    element = Append_Element(row, *names[f]);
+                    Set_Attribute(element, "TypeId", QString::number(type));
+                    Set_Attribute(element, "IsKey", q.fields.FieldSTRByName(u"IS_KEY"_s).GetAsString());
+                    if (type == 3 || type == 10) {
+                        value = Xml_Day_Number_Text(column.IsNull() ? 0.0 : column.AsFloat());
+                    } else {
+                        value = Trim_Right(Field_Text(column));
+                        if (type == 4 && value.startsWith(u' ')) value = u"**"_s + value;
+                    }
+                } else {
+                    const QString label = q.fields.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString().trimmed();
+                    element = Append_Element(row, label.isEmpty() ? field_name : label);
+                    value = Trim_Right(Field_Text(column));
+                }
+                if (value.isEmpty()) value = q.fields.FieldByName(u"DEFAULT_VALUE"_s).AsString().trimmed();
+                Set_Text(element, value);
+            } else {
+                const int sub_id = q.fields.FieldByName(u"SELECTID"_s).AsInteger();
+                TDRXQVQuery sub;
+                sub.SQL.SetText(u"select * from ZUTBLDEF where TABLEID ="_s + QString::number(sub_id));
+                sub.Open();
+                QString sub_name, sub_sql;
+                if (!sub.IsEmpty()) {
+                    sub_name = sub.FieldSTRByName(u"TABLENAME"_s).GetAsString();
+                    sub_sql = sub.FieldSTRByName(u"TBL_SQL"_s).GetAsString().trimmed();
+                }
+                sub.Close();
+                QVariantList sub_params;
+                Build_Vars_Array(q.fields.FieldByName(u"LOOKUP_SQL_1"_s).AsString(), table_id, qry, sub_params);
+                pugi::xml_node sub_table = Append_Element(table_element, Table_Element_Name(sub_id, sub_sql));
+                if (!sub_name.isEmpty()) Set_Attribute(sub_table, "TblName", sub_name);
+                Export_Xml_Rows(doc, sub_table, sub_id, sub_name, sub_params);
+            }
+        }
+        qry.Next();
+    }
+}
+
+void Export_Xml_Params(pugi::xml_document&, pugi::xml_node operation_element, const QVariantList& params, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        pugi::xml_node p = Append_Element(operation_element, u"PARAM"_s + QString::number(i));
+        Set_Attribute(p, "Paramid", QString::number(i));
+        Set_Text(p, i < params.size() ? Variant_Text(params[i]) : QString());
+    }
+}

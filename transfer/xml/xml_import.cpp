@@ -1,8 +1,368 @@
 #include "xml_import.h"
 
-// Placeholder; the import module replaces it.
+#include "xml_document.h"
 
-bool Import_Xml_By_Def(int, const QString&, bool)
+#include "transfer/batch/exec_operation.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/db/duplicate_key.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
+#include "foundation/db/sql_dialect.h"
+#include "foundation/log/log_files.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/native_path.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QVariantList>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Category = u"IMPORT_XML"_s;
+constexpr int Critical_Insert_Code = 9876541;
+
+bool Is_Operation(const pugi::xml_node& node)
 {
+    return node && std::strncmp(node.name(), "Exec_o", 6) == 0;
+}
+
+QString Attribute_Text(const pugi::xml_node& node, int index)
+{
+    return Xml_Text(Xml_Attribute_At(node, index).value());
+}
+
+// The items of a comma list setting, upper case; an unset key reads as "*".
+QStringList Setting_Items(const QString& key)
+{
+    QStringList items;
+    for (const QString& part : Get_Ini(u"GENERAL"_s, key).split(',')) {
+        const QString item = part.trimmed().toUpper();
+        if (!item.isEmpty()) items << item;
+    }
+    return items;
+}
+
+bool Operation_Allowed(int id)
+{
+    for (const QString& item : Setting_Items(u"IMPORT_XML_OPERATIONS"_s)) {
+        int listed = 0;
+        if (item == u"*"_s || (Try_Str_To_Int(item, listed) && listed == id)) return true;
+    }
+    return false;
+}
+
+// A day number as the exchange files write it ("." as decimal separator).
+bool Parse_Day_Number(const QString& text, double& value)
+{
+    static const QRegularExpression number(u"^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"_s);
+    if (!number.match(text).hasMatch()) return false;
+    bool ok = false;
+    value = text.toDouble(&ok);  // QString::toDouble ignores the locale
+    return ok && std::isfinite(value);
+}
+
+// Digits, "-" and "." kept; 0 when nothing or no number is left.
+double Float_Value(const QString& text)
+{
+    QString kept;
+    for (const QChar c : text)
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') kept += c;
+    double value = 0;
+    return Parse_Day_Number(kept, value) ? value : 0;
+}
+
+TDb_Product Main_Product()
+{
+    return Main_Db_Object ? Main_Db_Object->Product() : TDb_Product::Sqlite;
+}
+
+}  // namespace
+
+TXml_Operation Read_Xml_Oper(const pugi::xml_node& operation_element)
+{
+    TXml_Operation op;
+    op.Id = Str_To_Int_Def(Attribute_Text(operation_element, 0), 0);
+    if (op.Id <= 0) return op;
+    const int count = Str_To_Int_Def(Attribute_Text(operation_element, 1), 0);
+    pugi::xml_node child = operation_element.first_child();
+    for (int i = 0; i < count; ++i) {
+        while (child && child.type() != pugi::node_element) child = child.next_sibling();
+        if (!child)
+            throw EDrxError(u"Operation %1: %2 parameter values expected, %3 found"_s.arg(op.Id).arg(count).arg(i));
+        op.Values << QVariant(Xml_Node_Text(child));
+        child = child.next_sibling();
+    }
+    return op;
+}
+
+void Run_Xml_Oper(const TXml_Operation& op)
+{
+    if (op.Id <= 0) return;
+    if (!Operation_Allowed(op.Id)) {
+        Write_Err_Log(u"XML Import: operation %1 is not allowed (GENERAL/IMPORT_XML_OPERATIONS)"_s.arg(op.Id),
+                      Critical_Insert_Code);
+        return;
+    }
+    Write_Log(u"Before ExecOp: "_s + QString::number(op.Id), Category);
+    try {
+        TReceived_Params_Scope received;
+        ExecOperation(op.Id, op.Values);
+    } catch (const std::exception& e) {
+        Tables_Error(u"ExecOperation "_s + QString::number(op.Id) + u" failed on XML Import ,error msg:"_s +
+                     Exception_Text(e));
+    }
+    Write_Log(u"After ExecOp: "_s + QString::number(op.Id), Category);
+}
+
+void Exec_Xml_Oper(const pugi::xml_node& operation_element)
+{
+    Run_Xml_Oper(Read_Xml_Oper(operation_element));
+}
+
+TXml_Import::TXml_Import(bool update_on_failure)
+    : update_on_failure_(update_on_failure), allowed_tables_(Setting_Items(u"IMPORT_XML_TABLES"_s))
+{
+}
+
+void TXml_Import::Import_Xml_Nodes(const pugi::xml_node& first_node, const QString& table_name)
+{
+    Write_Log(u"Start XMLrecurse: "_s + table_name, Category);
+    if (!first_node) return;
+    TDRXQVQuery statement;
+    statement.ParamCheck = true;  // also a row whose values are all left unbound
+    for (pugi::xml_node node = first_node; node;) {
+        statement.SQL.Clear();
+        if (!trace_flag_done_) {
+            // Truncation errors name the column (SQL Server only); once per import.
+            trace_flag_done_ = true;
+            if (Main_Product() == TDb_Product::Sql_Server) {
+                try {
+                    statement.SQL.SetText(u"DBCC TRACEON(460);"_s);
+                    statement.ExecSQL();
+                } catch (...) {
+                    // Without the right to set it the import runs as well.
+                }
+                statement.SQL.Clear();
+            }
+        }
+        if (node.first_child()) {
+            Debug_Msg(Xml_Text(node.name()));
+            if (node.attribute("TblName"))
+                Import_Xml_Nodes(node.first_child(), Attribute_Text(node, 0));
+            else if (std::strcmp(node.name(), "NEW_ROW") == 0)
+                Import_Row(statement, node, table_name);
+        }
+        node = node.next_sibling();
+        if (Is_Operation(node)) break;
+    }
+    Write_Log(u"End XMLrecurse: "_s + table_name, Category);
+}
+
+void TXml_Import::Collect_Xml_Row_Fields(const pugi::xml_node& first_field)
+{
+    for (pugi::xml_node child = first_field; child; child = child.next_sibling()) {
+        if (child != first_field &&
+            (std::strcmp(child.name(), "NEW_ROW") == 0 || std::strncmp(child.name(), "ZU_Tbl", 6) == 0))
+            break;
+        if (!child.attribute("TypeId")) continue;
+        const QString name = Xml_Text(child.name());
+        const bool key = child.attribute("IsKey") && Attribute_Text(child, 1) == u"T"_s;
+        Columns += name + ',';
+        Values += ':' + name + ',';
+        auto field = std::make_unique<Txml_node>();
+        field->fld_name = name;
+        const QString type = Attribute_Text(child, 0);
+        if (!Try_Str_To_Int(type, field->Fld_type))
+            throw EDrxError(u"'"_s + type + u"' is not a valid integer value"_s);
+        field->Fld_Value = Xml_Node_Text(child);
+        Fields.Add(name, std::move(field));
+        if (key) Where_List += name + u" = :"_s + name + u" AND "_s;
+        else Set_List += name + u" = :"_s + name + ',';
+    }
+}
+
+void TXml_Import::Bind_Xml_Row_Params(TDRXQVQuery& statement) const
+{
+    for (const auto& entry : Fields) {
+        const Txml_node& f = *entry.Object;
+        Debug_Msg(f.fld_name);
+        switch (f.Fld_type) {
+        case 1:
+        case 7:
+            statement.ParamByName(f.fld_name).SetAsInteger(Str_To_Int_Def(f.Fld_Value, 0));
+            break;
+        case 2:
+            statement.ParamByName(f.fld_name).SetAsFloat(Float_Value(f.Fld_Value));
+            break;
+        case 3:
+        case 10: {
+            double day = 0;
+            if (!Parse_Day_Number(f.Fld_Value, day))
+                throw EDrxError(u"'"_s + f.Fld_Value + u"' is not a valid floating point value"_s);
+            statement.ParamByName(f.fld_name).SetAsDateTime(day);
+            break;
+        }
+        case 4: {
+            // A leading blank travels behind "**".
+            QString value = f.Fld_Value;
+            if (value.startsWith(u"** "_s)) value.remove(0, 2);
+            statement.ParamByName(f.fld_name).SetAsString(value);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+bool TXml_Import::Table_Allowed(const QString& table_name) const
+{
+    return allowed_tables_.contains(u"*"_s) || allowed_tables_.contains(table_name.toUpper());
+}
+
+QString TXml_Import::Row_Refusal(const QString& table_name)
+{
+    if (!Is_Plain_Identifier(table_name)) return u"the table name is no plain identifier"_s;
+    for (const auto& entry : Fields)
+        if (!Is_Plain_Identifier(entry.Object->fld_name))
+            return u"the column name "_s + entry.Object->fld_name + u" is no plain identifier"_s;
+    if (!Table_Allowed(table_name)) return u"the table is not allowed for XML import (GENERAL/IMPORT_XML_TABLES)"_s;
+    if (!Main_Db_Object) return u"no database"_s;
+    const TSql_Dialect& dialect = Main_Db_Object->Dialect();
+    if (!tables_loaded_) {
+        for (const QString& t : dialect.Table_Names(*Main_Db_Object)) tables_.insert(t.toUpper());
+        tables_loaded_ = true;
+    }
+    const QString key = table_name.toUpper();
+    if (!tables_.contains(key)) return u"the table does not exist"_s;
+    auto columns = columns_.find(key);
+    if (columns == columns_.end()) {
+        QSet<QString> names;
+        for (const QString& c : dialect.Column_Names(*Main_Db_Object, table_name)) names.insert(c);
+        columns = columns_.insert(key, names);
+    }
+    for (const auto& entry : Fields)
+        if (!columns->contains(entry.Object->fld_name.toUpper()))
+            return u"the column "_s + entry.Object->fld_name + u" does not exist"_s;
+    return QString();
+}
+
+void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, const QString& table_name)
+{
+    Columns.clear();
+    Values.clear();
+    Set_List.clear();
+    Where_List.clear();
+    Free_List_Objects(Fields);
+    Collect_Xml_Row_Fields(row.first_child());
+    Columns.chop(1);
+    Values.chop(1);
+    Set_List.chop(1);
+    Where_List.chop(4);
+
+    // Table and column names come from the file and go into the statements as identifiers.
+    const QString refusal = Row_Refusal(table_name);
+    if (!refusal.isEmpty()) {
+        Write_Err_Log(u"[CRITICAL] Insert failed: "_s + table_name + u" | "_s + refusal, Critical_Insert_Code);
+        return;
+    }
+
+    statement.SQL.SetText(u"INSERT Into "_s + table_name + '(' + Columns + u") VALUES ("_s + Values + ')');
+    Bind_Xml_Row_Params(statement);
+    Debug_Msg(statement.SQL.Text());
+    Write_Log(u"Before Insert: "_s + table_name, Category);
+    try {
+        statement.ExecSQL();
+    } catch (const std::exception& e) {
+        if (!Is_Duplicate_Key(e, Main_Product()))
+            Write_Err_Log(u"[CRITICAL] Insert failed: "_s + table_name + u" | "_s + Exception_Text(e),
+                          Critical_Insert_Code);
+        statement.SQL.Clear();
+        if (update_on_failure_) {
+            if (Where_List.size() > 2) {
+                statement.SQL.Add(u"UPDATE "_s + table_name + u" SET "_s + Set_List);
+                statement.SQL.Add(u" WHERE "_s + Where_List);
+                Bind_Xml_Row_Params(statement);
+                Write_Log(u"Before Update: "_s + table_name, Category);
+                try {
+                    statement.ExecSQL();
+                } catch (const std::exception& update_error) {
+                    Tables_Error(u"Update failed on XML Import ,Table:"_s + table_name + u",error msg:"_s +
+                                 Exception_Text(update_error));
+                }
+                statement.SQL.Clear();
+            } else {
+                Tables_Error(u"Received XML file to table :"_s + table_name +
+                             u"-> No fields where defined as unique keys!"_s);
+            }
+        }
+    }
+    Write_Log(u"After Insert/Update: "_s + table_name, Category);
+}
+
+bool Import_Xml_By_Def(int definition_id, const QString& file_name, bool update_on_failure)
+{
+    const auto report = [&](const QString& message) {
+        Tables_Error(u"Global error on XML Import ,Table:"_s + QString::number(definition_id) + u",File:"_s +
+                     file_name + u",error msg:"_s + message);
+    };
+    try {
+        QString def_file;
+        {
+            TDRXQVQuery q;
+            q.SQL.SetText(u"Select * From ZUASCIIDEF where ASCII_DEF_ID = :ID"_s);
+            q.ParamByName(u"ID"_s).SetAsInteger(definition_id);
+            q.Open();
+            if (!q.IsEmpty()) def_file = q.FieldSTRByName(u"FILE_NAME"_s).GetAsString().trimmed();
+        }
+        TXml_Import import(update_on_failure);
+        Write_Log(u"Import Xml : "_s + file_name + '(' + def_file + u") "_s, Category);
+        const QString path = file_name.isEmpty() ? def_file : file_name;
+        const QString local = Resolve_Path(Native_Path(path));
+
+        pugi::xml_document doc;
+        QString error;
+        if (!Xml_Load_Document(doc, local, error)) throw EDrxError(error);
+        const pugi::xml_node root = doc.document_element();
+        if (std::strcmp(root.name(), Xml_Root_Name) != 0) {
+            Tables_Error(u"Unknown document type!"_s);
+            QFile::remove(local);
+        } else {
+            pugi::xml_node node = root.first_child();
+            if (Is_Operation(node)) {
+                Exec_Xml_Oper(node);
+                node = node.next_sibling();
+            }
+            // The after operation's values are read first: a fault there ends the import before
+            // a row is written.
+            const pugi::xml_node after = node ? node.next_sibling() : pugi::xml_node();
+            const TXml_Operation after_op = Is_Operation(after) ? Read_Xml_Oper(after) : TXml_Operation();
+            // The rows of one file stay together: an error that ends the import leaves none.
+            {
+                TScoped_Transaction rows(*Main_Db_Object);
+                import.Import_Xml_Nodes(node, QString());
+                rows.Commit();
+            }
+            Run_Xml_Oper(after_op);
+        }
+        Free_List_Objects(import.Fields);
+        Write_Log(u"After Import Xml : "_s + file_name + '(' + path + u") "_s, Category);
+        return true;
+    } catch (const std::exception& e) {
+        report(Exception_Text(e));
+    } catch (...) {
+        report(u"unknown error"_s);
+    }
     return false;
 }

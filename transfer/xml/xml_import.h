@@ -2,8 +2,73 @@
 
 // The import of an XML exchange file into the tables its table elements name.
 
+#include "foundation/util/owned_list.h"
+
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <pugixml.hpp>
+
+class TDRXQVQuery;
 
 // definition_id 0: the tables the document names, file_name the file. true when the document
 // was processed (also when it was refused as of an unknown type), false when an error ended it.
 bool Import_Xml_By_Def(int definition_id, const QString& file_name, bool update_on_failure);
+
+// One field of the row being imported: the column (and parameter) name, the TypeId and the
+// element's text.
+class Txml_node : public TList_Object {
+public:
+    QString fld_name;
+    int Fld_type = 0;
+    QString Fld_Value;
+};
+
+// The batch operation of an operation element: its id (0 or less: none) and parameter values.
+struct TXml_Operation {
+    int Id = 0;
+    QVariantList Values;
+};
+// Raises EDrxError when the element has fewer children than its count.
+TXml_Operation Read_Xml_Oper(const pugi::xml_node& operation_element);
+// Runs it (when GENERAL/IMPORT_XML_OPERATIONS allows it) with its values marked as received.
+void Run_Xml_Oper(const TXml_Operation& operation);
+// Both: runs the batch operation that an operation element names.
+void Exec_Xml_Oper(const pugi::xml_node& operation_element);
+
+// The state of one import: the field list and the statement texts of the current row, and
+// what the database and the settings allow the file to write.
+class TXml_Import {
+public:
+    explicit TXml_Import(bool update_on_failure);
+
+    // Imports a node and its following siblings up to an operation element; recursive for
+    // table elements.
+    void Import_Xml_Nodes(const pugi::xml_node& first_node, const QString& table_name);
+    // The fields of a row from its first field element on: the field list and the four texts.
+    void Collect_Xml_Row_Fields(const pugi::xml_node& first_field);
+    // Binds the values of the field list to the statement's parameters of the same names.
+    void Bind_Xml_Row_Params(TDRXQVQuery& statement) const;
+
+    TOwned_String_List<Txml_node> Fields;
+    QString Columns;      // "A,B"
+    QString Values;       // ":A,:B"
+    QString Set_List;     // "B = :B"
+    QString Where_List;   // "A = :A"
+
+private:
+    void Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, const QString& table_name);
+    // Empty when the row may be written to the table, else why not.
+    QString Row_Refusal(const QString& table_name);
+    bool Table_Allowed(const QString& table_name) const;
+
+    bool update_on_failure_;
+    bool trace_flag_done_ = false;
+    bool tables_loaded_ = false;
+    QSet<QString> tables_;                  // upper case
+    QHash<QString, QSet<QString>> columns_;  // by upper-case table name
+    QStringList allowed_tables_;            // upper case; "*" for all
+};

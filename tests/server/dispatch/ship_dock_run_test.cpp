@@ -67,6 +67,7 @@ public:
         QSqlDatabase::removeDatabase(QStringLiteral("fake_client"));
         calls.push_back({plant, number, new_trip, seen});
     }
+    void remove_truck_2_truck_server(int) override {}
     struct TCall {
         int plant, number;
         bool new_trip;
@@ -491,6 +492,7 @@ TEST_F(ShipDockRun, FailedTripStartStillPrintsTheCommittedTicketAndEndsTheRun)
 {
     struct TFailing_Client : TTrck_Client {
         void start_trip(int, int, bool) override { throw EDrxError(QStringLiteral("tracking link down")); }
+        void remove_truck_2_truck_server(int) override {}
     } client;
     env.Exec_Raw("insert into ZU_TRUCKS (TRU_ID, TRU_NO) values (3, '33');"
                  "insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_STATUS, TWP_TRIPS, TWP_GPS_CODE) "

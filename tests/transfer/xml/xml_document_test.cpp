@@ -1,6 +1,160 @@
 #include "transfer/xml/xml_document.h"
 
+#include "tests/support/temp_env.h"
+
 #include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Alef = QString(QChar(0x05D0));
+
+// Names, attributes and texts of a tree, one line per node, to compare two readings.
+QString Dump(const pugi::xml_node& node, int depth = 0)
+{
+    QString out;
+    for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element) continue;
+        out += QString(depth, u' ') + Xml_Text(n.name());
+        for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+            out += u' ' + Xml_Text(a.name()) + u'=' + Xml_Text(a.value());
+        out += u" ["_s + Xml_Node_Text(n) + u"]\n"_s + Dump(n, depth + 1);
+    }
+    return out;
+}
+
+// <DRXDb><T TblName="A"><NEW_ROW><X TypeId="4" IsKey="T">text</X></NEW_ROW></T></DRXDb>
+void Fill(pugi::xml_node root, const QString& text)
+{
+    pugi::xml_node t = root.append_child("T");
+    t.append_attribute("TblName").set_value("A");
+    pugi::xml_node x = t.append_child("NEW_ROW").append_child("X");
+    x.append_attribute("TypeId").set_value("4");
+    x.append_attribute("IsKey").set_value("T");
+    x.append_child(pugi::node_pcdata).set_value(Xml_Utf8(text).constData());
+}
+
+TEST(XmlDocument, SettingDecidesTheDeclarationAndTheBytesOfTheFile)
+{
+    struct {
+        const char* name;
+        QByteArray ini;
+        QByteArray declaration;
+        QByteArray alef;
+    } cases[] = {
+        {.name = "unset", .ini = "[GENERAL]\n",
+         .declaration = "<?xml version='1.0'?>", .alef = "\xD7\x90"},
+        {.name = "three characters", .ini = "[GENERAL]\nXML_ENCODING=UTF\n",
+         .declaration = "<?xml version='1.0'?>", .alef = "\xD7\x90"},
+        {.name = "UTF-8 declared", .ini = "[GENERAL]\nXML_ENCODING=UTF-8\n",
+         .declaration = "<?xml version='1.0' encoding='UTF-8'?>", .alef = "\xD7\x90"},
+        {.name = "Hebrew code page", .ini = "[GENERAL]\nXML_ENCODING=windows-1255\n",
+         .declaration = "<?xml version='1.0' encoding='windows-1255'?>", .alef = "\xE0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTemp_Env env;
+        env.Write_Ini(c.ini);
+        pugi::xml_document doc;
+        Fill(Xml_Start_Document(doc, Xml_Configured_Encoding()), Alef + u"b & <c>"_s);
+        QString error;
+        ASSERT_TRUE(Xml_Save_Document(doc, env.Path(u"a.xml"_s), error)) << error.toStdString();
+
+        EXPECT_EQ(env.Read_File(u"a.xml"_s),
+                  c.declaration + "<DRXDb><T TblName=\"A\"><NEW_ROW><X TypeId=\"4\" IsKey=\"T\">" + c.alef +
+                      "b &amp; &lt;c&gt;</X></NEW_ROW></T></DRXDb>");
+
+        pugi::xml_document back;
+        ASSERT_TRUE(Xml_Load_Document(back, env.Path(u"a.xml"_s), error)) << error.toStdString();
+        EXPECT_EQ(Dump(back), Dump(doc));
+        EXPECT_EQ(back.first_child().type(), pugi::node_declaration);
+        EXPECT_EQ(Xml_Node_Text(back.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X")), Alef + u"b & <c>"_s);
+    }
+}
+
+TEST(XmlDocument, CharacterTheCodePageLacksIsWrittenAsAReference)
+{
+    TTemp_Env env;
+    pugi::xml_document doc;
+    const QString text = Alef + QChar(0x03B1) + u"\U0001F600"_s;  // alef, Greek alpha, an emoji
+    Fill(Xml_Start_Document(doc, u"windows-1255"_s), text);
+    QString error;
+    ASSERT_TRUE(Xml_Save_Document(doc, env.Path(u"a.xml"_s), error)) << error.toStdString();
+    EXPECT_TRUE(env.Read_File(u"a.xml"_s).contains("IsKey=\"T\">\xE0&#945;&#128512;</X>"));
+
+    pugi::xml_document back;
+    ASSERT_TRUE(Xml_Load_Document(back, env.Path(u"a.xml"_s), error)) << error.toStdString();
+    EXPECT_EQ(Xml_Node_Text(back.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X")), text);
+
+    // In a name there is no reference to write: the save fails and says so.
+    pugi::xml_document named;
+    Xml_Start_Document(named, u"windows-1255"_s).append_child(Xml_Utf8(QString(QChar(0x03B1))).constData());
+    EXPECT_FALSE(Xml_Save_Document(named, env.Path(u"b.xml"_s), error));
+    EXPECT_TRUE(error.contains(u"U+3B1"_s)) << error.toStdString();
+}
+
+TEST(XmlDocument, LineBreaksAndIndentationReadTheSame)
+{
+    TTemp_Env env;
+    const QByteArray raw = "<?xml version='1.0' encoding='windows-1255'?><DRXDb><T TblName=\"A\"><NEW_ROW>"
+                           "<X TypeId=\"4\" IsKey=\"T\">\xE0 b</X></NEW_ROW></T></DRXDb>";
+    const QByteArray indented = "<?xml version='1.0' encoding='windows-1255'?>\r\n<DRXDb>\r\n  <T TblName=\"A\">\r\n"
+                                "    <NEW_ROW>\r\n      <X TypeId=\"4\" IsKey=\"T\">\r\n        \xE0 b\r\n      </X>\r\n"
+                                "    </NEW_ROW>\r\n  </T>\r\n</DRXDb>\r\n";
+    env.Write_File(u"raw.xml"_s, raw);
+    env.Write_File(u"indented.xml"_s, indented);
+    pugi::xml_document a, b;
+    QString error;
+    ASSERT_TRUE(Xml_Load_Document(a, env.Path(u"raw.xml"_s), error)) << error.toStdString();
+    ASSERT_TRUE(Xml_Load_Document(b, env.Path(u"indented.xml"_s), error)) << error.toStdString();
+    EXPECT_EQ(Dump(b), Dump(a));
+    EXPECT_EQ(Xml_Node_Text(b.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X")), Alef + u" b"_s);
+    // The declaration is kept, and the attributes stay in their order.
+    EXPECT_EQ(b.first_child().type(), pugi::node_declaration);
+    const pugi::xml_node x = b.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X");
+    EXPECT_STREQ(Xml_Attribute_At(x, 0).name(), "TypeId");
+    EXPECT_STREQ(Xml_Attribute_At(x, 1).name(), "IsKey");
+    EXPECT_FALSE(Xml_Attribute_At(x, 2));
+}
+
+TEST(XmlDocument, FileThatCannotBeReadGivesFalseWithTheReason)
+{
+    struct {
+        const char* name;
+        QByteArray content;  // empty: no file
+        QString reason;
+    } cases[] = {
+        {.name = "unknown encoding", .content = "<?xml version='1.0' encoding='x-no-such-page'?><DRXDb/>",
+         .reason = u"x-no-such-page"_s},
+        {.name = "not well-formed", .content = "<?xml version='1.0'?><DRXDb><T></DRXDb>", .reason = u"offset"_s},
+        {.name = "missing file", .content = {}, .reason = u"cannot read"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTemp_Env env;
+        if (!c.content.isEmpty()) env.Write_File(u"a.xml"_s, c.content);
+        pugi::xml_document doc;
+        QString error;
+        EXPECT_FALSE(Xml_Load_Document(doc, env.Path(u"a.xml"_s), error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    }
+}
+
+TEST(XmlDocument, ElementNamesFollowTheXmlNameRule)
+{
+    struct {
+        QString name;
+        bool valid;
+    } cases[] = {
+        {.name = u"ORD_NO"_s, .valid = true},     {.name = u"_a-b.c:d9"_s, .valid = true},
+        {.name = u"\u05E9\u05DD"_s, .valid = true}, {.name = u"Cust No"_s, .valid = false},
+        {.name = u"1A"_s, .valid = false},        {.name = u"-a"_s, .valid = false},
+        {.name = QString(), .valid = false},      {.name = u"a<b"_s, .valid = false},
+        {.name = u"a\tb"_s, .valid = false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Is_Xml_Name(c.name), c.valid) << c.name.toStdString();
+}
 
 TEST(XmlDocument, PlainIdentifiers)
 {
@@ -8,3 +162,5 @@ TEST(XmlDocument, PlainIdentifiers)
     EXPECT_FALSE(Is_Plain_Identifier("X;DROP"));
     EXPECT_FALSE(Is_Plain_Identifier("1A"));
 }
+
+}  // namespace

@@ -1,0 +1,589 @@
+#include "exchange_job.h"
+
+#include "comm_req_exec.h"
+#include "exchange_files.h"
+#include "transfer_calls.h"
+
+#include "server/dispatch/dispatch_settings.h"
+#include "server/host/wolk_main.h"
+#include "server/scheduler/job_table.h"
+#include "server/trucks/site_trips.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
+#include "foundation/log/log_files.h"
+#include "foundation/params/code_tables.h"
+#include "foundation/params/comm_requests.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/date_time.h"
+#include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/general_routines.h"
+#include "foundation/util/native_path.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Job_Exchange = 99978;  // also the error-log code of the job's failures
+constexpr int Err_Add_All_Sites = 2007;
+constexpr int Tbl_Dispatcher_Destinations = 3208;
+constexpr int Op_Send_Customer = 2011;
+constexpr int Op_Send_Contract = 2013;
+constexpr int No_Work_Plan_File = 1000000000;  // a work-plan mark from here on writes no file
+constexpr double Request_Due_Days_Back = 10;
+
+const QString Export_Category = u"WOLK_EXPORT"_s;
+const QString Main_Db = u"VornDb"_s;
+
+using TBindings = std::vector<std::pair<QString, QVariant>>;
+
+void Bind(TDRXQVQuery& q, const TBindings& values)
+{
+    for (const auto& [name, value] : values) {
+        if (value.typeId() == QMetaType::QString) q.ParamByName(name).SetAsString(value.toString());
+        else q.ParamByName(name).SetAsInteger(value.toInt());
+    }
+}
+
+void Prepare(TDRXQVQuery& q, const QString& sql, const QString& database = Main_Db)
+{
+    q.SetDatabaseName(database);
+    q.SQL.SetText(sql);
+}
+
+int Run_Sql(const QString& sql, const TBindings& values = {}, const QString& database = Main_Db)
+{
+    TDRXQVQuery q;
+    Prepare(q, sql, database);
+    Bind(q, values);
+    return q.ExecSQL();
+}
+
+int Int_Of(const TDRXQVQuery& q, const QString& field)
+{
+    return q.FieldByName(field).AsInteger();
+}
+
+QString Num(int value)
+{
+    return QString::number(value);
+}
+
+int Plant_Of(const TOwned_String_List<TObj_Plant>::TEntry& entry)
+{
+    return entry.Object ? entry.Object->plant : Str_To_Int_Def(entry.Text, 0);
+}
+
+// Opens the step's query and runs each row's work in batches of transactions (the marks of
+// many independent rows); rows marked before a failure keep their mark.
+template <typename Fn>
+bool For_Each_Row(TDRXQVQuery& q, Fn&& each_row)
+{
+    q.Open();
+    TBatch_Transaction batch(*q.Connection());
+    try {
+        for (q.First(); !q.Eof(); q.Next()) {
+            batch.Next_Row();
+            each_row(q);
+        }
+        batch.Commit();
+    } catch (...) {
+        batch.Commit_Before_Error();
+        throw;
+    }
+    return !q.IsEmpty();
+}
+
+// A row that stays marked for sending: its file did not reach every plant it goes to.
+void Report_Unsent(const QString& step, const QString& name, const QString& why)
+{
+    Write_Err_Log(step + u" not sent, kept for the next run: "_s + name + u" ("_s + why + u')', Job_Exchange);
+}
+
+QString Staged_Path(const TFrm_Wolk_Main& wolk, const QString& name)
+{
+    return Resolve_Path(Staging_Folder(wolk.Comm_Dir) + name);
+}
+
+void Remove_Staged(const TFrm_Wolk_Main& wolk, const QString& name)
+{
+    const QString path = Staged_Path(wolk, name);
+    if (QFileInfo(path).isFile()) QFile::remove(path);
+}
+
+// Writes the export into the staging folder; false (reported, nothing left there) when no file
+// was written. The staging folder is made inside an existing exchange tree only.
+bool Export_Staged(const TFrm_Wolk_Main& wolk, int definition, const QStringList& params, const QString& name,
+                   const QString& step)
+{
+    if (wolk.Comm_Dir.trimmed().isEmpty() || !Directory_Exists(wolk.Comm_Dir)) {
+        Report_Unsent(step, name, u"exchange folder missing: \""_s + wolk.Comm_Dir + u'"');
+        return false;
+    }
+    const QString staging = Staging_Folder(wolk.Comm_Dir);
+    Force_Directories(staging);
+    if (Export_Xml_By_Def(definition, params, staging, name)) return true;
+    Remove_Staged(wolk, name);
+    Report_Unsent(step, name, u"the export wrote no file"_s);
+    return false;
+}
+
+// Site plants lists of several relations: every answer is asked (each adds to the list); true
+// when any is.
+struct TRelation {
+    int Customer, Walkin_Branch, Site;
+};
+
+bool Any_Site_Plants(std::initializer_list<TRelation> relations, QString& plants)
+{
+    bool any = false;
+    for (const TRelation& r : relations)
+        if (Get_Site_Plants(r.Customer, r.Walkin_Branch, r.Site, plants)) any = true;
+    return any;
+}
+
+bool Queue_Requests_Enabled()
+{
+    return Get_Ini_Int(u"CONCRETE"_s, u"COMM_REQ_XML"_s, 0, true) > 0;
+}
+
+void Queue_Requests(const QList<int>& stations, int op_code, int key)
+{
+    for (int station : stations) Add_Comm_Request(station, op_code, Num(key), Now() - Request_Due_Days_Back, {}, {});
+}
+
+// ---- 2. temporary tickets to the requested plant ----
+
+void Export_Temp_Tickets(TFrm_Wolk_Main& wolk)
+{
+    TDRXQVQuery q;
+    Prepare(q, u" Select * from ZU_SHD_TEMP  Where SDT_SHD_PLANT=0 and SDT_REQ_PLANT <> 0 and SDT_DISPATCHER > -9999999"_s);
+    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+        int plant = Int_Of(row, u"SDT_REQ_PLANT"_s);
+        if (plant <= -999999999) return;
+        const int dispatcher = Int_Of(row, u"SDT_DISPATCHER"_s);
+        const int date = Int_Of(row, u"SDT_DATE"_s);
+        const TBindings key{{u"D"_s, dispatcher}, {u"T"_s, date}};
+        if (plant < 0) {
+            // A dispatcher: its plant.
+            const int line = -plant;
+            plant = 0;
+            Get_Int_Fld(Tbl_Dispatcher_Destinations, line, u"PLANT"_s, plant);
+            TBindings values = key;
+            values.emplace_back(u"R"_s, plant);
+            Run_Sql(u" Update ZU_SHD_TEMP  SET SDT_REQ_PLANT= :R WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, values);
+        }
+        if (Is_Comm_Plant(wolk, plant)) {
+            const QString name = u"P"_s + Num(dispatcher) + u'_' + Num(date) + u".XML"_s;
+            wolk.Log_srv(u"SHD_TEMP EXPORT :"_s + name + u", using table :"_s + Num(wolk.SDT_XML_E), Export_Category);
+            const bool written = Export_Xml_By_Def(wolk.SDT_XML_E, {Num(dispatcher), Num(date)},
+                                                   Plant_Xmt_Folder(wolk.Comm_Dir, plant), name);
+            Debug_Msg(u"after Export xml "_s + name);
+            if (!written) {
+                Report_Unsent(u"SHD_TEMP EXPORT"_s, name, u"the export wrote no file for plant "_s + Num(plant));
+                return;
+            }
+        }
+        Run_Sql(u" Update ZU_SHD_TEMP  SET SDT_SHD_PLANT=-1  WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, key);
+    });
+}
+
+// ---- 3. cancelled temporary tickets ----
+
+void Delete_Cancelled_Temp_Tickets()
+{
+    TDRXQVQuery q;
+    Prepare(q, u"Select * from ZU_SHD_TEMP Where SDT_REQ_BATCH_TERMINAL < -10000  "_s);
+    q.Open();
+    if (q.IsEmpty()) return;
+    TBatch_Transaction batch(*q.Connection());
+    try {
+        for (q.First(); !q.Eof(); q.Next()) {
+            batch.Next_Row();
+            const TBindings key{{u"D"_s, Int_Of(q, u"SDT_DISPATCHER"_s)}, {u"T"_s, Int_Of(q, u"SDT_DATE"_s)}};
+            Run_Sql(u" Delete From ZU_SHDT_ADDITION  Where  SDAT_DISPATCHER=:D AND SDAT_DATETIME=:T"_s, key);
+            Run_Sql(u" Delete From ZU_TEMP_MIX_COMP  Where  MCT_PLANT_NO=:D AND MCT_DATETIME =:T"_s, key);
+        }
+        Run_Sql(u" Delete From ZU_SHD_TEMP Where SDT_REQ_BATCH_TERMINAL = -999999999"_s);
+        batch.Commit();
+    } catch (...) {
+        batch.Commit_Before_Error();
+        throw;
+    }
+}
+
+// ---- 4. communication requests as "R" files ----
+
+// The requests whose file did not reach every station they go to are held back from the run.
+void Send_Comm_Requests(TFrm_Wolk_Main& wolk, QSet<int>& held_back)
+{
+    const QString step = u"request EXPORT"_s;
+    TDRXQVQuery q;
+    Prepare(q, u" Select * from ZU_COMM_REQ  Where CRQ_OP_CODE >= 1000 "_s);
+    q.Open();
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int number = Int_Of(q, u"CRQ_NUMBER"_s);
+        const int station = Int_Of(q, u"CRQ_STATION"_s);
+        const TDateTime now = Now();
+        const int time_units = static_cast<int>(std::floor(Time_Of(now) * 100000));
+        const QString name = u"R"_s + Num(number) + u'_' + Num(Day_Number(now)) + u'_' + Num(time_units) + u".XML"_s;
+        wolk.Log_srv(u"request EXPORT :"_s + name + u", using table :"_s + Num(wolk.comm_req_xnl_e), Export_Category);
+        if (!Export_Staged(wolk, wolk.comm_req_xnl_e, {Num(number)}, name, step)) {
+            held_back.insert(number);
+            continue;
+        }
+        bool all_sent = true;
+        for (const auto& entry : wolk.Lst_Comm_Plants) {
+            const int plant = Plant_Of(entry);
+            if (station > 0 && plant != station) continue;
+            if (!Send_File_To_Plant(wolk, name, u"file"_s, plant)) all_sent = false;
+        }
+        Remove_Staged(wolk, name);
+        if (!all_sent) {
+            held_back.insert(number);
+            Report_Unsent(step, name, u"a copy failed"_s);
+        }
+    }
+}
+
+// ---- 6. customers ----
+
+void Mark_Customer(int code, int read_status)
+{
+    Run_Sql(u"update ZU_SUP_CUS set CST_XMT_STATUS = -1 where SUPPLIER_CUSTOMER_CODE = :code "
+            "and CST_XMT_STATUS = :read"_s,
+            {{u"code"_s, code}, {u"read"_s, read_status}});
+}
+
+void Add_All_Sites_Relation(int code, QString& plants, bool& related)
+{
+    try {
+        TScoped_Transaction step(*Main_Db_Object);
+        Run_Sql(u"INSERT INTO ZU_SITE_DISTANCE  (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM) "
+                " VALUES (0, :code, -1, 0, 0)"_s,
+                {{u"code"_s, code}});
+        step.Commit();
+    } catch (const std::exception& e) {
+        Write_Err_Log(u"CustID = "_s + Num(code) + u", AddAllSitesRelation error : "_s + Exception_Text(e),
+                      Err_Add_All_Sites);
+    }
+    related = Get_Site_Plants(code, 0, -1, plants);
+    if (!related || plants != u"*"_s)
+        Write_Err_Log(u"CustID = "_s + Num(code) + u", AddAllSitesRelation plants_list error : "_s + plants,
+                      Err_Add_All_Sites);
+}
+
+void Export_Customer(TFrm_Wolk_Main& wolk, int code, int former, bool supplier)
+{
+    const QString step = u"Customer EXPORT"_s;
+    const QString name = u"C"_s + Num(code) + u".XML"_s;
+    wolk.Log_srv(u"Customer EXPORT:"_s + name + u" Table:"_s + Num(wolk.Cust_XML_E), Export_Category);
+
+    QString plants;
+    bool related = Get_Site_Plants(code, 0, -1, plants);
+    if (wolk.AddAllSitesRelation && (!related || plants != u"*"_s)) Add_All_Sites_Relation(code, plants, related);
+    bool send = related;
+    if (supplier && Any_Site_Plants({{code, -1, 0}, {code, -2, 0}, {code, -3, 0}}, plants)) send = true;
+    if (!send) {
+        Mark_Customer(code, former);  // no plant has it: nothing to send
+        return;
+    }
+
+    if (!Export_Staged(wolk, wolk.Cust_XML_E, {Num(code)}, name, step)) return;
+    const bool queue = Queue_Requests_Enabled();
+    QList<int> unrelated;
+    bool all_sent = true;
+    for (const auto& entry : wolk.Lst_Comm_Plants) {
+        const int plant = Plant_Of(entry);
+        if (plant == former) continue;  // the plant the change came from
+        Debug_Msg(u"From:"_s + Staged_Path(wolk, name) + u"  To:"_s + Plant_Xmt_Folder(wolk.Comm_Dir, plant));
+        if (Plants_List_Has_Plant(plants, plant)) {
+            if (!Send_File_To_Plant(wolk, name, u"Cust File"_s, plant)) all_sent = false;
+        } else if (queue) {
+            unrelated << plant;
+        }
+    }
+    Remove_Staged(wolk, name);
+    if (!all_sent) {
+        Report_Unsent(step, name, u"a copy failed"_s);
+        return;
+    }
+    Queue_Requests(unrelated, Op_Send_Customer, code);
+    Mark_Customer(code, former);
+}
+
+void Export_Customers(TFrm_Wolk_Main& wolk)
+{
+    TDRXQVQuery q;
+    Prepare(q, u" Select * from ZU_SUP_CUS  Where CST_XMT_STATUS >= 0 "_s);
+    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+        Export_Customer(wolk, Int_Of(row, u"SUPPLIER_CUSTOMER_CODE"_s), Int_Of(row, u"CST_XMT_STATUS"_s),
+                        row.FieldByName(u"SUPPLIER"_s).AsString().trimmed() == u"T"_s);
+    });
+}
+
+// ---- 7. contracts ----
+
+void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer, int former)
+{
+    const QString step = u"Contract EXPORT"_s;
+    const QString name = u"L"_s + Num(number) + u".XML"_s;
+    QString plants;
+    bool related = Get_Site_Plants(number, 0, -2, plants);
+    if (customer > 0 && !related)
+        related = Any_Site_Plants(
+            {{customer, 0, -1}, {customer, -1, 0}, {customer, -2, 0}, {customer, -3, 0}}, plants);
+    if (!related && !(branch > 0)) return;  // read again at the next run
+
+    wolk.Log_srv(u"Contract EXPORT :"_s + name + u", using table :"_s + Num(wolk.CONTRACT_XML_E), Export_Category);
+    if (!Export_Staged(wolk, wolk.CONTRACT_XML_E, {Num(number)}, name, step)) return;
+    const bool queue = Queue_Requests_Enabled();
+    QList<int> unrelated;
+    bool all_sent = true;
+    for (const auto& entry : wolk.Lst_Comm_Plants) {
+        const int plant = Plant_Of(entry);
+        bool to_plant = false;
+        if (branch == 0 && related) {
+            if (Plants_List_Has_Plant(plants, plant)) to_plant = true;
+            else if (queue) unrelated << plant;
+        } else if (branch != 0) {
+            to_plant = plant == branch;
+        }
+        if (to_plant && !Send_File_To_Plant(wolk, name, u"Contract File"_s, plant)) all_sent = false;
+    }
+    Remove_Staged(wolk, name);
+    if (!all_sent) {
+        Report_Unsent(step, name, u"a copy failed"_s);
+        return;
+    }
+    Queue_Requests(unrelated, Op_Send_Contract, number);
+    Run_Sql(u" update ZU_CONTRACTS set CTR_XMT_STATUS = -1 Where CTR_NUMBER = :N and CTR_XMT_STATUS = :read"_s,
+            {{u"N"_s, number}, {u"read"_s, former}});
+}
+
+void Export_Contracts(TFrm_Wolk_Main& wolk)
+{
+    TDRXQVQuery q;
+    Prepare(q, u" Select * from ZU_CONTRACTS  Where CTR_XMT_STATUS >= 0 "_s);
+    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+        Export_Contract(wolk, Int_Of(row, u"CTR_NUMBER"_s), Int_Of(row, u"CTR_BRANCH"_s), Int_Of(row, u"CTR_CUSTOMER"_s),
+                        Int_Of(row, u"CTR_XMT_STATUS"_s));
+    });
+}
+
+// ---- 8. sites ----
+
+void Export_Site(TFrm_Wolk_Main& wolk, int branch, int account, int number, int former)
+{
+    const QString step = u"site EXPORT"_s;
+    const QString name = u"E"_s + Num(branch) + u'_' + Num(account) + u'_' + Num(number) + u".XML"_s;
+    auto mark = [&] {
+        Run_Sql(u" update ZU_SITES set SITE_XMT_STATUS = -1 Where SITE_ACC_BRANCH = :B and SITE_ACCOUNT_NO = :A "
+                "and SITE_NUMBER = :N and SITE_XMT_STATUS = :read"_s,
+                {{u"B"_s, branch}, {u"A"_s, account}, {u"N"_s, number}, {u"read"_s, former}});
+    };
+    QString plants;
+    const bool related =
+        Any_Site_Plants({{account, 0, -1}, {account, -1, 0}, {account, -2, 0}, {account, -3, 0}}, plants);
+    if (!related) {
+        mark();  // no plant has it: nothing to send
+        return;
+    }
+    wolk.Log_srv(u"site EXPORT :"_s + name + u", using table :"_s + Num(wolk.site_xml_e), Export_Category);
+    if (!Export_Staged(wolk, wolk.site_xml_e, {Num(branch), Num(account), Num(number)}, name, step)) return;
+    bool all_sent = true;
+    for (const auto& entry : wolk.Lst_Comm_Plants) {
+        const int plant = Plant_Of(entry);
+        if (plant == former || !Plants_List_Has_Plant(plants, plant)) continue;
+        if (!Send_File_To_Plant(wolk, name, u"Site File"_s, plant)) all_sent = false;
+    }
+    Remove_Staged(wolk, name);
+    if (!all_sent) {
+        Report_Unsent(step, name, u"a copy failed"_s);
+        return;
+    }
+    mark();
+}
+
+void Export_Sites(TFrm_Wolk_Main& wolk)
+{
+    TDRXQVQuery q;
+    Prepare(q, u" Select * from ZU_SITES  Where SITE_XMT_STATUS >= 0 "_s);
+    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+        Export_Site(wolk, Int_Of(row, u"SITE_ACC_BRANCH"_s), Int_Of(row, u"SITE_ACCOUNT_NO"_s),
+                    Int_Of(row, u"SITE_NUMBER"_s), Int_Of(row, u"SITE_XMT_STATUS"_s));
+    });
+}
+
+// ---- 9. truck work plans ----
+
+void Export_Work_Plan(TFrm_Wolk_Main& wolk, int truck, int serial, int dispatcher, int former)
+{
+    const QString name = u"W"_s + Num(truck) + u'_' + Num(serial) + u".XML"_s;
+    auto mark = [&] {
+        Run_Sql(u" Update ZU_TRC_WORK_PLAN  SET TWP_XMT_STATUS = -1 WHERE TWP_TRUCK_ID =:TR and TWP_SERIAL =:S "
+                "and TWP_XMT_STATUS = :read"_s,
+                {{u"TR"_s, truck}, {u"S"_s, serial}, {u"read"_s, former}});
+    };
+    if (former >= No_Work_Plan_File) {
+        mark();
+        return;
+    }
+    if (!Export_Staged(wolk, wolk.truck_work_plan_exp_tbl, {Num(truck), Num(serial)}, name, u"Work plan EXPORT"_s))
+        return;
+    int master = 0;
+    Get_Int_Fld(Tbl_Dispatcher_Destinations, dispatcher, u"MASTER_DISPATCHER"_s, master);
+    // Sends to the plants and deletes the staged file; one that a plant could not take stays.
+    const bool all_sent = master == 0 ? Send_Xml_To_Sons(wolk, dispatcher, 0, name)
+                                      : Send_Xml_To_Sons(wolk, master, former, name);
+    if (!all_sent) {
+        Report_Unsent(u"Work plan EXPORT"_s, name, u"a copy failed"_s);
+        return;
+    }
+    mark();
+}
+
+void Export_Work_Plans(TFrm_Wolk_Main& wolk)
+{
+    TDRXQVQuery q;
+    Prepare(q, u" Select * from ZU_TRC_WORK_PLAN  WHERE TWP_XMT_STATUS >= 0 "_s);
+    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+        Export_Work_Plan(wolk, Int_Of(row, u"TWP_TRUCK_ID"_s), Int_Of(row, u"TWP_SERIAL"_s),
+                         Int_Of(row, u"TWP_DISPATCHER"_s), Int_Of(row, u"TWP_XMT_STATUS"_s));
+    });
+}
+
+// ---- 10. orders ----
+
+QString Right_Trimmed(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
+    return text;
+}
+
+void Export_Order(TFrm_Wolk_Main& wolk, int plant, int number, int dispatcher, const QString& former)
+{
+    const bool full = former >= u"F"_s;
+    const int definition = full ? wolk.Order_XML_E_long : wolk.Order_XML_E_short;
+    const bool include_itself = former == (full ? u"F"_s : u"D"_s);
+    wolk.Log_srv(u"ORDERS EXPORT :"_s + Num(number) + u", using table :"_s + Num(definition), Export_Category);
+    // Each exports and sends when there is a plant to send to; false when a file did not get out.
+    const bool all_sent = Is_Master_Dispatcher(dispatcher)
+        ? Send_Orders_To_Sons(wolk, dispatcher, plant, number, definition)
+        : Send_orders_To_Brothers(wolk, dispatcher, plant, number, definition, include_itself);
+    if (!all_sent) {
+        Report_Unsent(u"ORDERS EXPORT"_s, u"O"_s + Num(plant) + u'_' + Num(number) + u".XML"_s,
+                      u"the export or a copy failed"_s);
+        return;
+    }
+    Run_Sql(u" Update ZU_ORDERS  SET COR_UPDATE_CENTER = 'T' WHERE COR_PLANT=:P AND COR_NUMBER=:N "
+            "AND COR_UPDATE_CENTER = :read"_s,
+            {{u"P"_s, plant}, {u"N"_s, number}, {u"read"_s, former}});
+}
+
+void Export_Orders(TFrm_Wolk_Main& wolk)
+{
+    TDRXQVQuery q;
+    Prepare(q, u" Select * from ZU_ORDERS WHERE COR_UPDATE_CENTER < 'T'"_s);
+    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+        Export_Order(wolk, Int_Of(row, u"COR_PLANT"_s), Int_Of(row, u"COR_NUMBER"_s), Int_Of(row, u"COR_DISPATCHER"_s),
+                     Right_Trimmed(row.FieldByName(u"COR_UPDATE_CENTER"_s).AsString()));
+    });
+}
+
+// ---- 12. broadcast ----
+
+void Broadcast_Files(TFrm_Wolk_Main& wolk)
+{
+    if (wolk.Comm_Dir.trimmed().isEmpty()) return;  // no exchange tree: no broadcast folder
+    const QString folder = Broadcast_Folder(wolk.Comm_Dir);
+    const QStringList files = Find_Ready_File(folder, u"*.*"_s).split(u',', Qt::SkipEmptyParts);
+    if (!wolk.run_as_service) {
+        wolk.lbx_broadcast.Clear();
+        for (const QString& file : files) wolk.lbx_broadcast.Add(file);
+    }
+    QString name;
+    try {
+        for (const QString& file : files) {
+            name = file.toUpper();
+            bool all_sent = true;
+            for (const auto& entry : wolk.Lst_Comm_Plants) {
+                const int plant = Plant_Of(entry);
+                if (!Copy_File_To_Plant(wolk, folder + file, file, plant)) {
+                    all_sent = false;
+                    continue;
+                }
+                wolk.Log_srv(u"file "_s + name + u"sent to plant:"_s + Num(plant), u"SEND_FILES"_s);
+            }
+            // A file that some plant could not take stays for the next run.
+            if (!all_sent) continue;
+            if (!QFile::remove(folder + file))
+                Tables_Error(u"Error on Broadcast files:"_s + name + u",the file cannot be deleted"_s);
+        }
+    } catch (const std::exception& e) {
+        Tables_Error(u"Error on Broadcast files:"_s + name + u',' + Exception_Text(e));
+    } catch (...) {
+        Tables_Error(u"Error on Broadcast files:"_s + name + u",unknown exception"_s);
+    }
+}
+
+// ---- steps 1 to 11 ----
+
+void Import_And_Export(TFrm_Wolk_Main& wolk)
+{
+    Do_Import(wolk);
+    if (wolk.SDT_XML_E > 0) Export_Temp_Tickets(wolk);
+    Delete_Cancelled_Temp_Tickets();
+    QSet<int> held_back;
+    if (wolk.comm_req_xnl_e > 0) Send_Comm_Requests(wolk, held_back);
+    Exec_Comm_Req(0, wolk.Comm_Dir, held_back);
+    if (wolk.Cust_XML_E > 0) Export_Customers(wolk);
+    if (wolk.CONTRACT_XML_E > 0) Export_Contracts(wolk);
+    if (wolk.site_xml_e > 0) Export_Sites(wolk);
+    if (wolk.truck_work_plan_exp_tbl > 0) Export_Work_Plans(wolk);
+    if (wolk.Order_XML_E_long > 0) Export_Orders(wolk);
+    Run_Sql(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, {}, u"vorndb"_s);
+}
+
+void Log_Run_Error(TFrm_Wolk_Main& wolk, const QString& text) noexcept
+{
+    try {
+        wolk.Log_srv(u"IMPORT EXPORT ERROR"_s, u"WOLK"_s);
+        Write_Err_Log(u"IMPORT EXPORT ERROR Exeption:"_s + text, Job_Exchange);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void Timer_Xml_Import_ExportTimer(TFrm_Wolk_Main& wolk)
+{
+    try {
+        Import_And_Export(wolk);
+    } catch (const std::exception& e) {
+        Log_Run_Error(wolk, Exception_Log_Text(e));
+        return;
+    } catch (...) {
+        Log_Run_Error(wolk, u"unknown exception"_s);
+        return;
+    }
+    Broadcast_Files(wolk);
+}
+
+void Install_Exchange_Job()
+{
+    Set_Job_Operation(Job_Exchange, [](TFrm_Wolk_Main& wolk) { Timer_Xml_Import_ExportTimer(wolk); });
+}

@@ -1,0 +1,602 @@
+#include "server/exchange/exchange_job.h"
+
+#include "server/exchange/transfer_calls.h"
+#include "server/host/wolk_main.h"
+#include "server/scheduler/job_table.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/db/query.h"
+#include "foundation/params/code_tables.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/drx_error.h"
+
+#include "tests/support/db_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int Sdt_Def = 11, Comm_Req_Def = 12, Cust_Def = 13, Contract_Def = 14, Site_Def = 15, Twp_Def = 16,
+              Order_Long_Def = 17, Order_Short_Def = 18;
+
+// The communicating plants; 13 has a folder on disk but is not in the list.
+const std::vector<int> Comm_Plants = {3, 5, 12};
+const std::vector<int> All_Plants = {3, 5, 12, 13};
+
+// A customer-site relation row: walk-in branch, customer, site, destination, plant.
+#define SITE_DISTANCE                                                                                  \
+    "insert into ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM) " \
+    "values "
+
+struct TExport_Call {
+    int definition;
+    QStringList params;
+    QString file_name;
+};
+
+void Insert_Destination(int line, const QString& description, int plant, int master)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText("insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (3208, :L, :D, :X)");
+    q.ParamByName("L").SetAsInteger(line);
+    q.ParamByName("D").SetAsString(description);
+    q.ParamByName("X").SetAsStringAscii(Pack({{1, QString::number(plant)}, {5, QString::number(master)}}));
+    q.ExecSQL();
+}
+
+// An exchange tree with plants 3, 5 and 12 communicating, dispatchers of table 3208 (master 20
+// with sons 21 and 22; line 7 at plant 12, line 8 at plant 13), a fake export that writes the
+// file unless told to fail, and a clock half a day into a day well after the files' times.
+class ExchangeJob : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Reset_Code_Table_Caches();
+        env.Exec_Raw(R"(
+insert into ZUTBLDEF (TABLEID, TABLETYPE, INPUT_TYPE_ID_D) values (3208, 'TRAN TABLE', 70);
+insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) values
+  (70, 1, 'PLANT', 1, 1, 4), (70, 2, 'MASTER_DISPATCHER', 1, 5, 4);
+insert into ZU_BR_PL (B_P_NUM, B_P_ZONE) values (3, 1), (5, 1), (12, 1), (13, 1);
+)");
+        Insert_Destination(7, "G seven", 12, 0);
+        Insert_Destination(8, "H eight", 13, 0);
+        Insert_Destination(20, "A master", 12, 20);
+        Insert_Destination(21, "B son", 3, 20);
+        Insert_Destination(22, "C son", 5, 20);
+
+        main.Comm_Dir = "C:" + QString(env.Path("comm")).replace('/', '\\');
+        for (int plant : Comm_Plants) {
+            auto p = std::make_unique<TObj_Plant>();
+            p->plant = plant;
+            main.Lst_Comm_Plants.Add(QString::number(plant), std::move(p));
+        }
+        Make_Folders();
+        main.SDT_XML_E = Sdt_Def;
+        main.comm_req_xnl_e = Comm_Req_Def;
+        main.Cust_XML_E = Cust_Def;
+        main.CONTRACT_XML_E = Contract_Def;
+        main.site_xml_e = Site_Def;
+        main.truck_work_plan_exp_tbl = Twp_Def;
+        main.Order_XML_E_long = Order_Long_Def;
+        main.Order_XML_E_short = Order_Short_Def;
+
+        Set_Export_Xml_By_Def([this](int def, const QStringList& params, const QString& folder, const QString& name) {
+            exports.push_back({def, params, name});
+            if (on_export) on_export(name);
+            if (failing.contains(name)) return false;
+            QFile f(folder + name);
+            return f.open(QIODevice::WriteOnly) && f.write("<DRXDb/>") > 0;
+        });
+    }
+    void TearDown() override
+    {
+        Set_Export_Xml_By_Def(nullptr);
+        Set_Do_Import(nullptr);
+        Reset_Code_Table_Caches();
+    }
+
+    void Make_Folders() const
+    {
+        for (int plant : All_Plants) QDir().mkpath(env.Path("comm/P" + QString::number(plant) + "/XMT"));
+        QDir().mkpath(env.Path("comm/Temp"));
+        QDir().mkpath(env.Path("comm/Xmt"));
+    }
+    QString Xmt(int plant) const { return env.Path("comm/P" + QString::number(plant) + "/XMT"); }
+    // Empties every outgoing folder.
+    void Clear_Plant_Folders() const
+    {
+        for (int plant : All_Plants) QDir(Xmt(plant)).removeRecursively();
+        Make_Folders();
+    }
+    // Plants whose outgoing folder holds the file.
+    std::vector<int> Receivers(const QString& name) const
+    {
+        std::vector<int> out;
+        for (int plant : All_Plants)
+            if (QFile::exists(Xmt(plant) + "/" + name)) out.push_back(plant);
+        return out;
+    }
+    QStringList Staged() const { return QDir(env.Path("comm/Temp")).entryList(QDir::Files); }
+    static QString Value(const QString& sql) { return Sql_Value(sql).toString(); }
+    // The R-file name part of the clock: day number and 1/100000 days.
+    static QString Stamp() { return QString::number(Day) + "_50000"; }
+    std::vector<QString> Exported() const
+    {
+        std::vector<QString> out;
+        for (const TExport_Call& c : exports) out.push_back(c.file_name);
+        return out;
+    }
+
+    void Run() { Timer_Xml_Import_ExportTimer(main); }
+
+    static inline const int Day = Day_Number(System_Now()) + 2;
+    TDb_Env env;
+    TMessage_Capture messages;
+    TManual_Clock clock{Day + 0.5};
+    TFrm_Wolk_Main main;
+    std::vector<TExport_Call> exports;
+    QSet<QString> failing;                            // names whose export writes nothing
+    std::function<void(const QString&)> on_export;  // runs at each export
+};
+
+// ---- temporary tickets ----
+
+TEST_F(ExchangeJob, TempTicketGoesToItsRequestedPlant)
+{
+    struct TCase {
+        const char* name;
+        int req_plant;
+        int want_req_plant;
+        std::vector<int> receivers;
+    };
+    const TCase cases[] = {
+        {.name = "dispatcher line 7 at plant 12", .req_plant = -7, .want_req_plant = 12, .receivers = {12}},
+        {.name = "plant 5", .req_plant = 5, .want_req_plant = 5, .receivers = {5}},
+        // line 8's plant 13 does not communicate: only marked
+        {.name = "dispatcher at a plant off line", .req_plant = -8, .want_req_plant = 13, .receivers = {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw(QString("delete from ZU_SHD_TEMP; insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, "
+                             "SDT_REQ_PLANT, SDT_SHD_PLANT) values (4, 5001, %1, 0);")
+                         .arg(c.req_plant));
+        Clear_Plant_Folders();
+        exports.clear();
+
+        Run();
+
+        EXPECT_EQ(Receivers("P4_5001.XML"), c.receivers);
+        EXPECT_EQ(Value("select SDT_REQ_PLANT from ZU_SHD_TEMP"), QString::number(c.want_req_plant));
+        EXPECT_EQ(Value("select SDT_SHD_PLANT from ZU_SHD_TEMP"), "-1");
+        if (!c.receivers.empty()) {
+            ASSERT_EQ(exports.size(), 1u);
+            EXPECT_EQ(exports[0].definition, Sdt_Def);
+            EXPECT_EQ(exports[0].params, QStringList({"4", "5001"}));
+        }
+    }
+}
+
+TEST_F(ExchangeJob, CancelledTempTicketsAndActiveOrdersAreRemoved)
+{
+    env.Exec_Raw(R"(
+insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_BATCH_TERMINAL) values
+  (1, 10, -999999999), (1, 11, -20000), (1, 12, -5000);
+insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_CODE) values (1, 10, 1), (1, 11, 1), (1, 12, 1);
+insert into ZU_TEMP_MIX_COMP (MCT_PLANT_NO, MCT_DATETIME) values (1, 10), (1, 11), (1, 12);
+insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_ACTIVE) values (1, 1, 'C'), (1, 2, 'T');
+)");
+    Run();
+
+    // Below -10000 the additions and mix rows go; only -999999999 loses the ticket row too.
+    EXPECT_EQ(Value("select group_concat(SDT_DATE) from (select SDT_DATE from ZU_SHD_TEMP order by 1)"), "11,12");
+    EXPECT_EQ(Value("select group_concat(SDAT_DATETIME) from ZU_SHDT_ADDITION"), "12");
+    EXPECT_EQ(Value("select group_concat(MCT_DATETIME) from ZU_TEMP_MIX_COMP"), "12");
+    EXPECT_EQ(Value("select group_concat(ACO_NUMBER) from ZU_ACTIVE_ORDER"), "2");
+}
+
+// ---- communication requests ----
+
+TEST_F(ExchangeJob, RequestFileGoesToTheStationsPlants)
+{
+    struct TCase {
+        int station;
+        std::vector<int> receivers;
+    };
+    const TCase cases[] = {
+        {.station = 0, .receivers = {3, 5, 12}},
+        {.station = 5, .receivers = {5}},
+        {.station = 99, .receivers = {}},  // not communicating
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.station);
+        env.Exec_Raw(QString("insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) "
+                             "values (77, %1, 2011, '40');")
+                         .arg(c.station));
+        Clear_Plant_Folders();
+        exports.clear();
+
+        Run();
+
+        const QString name = "R77_" + Stamp() + ".XML";
+        EXPECT_EQ(Exported(), std::vector<QString>({name}));
+        EXPECT_EQ(exports[0].definition, Comm_Req_Def);
+        EXPECT_EQ(exports[0].params, QStringList({"77"}));
+        EXPECT_EQ(Receivers(name), c.receivers);
+        EXPECT_EQ(Staged(), QStringList());
+        // executed after the export: a station-only request is closed
+        EXPECT_EQ(Value("select count(*) from ZU_COMM_REQ"), "0");
+    }
+}
+
+// ---- customers ----
+
+TEST_F(ExchangeJob, CustomerGoesToItsPlantsExceptTheOneItCameFrom)
+{
+    env.Exec_Raw(R"(
+insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CST_XMT_STATUS) values (40, 3);
+insert into ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM)
+  values (0, 40, -1, 0, 0);
+)");
+    Run();
+
+    EXPECT_EQ(Receivers("C40.XML"), std::vector<int>({5, 12}));
+    EXPECT_EQ(Value("select CST_XMT_STATUS from ZU_SUP_CUS"), "-1");
+    EXPECT_EQ(Staged(), QStringList());
+}
+
+// A plant outside the customer's plants gets a request to ask for the customer, due ten days
+// back, while COMM_REQ_XML is set; a supplier's plants count too.
+TEST_F(ExchangeJob, CustomerOfSomePlantsQueuesARequestForTheOthers)
+{
+    Put_INI("CONCRETE", "COMM_REQ_XML", "7");
+    env.Exec_Raw(R"(
+insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CST_XMT_STATUS, SUPPLIER) values (41, 0, 'T');
+insert into ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM)
+  values (0, 41, -1, 0, 5), (-2, 41, 0, 0, 3);
+)");
+    Run();
+
+    EXPECT_EQ(Receivers("C41.XML"), std::vector<int>({3, 5}));
+    EXPECT_EQ(Value("select CST_XMT_STATUS from ZU_SUP_CUS"), "-1");
+    TDRXQVQuery q;
+    q.SQL.SetText("select CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1, CRQ_DO from ZU_COMM_REQ");
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("CRQ_STATION").AsInteger(), 12);
+    EXPECT_EQ(q.FieldByName("CRQ_OP_CODE").AsInteger(), 2011);
+    EXPECT_EQ(q.FieldByName("CRQ_PARAM1").AsString(), "41");
+    EXPECT_NEAR(q.FieldByName("CRQ_DO").AsDateTime(), Day + 0.5 - 10, 1e-6);
+}
+
+// A plant's change that arrives between the read and the mark stays marked for sending: the
+// customer goes out again at the next run, not back to that plant.
+TEST_F(ExchangeJob, CustomerChangedBetweenReadAndMarkIsNotLost)
+{
+    env.Exec_Raw(R"(
+insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CST_XMT_STATUS) values (40, 0), (41, 0);
+insert into ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM)
+  values (0, 40, -1, 0, 0), (0, 41, -1, 0, 0);
+)");
+    on_export = [](const QString& name) {
+        if (name == "C40.XML") Exec_Sql("update ZU_SUP_CUS set CST_XMT_STATUS = 3 where SUPPLIER_CUSTOMER_CODE = 41");
+    };
+    Run();
+    EXPECT_EQ(Value("select CST_XMT_STATUS from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = 41"), "3");
+
+    on_export = nullptr;
+    Clear_Plant_Folders();
+    Run();
+    EXPECT_EQ(Receivers("C41.XML"), std::vector<int>({5, 12}));
+    EXPECT_EQ(Receivers("C40.XML"), std::vector<int>());
+    EXPECT_EQ(Value("select group_concat(CST_XMT_STATUS) from ZU_SUP_CUS"), "-1,-1");
+}
+
+// ---- what is marked without a file, and what stays ----
+
+TEST_F(ExchangeJob, RowsWithoutPlantsAreMarkedWithoutAFile)
+{
+    struct TCase {
+        const char* name;
+        const char* seed;
+        const char* mark_sql;
+        const char* want_mark;
+    };
+    const TCase cases[] = {
+        {.name = "customer without relations",
+         .seed = "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CST_XMT_STATUS) values (42, 0)",
+         .mark_sql = "select CST_XMT_STATUS from ZU_SUP_CUS",
+         .want_mark = "-1"},
+        {.name = "site without relations",
+         .seed = "insert into ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER, SITE_XMT_STATUS) "
+                 "values (0, 42, 1, 0)",
+         .mark_sql = "select SITE_XMT_STATUS from ZU_SITES",
+         .want_mark = "-1"},
+        {.name = "work plan at 1000000000",
+         .seed = "insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_DISPATCHER, TWP_XMT_STATUS) "
+                 "values (70, 0, 21, 1000000000)",
+         .mark_sql = "select TWP_XMT_STATUS from ZU_TRC_WORK_PLAN",
+         .want_mark = "-1"},
+        // a contract of no branch without relations waits as it is
+        {.name = "contract without relations",
+         .seed = "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS) values (60, 0, 42, 0)",
+         .mark_sql = "select CTR_XMT_STATUS from ZU_CONTRACTS",
+         .want_mark = "0"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw(QString(c.seed) + ";");
+        exports.clear();
+
+        Run();
+
+        EXPECT_EQ(Exported(), std::vector<QString>());
+        EXPECT_EQ(Value(c.mark_sql), c.want_mark);
+    }
+}
+
+TEST_F(ExchangeJob, ContractsSitesAndWorkPlansReachTheirPlants)
+{
+    Put_INI("CONCRETE", "COMM_REQ_XML", "7");
+    struct TCase {
+        const char* name;
+        const char* seed;
+        const char* file;
+        std::vector<int> receivers;
+        const char* requests = "";  // queued: op/station/parameter
+    };
+    const TCase cases[] = {
+        {.name = "contract of branch 5, whatever its relations",
+         .seed = "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS) values (60, 5, 0, 0);"
+                 SITE_DISTANCE "(0, 60, -2, 0, 0)",
+         .file = "L60.XML",
+         .receivers = {5}},
+        {.name = "contract related through its customer",
+         .seed = "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS) values (61, 0, 43, 0);"
+                 SITE_DISTANCE "(0, 43, -1, 0, 12)",
+         .file = "L61.XML",
+         .receivers = {12},
+         .requests = "2013/3/61,2013/5/61"},
+        {.name = "site changed by plant 5",
+         .seed = "insert into ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER, SITE_XMT_STATUS) "
+                 "values (0, 44, 2, 5); " SITE_DISTANCE "(0, 44, -1, 0, 0)",
+         .file = "E0_44_2.XML",
+         .receivers = {3, 12}},
+        // the sons of dispatcher 21's master 20, line 22 (the former mark) left out
+        {.name = "work plan",
+         .seed = "insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_DISPATCHER, TWP_XMT_STATUS) "
+                 "values (70, 1, 21, 22)",
+         .file = "W70_1.XML",
+         .receivers = {3, 12}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw(QString(c.seed) + "; delete from ZU_COMM_REQ;");
+        Clear_Plant_Folders();
+
+        Run();
+
+        EXPECT_EQ(Receivers(c.file), c.receivers);
+        EXPECT_EQ(Staged(), QStringList());
+        EXPECT_EQ(Value("select group_concat(CRQ_OP_CODE || '/' || CRQ_STATION || '/' || CRQ_PARAM1) "
+                        "from (select * from ZU_COMM_REQ order by CRQ_STATION)"),
+                  c.requests);
+    }
+    EXPECT_EQ(Value("select group_concat(CTR_XMT_STATUS) from ZU_CONTRACTS"), "-1,-1");
+    EXPECT_EQ(Value("select SITE_XMT_STATUS from ZU_SITES"), "-1");
+    EXPECT_EQ(Value("select TWP_XMT_STATUS from ZU_TRC_WORK_PLAN"), "-1");
+}
+
+// ---- orders ----
+
+TEST_F(ExchangeJob, OrdersGoToTheSonsOrTheBrothers)
+{
+    struct TCase {
+        const char* update_center;
+        int dispatcher;
+        int definition;
+        std::vector<int> receivers;
+    };
+    const TCase cases[] = {
+        // a son: its brothers are the sons of master 20, itself (plant 3) included for 'D' and 'F'
+        {.update_center = "D", .dispatcher = 21, .definition = Order_Short_Def, .receivers = {3, 5, 12}},
+        {.update_center = "E", .dispatcher = 21, .definition = Order_Short_Def, .receivers = {5, 12}},
+        {.update_center = "F", .dispatcher = 21, .definition = Order_Long_Def, .receivers = {3, 5, 12}},
+        {.update_center = "G", .dispatcher = 21, .definition = Order_Long_Def, .receivers = {5, 12}},
+        // the master: every son, its own line included
+        {.update_center = "E", .dispatcher = 20, .definition = Order_Short_Def, .receivers = {3, 5, 12}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.update_center) + " " + std::to_string(c.dispatcher));
+        env.Exec_Raw(QString("delete from ZU_ORDERS; insert into ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_DISPATCHER, "
+                             "COR_UPDATE_CENTER) values (5, 80, %1, '%2');")
+                         .arg(c.dispatcher)
+                         .arg(c.update_center));
+        Clear_Plant_Folders();
+        exports.clear();
+
+        Run();
+
+        ASSERT_EQ(Exported(), std::vector<QString>({"O5_80.XML"}));
+        EXPECT_EQ(exports[0].definition, c.definition);
+        EXPECT_EQ(Receivers("O5_80.XML"), c.receivers);
+        EXPECT_EQ(Value("select COR_UPDATE_CENTER from ZU_ORDERS"), "T");
+    }
+}
+
+// ---- broadcast ----
+
+TEST_F(ExchangeJob, BroadcastReachesEveryPlantUnderItsOwnName)
+{
+    env.Write_File("comm/Xmt/a_1.xml", "new");
+    env.Write_File("comm/Xmt/B2.XML", "b");
+    env.Write_File("comm/P5/XMT/A_1.XML", "old");  // the same name in other letters is replaced
+
+    Run();
+
+    EXPECT_EQ(Receivers("a_1.xml"), std::vector<int>({3, 12}));
+    EXPECT_EQ(env.Read_File("comm/P5/XMT/A_1.XML"), "new");
+    EXPECT_FALSE(QFile::exists(Xmt(5) + "/a_1.xml"));
+    EXPECT_EQ(Receivers("B2.XML"), Comm_Plants);
+    EXPECT_EQ(QDir(env.Path("comm/Xmt")).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(main.lbx_broadcast.Items(), QStringList({"a_1.xml", "B2.XML"}));
+}
+
+// ---- failures ----
+
+// A file that does not reach a plant leaves its row marked for sending, reported; the next
+// run sends it.
+TEST_F(ExchangeJob, FailedExportOrCopyLeavesTheRowForTheNextRun)
+{
+    struct TCase {
+        const char* name;
+        const char* seed;
+        const char* file;  // %S: the request stamp
+        const char* mark_sql;
+        const char* unsent;
+        const char* sent;
+        std::vector<int> receivers;
+    };
+    const TCase cases[] = {
+        {.name = "temporary ticket",
+         .seed = "insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_PLANT, SDT_SHD_PLANT) values (4, 5001, 12, 0)",
+         .file = "P4_5001.XML",
+         .mark_sql = "select SDT_SHD_PLANT from ZU_SHD_TEMP",
+         .unsent = "0",
+         .sent = "-1",
+         .receivers = {12}},
+        {.name = "request",
+         .seed = "insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) values (77, 0, 2011, '40')",
+         .file = "R77_%S.XML",
+         .mark_sql = "select count(*) from ZU_COMM_REQ",
+         .unsent = "1",
+         .sent = "0",
+         .receivers = {3, 5, 12}},
+        {.name = "customer",
+         .seed = "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CST_XMT_STATUS) values (40, 0);"
+                 SITE_DISTANCE "(0, 40, -1, 0, 0)",
+         .file = "C40.XML",
+         .mark_sql = "select CST_XMT_STATUS from ZU_SUP_CUS",
+         .unsent = "0",
+         .sent = "-1",
+         .receivers = {3, 5, 12}},
+        {.name = "contract",
+         .seed = "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS) values (60, 12, 0, 0)",
+         .file = "L60.XML",
+         .mark_sql = "select CTR_XMT_STATUS from ZU_CONTRACTS",
+         .unsent = "0",
+         .sent = "-1",
+         .receivers = {12}},
+        {.name = "site",
+         .seed = "insert into ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER, SITE_XMT_STATUS) "
+                 "values (0, 40, 2, 0); " SITE_DISTANCE "(0, 40, -1, 0, 0)",
+         .file = "E0_40_2.XML",
+         .mark_sql = "select SITE_XMT_STATUS from ZU_SITES",
+         .unsent = "0",
+         .sent = "-1",
+         .receivers = {3, 5, 12}},
+        {.name = "work plan",
+         .seed = "insert into ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_DISPATCHER, TWP_XMT_STATUS) "
+                 "values (70, 0, 21, 0)",
+         .file = "W70_0.XML",
+         .mark_sql = "select TWP_XMT_STATUS from ZU_TRC_WORK_PLAN",
+         .unsent = "0",
+         .sent = "-1",
+         .receivers = {3, 5, 12}},
+        {.name = "order",
+         .seed = "insert into ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_DISPATCHER, COR_UPDATE_CENTER) values (5, 80, 21, 'D')",
+         .file = "O5_80.XML",
+         .mark_sql = "select COR_UPDATE_CENTER from ZU_ORDERS",
+         .unsent = "D",
+         .sent = "T",
+         .receivers = {3, 5, 12}},
+    };
+    enum class TFailure { Export_Writes_Nothing, Plant_Folder_Missing };
+    for (const TFailure failure : {TFailure::Export_Writes_Nothing, TFailure::Plant_Folder_Missing}) {
+        for (const TCase& c : cases) {
+            const bool no_file = failure == TFailure::Export_Writes_Nothing;
+            SCOPED_TRACE(std::string(c.name) + (no_file ? ", export writes nothing" : ", plant 12 cannot take it"));
+            env.Exec_Raw("delete from ZU_SHD_TEMP; delete from ZU_COMM_REQ; delete from ZU_SUP_CUS; "
+                         "delete from ZU_CONTRACTS; delete from ZU_SITES; delete from ZU_SITE_DISTANCE; "
+                         "delete from ZU_TRC_WORK_PLAN; delete from ZU_ORDERS; " +
+                         QString(c.seed) + ";");
+            Clear_Plant_Folders();
+            const QString file = QString(c.file).replace("%S", Stamp());
+            if (no_file) failing = {file};
+            else QDir(Xmt(12)).removeRecursively();
+            const int errors_before = env.Error_Log().size();
+
+            Run();
+
+            EXPECT_EQ(Value(c.mark_sql), c.unsent);
+            const QString errors = env.Error_Log().mid(errors_before).join('\n');
+            EXPECT_TRUE(errors.contains("kept for the next run: " + file)) << errors.toStdString();
+            if (no_file) {
+                EXPECT_EQ(Receivers(file), std::vector<int>());
+            }
+
+            failing.clear();
+            Make_Folders();
+            Run();
+
+            EXPECT_EQ(Value(c.mark_sql), c.sent);
+            EXPECT_EQ(Receivers(file), c.receivers);
+            EXPECT_EQ(Staged(), QStringList());
+        }
+    }
+}
+
+TEST_F(ExchangeJob, BroadcastFileThatAPlantCannotTakeStays)
+{
+    env.Write_File("comm/Xmt/B2.XML", "b");
+    QDir(Xmt(12)).removeRecursively();
+
+    Run();
+    EXPECT_EQ(Receivers("B2.XML"), std::vector<int>({3, 5}));
+    EXPECT_TRUE(QFile::exists(env.Path("comm/Xmt/B2.XML")));
+
+    Make_Folders();
+    Run();
+    EXPECT_EQ(Receivers("B2.XML"), Comm_Plants);
+    EXPECT_FALSE(QFile::exists(env.Path("comm/Xmt/B2.XML")));
+}
+
+// An exception before the broadcast ends the run with the job's error line.
+TEST_F(ExchangeJob, ExceptionEndsTheRun)
+{
+    env.Exec_Raw("insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_PLANT, SDT_SHD_PLANT) "
+                 "values (4, 5001, 12, 0);");
+    env.Write_File("comm/Xmt/B2.XML", "b");
+    Set_Do_Import([](TFrm_Wolk_Main&) { throw EDrxError("import broke"); });
+
+    Run();
+
+    const QString errors = env.Error_Log().join('\n');
+    EXPECT_TRUE(errors.contains("IMPORT EXPORT ERROR Exeption:import broke Code : 99978")) << errors.toStdString();
+    EXPECT_TRUE(main.lbx_console.Items().join('\n').contains("IMPORT EXPORT ERROR"));
+    EXPECT_EQ(Exported(), std::vector<QString>());
+    EXPECT_EQ(Receivers("B2.XML"), std::vector<int>());
+}
+
+TEST_F(ExchangeJob, InstalledAsJob99978)
+{
+    int imports = 0;
+    Set_Do_Import([&imports](TFrm_Wolk_Main&) { ++imports; });
+    Install_Exchange_Job();
+
+    const TJob_Operation op = Job_Operation(99978);
+    ASSERT_TRUE(op);
+    op(main);
+    EXPECT_EQ(imports, 1);
+    Reset_Job_Table();
+}
+
+}  // namespace

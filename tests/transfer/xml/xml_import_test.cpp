@@ -1,0 +1,412 @@
+#include "transfer/xml/xml_import.h"
+
+#include "transfer/batch/exec_operation.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/params/tables_error.h"
+
+#include "tests/support/db_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Pieces of an exchange document.
+QString Field(const QString& name, int type, const QString& text, bool key = false)
+{
+    return u"<%1 TypeId=\"%2\" IsKey=\"%3\">%4</%1>"_s.arg(name).arg(type).arg(key ? u"T"_s : u"F"_s, text);
+}
+QString Row(const QString& fields)
+{
+    return u"<NEW_ROW>"_s + fields + u"</NEW_ROW>"_s;
+}
+QString Table(const QString& table, const QString& content)
+{
+    return u"<ZU_Tbl_1 TblName=\""_s + table + u"\">"_s + content + u"</ZU_Tbl_1>"_s;
+}
+QString Operation(int id, const QStringList& params = {}, int count = -1)
+{
+    QString children;
+    for (int i = 0; i < params.size(); ++i) children += u"<PARAM%1 Paramid=\"%1\">%2</PARAM%1>"_s.arg(i).arg(params[i]);
+    return u"<Exec_oper_%1 Exec_oper=\"%1\" No_of_params=\"%2\">"_s.arg(id).arg(count < 0 ? params.size() : count) +
+           children + u"</Exec_oper_%1>"_s.arg(id);
+}
+// An ORD row; without req the NOT NULL column REQ gets no value.
+QString Ord_Row(int no, const QString& name, const QString& req = u"r"_s, bool keys = true)
+{
+    return Row(Field(u"ORD_NO"_s, 1, QString::number(no), keys) + Field(u"BRANCH"_s, 1, u"2"_s, keys) +
+               Field(u"NAME"_s, 4, name) + (req.isEmpty() ? QString() : Field(u"REQ"_s, 4, req)));
+}
+
+struct TOperation_Run {
+    int id = 0;
+    QVariantList values = {};
+    int rows_stored = 0;  // ORD rows visible when it ran
+    bool received = false;
+    bool operator==(const TOperation_Run&) const = default;
+};
+void PrintTo(const TOperation_Run& r, std::ostream* os)
+{
+    *os << "{" << r.id << ", " << QVariant(r.values).toStringList().join(',').toStdString() << ", rows "
+        << r.rows_stored << (r.received ? ", received}" : "}");
+}
+
+// A database with the table ORD (key ORD_NO, BRANCH), the import log and the error log, and a
+// batch runner that records what it is asked to run.
+class XmlImport : public ::testing::Test {
+protected:
+    explicit XmlImport(TDb_Path path = TDb_Path::Native) : env(path)
+    {
+        Put_INI(u"GENERAL"_s, u"LOG_IMPORT_XML"_s, env.Path(u"import.log"_s));
+        Exec_Sql(u"create table ORD (ORD_NO INTEGER NOT NULL, BRANCH INTEGER NOT NULL, NAME TEXT, "
+                 "REQ TEXT NOT NULL, PRIMARY KEY (ORD_NO, BRANCH))"_s);
+        Value_Err_Msg_Mode = 1;
+        Set_Exec_Operation([this](int id, const QVariantList& values) {
+            runs.push_back({.id = id, .values = values, .rows_stored = Rows(), .received = Received_Params_In_Use()});
+        });
+    }
+    ~XmlImport() override
+    {
+        Set_Exec_Operation(nullptr);
+        Value_Err_Msg_Mode = 0;
+    }
+
+    bool Import(const QString& children, const QString& root = u"DRXDb"_s)
+    {
+        env.Write_File(u"in.xml"_s, (u"<?xml version='1.0'?><"_s + root + '>' + children + u"</"_s + root + '>').toUtf8());
+        return Import_Xml_By_Def(0, File(), true);
+    }
+    QString File() const { return env.Path(u"in.xml"_s); }
+    static int Rows() { return Sql_Value(u"select count(*) from ORD"_s).toInt(); }
+    static QString Name_Of(int no) { return Sql_Value(u"select NAME from ORD where ORD_NO = %1"_s.arg(no)).toString(); }
+    QStringList Log() const { return Log_Messages(env.Read_Lines(u"import.log"_s)); }
+    QStringList Errors() const { return Log_Messages(env.Error_Log()); }
+    void Clear_Logs() const
+    {
+        QFile::remove(env.Path(u"import.log"_s));
+        QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
+    }
+
+    TDb_Env env;
+    std::vector<TOperation_Run> runs;
+};
+
+class XmlImportPaths : public XmlImport, public ::testing::WithParamInterface<TDb_Path> {
+protected:
+    XmlImportPaths() : XmlImport(GetParam()) {}
+};
+
+// A failed insert inside the file's transaction leaves the transaction usable on both paths:
+// the row is updated by its key and the rows around it are stored.
+TEST_P(XmlImportPaths, FailedInsertIsUpdatedByKey)
+{
+    struct TCase {
+        const char* name = "";
+        QString row = {};
+        QStringList want_log = {};
+        QString want_error = {};  // the start of the only error line; empty for none
+        QString want_cause = {};  // a part of it
+        QString want_name = {};   // NAME of order 1 afterwards
+    };
+    const TCase cases[] = {
+        {.name = "duplicate key",
+         .row = Ord_Row(1, u"new"_s),
+         .want_log = {u"Before Insert: ORD"_s, u"Before Update: ORD"_s, u"After Insert/Update: ORD"_s},
+         .want_name = u"new"_s},
+        {.name = "other failure",
+         .row = Ord_Row(1, u"new"_s, QString()),
+         .want_log = {u"Before Insert: ORD"_s, u"Before Update: ORD"_s, u"After Insert/Update: ORD"_s},
+         .want_error = u"[CRITICAL] Insert failed: ORD | "_s,
+         .want_cause = u"NOT NULL constraint failed: ORD.REQ"_s,
+         .want_name = u"new"_s},
+        {.name = "no key",
+         .row = Ord_Row(1, u"new"_s, u"r"_s, false),
+         .want_log = {u"Before Insert: ORD"_s, u"After Insert/Update: ORD"_s},
+         .want_error = u"Received XML file to table :ORD-> No fields where defined as unique keys!"_s,
+         .want_name = u"old"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec_Sql(u"delete from ORD"_s);
+        Exec_Sql(u"insert into ORD (ORD_NO, BRANCH, NAME, REQ) values (1, 2, 'old', 'r')"_s);
+        Clear_Logs();
+
+        EXPECT_TRUE(Import(Table(u"ORD"_s, Ord_Row(7, u"before"_s) + c.row + Ord_Row(8, u"after"_s))));
+
+        EXPECT_EQ(Name_Of(1), c.want_name);
+        EXPECT_EQ(Rows(), 3);
+        // The middle row's lines: after the five of the start and the first row, before the five
+        // of the last row and the end.
+        const QStringList log = Log();
+        EXPECT_EQ(log.mid(5, log.size() - 10), c.want_log) << log.join('\n').toStdString();
+        const QStringList errors = Errors();
+        if (c.want_error.isEmpty()) {
+            EXPECT_EQ(errors, QStringList());
+        } else {
+            ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+            EXPECT_TRUE(errors[0].startsWith(c.want_error)) << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].contains(c.want_cause)) << errors[0].toStdString();
+            if (c.want_error.startsWith(u"[CRITICAL]"_s)) {
+                EXPECT_TRUE(errors[0].endsWith(u" Code : 9876541"_s));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, XmlImportPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+TEST_F(XmlImport, LogLinesFrameTheImportAndEachTable)
+{
+    EXPECT_TRUE(Import(Table(u"ORD"_s, Ord_Row(1, u"a"_s))));
+
+    EXPECT_EQ(Log(), (QStringList{u"Import Xml : "_s + File() + u"() "_s, u"Start XMLrecurse: "_s,
+                                  u"Start XMLrecurse: ORD"_s, u"Before Insert: ORD"_s, u"After Insert/Update: ORD"_s,
+                                  u"End XMLrecurse: ORD"_s, u"End XMLrecurse: "_s,
+                                  u"After Import Xml : "_s + File() + '(' + File() + u") "_s}));
+    EXPECT_EQ(Errors(), QStringList());
+}
+
+TEST_F(XmlImport, OperationElementsRunAroundTheirTable)
+{
+    struct TCase {
+        const char* name = "";
+        QString body = {};
+        std::vector<TOperation_Run> want_runs = {};
+        int want_rows = 0;
+    };
+    const QString first = Table(u"ORD"_s, Ord_Row(1, u"a"_s));
+    const QString second = Table(u"ORD"_s, Ord_Row(2, u"b"_s));
+    const TCase cases[] = {
+        {.name = "before, table, after",
+         .body = Operation(5, {u"x"_s, u"y"_s}) + first + Operation(6),
+         .want_runs = {{.id = 5, .values = {u"x"_s, u"y"_s}, .rows_stored = 0, .received = true},
+                       {.id = 6, .values = {}, .rows_stored = 1, .received = true}},
+         .want_rows = 1},
+        {.name = "a second table before the after operation",
+         .body = Operation(5) + first + second + Operation(6),
+         .want_runs = {{.id = 5, .rows_stored = 0, .received = true}},
+         .want_rows = 2},
+        {.name = "table first",
+         .body = first + Operation(6),
+         .want_runs = {{.id = 6, .rows_stored = 1, .received = true}},
+         .want_rows = 1},
+        {.name = "operation id 0", .body = Operation(0) + first, .want_runs = {}, .want_rows = 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec_Sql(u"delete from ORD"_s);
+        runs.clear();
+
+        EXPECT_TRUE(Import(c.body));
+
+        EXPECT_EQ(runs, c.want_runs);
+        EXPECT_EQ(Rows(), c.want_rows);
+    }
+    EXPECT_FALSE(Received_Params_In_Use());
+}
+
+// An error that ends the import leaves no row of the file, also the rows before it.
+TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
+{
+    struct TCase {
+        const char* name = "";
+        QString body = {};
+        QString want_message = {};
+    };
+    const QString good = Ord_Row(1, u"a"_s) + Ord_Row(2, u"b"_s);
+    const TCase cases[] = {
+        {.name = "date text no number in row 3",
+         .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
+                                            Field(u"REQ"_s, 4, u"r"_s) + Field(u"NAME"_s, 3, u"45000,5x"_s))),
+         .want_message = u"'45000,5x' is not a valid floating point value"_s},
+        {.name = "TypeId no number",
+         .body = Table(u"ORD"_s, good + Row(u"<ORD_NO TypeId=\"x\">3</ORD_NO>"_s)),
+         .want_message = u"'x' is not a valid integer value"_s},
+        {.name = "after operation with fewer children than its count",
+         .body = Table(u"ORD"_s, good) + Operation(6, {u"p"_s}, 2),
+         .want_message = u"Operation 6: 2 parameter values expected, 1 found"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear_Logs();
+        runs.clear();
+
+        EXPECT_FALSE(Import(c.body));
+
+        EXPECT_EQ(Rows(), 0);
+        EXPECT_TRUE(runs.empty());
+        EXPECT_EQ(Errors(), QStringList{u"Global error on XML Import ,Table:0,File:"_s + File() + u",error msg:"_s +
+                                        c.want_message + u" :  Code : 9999"_s});
+        EXPECT_TRUE(QFileInfo::exists(File()));
+    }
+}
+
+TEST_F(XmlImport, MissingFileEndsWithTheGlobalError)
+{
+    EXPECT_FALSE(Import_Xml_By_Def(0, env.Path(u"none.xml"_s), true));
+
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(u"Global error on XML Import ,Table:0,File:"_s + env.Path(u"none.xml"_s) +
+                                     u",error msg:"_s));
+}
+
+// Table and column names come from the file: only plain names of the schema that the settings
+// allow are written, and a refused row is not tried as an update either.
+TEST_F(XmlImport, RowsForTablesAndColumnsNotAllowedAreRefused)
+{
+    struct TCase {
+        const char* name = "";
+        QString tables_setting = {};  // GENERAL/IMPORT_XML_TABLES; empty: not set
+        QString body = {};
+        QString want_error = {};      // the start of the only error line; empty: stored
+    };
+    const QString row = Ord_Row(1, u"new"_s);
+    const TCase cases[] = {
+        {.name = "table name no identifier",
+         .body = Table(u"X;DROP"_s, row),
+         .want_error = u"[CRITICAL] Insert failed: X;DROP | "_s},
+        {.name = "table not in the schema",
+         .body = Table(u"NOTABLE"_s, row),
+         .want_error = u"[CRITICAL] Insert failed: NOTABLE | "_s},
+        {.name = "column name no identifier",
+         .body = Table(u"ORD"_s, Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
+                                     Field(u"NA-ME"_s, 4, u"x"_s))),
+         .want_error = u"[CRITICAL] Insert failed: ORD | "_s},
+        {.name = "column not in the table",
+         .body = Table(u"ORD"_s, Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
+                                     Field(u"NOPE"_s, 4, u"x"_s))),
+         .want_error = u"[CRITICAL] Insert failed: ORD | "_s},
+        {.name = "table outside IMPORT_XML_TABLES",
+         .tables_setting = u"ORD2"_s,
+         .body = Table(u"ORD"_s, row),
+         .want_error = u"[CRITICAL] Insert failed: ORD | "_s},
+        {.name = "table listed in another case", .tables_setting = u"ord2, Ord"_s, .body = Table(u"ORD"_s, row)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put_INI(u"GENERAL"_s, u"IMPORT_XML_TABLES"_s, c.tables_setting.isEmpty() ? u"*"_s : c.tables_setting);
+        Exec_Sql(u"delete from ORD"_s);
+        Exec_Sql(u"insert into ORD (ORD_NO, BRANCH, NAME, REQ) values (1, 2, 'old', 'r')"_s);
+        Clear_Logs();
+
+        EXPECT_TRUE(Import(c.body));
+
+        const QStringList errors = Errors();
+        if (c.want_error.isEmpty()) {
+            EXPECT_EQ(errors, QStringList());
+            EXPECT_EQ(Name_Of(1), u"new"_s);
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors[0].startsWith(c.want_error)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].endsWith(u" Code : 9876541"_s));
+        EXPECT_EQ(Name_Of(1), u"old"_s);
+        EXPECT_FALSE(Log().join('\n').contains(u"Before"_s)) << Log().join('\n').toStdString();
+    }
+}
+
+TEST_F(XmlImport, OperationOutsideTheSettingIsNotRun)
+{
+    Put_INI(u"GENERAL"_s, u"IMPORT_XML_OPERATIONS"_s, u"7, 8"_s);
+
+    EXPECT_TRUE(Import(Operation(5) + Table(u"ORD"_s, Ord_Row(1, u"a"_s)) + Operation(8)));
+
+    EXPECT_EQ(runs, (std::vector<TOperation_Run>{{.id = 8, .rows_stored = 1, .received = true}}));
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"operation 5 is not allowed"_s)) << errors[0].toStdString();
+    EXPECT_FALSE(Log().contains(u"Before ExecOp: 5"_s));
+    EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(XmlImport, ValuesAreBoundByTheirTypeId)
+{
+    Exec_Sql(u"create table VALS (ID INTEGER NOT NULL PRIMARY KEY, V)"_s);
+    struct TCase {
+        int type = 0;
+        QString text = {};
+        QVariant want = {};
+    };
+    const TCase cases[] = {
+        {.type = 4, .text = u"** abc"_s, .want = u" abc"_s},
+        {.type = 4, .text = u"**abc"_s, .want = u"**abc"_s},
+        {.type = 1, .text = u"42"_s, .want = 42},
+        {.type = 7, .text = u"abc"_s, .want = 0},
+        {.type = 2, .text = u"1 234.5 kg"_s, .want = 1234.5},
+        {.type = 2, .text = u"kg"_s, .want = 0.0},
+        {.type = 3, .text = u"45000.25"_s, .want = 45000.25},
+        {.type = 10, .text = u"0"_s, .want = 0.0},
+        {.type = 5, .text = u"file.txt"_s, .want = QVariant()},
+    };
+    QString rows;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows += Row(Field(u"ID"_s, 1, QString::number(i), true) + Field(u"V"_s, cases[i].type, cases[i].text));
+
+    ASSERT_TRUE(Import(Table(u"VALS"_s, rows)));
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text.toStdString());
+        EXPECT_EQ(Sql_Value(u"select V from VALS where ID = %1"_s.arg(i)), cases[i].want);
+    }
+    EXPECT_EQ(Errors(), QStringList());
+}
+
+TEST_F(XmlImport, EmptyRowAndTableWithoutTblNameWriteNothing)
+{
+    EXPECT_TRUE(Import(Table(u"ORD"_s, u"<NEW_ROW></NEW_ROW>"_s) + u"<ZU_Tbl_2>"_s + Ord_Row(1, u"a"_s) +
+                       u"</ZU_Tbl_2>"_s));
+
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(Log().join('\n').contains(u"Before Insert"_s));
+    EXPECT_EQ(Errors(), QStringList());
+}
+
+TEST_F(XmlImport, SubTableRowsFollowTheirParentRow)
+{
+    Exec_Sql(u"create table LINES (ORD_NO INTEGER NOT NULL, LINE INTEGER NOT NULL, PRIMARY KEY (ORD_NO, LINE))"_s);
+    const QString lines = Table(u"LINES"_s, Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"LINE"_s, 1, u"1"_s, true)) +
+                                                Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"LINE"_s, 1, u"2"_s, true)));
+
+    EXPECT_TRUE(Import(Table(u"ORD"_s, Ord_Row(1, u"a"_s) + lines + Ord_Row(2, u"b"_s))));
+
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Sql_Value(u"select count(*) from LINES"_s).toInt(), 2);
+    const QStringList log = Log();
+    EXPECT_LT(log.indexOf(u"Before Insert: ORD"_s), log.indexOf(u"Before Insert: LINES"_s));
+}
+
+TEST_F(XmlImport, OtherRootIsRefusedAndTheFileDeleted)
+{
+    for (const QString& root : {u"DRXdb"_s, u"ROOT"_s}) {
+        SCOPED_TRACE(root.toStdString());
+        Clear_Logs();
+
+        EXPECT_TRUE(Import(Table(u"ORD"_s, Ord_Row(1, u"a"_s)), root));
+
+        EXPECT_EQ(Rows(), 0);
+        EXPECT_FALSE(QFileInfo::exists(File()));
+        EXPECT_EQ(Errors(), QStringList{u"Unknown document type! :  Code : 9999"_s});
+    }
+}
+
+TEST_F(XmlImport, DefinitionFileNameIsUsedWithoutAFileName)
+{
+    Exec_Sql(u"insert into ZUASCIIDEF (ASCII_DEF_ID, FILE_NAME) values (12, '%1')"_s.arg(File()));
+    env.Write_File(u"in.xml"_s, (u"<?xml version='1.0'?><DRXDb>"_s + Table(u"ORD"_s, Ord_Row(1, u"a"_s)) +
+                                 u"</DRXDb>"_s).toUtf8());
+
+    EXPECT_TRUE(Import_Xml_By_Def(12, QString(), true));
+
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Log().value(0), u"Import Xml : ("_s + File() + u") "_s);
+}
+
+}  // namespace

@@ -1,0 +1,282 @@
+#include "ascii_layout.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/text/code_page.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/drx_error.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool In_Range(int code, int first, int last)
+{
+    return code >= first && code <= last;
+}
+
+// The character of a moved code; the code stays when the moved one is no single UTF-16 unit.
+bool Moved_Char(QChar c, int delta, QChar& out)
+{
+    const int code = c.unicode() + delta;
+    if (code < 0 || code > 0xFFFF || QChar::isSurrogate(static_cast<char32_t>(code))) return false;
+    out = QChar(static_cast<char16_t>(code));
+    return true;
+}
+
+// Each character in first..last gets its code + delta.
+QString Move_Codes(const QString& value, int first, int last, int delta, bool* changed)
+{
+    QString out = value;
+    bool any = false;
+    for (QChar& c : out) {
+        QChar moved;
+        if (In_Range(c.unicode(), first, last) && Moved_Char(c, delta, moved)) {
+            any = any || moved != c;
+            c = moved;
+        }
+    }
+    if (changed) *changed = any;
+    return out;
+}
+
+bool Is_Hebrew_Block(QChar c)
+{
+    return c.unicode() >= 0x0590 && c.unicode() <= 0x05FF;
+}
+
+}  // namespace
+
+// --- Reading
+
+QByteArray Ascii_File_Bytes(const QByteArray& content)
+{
+    if (!Shows_Utf8(content)) return content;
+    return Encode_Ansi(Decode_Text_File(content));
+}
+
+QList<QByteArray> Ascii_File_Lines(const QByteArray& content)
+{
+    const QByteArray bytes = Ascii_File_Bytes(content);
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        lines.append(bytes.mid(start, i - start));
+        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) lines.append(bytes.mid(start));
+    return lines;
+}
+
+bool Ascii_Line_Skipped(const QByteArray& line)
+{
+    return line.size() < 2;
+}
+
+// --- Delimited records
+
+QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const QString& delimiter)
+{
+    const QByteArray delim = Encode_Ansi(delimiter);
+    if (delim.isEmpty()) return {line};
+    // The import steps over one character of the delimiter only.
+    const qsizetype first_len = delimiter.at(0).isHighSurrogate() && delimiter.size() > 1 ? 2 : 1;
+    const qsizetype step = std::max<qsizetype>(1, Encode_Ansi(delimiter.left(first_len)).size());
+
+    QList<QByteArray> values;
+    QByteArray rest = line;
+    while (values.size() < Ascii_Max_Delimiter_Cuts) {
+        const qsizetype p = rest.indexOf(delim);
+        if (p < 0) break;
+        values.append(rest.left(p));
+        rest = rest.mid(p + step);
+    }
+    values.append(rest);
+    return values;
+}
+
+QByteArray Delimited_Value(const QList<QByteArray>& values, int serial_ascii)
+{
+    if (serial_ascii > Ascii_Max_Serial)
+        throw EDrxError(u"Range check error: SERIAL_ASCII "_s + QString::number(serial_ascii));
+    if (serial_ascii < 1 || serial_ascii > values.size()) return {};
+    return values.at(serial_ascii - 1);
+}
+
+QByteArray Join_Ascii_Delimited(const QList<QByteArray>& values, const QString& delimiter)
+{
+    const QByteArray delim = Encode_Ansi(delimiter);
+    QByteArray line;
+    for (const QByteArray& v : values) line += v + delim;
+    return line;
+}
+
+// --- Fixed-width records
+
+QByteArray Fixed_Field_Bytes(const QByteArray& line, int location, int len)
+{
+    if (len <= 0) return {};
+    const qsizetype start = std::max(location, 1) - 1;
+    if (start >= line.size()) return {};
+    return line.mid(start, len);
+}
+
+TFixed_Align Fixed_Align_Of(int afd_type)
+{
+    switch (afd_type) {
+    case 1: case 2: case 7: case 24: case 25: return {.Pad_Left = true, .Keep_Last = true};
+    case 3: case 10: case 11: return {.Pad_Left = true, .Keep_Last = false};
+    default: return {};
+    }
+}
+
+QByteArray Fit_Fixed_Value(const QByteArray& value, int len, TFixed_Align align)
+{
+    if (len <= 0) return {};
+    if (value.size() > len) return align.Keep_Last ? value.right(len) : value.left(len);
+    const QByteArray pad(len - value.size(), ' ');
+    return align.Pad_Left ? pad + value : value + pad;
+}
+
+QByteArray New_Fixed_Line()
+{
+    return QByteArray(Ascii_Fixed_Line_Width, ' ');
+}
+
+void Place_Fixed_Value(QByteArray& line, int location, int len, const QByteArray& value, TFixed_Align align)
+{
+    if (len <= 0) return;
+    const qsizetype start = std::max(location, 1) - 1;
+    if (line.size() < start + len) line.append(QByteArray(start + len - line.size(), ' '));
+    line.replace(start, len, Fit_Fixed_Value(value, len, align));
+}
+
+// --- Writing
+
+QByteArray Trim_Ascii_Line(const QByteArray& line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && static_cast<unsigned char>(line[end - 1]) <= ' ') --end;
+    return line.left(end);
+}
+
+QByteArray Ascii_Record(const QByteArray& line)
+{
+    return Trim_Ascii_Line(line) + "\r\n";
+}
+
+// --- Count file
+
+TAscii_File_Names Split_Ascii_File_Name(const QString& file_name)
+{
+    const qsizetype comma = file_name.indexOf(u',');
+    if (comma < 0) return {.Data_File = file_name, .Count_File = {}};
+    return {.Data_File = file_name.left(comma), .Count_File = file_name.mid(comma + 1)};
+}
+
+// --- Character-range shift and visual order
+
+TAscii_Char_Shift Ascii_Char_Shift()
+{
+    return {.First = Get_Ini_Int(u"GENERAL"_s, u"OLD_2_NEW_FIRST"_s, 0, true),
+            .Last = Get_Ini_Int(u"GENERAL"_s, u"OLD_2_NEW_LAST"_s, 0, true),
+            .Offset = Get_Ini_Int(u"GENERAL"_s, u"OLD_2_NEW_OFFSET"_s, 0, true)};
+}
+
+QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift)
+{
+    if (!shift.On()) return Decode_Ansi(bytes);
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (!In_Range(b, shift.First, shift.Last)) continue;
+        out += Decode_Ansi(bytes.mid(start, i - start));
+        out += QChar(b);
+        start = i + 1;
+    }
+    return out + Decode_Ansi(bytes.mid(start));
+}
+
+QByteArray Encode_Ascii_Field(const QString& text, const TAscii_Char_Shift& shift)
+{
+    if (!shift.On()) return Encode_Ansi(text);
+    QByteArray out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int code = text[i].unicode();
+        if (code > 0xFF || !In_Range(code, shift.First, shift.Last)) continue;
+        out += Encode_Ansi(text.mid(start, i - start));
+        out += static_cast<char>(code);
+        start = i + 1;
+    }
+    return out + Encode_Ansi(text.mid(start));
+}
+
+QString Shift_Ascii_Import(const QString& value, const TAscii_Char_Shift& shift, bool* changed)
+{
+    if (!shift.On()) {
+        if (changed) *changed = false;
+        return value;
+    }
+    return Move_Codes(value, shift.First, shift.Last, shift.Offset, changed);
+}
+
+QString Shift_Ascii_Export(const QString& value, const TAscii_Char_Shift& shift)
+{
+    if (!shift.On()) return value;
+    return Move_Codes(value, shift.First + shift.Offset, shift.Last + shift.Offset, -shift.Offset, nullptr);
+}
+
+QString Visual_Order_Import(const QString& value, const TAscii_Char_Shift& shift)
+{
+    const QString s = Trim_Both(value);
+    const int lo = shift.First + shift.Offset;
+    const int hi = shift.Last + shift.Offset;
+    QString out;
+    out.reserve(s.size());
+    qsizetype i = s.size() - 1;
+    while (i >= 0) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'z') {
+            out += s[i];
+            --i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j > 0 && !In_Range(s[j - 1].unicode(), lo, hi)) --j;
+        while (s[j] == u' ') ++j;  // s[i] is no blank
+        out += s.mid(j, i - j + 1);
+        i = j - 1;
+    }
+    return out;
+}
+
+QString Visual_Order_Export(const QString& value, int len, const TAscii_Char_Shift& shift)
+{
+    const qsizetype pad = std::max<qsizetype>(0, len - Encode_Ascii_Field(value, shift).size());
+    if (std::any_of(value.begin(), value.end(), Is_Hebrew_Block)) return QString(pad, u' ') + value;
+    QString out = value + QString(pad, u' ');
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+QString Ascii_Import_String(const QString& value, bool visual_order, const TAscii_Char_Shift& shift)
+{
+    bool changed = false;
+    const QString shifted = Shift_Ascii_Import(value, shift, &changed);
+    return visual_order && changed ? Visual_Order_Import(shifted, shift) : shifted;
+}
+
+QByteArray Ascii_Export_Fixed_String(const QString& value, int len, bool visual_order,
+                                     const TAscii_Char_Shift& shift)
+{
+    QString s = Shift_Ascii_Export(value.left(std::max(len, 0)), shift);
+    if (visual_order) s = Visual_Order_Export(s, len, shift);
+    return Encode_Ascii_Field(s, shift);
+}
