@@ -5,11 +5,13 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cmath>
 #include <sstream>
 
 using namespace Qt::StringLiterals;
@@ -228,5 +230,12 @@ bool Is_Xml_Name(const QString& name)
 
 QString Xml_Day_Number_Text(double day)
 {
-    return Float_To_Str(day, u"."_s);
+    return Xml_Number_Text(day);
+}
+
+QString Xml_Number_Text(double value)
+{
+    const QString general = Float_To_Str(value, u"."_s);
+    if (!std::isfinite(value) || !general.contains(u'E')) return general;
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }

@@ -47,3 +47,7 @@ bool Is_Xml_Name(const QString& name);
 // A day number (OLE Automation date) in the general number form: up to 15 significant digits,
 // "." as decimal separator, no exponent where the fixed form fits.
 QString Xml_Day_Number_Text(double day);
+
+// A number as the exchange files carry it: the general form with "." as decimal separator, but
+// never with an exponent, which the readers (ours and the plants') drop digit by digit.
+QString Xml_Number_Text(double value);

@@ -46,7 +46,7 @@ QString Negated_Operand(int id)
 
 QString Variant_Text(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return Float_To_Str(v.toDouble(), u"."_s);
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) return Xml_Number_Text(v.toDouble());
     return v.toString();
 }
 
@@ -65,7 +65,7 @@ QVariantList Param_Values(const QVariant& params)
 QString Field_Text(const TField& field)
 {
     if (field.IsNull()) return QString();
-    if (field.Class() == TField_Class::Float) return Float_To_Str(field.AsFloat(), u"."_s);
+    if (field.Class() == TField_Class::Float) return Xml_Number_Text(field.AsFloat());
     return field.AsString();
 }
 
