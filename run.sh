@@ -6,7 +6,10 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build --target QV_WOLK
-mkdir -p run/comm/P1
+# The exchange folders of the two demo plants (a plant with a folder P<n> communicates).
+for plant in P1 P2; do
+    mkdir -p "run/comm/$plant/XMT" "run/comm/$plant/RCV" "run/comm/$plant/TRC"
+done
 # The server writes its state into its INI: it runs on a copy.
 [ -f run/QV_WOLK.INI ] || cp demo/QV_WOLK.INI run/QV_WOLK.INI
 if [ ! -f run/vorn.db ]; then

@@ -7,6 +7,7 @@
 #include "server/dispatch/ship_dock_run.h"
 #include "server/exchange/comm_status.h"
 #include "server/exchange/exchange_job.h"
+#include "server/exchange/plant_import.h"
 #include "server/host/dictionary_modules.h"
 #include "server/host/mail_events.h"
 #include "server/host/service_application.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     Install_Dispatcher_Jobs();
     Install_Ship_Dock_Jobs();
     Install_Exchange_Job();
+    Install_Plant_Import();
     Install_Comm_Status_Job();
     Install_Work_Plan_Jobs();
     Install_Dictionary_Modules();

@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 10;
+PRAGMA user_version = 11;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -370,6 +370,7 @@ CREATE TABLE IF NOT EXISTS ZU_SHIP_DOCK (
     SHD_EXPCTD_RETURN DATETIME,
     SHD_PAID CHAR(1) COLLATE NOCASE,
     SHD_AMOUNT_PAID REAL,
+    SHD_ERP_LINK INTEGER,
     PRIMARY KEY (SHD_PLANT, SHD_NUMBER)
 );
 CREATE INDEX IF NOT EXISTS ZU_SHIP_DOCK_STATUS ON ZU_SHIP_DOCK (SHD_STATUS);

@@ -247,9 +247,14 @@ double Calc_Unit_Ratio(int from_unit, int to_unit, int64_t& numerator, int64_t& 
 
 QString Find_Ready_File(const QString& folder, const QString& mask)
 {
+    return Find_Ready_Files(folder, mask).join(',');
+}
+
+QStringList Find_Ready_Files(const QString& folder, const QString& mask)
+{
     const QString path = Resolve_Path(folder);
     const QDir dir(path.isEmpty() ? QStringLiteral(".") : path);
-    if (!dir.exists()) return QString();
+    if (!dir.exists()) return {};
     // Windows has no hidden dot files, so they are ordinary names here.
     const QDir::Filters filters = mask.isEmpty()
         ? QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot
@@ -265,7 +270,7 @@ QString Find_Ready_File(const QString& folder, const QString& mask)
         if (From_QDateTime(fi.lastModified()) >= ready_before) continue;
         names << name;
     }
-    return names.join(',');
+    return names;
 }
 
 bool File_Can_Open(const QString& file_name)

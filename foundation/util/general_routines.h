@@ -71,6 +71,8 @@ double Calc_Unit_Ratio(int from_unit, int to_unit, int64_t& numerator, int64_t& 
 // without regard to case; "*.*" is every name) regular files only; with an empty mask every
 // entry, folders included. Sorted by name without regard to case. Empty for a missing folder.
 QString Find_Ready_File(const QString& folder, const QString& mask);
+// The same names as a list (a name may hold a comma).
+QStringList Find_Ready_Files(const QString& folder, const QString& mask);
 
 // Whether the file opens for reading (and closes again); false for a missing file, a folder or
 // anything else that is no regular file.

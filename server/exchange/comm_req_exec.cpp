@@ -253,7 +253,7 @@ void Delete_Price_List(int number)
                 {{u"N"_s, number}});
 }
 
-void Exec_Comm_Req(int station, const QString& root, const QSet<int>& held_back)
+void Exec_Comm_Req(int station, const QString& root, const QSet<int>* handed_over)
 {
     Write_Log(u"Exec_Comm_Req - Before execute COMM_REQ"_s, Log_Category);
     try {
@@ -265,9 +265,9 @@ void Exec_Comm_Req(int station, const QString& root, const QSet<int>& held_back)
         for (q.First(); !q.Eof(); q.Next()) {
             TComm_Req r;
             r.Number = q.FieldByName(u"CRQ_NUMBER"_s).AsInteger();
-            if (held_back.contains(r.Number)) continue;
             r.Station = q.FieldByName(u"CRQ_STATION"_s).AsInteger();
             r.Op = q.FieldByName(u"CRQ_OP_CODE"_s).AsInteger();
+            if (handed_over && r.Op >= Crq_Sent_To_Station && !handed_over->contains(r.Number)) continue;
             r.Param1 = q.FieldByName(u"CRQ_PARAM1"_s).AsString().trimmed();
             r.Param2 = q.FieldByName(u"CRQ_PARAM2"_s).AsString().trimmed();
             r.Param3 = q.FieldByName(u"CRQ_PARAM3"_s).AsString().trimmed();

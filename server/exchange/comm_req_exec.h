@@ -22,9 +22,10 @@ enum CRQ_OP_CODE : int {
 // Finish_Comm_Request; a request of an unknown code below 1000 stays. With a station other
 // than 0 the receipt and invoice files go to the broadcast folder, marked "#" + station.
 // A failure ends the run with an error-log line (code 10002); the request being executed and
-// the rest stay for the next run. The requests of held_back stay untouched for the next run
-// (the exchange job could not hand their "R" file to every station). Raises nothing.
-void Exec_Comm_Req(int station, const QString& root, const QSet<int>& held_back = {});
+// the rest stay for the next run. With handed_over, a request of the station range (1000 and
+// above) runs only when listed there (the exchange job lists those whose "R" file reached
+// every station); the others stay untouched for the next run. Raises nothing.
+void Exec_Comm_Req(int station, const QString& root, const QSet<int>* handed_over = nullptr);
 
 // The cascades, each in one transaction on the main database: all of their rows go or none.
 // The last three statements of a customer's delete (distances, trip times, geo-fences) and

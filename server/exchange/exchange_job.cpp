@@ -227,8 +227,8 @@ void Delete_Cancelled_Temp_Tickets()
 
 // ---- 4. communication requests as "R" files ----
 
-// The requests whose file did not reach every station they go to are held back from the run.
-void Send_Comm_Requests(TFrm_Wolk_Main& wolk, QSet<int>& held_back)
+// Lists the requests whose file reached every station they go to; the others wait.
+void Send_Comm_Requests(TFrm_Wolk_Main& wolk, QSet<int>& handed_over)
 {
     const QString step = u"request EXPORT"_s;
     TDRXQVQuery q;
@@ -241,10 +241,7 @@ void Send_Comm_Requests(TFrm_Wolk_Main& wolk, QSet<int>& held_back)
         const int time_units = static_cast<int>(std::floor(Time_Of(now) * 100000));
         const QString name = u"R"_s + Num(number) + u'_' + Num(Day_Number(now)) + u'_' + Num(time_units) + u".XML"_s;
         wolk.Log_srv(u"request EXPORT :"_s + name + u", using table :"_s + Num(wolk.comm_req_xnl_e), Export_Category);
-        if (!Export_Staged(wolk, wolk.comm_req_xnl_e, {Num(number)}, name, step)) {
-            held_back.insert(number);
-            continue;
-        }
+        if (!Export_Staged(wolk, wolk.comm_req_xnl_e, {Num(number)}, name, step)) continue;
         bool all_sent = true;
         for (const auto& entry : wolk.Lst_Comm_Plants) {
             const int plant = Plant_Of(entry);
@@ -252,10 +249,8 @@ void Send_Comm_Requests(TFrm_Wolk_Main& wolk, QSet<int>& held_back)
             if (!Send_File_To_Plant(wolk, name, u"file"_s, plant)) all_sent = false;
         }
         Remove_Staged(wolk, name);
-        if (!all_sent) {
-            held_back.insert(number);
-            Report_Unsent(step, name, u"a copy failed"_s);
-        }
+        if (all_sent) handed_over.insert(number);
+        else Report_Unsent(step, name, u"a copy failed"_s);
     }
 }
 
@@ -321,8 +316,11 @@ void Export_Customer(TFrm_Wolk_Main& wolk, int code, int former, bool supplier)
         Report_Unsent(step, name, u"a copy failed"_s);
         return;
     }
+    // The requests and the mark go together: a mark that fails queues nothing.
+    TScoped_Transaction row(*Main_Db_Object);
     Queue_Requests(unrelated, Op_Send_Customer, code);
     Mark_Customer(code, former);
+    row.Commit();
 }
 
 void Export_Customers(TFrm_Wolk_Main& wolk)
@@ -369,9 +367,11 @@ void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer,
         Report_Unsent(step, name, u"a copy failed"_s);
         return;
     }
+    TScoped_Transaction row(*Main_Db_Object);
     Queue_Requests(unrelated, Op_Send_Contract, number);
     Run_Sql(u" update ZU_CONTRACTS set CTR_XMT_STATUS = -1 Where CTR_NUMBER = :N and CTR_XMT_STATUS = :read"_s,
             {{u"N"_s, number}, {u"read"_s, former}});
+    row.Commit();
 }
 
 void Export_Contracts(TFrm_Wolk_Main& wolk)
@@ -510,7 +510,7 @@ void Broadcast_Files(TFrm_Wolk_Main& wolk)
 {
     if (wolk.Comm_Dir.trimmed().isEmpty()) return;  // no exchange tree: no broadcast folder
     const QString folder = Broadcast_Folder(wolk.Comm_Dir);
-    const QStringList files = Find_Ready_File(folder, u"*.*"_s).split(u',', Qt::SkipEmptyParts);
+    const QStringList files = Find_Ready_Files(folder, u"*.*"_s);
     if (!wolk.run_as_service) {
         wolk.lbx_broadcast.Clear();
         for (const QString& file : files) wolk.lbx_broadcast.Add(file);
@@ -547,9 +547,11 @@ void Import_And_Export(TFrm_Wolk_Main& wolk)
     Do_Import(wolk);
     if (wolk.SDT_XML_E > 0) Export_Temp_Tickets(wolk);
     Delete_Cancelled_Temp_Tickets();
-    QSet<int> held_back;
-    if (wolk.comm_req_xnl_e > 0) Send_Comm_Requests(wolk, held_back);
-    Exec_Comm_Req(0, wolk.Comm_Dir, held_back);
+    // Only what was handed out runs: a request added meanwhile waits for its file.
+    QSet<int> handed_over;
+    const bool hand_out = wolk.comm_req_xnl_e > 0;
+    if (hand_out) Send_Comm_Requests(wolk, handed_over);
+    Exec_Comm_Req(0, wolk.Comm_Dir, hand_out ? &handed_over : nullptr);
     if (wolk.Cust_XML_E > 0) Export_Customers(wolk);
     if (wolk.CONTRACT_XML_E > 0) Export_Contracts(wolk);
     if (wolk.site_xml_e > 0) Export_Sites(wolk);

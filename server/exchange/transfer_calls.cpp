@@ -4,6 +4,7 @@
 
 #include "foundation/log/log_files.h"
 
+#include <QSet>
 #include <QVariantList>
 
 namespace {
@@ -17,6 +18,18 @@ TExport_Xml_By_Def& Export_Fn()
 TDo_Import& Import_Fn()
 {
     static TDo_Import fn;
+    return fn;
+}
+
+TCalc_Supp_Dock_Cost& Supp_Dock_Cost_Fn()
+{
+    static TCalc_Supp_Dock_Cost fn;
+    return fn;
+}
+
+TImport_Ascii_By_Def& Import_Ascii_Fn()
+{
+    static TImport_Ascii_By_Def fn;
     return fn;
 }
 
@@ -47,4 +60,41 @@ void Do_Import(TFrm_Wolk_Main& wolk)
         return;
     }
     Write_Log(QStringLiteral("Do_Import: the import of received files is not installed"));
+}
+
+void Set_Calc_Supp_Dock_Cost(TCalc_Supp_Dock_Cost fn)
+{
+    Supp_Dock_Cost_Fn() = std::move(fn);
+}
+
+void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number)
+{
+    if (Supp_Dock_Cost_Fn()) {
+        Supp_Dock_Cost_Fn()(docket_type, branch, docket_number);
+        return;
+    }
+    Write_Log(QStringLiteral("Calc_Supp_Dock_Cost: supplier docket costing is not installed (%1/%2/%3)")
+                  .arg(docket_type)
+                  .arg(branch)
+                  .arg(docket_number));
+}
+
+void Set_Import_Ascii_By_Def(TImport_Ascii_By_Def fn)
+{
+    Import_Ascii_Fn() = std::move(fn);
+}
+
+bool Import_Ascii_By_Def(const QString& table_name, const QString& file_name, int branch, int definition,
+                         const QString& params)
+{
+    if (Import_Ascii_Fn()) return Import_Ascii_Fn()(table_name, file_name, branch, definition, params);
+    // Called again at every run while the file waits: one line per file.
+    static QSet<QString> reported;
+    if (!reported.contains(file_name)) {
+        reported.insert(file_name);
+        Write_Log(QStringLiteral("Import_Ascii_By_Def: the ASCII import is not installed, file left: %1 (definition %2)")
+                      .arg(file_name)
+                      .arg(definition));
+    }
+    return false;
 }

@@ -24,3 +24,19 @@ class TFrm_Wolk_Main;
 using TDo_Import = std::function<void(TFrm_Wolk_Main&)>;
 void Set_Do_Import(TDo_Import fn);  // an empty function restores the placeholder
 void Do_Import(TFrm_Wolk_Main& wolk);
+
+// Costing of a received supplier docket (type, branch, docket number: the keys of its file
+// name). Until the costing installs itself, a call writes one general-log line and does nothing.
+using TCalc_Supp_Dock_Cost = std::function<void(int docket_type, int branch, int docket_number)>;
+void Set_Calc_Supp_Dock_Cost(TCalc_Supp_Dock_Cost fn);  // an empty function restores the placeholder
+void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number);
+
+// The import of a text file by an ASCII transfer definition (an empty table or file name
+// stands for the definition's own). true when the file was imported, so that the caller may
+// delete it; a failure raises. Until the ASCII import installs itself, a call reports the file
+// once in the general log and gives false: the file stays.
+using TImport_Ascii_By_Def = std::function<bool(const QString& table_name, const QString& file_name, int branch,
+                                                int definition, const QString& params)>;
+void Set_Import_Ascii_By_Def(TImport_Ascii_By_Def fn);  // an empty function restores the placeholder
+bool Import_Ascii_By_Def(const QString& table_name, const QString& file_name, int branch, int definition,
+                         const QString& params);

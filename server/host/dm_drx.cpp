@@ -200,6 +200,8 @@ const std::vector<TUpgrade>& Upgrades()
          {{"TWP_DATE", "DATETIME"}, {"TWP_CHECKIN_PLANT", "INT"}, {"TWP_SCHDLD_START_DATETIME", "DATETIME"},
           {"TWP_SCHDLD_END_DATETIME", "DATETIME"}, {"TWP_START_DATETIME", "DATETIME"},
           {"TWP_END_DATETIME", "DATETIME"}, {"TWP_TOTAL_QTY", "FLOAT"}}},
+        // The mark that a received ticket clears.
+        {"ZU_SHIP_DOCK", "SHD_ERP_LINK", {{"SHD_ERP_LINK", "INT"}}},
     };
     return list;
 }

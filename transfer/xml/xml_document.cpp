@@ -11,8 +11,12 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sstream>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -159,6 +163,11 @@ bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QStri
         error = u"cannot write "_s + path + u": "_s + file.errorString();
         return false;
     }
+    // On disk before the caller renames it over a target.
+    if (::fsync(file.handle()) != 0) {
+        error = u"cannot write "_s + path + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
     file.close();
     return true;
 }
@@ -174,8 +183,14 @@ bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& er
     QByteArray bytes = file.readAll();
     file.close();
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    const QString encoding = Declared_Encoding(bytes);
-    if (!Is_Utf8_Name(encoding)) {
+    // A byte-order mark of UTF-16 decides over the declaration, as XML has it.
+    const bool utf16_le = bytes.startsWith("\xFF\xFE");
+    const bool utf16_be = bytes.startsWith("\xFE\xFF");
+    const QString encoding = utf16_le || utf16_be ? QString() : Declared_Encoding(bytes);
+    if (utf16_le || utf16_be) {
+        QStringDecoder dec(utf16_le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        bytes = QString(dec.decode(bytes.sliced(2))).toUtf8();
+    } else if (!Is_Utf8_Name(encoding)) {
         QStringDecoder dec(encoding.toLatin1().constData());
         if (!dec.isValid()) {
             error = u"unknown encoding "_s + encoding + u" in "_s + path;

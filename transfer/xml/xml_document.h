@@ -18,12 +18,13 @@ QString Xml_Configured_Encoding();
 pugi::xml_node Xml_Start_Document(pugi::xml_document& doc, const QString& encoding);
 
 // Saves without indentation, in the encoding the declaration names (UTF-8 without one); a
-// character the encoding cannot hold is written as a character reference ("&#1488;"). false
-// with the error text.
+// character the encoding cannot hold is written as a character reference ("&#1488;"). The file
+// is synced to disk. false with the error text.
 bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QString& error);
 
-// Loads a file, decoded by the encoding its declaration names. false with the error text for a
-// missing file, a document that is not well-formed or an encoding that is not known.
+// Loads a file, decoded by the encoding its declaration names (by UTF-16 when it begins with
+// that byte-order mark). false with the error text for a missing file, a document that is not
+// well-formed or an encoding that is not known.
 bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& error);
 
 // UTF-8 of pugixml and QString.

@@ -21,6 +21,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -187,9 +190,11 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
         const QString temp = Extract_File_Path(target) + u"temp_xml.xml"_s;
         QString error;
         if (!Xml_Save_Document(doc, temp, error)) throw EDrxError(error);
-        if (QFile::exists(target) && !QFile::remove(target))
-            throw EDrxError(u"cannot remove the old "_s + target);
-        if (!QFile::rename(temp, target)) throw EDrxError(u"cannot rename "_s + temp + u" to "_s + target);
+        // One rename replaces an existing target: at every moment the target is the old file
+        // or the new one.
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+            throw EDrxError(u"cannot rename "_s + temp + u" to "_s + target + u": "_s +
+                            QString::fromLocal8Bit(std::strerror(errno)));
         return true;
     } catch (const std::exception& e) {
         Tables_Error(u"Global error on XML Export Table:"_s + QString::number(definition_id) + u" Dir:"_s + folder +

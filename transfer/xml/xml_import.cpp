@@ -139,6 +139,14 @@ void TXml_Import::Import_Xml_Nodes(const pugi::xml_node& first_node, const QStri
 {
     Write_Log(u"Start XMLrecurse: "_s + table_name, Category);
     if (!first_node) return;
+    // Each table level takes stack: a file nesting deeper than any definition ends the import.
+    if (depth_ > Max_Xml_Table_Depth)
+        throw EDrxError(u"XML tables nested deeper than "_s + QString::number(Max_Xml_Table_Depth) + u" levels"_s);
+    ++depth_;
+    const struct TLevel {
+        int& depth;
+        ~TLevel() { --depth; }
+    } level{depth_};
     TDRXQVQuery statement;
     statement.ParamCheck = true;  // also a row whose values are all left unbound
     for (pugi::xml_node node = first_node; node;) {

@@ -14,6 +14,9 @@
 
 class TDRXQVQuery;
 
+// The deepest nesting of table elements an import follows; a deeper one ends it with an error.
+inline constexpr int Max_Xml_Table_Depth = 100;
+
 // definition_id 0: the tables the document names, file_name the file. true when the document
 // was processed (also when it was refused as of an unknown type), false when an error ended it.
 bool Import_Xml_By_Def(int definition_id, const QString& file_name, bool update_on_failure);
@@ -67,6 +70,7 @@ private:
 
     bool update_on_failure_;
     bool trace_flag_done_ = false;
+    int depth_ = 0;                         // table levels open in Import_Xml_Nodes
     bool tables_loaded_ = false;
     QSet<QString> tables_;                  // upper case
     QHash<QString, QSet<QString>> columns_;  // by upper-case table name

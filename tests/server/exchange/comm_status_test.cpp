@@ -173,6 +173,11 @@ TEST_F(CommStatus, EveryUserOfTheListGetsAMessageUpToAnEntryThatIsNoNumber)
         {.name = "two users", .users = "5,7", .want_destinations = {5, 7}, .want_reports = 1, .want_error_lines = 1},
         {.name = "an entry that is no number", .users = "5,x,7", .want_destinations = {5}, .want_raise = true,
          .want_reports = 1, .want_error_lines = 1},
+        // The conversion takes leading blanks, not trailing ones.
+        {.name = "a blank after the comma", .users = "5, 7", .want_destinations = {5, 7}, .want_reports = 1,
+         .want_error_lines = 1},
+        {.name = "a blank before the comma", .users = "5 ,7", .want_destinations = {}, .want_raise = true,
+         .want_reports = 1, .want_error_lines = 1},
         // Nothing marks the report: the log line comes at every check.
         {.name = "no users", .users = "", .want_destinations = {}, .want_reports = 2, .want_error_lines = 0},
     };

@@ -237,6 +237,24 @@ TEST_F(ExchangeJob, RequestFileGoesToTheStationsPlants)
     }
 }
 
+// A request that another program adds while the requests are handed out waits for the next
+// run: it is not closed before its file went out.
+TEST_F(ExchangeJob, RequestAddedDuringTheHandOutWaitsForItsFile)
+{
+    env.Exec_Raw("insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) values (77, 5, 2011, '40');");
+    on_export = [](const QString& name) {
+        if (name.startsWith("R77_"))
+            Exec_Sql("insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) values (78, 5, 2011, '41')");
+    };
+    Run();
+    EXPECT_EQ(Value("select group_concat(CRQ_NUMBER) from ZU_COMM_REQ"), "78");
+
+    on_export = nullptr;
+    Run();
+    EXPECT_EQ(Receivers("R78_" + Stamp() + ".XML"), std::vector<int>({5}));
+    EXPECT_EQ(Value("select count(*) from ZU_COMM_REQ"), "0");
+}
+
 // ---- customers ----
 
 TEST_F(ExchangeJob, CustomerGoesToItsPlantsExceptTheOneItCameFrom)
@@ -450,6 +468,20 @@ TEST_F(ExchangeJob, BroadcastReachesEveryPlantUnderItsOwnName)
     EXPECT_EQ(main.lbx_broadcast.Items(), QStringList({"a_1.xml", "B2.XML"}));
 }
 
+// A name is one file, whatever it holds: a comma, blanks.
+TEST_F(ExchangeJob, BroadcastFileNamedWithACommaOrBlanksGoesOutWhole)
+{
+    env.Write_File("comm/Xmt/a,b.xml", "c");
+    env.Write_File("comm/Xmt/ two words .xml", "d");
+
+    Run();
+
+    EXPECT_EQ(Receivers("a,b.xml"), Comm_Plants);
+    EXPECT_EQ(Receivers(" two words .xml"), Comm_Plants);
+    EXPECT_EQ(QDir(env.Path("comm/Xmt")).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(main.lbx_broadcast.Items(), QStringList({" two words .xml", "a,b.xml"}));
+}
+
 // ---- failures ----
 
 // A file that does not reach a plant leaves its row marked for sending, reported; the next
@@ -551,6 +583,51 @@ TEST_F(ExchangeJob, FailedExportOrCopyLeavesTheRowForTheNextRun)
             EXPECT_EQ(Receivers(file), c.receivers);
             EXPECT_EQ(Staged(), QStringList());
         }
+    }
+}
+
+// The requests queued for a row and its mark are one: a mark that fails queues nothing, and
+// the next run queues each request once.
+TEST_F(ExchangeJob, FailedMarkQueuesNoRequests)
+{
+    Put_INI("CONCRETE", "COMM_REQ_XML", "7");
+    struct TCase {
+        const char* name;
+        const char* seed;
+        const char* table;
+        const char* mark_sql;
+        const char* requests;
+    };
+    const TCase cases[] = {
+        {.name = "customer",
+         .seed = "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CST_XMT_STATUS) values (41, 0);"
+                 SITE_DISTANCE "(0, 41, -1, 0, 5)",
+         .table = "ZU_SUP_CUS",
+         .mark_sql = "select CST_XMT_STATUS from ZU_SUP_CUS",
+         .requests = "2011/3/41,2011/12/41"},
+        {.name = "contract",
+         .seed = "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS) values (61, 0, 43, 0);"
+                 SITE_DISTANCE "(0, 43, -1, 0, 12)",
+         .table = "ZU_CONTRACTS",
+         .mark_sql = "select CTR_XMT_STATUS from ZU_CONTRACTS",
+         .requests = "2013/3/61,2013/5/61"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw("delete from ZU_SUP_CUS; delete from ZU_CONTRACTS; delete from ZU_SITE_DISTANCE; "
+                     "delete from ZU_COMM_REQ; " + QString(c.seed) + ";");
+        env.Exec_Raw(QString("create trigger refuse before update on %1 begin select raise(abort, 'refused'); end;")
+                         .arg(c.table));
+        Run();
+        EXPECT_EQ(Value(c.mark_sql), "0");
+        EXPECT_EQ(Value("select count(*) from ZU_COMM_REQ"), "0");
+
+        env.Exec_Raw("drop trigger refuse;");
+        Run();
+        EXPECT_EQ(Value(c.mark_sql), "-1");
+        EXPECT_EQ(Value("select group_concat(CRQ_OP_CODE || '/' || CRQ_STATION || '/' || CRQ_PARAM1) "
+                        "from (select * from ZU_COMM_REQ order by CRQ_STATION)"),
+                  c.requests);
     }
 }
 

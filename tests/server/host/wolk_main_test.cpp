@@ -1,6 +1,9 @@
+#include "server/exchange/exchange_job.h"
+#include "server/host/dictionary_modules.h"
 #include "server/host/dm_drx.h"
 #include "server/host/module_factories.h"
 #include "server/host/wolk_main.h"
+#include "server/scheduler/job_table.h"
 
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
@@ -23,6 +26,17 @@ QByteArray Demo_Sql()
     QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/demo_data.sql"));
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+// The settings of the demo INI that name transfer definitions ("Cust_XML_E=101", ...).
+QByteArray Demo_Transfer_Settings()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/QV_WOLK.INI"));
+    f.open(QIODevice::ReadOnly);
+    QByteArray settings;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.startsWith(';') && line.contains("_XML_E")) settings += line.trimmed() + '\n';
+    return settings;
 }
 
 // A database with the demo rows and an INI naming the exchange folder; plant 1 has its folder.
@@ -74,7 +88,9 @@ int Stored_User_Version()
 TEST_F(StartUp, InitializeFormReadsTheSettingsAndTheLists)
 {
     Write_Settings("H_Timer=*\nORDER_XML_E=12\nWOLK_USER_LIST=5,6\nWOLK_USER_LIST_P1=7\n");
-    env.Exec_Raw("insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (3208, 2, 'North desk', '1   2   4   ');"
+    // Desks of its own in place of the demo's.
+    env.Exec_Raw("delete from ZUVALUES where TABLEID = 3208 and LINEID > 1;"
+                 "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (3208, 2, 'North desk', '1   2   4   ');"
                  "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (3208, 3, 'South desk', '2   3   5   ');");
     TFrm_Wolk_Main main;
     main.InitializeForm();
@@ -327,4 +343,43 @@ TEST_F(StartUp, MainLoopIntervalThatCannotRunGivesTheDefault)
         const QString line = QStringLiteral("Wrong H_Timer: %1, interval 1000 ms").arg(c.h_timer);
         EXPECT_EQ(Log_Messages(env.General_Log()).contains(line), c.logged) << c.h_timer;
     }
+}
+
+TEST_F(StartUp, DemoExchangeRunPutsTheCustomerAndTheOrderIntoBothPlantFolders)
+{
+    const QString plants[] = {"P1", "P2"};
+    for (const QString& plant : plants) QDir().mkpath(env.Path("comm/" + plant + "/XMT"));
+    Write_Settings(Demo_Transfer_Settings());
+    Install_Dictionary_Modules();
+    Install_Exchange_Job();
+    TFrm_Wolk_Main main;
+    main.InitializeForm();
+    ASSERT_EQ(main.Lst_Comm_Plants.Count(), 2);
+    const TJob_Operation job = Job_Operation(99978);
+    ASSERT_TRUE(job);
+    job(main);
+
+    const QByteArray customer =
+        "<?xml version='1.0'?><DRXDb><ZU_SUP_CUS TblName=\"ZU_SUP_CUS\"><NEW_ROW>"
+        "<SUPPLIER_CUSTOMER_CODE TypeId=\"1\" IsKey=\"T\">100</SUPPLIER_CUSTOMER_CODE>"
+        "<CUSTOMERS_STATUS TypeId=\"1\" IsKey=\"F\">0</CUSTOMERS_STATUS>"
+        "<CST_PAYMENT_TERM TypeId=\"1\" IsKey=\"F\">30</CST_PAYMENT_TERM>"
+        "<MAXIMUM_CREDIT TypeId=\"2\" IsKey=\"F\">50000</MAXIMUM_CREDIT>"
+        "<NAME TypeId=\"4\" IsKey=\"F\">Demo Builders</NAME></NEW_ROW></ZU_SUP_CUS></DRXDb>";
+    const QByteArray order_keys = "<ZU_ORDERS TblName=\"ZU_ORDERS\"><NEW_ROW>"
+                                  "<COR_PLANT TypeId=\"1\" IsKey=\"T\">1</COR_PLANT>"
+                                  "<COR_NUMBER TypeId=\"1\" IsKey=\"T\">1003</COR_NUMBER>";
+    for (const QString& plant : plants) {
+        SCOPED_TRACE(plant.toStdString());
+        EXPECT_EQ(env.Read_File("comm/" + plant + "/XMT/C100.XML"), customer);
+        const QByteArray order = env.Read_File("comm/" + plant + "/XMT/O1_1003.XML");
+        EXPECT_TRUE(order.contains(order_keys)) << order.constData();
+        EXPECT_TRUE(order.contains("<COR_QNT TypeId=\"2\" IsKey=\"F\">45.5</COR_QNT>")) << order.constData();
+    }
+    EXPECT_EQ(Sql_Value("select CST_XMT_STATUS from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = 100").toInt(), -1);
+    EXPECT_EQ(Sql_Value("select COR_UPDATE_CENTER from ZU_ORDERS where COR_PLANT = 1 and COR_NUMBER = 1003").toString(),
+              "T");
+    EXPECT_TRUE(Log_Messages(env.Error_Log()).isEmpty()) << Log_Messages(env.Error_Log()).join('\n').toStdString();
+    Reset_Job_Table();
+    Reset_Module_Factories();
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringEncoder>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -116,6 +118,41 @@ TEST(XmlDocument, LineBreaksAndIndentationReadTheSame)
     EXPECT_STREQ(Xml_Attribute_At(x, 0).name(), "TypeId");
     EXPECT_STREQ(Xml_Attribute_At(x, 1).name(), "IsKey");
     EXPECT_FALSE(Xml_Attribute_At(x, 2));
+}
+
+// A plant program may write UTF-16 with its byte-order mark; the mark decides, also over a
+// declaration that names another encoding.
+TEST(XmlDocument, Utf16FileWithItsByteOrderMarkReadsTheSame)
+{
+    TTemp_Env env;
+    const QString body = u"<DRXDb><T TblName=\"A\"><NEW_ROW><X TypeId=\"4\" IsKey=\"T\">"_s + Alef +
+                         u" b</X></NEW_ROW></T></DRXDb>"_s;
+    env.Write_File(u"utf8.xml"_s, (u"<?xml version='1.0'?>"_s + body).toUtf8());
+    pugi::xml_document want;
+    QString error;
+    ASSERT_TRUE(Xml_Load_Document(want, env.Path(u"utf8.xml"_s), error)) << error.toStdString();
+    struct {
+        const char* name;
+        QString declaration = {};
+        QStringConverter::Encoding encoding;
+    } cases[] = {
+        {.name = "little endian", .declaration = u"<?xml version='1.0' encoding='UTF-16'?>"_s,
+         .encoding = QStringConverter::Utf16LE},
+        {.name = "big endian", .declaration = u"<?xml version='1.0' encoding='UTF-16'?>"_s,
+         .encoding = QStringConverter::Utf16BE},
+        {.name = "no declaration", .encoding = QStringConverter::Utf16LE},
+        {.name = "declaration naming a code page", .declaration = u"<?xml version='1.0' encoding='windows-1255'?>"_s,
+         .encoding = QStringConverter::Utf16LE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringEncoder enc(c.encoding, QStringConverter::Flag::WriteBom);
+        env.Write_File(u"utf16.xml"_s, enc.encode(c.declaration + body));
+        pugi::xml_document doc;
+        ASSERT_TRUE(Xml_Load_Document(doc, env.Path(u"utf16.xml"_s), error)) << error.toStdString();
+        EXPECT_EQ(Dump(doc), Dump(want));
+        EXPECT_EQ(Xml_Node_Text(doc.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X")), Alef + u" b"_s);
+    }
 }
 
 TEST(XmlDocument, FileThatCannotBeReadGivesFalseWithTheReason)

@@ -19,6 +19,9 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -165,6 +168,31 @@ TEST_F(XmlExport, FileAppearsAtItsTargetAndNothingIsLeftBesideItOrInTheWorkingFo
     }
     QDir::setCurrent(old_current);
     EXPECT_TRUE(Errors().isEmpty()) << Lines(Errors());
+}
+
+// A process killed during the export leaves the old target or the new one: the target is
+// replaced by one rename and never deleted first. The folder's events show it.
+TEST_F(XmlExport, ExistingTargetIsReplacedByOneRenameAndIsNeverMissing)
+{
+    env.Write_File(u"out/A.XML"_s, "old");
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(Out()).constData(), IN_DELETE | IN_MOVED_TO), 0);
+
+    EXPECT_TRUE(Export_Xml_By_Def(7, QVariantList{u"1"_s}, Out(), u"A.XML"_s)) << Lines(Errors());
+
+    QStringList events;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            events << ((e->mask & IN_DELETE) ? u"deleted "_s : u"moved to "_s) + QString::fromUtf8(e->name);
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    ::close(watch);
+    EXPECT_EQ(events, QStringList{u"moved to A.XML"_s});
+    EXPECT_TRUE(env.Read_File(u"out/A.XML"_s).endsWith(Orders_Element + "</DRXDb>"));
 }
 
 TEST_F(XmlExport, FileNameThatLeavesItsFolderOrComesFromReceivedValuesIsRefused)

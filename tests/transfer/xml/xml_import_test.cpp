@@ -248,6 +248,46 @@ TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
     }
 }
 
+// Tables nest as deep as sub-table definitions go; a file nesting far deeper must end the
+// import with an error, not the server's stack.
+TEST_F(XmlImport, TablesNestedBeyondTheLimitEndTheImport)
+{
+    const auto nested = [](int depth) {
+        QString open, close;
+        for (int i = 1; i < depth; ++i) {
+            open += u"<ZU_Tbl_1 TblName=\"ORD\">"_s;
+            close += u"</ZU_Tbl_1>"_s;
+        }
+        return open + Table(u"ORD"_s, Ord_Row(1, u"a"_s)) + close;
+    };
+    struct TCase {
+        const char* name = "";
+        int depth = 0;  // table elements, the outermost included
+        bool want_result = false;
+    };
+    const TCase cases[] = {
+        {.name = "at the limit", .depth = Max_Xml_Table_Depth, .want_result = true},
+        {.name = "one level more", .depth = Max_Xml_Table_Depth + 1},
+        {.name = "far deeper", .depth = 50000},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec_Sql(u"delete from ORD"_s);
+        Clear_Logs();
+
+        EXPECT_EQ(Import(nested(c.depth)), c.want_result);
+
+        EXPECT_EQ(Rows(), c.want_result ? 1 : 0);
+        const QStringList errors = Errors();
+        if (c.want_result) {
+            EXPECT_EQ(errors, QStringList());
+        } else {
+            EXPECT_EQ(errors, QStringList{u"Global error on XML Import ,Table:0,File:"_s + File() +
+                                          u",error msg:XML tables nested deeper than 100 levels :  Code : 9999"_s});
+        }
+    }
+}
+
 TEST_F(XmlImport, MissingFileEndsWithTheGlobalError)
 {
     EXPECT_FALSE(Import_Xml_By_Def(0, env.Path(u"none.xml"_s), true));

@@ -1,0 +1,419 @@
+#include "plant_import.h"
+
+#include "exchange_files.h"
+#include "ship_dock_import.h"
+#include "transfer_calls.h"
+
+#include "server/host/wolk_main.h"
+
+#include "transfer/xml/xml_import.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
+#include "foundation/log/log_files.h"
+#include "foundation/money/customer_balance.h"
+#include "foundation/money/inv_rct_links.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/date_time.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/general_routines.h"
+#include "foundation/util/native_path.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Job_Exchange = 99978;  // the error-log code of the exchange job's lines
+
+const QString Import_Category = u"IMPORT_XML"_s;
+const QString Main_Db = u"vorndb"_s;
+
+TShip_Dock_File_Import& Ship_Dock_Fn()
+{
+    static TShip_Dock_File_Import fn;
+    return fn;
+}
+
+// Files that could be neither moved nor deleted (reported once), and names of the import folder
+// that select no ASCII definition (reported once). For the life of the process.
+QSet<QString>& Held_Files()
+{
+    static QSet<QString> held;
+    return held;
+}
+
+QSet<QString>& Reported_Names()
+{
+    static QSet<QString> reported;
+    return reported;
+}
+
+QString Num(int value)
+{
+    return QString::number(value);
+}
+
+QString Current_Exception_Text()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return Exception_Text(e);
+    } catch (...) {
+        return u"unknown exception"_s;
+    }
+}
+
+int Plant_Of(const TOwned_String_List<TObj_Plant>::TEntry& entry)
+{
+    return entry.Object ? entry.Object->plant : Str_To_Int_Def(entry.Text, 0);
+}
+
+QString With_Slash(const QString& folder)
+{
+    return folder.endsWith('/') ? folder : folder + u'/';
+}
+
+// The folder beside `folder` (a native path ending in "/") that keeps the failed files.
+QString Kept_Folder_Beside(const QString& folder)
+{
+    QString parent = folder;
+    while (parent.endsWith('/') && parent.size() > 1) parent.chop(1);
+    parent = Extract_File_Path(parent);
+    return With_Slash(Resolve_Path(parent + u"FAILED"_s));
+}
+
+// A name in the kept folder that holds no earlier file: a file that failed again keeps the
+// copy of the first time.
+QString Free_Kept_Name(const QString& kept, const QString& name)
+{
+    if (!QFileInfo::exists(kept + name)) return name;
+    const TDateTime now = Now();
+    const QString stamp = Four_Digit_Year(now) + Two_Digit_Month(now) + Two_Digit_Day(now) + Two_Digit_Hour(now) +
+                          Two_Digit_Minute(now) + Two_Digit_Second(now);
+    QString candidate = stamp + u'_' + name;
+    for (int n = 2; QFileInfo::exists(kept + candidate); ++n) candidate = stamp + u'_' + Num(n) + u'_' + name;
+    return candidate;
+}
+
+// Moves a file whose import failed into the kept folder, with an error-log line. A file that
+// cannot be moved stays where it is and is not taken again.
+void Keep_Failed_File(const QString& folder, const QString& name, const QString& kept)
+{
+    const QString source = folder + name;
+    if (!QFileInfo(source).isFile()) return;  // the import removed it itself
+    QString target;
+    bool moved = false;
+    if (Force_Directories(kept)) {
+        target = kept + Free_Kept_Name(kept, name);
+        moved = QFile::rename(source, target);
+        if (!moved && QFile::copy(source, target)) {
+            moved = QFile::remove(source);
+            if (!moved) QFile::remove(target);
+        }
+    }
+    if (moved) {
+        Write_Err_Log(u"Import failed, file kept: "_s + source + u" -> "_s + target, Job_Exchange);
+        return;
+    }
+    Held_Files().insert(source);
+    Write_Err_Log(u"Import failed, file cannot be moved to "_s + kept + u", left until restart: "_s + source,
+                  Job_Exchange);
+}
+
+// Deletes a file that is done with; one that cannot be deleted is not taken again.
+void Remove_Done_File(const QString& path)
+{
+    if (!QFileInfo(path).isFile() || QFile::remove(path)) return;
+    Held_Files().insert(path);
+    Write_Err_Log(u"Imported file cannot be deleted, left until restart: "_s + path, Job_Exchange);
+}
+
+bool Is_Held(const QString& path)
+{
+    return Held_Files().contains(path);
+}
+
+// The ready regular files of a folder, without those held back.
+QStringList Ready_Files(const QString& folder)
+{
+    QStringList names = Find_Ready_Files(folder, u"*.*"_s);
+    names.removeIf([&folder](const QString& name) { return Is_Held(folder + name); });
+    return names;
+}
+
+void Show_Files(TFrm_Wolk_Main& wolk, const QStringList& names)
+{
+    if (wolk.run_as_service) return;
+    wolk.lbx_files_to_import.Clear();
+    for (const QString& name : names) wolk.lbx_files_to_import.Add(name);
+}
+
+void Show_Current(TFrm_Wolk_Main& wolk, const QString& name)
+{
+    if (wolk.run_as_service) return;
+    wolk.lbl_file_name = name;
+    emit wolk.View_Changed();
+}
+
+// ---- phase 1: the head office's import folder ----
+
+QString Import_Folder(const TFrm_Wolk_Main& wolk)
+{
+    QString folder = Get_Ini(u"CONCRETE"_s, u"AUTO_IMPORT_DIR"_s).trimmed();
+    if (folder.size() < 4) return Head_Office_Rcv_Folder(wolk.Comm_Dir);
+    if (!folder.endsWith('\\') && !folder.endsWith('/')) folder += u'\\';
+    return With_Slash(Resolve_Path(folder));
+}
+
+// false when the import failed (reported): the file is kept.
+bool Import_Own_Xml(const QString& folder, const QString& file, const QString& name, const QString& count)
+{
+    try {
+        return Import_Xml_By_Def(0, folder + file, true);
+    } catch (...) {
+        const QString text = Current_Exception_Text();
+        Write_Log(u"Exception "_s + name + u' ' + count + u": "_s + text, u"IMPORTXML_300925"_s);
+        Tables_Error(u"Error Import_Xml (300925):"_s + folder + name + u',' + text);
+        return false;
+    }
+}
+
+void Import_Own_File(const QString& folder, const QString& kept, const QString& file, const QString& count)
+{
+    const QString name = file.toUpper();
+    const QString path = folder + file;
+    Write_Log(u"Before import "_s + name + u' ' + count, Import_Category);
+    if (name.endsWith(u"XML"_s)) {
+        const bool imported = Import_Own_Xml(folder, file, name, count);
+        Write_Log(u"After import "_s + name + u' ' + count, Import_Category);
+        if (!imported) {
+            Keep_Failed_File(folder, file, kept);
+            return;
+        }
+        Remove_Done_File(path);
+        Write_Log(u"After delete "_s + name + u' ' + count, Import_Category);
+        return;
+    }
+    if (!name.endsWith(u"TXT"_s) || !name.startsWith(u"IMP"_s)) return;
+    const int definition = Auto_Import_File_Name(name);
+    if (definition <= 0) {
+        if (!Reported_Names().contains(path)) {
+            Reported_Names().insert(path);
+            Write_Err_Log(u"Import file names no transfer definition, left in the folder: "_s + path, Job_Exchange);
+        }
+        return;
+    }
+    if (Import_Ascii_By_Def(QString(), path, 0, definition, QString())) Remove_Done_File(path);
+}
+
+void Import_Own_Folder(TFrm_Wolk_Main& wolk)
+{
+    const QString folder = Import_Folder(wolk);
+    const QString kept = Kept_Folder_Beside(folder);
+    const QStringList files = Ready_Files(folder);
+    Show_Files(wolk, files);
+    const QString of = u"/"_s + Num(int(files.size()));
+    for (int i = 0; i < files.size(); ++i) {
+        const QString& file = files[i];
+        const QString count = Num(i + 1) + of;
+        Show_Current(wolk, file);
+        try {
+            Import_Own_File(folder, kept, file, count);
+        } catch (...) {
+            const QString name = file.toUpper();
+            const QString text = Current_Exception_Text();
+            Write_Log(u"Exception at "_s + name + u' ' + count + u": "_s + text, Import_Category);
+            Tables_Error(u"Error on Import :"_s + folder + name + u',' + text);
+            Keep_Failed_File(folder, file, kept);
+        }
+    }
+}
+
+// ---- phase 2: the plants' RCV folders ----
+
+// The import and its follow-up as one: false, with nothing of the file written, when the
+// import failed (reported inside it); a failure of the follow-up is raised after the rollback.
+bool Import_With(int definition, const QString& path, const std::function<void()>& before,
+                 const std::function<void()>& after)
+{
+    TScoped_Transaction tx(*Main_Db_Object);
+    if (before) before();
+    if (!Import_Xml_By_Def(definition, path, true)) return false;
+    if (after) after();
+    tx.Commit();
+    return true;
+}
+
+void Invoice_Follow_Up(int type, int branch, int number)
+{
+    try {
+        TDRXQVQuery q;
+        q.SetDatabaseName(Main_Db);
+        q.SQL.SetText(u" select * from ZU_INVOICES where INV_TYPE = :T and INV_BRANCH_NO = :B and INVOICE_NO = :N"_s);
+        q.ParamByName(u"T"_s).SetAsInteger(type);
+        q.ParamByName(u"B"_s).SetAsInteger(branch);
+        q.ParamByName(u"N"_s).SetAsInteger(number);
+        q.Open();
+        Update_Inv_Links(type, branch, number, true);
+        if (!q.IsEmpty()) ReCalc_Inv_Rct_Debit(q.FieldByName(u"INV_ACCOUNT_NO"_s).AsInteger());
+    } catch (...) {
+        Tables_Error(u"Error on Invoice Import :"_s + Current_Exception_Text());
+    }
+}
+
+void Receipt_Follow_Up(int type, int branch, int number)
+{
+    try {
+        TDRXQVQuery q;
+        q.SetDatabaseName(Main_Db);
+        q.SQL.SetText(u" select * from ZU_RECEIPTS where RCT_TYPE = :T and RCT_BRANCH_NO = :B and RCT_NO = :N"_s);
+        q.ParamByName(u"T"_s).SetAsInteger(type);
+        q.ParamByName(u"B"_s).SetAsInteger(branch);
+        q.ParamByName(u"N"_s).SetAsInteger(number);
+        q.Open();
+        Update_Rct_Links(type, branch, number, false, true, true);
+        if (!q.IsEmpty()) ReCalc_Inv_Rct_Debit(q.FieldByName(u"RCT_ACCOUNT_NO"_s).AsInteger());
+    } catch (...) {
+        Tables_Error(u"Error on Reciept Import :"_s + Current_Exception_Text());
+    }
+}
+
+void Delete_Temp_Additions(int dispatcher, int date)
+{
+    TDRXQVQuery q;
+    q.SetDatabaseName(Main_Db);
+    q.SQL.SetText(u" Delete From ZU_SHDT_ADDITION  WHERE SDAT_DISPATCHER=:D AND SDAT_DATETIME=:T"_s);
+    q.ParamByName(u"D"_s).SetAsInteger(dispatcher);
+    q.ParamByName(u"T"_s).SetAsInteger(date);
+    q.ExecSQL();
+}
+
+// One received file by its kind. false when its import failed (the file is kept); raises on
+// a failure of the kind's own work.
+bool Import_By_Kind(TFrm_Wolk_Main& wolk, int plant, const QString& name, const QString& path)
+{
+    int k1 = 0, k2 = 0, k3 = 0, station = 0;
+    const QChar letter = Parse_Exchange_File_Name(name, k1, k2, k3, station);
+    switch (Exchange_Kind_Of(letter)) {
+    case Exchange_File_Kind::Supplier_Docket:
+        return Import_With(0, path, {}, [&] { Calc_Supp_Dock_Cost(k1, k2, k3); });
+    case Exchange_File_Kind::Invoice:
+        return Import_With(0, path, {}, [&] { Invoice_Follow_Up(k1, k2, k3); });
+    case Exchange_File_Kind::Receipt:
+        return Import_With(0, path, {}, [&] { Receipt_Follow_Up(k1, k2, k3); });
+    case Exchange_File_Kind::Temp_Tickets:
+        return Import_With(wolk.SD_XML_I, path, [&] { Delete_Temp_Additions(k2, k3); }, {});
+    case Exchange_File_Kind::Ticket_Q:
+    case Exchange_File_Kind::Ticket:
+        // Not imported (invoiced under another branch) or imported: the file is done with.
+        if (Ship_Dock_Fn()) Ship_Dock_Fn()(wolk, plant, k3, path);
+        else Import_Ship_Dock_File(wolk, plant, k3, path);
+        return true;
+    default:
+        return Import_Xml_By_Def(0, path, true);
+    }
+}
+
+void Trace_Copy(const TFrm_Wolk_Main& wolk, int plant, const QString& path, const QString& file)
+{
+    const TDateTime now = Now();
+    const QString stamp = Four_Digit_Year(now) + Two_Digit_Month(now) + Two_Digit_Day(now) + Two_Digit_Hour(now) +
+                          Two_Digit_Minute(now) + Two_Digit_Second(now);
+    const QString trc = Plant_Trc_Folder(wolk.Comm_Dir, plant);
+    const QString target = trc + stamp + u'_' + file;
+    Force_Directories(trc);
+    if (QFileInfo::exists(target)) QFile::remove(target);
+    if (!QFile::copy(path, target)) Write_Err_Log(u"Trace copy failed: "_s + path + u" -> "_s + target, Job_Exchange);
+}
+
+struct TReceived_File {
+    QString file;  // on disk
+    QString name;  // upper case
+    QString key;
+};
+
+void Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
+{
+    const QString folder = Plant_Rcv_Folder(wolk.Comm_Dir, plant);
+    const QString kept = Kept_Folder_Beside(folder);
+    const QStringList files = Ready_Files(folder);
+    Show_Files(wolk, files);
+    std::vector<TReceived_File> order;
+    order.reserve(files.size());
+    for (const QString& file : files) {
+        const QString name = file.toUpper();
+        order.push_back({file, name, Received_File_Sort_Key(name)});
+    }
+    std::stable_sort(order.begin(), order.end(), [](const TReceived_File& a, const TReceived_File& b) {
+        return a.key.compare(b.key, Qt::CaseInsensitive) < 0;
+    });
+    const QString from = u"rcvd from plant:"_s + Num(plant);
+    for (const TReceived_File& f : order) {
+        Show_Current(wolk, f.file);
+        if (!f.name.endsWith(u"XML"_s)) continue;
+        const QString path = folder + f.file;
+        wolk.Log_srv(u"file "_s + f.name + from, u"WOLK_IMPORT"_s);
+        bool imported = false;
+        try {
+            imported = Import_By_Kind(wolk, plant, f.name, path);
+        } catch (...) {
+            Tables_Error(u"Error on Import :"_s + folder + f.name + u',' + Current_Exception_Text());
+        }
+        if (!imported) {
+            Keep_Failed_File(folder, f.file, kept);
+            continue;
+        }
+        wolk.Log_srv(u"After Importing file "_s + f.name + from, u"WOLK_IMPORT"_s);
+        if (wolk.File_Trace && QFileInfo(path).isFile()) Trace_Copy(wolk, plant, path, f.file);
+        Remove_Done_File(path);
+    }
+}
+
+}  // namespace
+
+int Auto_Import_File_Name(const QString& upper_name)
+{
+    if (!upper_name.startsWith(u"IMP"_s) || !upper_name.endsWith(u"TXT"_s)) return 0;
+    int end = upper_name.indexOf(u'_', 3);
+    if (end < 0) end = upper_name.lastIndexOf(u'.');
+    if (end < 3) end = upper_name.size() - 3;
+    return Str_To_Int_Def(upper_name.mid(3, end - 3), 0);
+}
+
+QString Received_File_Sort_Key(const QString& upper_name)
+{
+    int k1 = 0, k2 = 0, k3 = 0, station = 0;
+    const QChar kind = Parse_Exchange_File_Name(upper_name, k1, k2, k3, station);
+    return Num(station) + u'_' + kind + u'_' + Num(k2) + u'_' + Num(k3);
+}
+
+void Import_Received_Files(TFrm_Wolk_Main& wolk)
+{
+    Import_Own_Folder(wolk);
+    for (const auto& entry : wolk.Lst_Comm_Plants) Import_Plant_Folder(wolk, Plant_Of(entry));
+}
+
+void Install_Plant_Import()
+{
+    Set_Do_Import([](TFrm_Wolk_Main& wolk) { Import_Received_Files(wolk); });
+}
+
+void Set_Ship_Dock_File_Import(TShip_Dock_File_Import fn)
+{
+    Ship_Dock_Fn() = std::move(fn);
+}

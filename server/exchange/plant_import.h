@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class TFrm_Wolk_Main;
+
+// Do_Import of the exchange job: the files received since the last run, first those of the
+// head office's own import folder (CONCRETE/AUTO_IMPORT_DIR, or Comm_Dir + "\RCV\"), then the
+// RCV folder of every communicating plant, each imported by its kind with the follow-up work
+// the head office owes it, then deleted (a trace copy first when File_Trace is set).
+//
+// Files are found, moved and deleted by their names on disk; upper-case names are for parsing,
+// sorting and the log lines. A file whose import fails moves to a FAILED folder beside the
+// folder it came from (P<n>\FAILED\ for a plant, the import folder's sibling FAILED\ for the
+// head office's own), with an error-log line; a file that can be neither moved nor deleted is
+// reported once and left alone until the server starts again. Raises nothing for one file's
+// failure; the next file follows.
+void Import_Received_Files(TFrm_Wolk_Main& wolk);
+
+// Installs Import_Received_Files as Do_Import (transfer_calls.h).
+void Install_Plant_Import();
+
+// The road of a received delivery ticket (kinds Q and S): Import_Ship_Dock_File unless a test
+// installs another.
+using TShip_Dock_File_Import = std::function<bool(TFrm_Wolk_Main& wolk, int plant, int number, const QString& path)>;
+void Set_Ship_Dock_File_Import(TShip_Dock_File_Import fn);  // an empty function restores the default
+
+// The definition id of a text file for the ASCII import: "IMP" + id [ "_" ...] + ".TXT"
+// (upper-case name); 0 when the name selects none.
+int Auto_Import_File_Name(const QString& upper_name);
+
+// The order key of a plant's received file: station + "_" + kind + "_" + k2 + "_" + k3.
+QString Received_File_Sort_Key(const QString& upper_name);

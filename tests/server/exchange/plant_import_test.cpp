@@ -1,0 +1,328 @@
+#include "server/exchange/plant_import.h"
+
+#include "server/exchange/transfer_calls.h"
+#include "server/host/wolk_main.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/drx_error.h"
+
+#include "tests/support/db_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// An exchange document with one ZU_ORDERS row, or one row of another table.
+QByteArray Row_Doc(const QString& table, const QString& fields)
+{
+    return ("<?xml version='1.0'?><DRXDb><ZU_Tbl_1 TblName=\"" + table + "\"><NEW_ROW>" + fields +
+            "</NEW_ROW></ZU_Tbl_1></DRXDb>")
+        .toUtf8();
+}
+QString Int_Field(const QString& name, int value, bool key = true)
+{
+    return QString("<%1 TypeId=\"1\" IsKey=\"%2\">%3</%1>").arg(name, key ? "T" : "F").arg(value);
+}
+QByteArray Order_Doc(int number)
+{
+    return Row_Doc("ZU_ORDERS", Int_Field("COR_PLANT", 1) + Int_Field("COR_NUMBER", number));
+}
+const QByteArray Empty_Doc = "<?xml version='1.0'?><DRXDb/>";
+const QByteArray Broken_Doc = "<?xml version='1.0'?><DRXDb><ZU_Tbl_1";
+
+struct TTicket_Call {
+    int plant;
+    int number;
+    QString path;
+    bool operator==(const TTicket_Call&) const = default;
+};
+void PrintTo(const TTicket_Call& c, std::ostream* os)
+{
+    *os << "{" << c.plant << ", " << c.number << ", " << c.path.toStdString() << "}";
+}
+
+// An exchange tree under comm/ with plants 3 and 7 communicating, a clock two days after the
+// files' times, the import installed as the exchange job's Do_Import and a fake ticket road
+// that records its calls.
+class PlantImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Put_INI("GENERAL", "IMPORT_XML_TABLES", "*");
+        Value_Err_Msg_Mode = 1;
+        main.Comm_Dir = "C:" + QString(env.Path("comm")).replace('/', '\\');
+        for (int plant : {3, 7}) {
+            auto p = std::make_unique<TObj_Plant>();
+            p->plant = plant;
+            main.Lst_Comm_Plants.Add(QString::number(plant), std::move(p));
+            QDir().mkpath(Rcv(plant));
+        }
+        QDir().mkpath(env.Path("comm/RCV"));
+        Set_Ship_Dock_File_Import([this](TFrm_Wolk_Main&, int plant, int number, const QString& path) {
+            tickets.push_back({plant, number, path});
+            if (ticket_fails) throw EDrxError("ticket road broke");
+            return true;
+        });
+        Install_Plant_Import();
+    }
+    void TearDown() override
+    {
+        Set_Do_Import(nullptr);
+        Set_Ship_Dock_File_Import(nullptr);
+        Set_Calc_Supp_Dock_Cost(nullptr);
+        Set_Import_Ascii_By_Def(nullptr);
+        Value_Err_Msg_Mode = 0;
+    }
+
+    QString Rcv(int plant) const { return env.Path("comm/P" + QString::number(plant) + "/RCV"); }
+    QString Own() const { return env.Path("comm/RCV"); }
+    void Drop(const QString& folder, const QString& name, const QByteArray& content) const
+    {
+        QFile f(folder + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    static QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    // The names of the "file ... rcvd" lines, in order.
+    QStringList Received() const
+    {
+        QStringList names;
+        for (const QString& line : main.lbx_console.Items()) {
+            const int at = line.indexOf(":file ");
+            if (at >= 0) names << line.mid(at + 6, line.indexOf("rcvd") - at - 6);
+        }
+        return names;
+    }
+    QStringList Errors() const { return Log_Messages(env.Error_Log()); }
+    static int Orders(int number)
+    {
+        return Sql_Value(QString("select count(*) from ZU_ORDERS where COR_NUMBER = %1").arg(number)).toInt();
+    }
+
+    void Run() { Do_Import(main); }
+
+    static inline const int Day = Day_Number(System_Now()) + 2;
+    TDb_Env env;
+    TMessage_Capture messages;
+    TManual_Clock clock{Day + 0.5};
+    TFrm_Wolk_Main main;
+    std::vector<TTicket_Call> tickets;
+    bool ticket_fails = false;
+};
+
+TEST(PlantImportNames, SortKeyAndAsciiDefinition)
+{
+    struct TCase {
+        const char* name;
+        const char* key = "";
+        int definition = 0;
+    };
+    const TCase cases[] = {
+        {.name = "S10.XML", .key = "0_S_0_10"},
+        {.name = "P1_2_3#4.XML", .key = "4_P_2_3"},
+        {.name = "IMP12_A.TXT", .definition = 12},
+        {.name = "IMP7.TXT", .definition = 7},
+        {.name = "IMPX.TXT"},
+        {.name = "IMP_3.TXT"},
+        {.name = "IMP12.XML"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.key) EXPECT_EQ(Received_File_Sort_Key(c.name), QString(c.key));
+        EXPECT_EQ(Auto_Import_File_Name(c.name), c.definition);
+    }
+}
+
+// Station by station, kind by kind, then by the texts of k2 and k3; text files stay unlogged.
+TEST_F(PlantImport, PlantFilesInKeyOrder)
+{
+    for (const char* name : {"S9.XML", "S10.XML", "Q5#1.XML", "P1_2_3#1.XML", "P9_1_1#1.XML", "S4#2.XML",
+                             "O1_1_1.XML", "NOTE.TXT"})
+        Drop(Rcv(3), name, Empty_Doc);
+
+    Run();
+
+    EXPECT_EQ(Received(), QStringList({"O1_1_1.XML", "S10.XML", "S9.XML", "P9_1_1#1.XML", "P1_2_3#1.XML", "Q5#1.XML",
+                                       "S4#2.XML"}));
+    EXPECT_EQ(Files(Rcv(3)), QStringList({"NOTE.TXT"}));
+    for (const QString& line : env.General_Log()) EXPECT_FALSE(line.contains("NOTE.TXT")) << line.toStdString();
+    EXPECT_EQ(tickets, (std::vector<TTicket_Call>{{3, 10, Rcv(3) + "/S10.XML"},
+                                                  {3, 9, Rcv(3) + "/S9.XML"},
+                                                  {3, 5, Rcv(3) + "/Q5#1.XML"},
+                                                  {3, 4, Rcv(3) + "/S4#2.XML"}}));
+}
+
+// Names as they are on disk: a lower-case file, a comma in a name; the plant is the folder's.
+TEST_F(PlantImport, FilesAreTakenByTheirNamesOnDisk)
+{
+    Drop(Rcv(7), "s15#3.xml", Empty_Doc);
+    Drop(Rcv(7), "o1_2_3.xml", Order_Doc(41));
+    Drop(Rcv(7), "O1,2.XML", Order_Doc(42));
+    Drop(Own(), "a,b.xml", Order_Doc(43));
+
+    Run();
+
+    EXPECT_EQ(tickets, (std::vector<TTicket_Call>{{7, 15, Rcv(7) + "/s15#3.xml"}}));
+    EXPECT_EQ(Orders(41), 1);
+    EXPECT_EQ(Orders(42), 1);
+    EXPECT_EQ(Orders(43), 1);
+    EXPECT_EQ(Files(Rcv(7)), QStringList());
+    EXPECT_EQ(Files(Own()), QStringList());
+    EXPECT_EQ(Errors(), QStringList());
+}
+
+TEST_F(PlantImport, TraceCopyIsStampedWithTheTimeOfTheImport)
+{
+    clock.Set(Encode_Date_Time(2024, 3, 5, 7, 8, 9));
+    Drop(Rcv(3), "S15.XML", "ticket 15");
+    QFile f(Rcv(3) + "/S15.XML");
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(To_QDateTime(Encode_Date(2024, 3, 4)), QFileDevice::FileModificationTime));
+    f.close();
+    main.File_Trace = true;
+
+    Run();
+
+    EXPECT_EQ(Files(Rcv(3)), QStringList());
+    EXPECT_EQ(env.Read_File("comm/P3/TRC/20240305070809_S15.XML"), "ticket 15");
+}
+
+TEST_F(PlantImport, HeadOfficeFolderImportsXmlAndTheFilesItsNamesSelect)
+{
+    std::vector<std::pair<int, QString>> ascii;
+    Set_Import_Ascii_By_Def([&](const QString& table, const QString& file, int branch, int definition,
+                                const QString& params) {
+        EXPECT_EQ(table, "");
+        EXPECT_EQ(branch, 0);
+        EXPECT_EQ(params, "");
+        ascii.push_back({definition, file});
+        return true;
+    });
+    for (const char* name : {"IMP12_A.TXT", "imp5.txt", "IMPX.TXT", "DATA.CSV"}) Drop(Own(), name, "1;2");
+    Drop(Own(), "O1_1_1.XML", Order_Doc(44));
+
+    Run();
+    Run();
+
+    EXPECT_EQ(ascii, (std::vector<std::pair<int, QString>>{{12, Own() + "/IMP12_A.TXT"}, {5, Own() + "/imp5.txt"}}));
+    EXPECT_EQ(Orders(44), 1);
+    EXPECT_EQ(Files(Own()), QStringList({"DATA.CSV", "IMPX.TXT"}));
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains("IMPX.TXT"));
+}
+
+// Until the ASCII import is built its placeholder leaves the file where it is.
+TEST_F(PlantImport, AsciiFileStaysWithoutTheAsciiImport)
+{
+    Drop(Own(), "IMP12_A.TXT", "1;2");
+
+    Run();
+    Run();
+
+    EXPECT_EQ(Files(Own()), QStringList({"IMP12_A.TXT"}));
+    int lines = 0;
+    for (const QString& line : env.General_Log()) lines += line.contains("IMP12_A.TXT");
+    EXPECT_EQ(lines, 1);
+}
+
+// A file that fails moves to the kept folder beside its folder once, with an error line, and
+// leaves nothing of itself in the database; a later failure of the same name keeps both.
+TEST_F(PlantImport, FailedFileIsKeptOnce)
+{
+    struct TCase {
+        const char* name;
+        const char* file;
+        QByteArray content;
+        const char* from;  // below comm/
+        const char* kept;
+        int order = 0;     // the order row the file would have written
+    };
+    const TCase cases[] = {
+        {.name = "broken document", .file = "O1_1_1.XML", .content = Broken_Doc, .from = "P3/RCV", .kept = "P3/FAILED"},
+        {.name = "costing raises", .file = "D1_2_3.XML", .content = Order_Doc(45), .from = "P3/RCV",
+         .kept = "P3/FAILED", .order = 45},
+        {.name = "ticket road raises", .file = "S16.XML", .content = Empty_Doc, .from = "P7/RCV", .kept = "P7/FAILED"},
+        {.name = "own folder", .file = "o9.xml", .content = Broken_Doc, .from = "RCV", .kept = "FAILED"},
+    };
+    Set_Calc_Supp_Dock_Cost([](int, int, int) { throw EDrxError("costing broke"); });
+    ticket_fails = true;
+    for (const TCase& c : cases) Drop(env.Path(QString("comm/") + c.from), c.file, c.content);
+
+    Run();
+    const int errors = int(Errors().size());
+    Run();
+
+    EXPECT_EQ(Errors().size(), errors);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Files(env.Path(QString("comm/") + c.from)), QStringList());
+        EXPECT_EQ(env.Read_File(QString("comm/") + c.kept + "/" + c.file), c.content);
+        if (c.order) EXPECT_EQ(Orders(c.order), 0);
+        int lines = 0;
+        for (const QString& e : Errors()) lines += e.contains("file kept") && e.contains(c.file);
+        EXPECT_EQ(lines, 1);
+    }
+    EXPECT_EQ(tickets.size(), 1u);
+
+    Drop(Rcv(3), "O1_1_1.XML", Broken_Doc + "again");
+    Run();
+    EXPECT_EQ(Files(env.Path("comm/P3/FAILED")).size(), 3);
+}
+
+// A supplier docket is costed by the keys of its name once its rows are in.
+TEST_F(PlantImport, SupplierDocketIsCostedAfterItsImport)
+{
+    std::vector<std::vector<int>> costed;
+    Set_Calc_Supp_Dock_Cost([&](int type, int branch, int number) {
+        costed.push_back({type, branch, number, Orders(46)});
+    });
+    Drop(Rcv(3), "D1_2_3.XML", Order_Doc(46));
+
+    Run();
+
+    EXPECT_EQ(costed, (std::vector<std::vector<int>>{{1, 2, 3, 1}}));
+    EXPECT_EQ(Files(Rcv(3)), QStringList());
+}
+
+// Temporary tickets: the additions of the dispatcher and date of the name go before the import;
+// a file that fails leaves them.
+TEST_F(PlantImport, TempTicketFileReplacesItsAdditions)
+{
+    const QString addition = Int_Field("SDAT_DISPATCHER", 4) + Int_Field("SDAT_DATETIME", 5001) +
+                             Int_Field("SDAT_CODE", 2);
+    struct TCase {
+        const char* name;
+        QByteArray content;
+        const char* want;  // codes of (4, 5001), then the other rows
+    };
+    const TCase cases[] = {
+        {.name = "imported", .content = Row_Doc("ZU_SHDT_ADDITION", addition), .want = "4/5001/2,4/5002/1"},
+        {.name = "broken", .content = Broken_Doc, .want = "4/5001/1,4/5002/1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw("delete from ZU_SHDT_ADDITION; insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, "
+                     "SDAT_CODE) values (4, 5001, 1), (4, 5002, 1);");
+        Drop(Rcv(3), "P1_4_5001.XML", c.content);
+
+        Run();
+
+        EXPECT_EQ(Sql_Value("select group_concat(SDAT_DISPATCHER || '/' || SDAT_DATETIME || '/' || SDAT_CODE) from "
+                            "(select * from ZU_SHDT_ADDITION order by 1, 2, 3)")
+                      .toString(),
+                  c.want);
+        EXPECT_EQ(Files(Rcv(3)), QStringList());
+    }
+}
+
+}  // namespace
