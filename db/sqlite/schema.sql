@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 11;
+PRAGMA user_version = 12;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -374,6 +374,11 @@ CREATE TABLE IF NOT EXISTS ZU_SHIP_DOCK (
     PRIMARY KEY (SHD_PLANT, SHD_NUMBER)
 );
 CREATE INDEX IF NOT EXISTS ZU_SHIP_DOCK_STATUS ON ZU_SHIP_DOCK (SHD_STATUS);
+-- A received ticket sums its order's tickets, counts its truck's trips and recalculates its
+-- customer's open debit.
+CREATE INDEX IF NOT EXISTS ZU_SHIP_DOCK_ORDER ON ZU_SHIP_DOCK (SHD_ORDER_PLANT, SHD_ORDER_NO);
+CREATE INDEX IF NOT EXISTS ZU_SHIP_DOCK_TRUCK ON ZU_SHIP_DOCK (SHD_TRUCK_NO, SHD_DATE);
+CREATE INDEX IF NOT EXISTS ZU_SHIP_DOCK_CUSTOMER ON ZU_SHIP_DOCK (SHD_CUST_CODE);
 
 CREATE TABLE IF NOT EXISTS ZU_SHD_TEMP (
     SDT_DISPATCHER INTEGER NOT NULL,
