@@ -18,6 +18,7 @@
 #include "foundation/params/tables_error.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/native_path.h"
 
 #include <exception>
 #include <vector>
@@ -425,6 +426,8 @@ bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QS
             throw EDrxError(u"Import_Xml_By_Def failed: "_s + path);
         Reset_SHD_ERP_LINK(plant, number);
 
+        // The file as the log lines name it: its name in upper case.
+        const QString reported = Extract_File_Path(path) + Extract_File_Name(path).toUpper();
         try {
             Do_Perform_Calc_Ship_dock(plant, number, true);
             Remove_Temp_Ticket(plant, number);
@@ -435,12 +438,13 @@ bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QS
             if (t.Walkin_Cust_Br == 0) Recalc_Open_Tickets_Debit(t.Cust_Code);
             if (existing < 0) targets = Follow_New_Ticket(wolk, plant, number, t);
         } catch (const std::exception& e) {
-            Tables_Error(u"Error on Ship Doc. Import :"_s + path + u","_s + Exception_Text(e));
+            // Rolled back first: a report kept as a message row must not go with the ticket.
             tx.Rollback();
+            Tables_Error(u"Error on Ship Doc. Import :"_s + reported + u","_s + Exception_Text(e));
             throw;
         } catch (...) {
-            Tables_Error(u"Error on Ship Doc. Import :"_s + path + u",unknown error"_s);
             tx.Rollback();
+            Tables_Error(u"Error on Ship Doc. Import :"_s + reported + u",unknown error"_s);
             throw;
         }
         tx.Commit();

@@ -19,5 +19,5 @@ void Reset_SHD_ERP_LINK(int plant, int number);
 // because its ticket is invoiced under another branch (the file is done with). Raises on a
 // failure, after the rollback: the caller keeps the file. A failed XML import was reported by
 // the import; a failure after it (also a ticket the file did not bring) is reported as "Error on
-// Ship Doc. Import :" + path + "," + text before it is raised.
+// Ship Doc. Import :" + path (its file name in upper case) + "," + text after the rollback.
 bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QString& path);

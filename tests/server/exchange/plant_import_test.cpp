@@ -279,6 +279,40 @@ TEST_F(PlantImport, FailedFileIsKeptOnce)
     EXPECT_EQ(Files(env.Path("comm/P3/FAILED")).size(), 3);
 }
 
+// A kept folder that cannot be made (a file holds its name): the failed file stays, reported
+// once, and is not taken again.
+TEST_F(PlantImport, FailedFileStaysWhenTheKeptFolderCannotBeMade)
+{
+    Drop(env.Path("comm/P3"), "FAILED", "not a folder");
+    Drop(Rcv(3), "O1_1_1.XML", Broken_Doc);
+
+    Run();
+    const QStringList errors = Errors();
+    Run();
+
+    EXPECT_EQ(Files(Rcv(3)), QStringList({"O1_1_1.XML"}));
+    EXPECT_EQ(Errors(), errors);
+    int lines = 0;
+    for (const QString& e : errors) lines += e.contains("cannot be moved") && e.contains("O1_1_1.XML");
+    EXPECT_EQ(lines, 1);
+}
+
+// Names differing only in case are two files; one that is no exchange document is removed by
+// the import itself.
+TEST_F(PlantImport, NamesDifferingInCaseAreEachImportedOnce)
+{
+    Drop(Rcv(3), "O1_1_1.XML", Order_Doc(47));
+    Drop(Rcv(3), "o1_1_1.xml", Order_Doc(48));
+    Drop(Rcv(3), "O2_1_1.XML", "<?xml version='1.0'?><Other/>");
+
+    Run();
+
+    EXPECT_EQ(Orders(47), 1);
+    EXPECT_EQ(Orders(48), 1);
+    EXPECT_EQ(Files(Rcv(3)), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(env.Path("comm/P3/FAILED")));
+}
+
 // A supplier docket is costed by the keys of its name once its rows are in.
 TEST_F(PlantImport, SupplierDocketIsCostedAfterItsImport)
 {

@@ -527,6 +527,36 @@ TEST_F(ShipDockImport, FailedResetOfTheErpLinkIsReportedAndTheImportGoesOn)
     EXPECT_TRUE(errors[0].endsWith(u" Code : 2012"_s));
 }
 
+// With table errors kept as messages, the report of a failed ticket outlives the rollback.
+TEST_F(ShipDockImport, FailureReportAsMessageSurvivesTheRollback)
+{
+    Value_Err_Msg_Mode = 2;
+    pricing_fails = true;
+
+    EXPECT_THROW(Import({}), std::exception);
+
+    EXPECT_EQ(Ticket_Text(u"SHD_QNT"_s), QString());
+    EXPECT_EQ(Value(u"select count(*) from ZU_MESSAGES where MSG_DESCRIPTION like 'Error on Ship Doc. Import :%'"_s)
+                  .toInt(),
+              1);
+}
+
+// The report names the file in upper case, as the log lines of the import do.
+TEST_F(ShipDockImport, FailureReportNamesTheFileInUpperCase)
+{
+    const QString upper = Write_Ticket_File({});
+    const QString lower = env.Path(u"s15.xml"_s);
+    ASSERT_TRUE(QFile::rename(upper, lower));
+    pricing_fails = true;
+
+    EXPECT_THROW(Import_Ship_Dock_File(main, 3, 15, lower), std::exception);
+
+    const QStringList errors = Errors();
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_TRUE(errors.last().startsWith(u"Error on Ship Doc. Import :"_s + upper + u","_s))
+        << errors.last().toStdString();
+}
+
 class ShipDockImportPaths : public ShipDockImport, public ::testing::WithParamInterface<TDb_Path> {
 protected:
     ShipDockImportPaths() : ShipDockImport(GetParam()) {}
