@@ -113,12 +113,10 @@ int main(int argc, char** argv)
     TRatio_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (const char* name : {"BM_Export", "BM_Import"}) {
-        const auto it = reporter.times.find(name);
-        if (it != reporter.times.end() && it->second > 0)
-            std::printf("%s: %d rows of 10 fields in %.0f ms: %.0f rows/s (target >= 20000)\n", name + 3, Rows,
-                        it->second, Rows / (it->second / 1000.0));
-    }
+    const double export_ms = reporter.times["BM_Export"], import_ms = reporter.times["BM_Import"];
+    if (export_ms > 0 && import_ms > 0)
+        std::printf("%d rows of 10 fields: export %.0f rows/s, import %.0f rows/s (target >= 20000 each)\n", Rows,
+                    Rows / (export_ms / 1000.0), Rows / (import_ms / 1000.0));
     engine.reset();
     Main_Db_Object = nullptr;
     return 0;

@@ -259,38 +259,38 @@ bool Import_With(int definition, const QString& path, const std::function<void()
     return true;
 }
 
-void Invoice_Follow_Up(int type, int branch, int number)
+// The follow-up of an imported invoice or receipt: its links, then its customer's debit. A
+// failure is reported and the file still counts as imported.
+void Document_Follow_Up(const QString& select_sql, const QString& account_column, const std::function<void()>& links,
+                        const QString& error_prefix, int type, int branch, int number)
 {
     try {
         TDRXQVQuery q;
         q.SetDatabaseName(Main_Db);
-        q.SQL.SetText(u" select * from ZU_INVOICES where INV_TYPE = :T and INV_BRANCH_NO = :B and INVOICE_NO = :N"_s);
+        q.SQL.SetText(select_sql);
         q.ParamByName(u"T"_s).SetAsInteger(type);
         q.ParamByName(u"B"_s).SetAsInteger(branch);
         q.ParamByName(u"N"_s).SetAsInteger(number);
         q.Open();
-        Update_Inv_Links(type, branch, number, true);
-        if (!q.IsEmpty()) ReCalc_Inv_Rct_Debit(q.FieldByName(u"INV_ACCOUNT_NO"_s).AsInteger());
+        links();
+        if (!q.IsEmpty()) ReCalc_Inv_Rct_Debit(q.FieldByName(account_column).AsInteger());
     } catch (...) {
-        Tables_Error(u"Error on Invoice Import :"_s + Current_Exception_Text());
+        Tables_Error(error_prefix + Current_Exception_Text());
     }
+}
+
+void Invoice_Follow_Up(int type, int branch, int number)
+{
+    Document_Follow_Up(u" select * from ZU_INVOICES where INV_TYPE = :T and INV_BRANCH_NO = :B and INVOICE_NO = :N"_s,
+                       u"INV_ACCOUNT_NO"_s, [&] { Update_Inv_Links(type, branch, number, true); },
+                       u"Error on Invoice Import :"_s, type, branch, number);
 }
 
 void Receipt_Follow_Up(int type, int branch, int number)
 {
-    try {
-        TDRXQVQuery q;
-        q.SetDatabaseName(Main_Db);
-        q.SQL.SetText(u" select * from ZU_RECEIPTS where RCT_TYPE = :T and RCT_BRANCH_NO = :B and RCT_NO = :N"_s);
-        q.ParamByName(u"T"_s).SetAsInteger(type);
-        q.ParamByName(u"B"_s).SetAsInteger(branch);
-        q.ParamByName(u"N"_s).SetAsInteger(number);
-        q.Open();
-        Update_Rct_Links(type, branch, number, false, true, true);
-        if (!q.IsEmpty()) ReCalc_Inv_Rct_Debit(q.FieldByName(u"RCT_ACCOUNT_NO"_s).AsInteger());
-    } catch (...) {
-        Tables_Error(u"Error on Reciept Import :"_s + Current_Exception_Text());
-    }
+    Document_Follow_Up(u" select * from ZU_RECEIPTS where RCT_TYPE = :T and RCT_BRANCH_NO = :B and RCT_NO = :N"_s,
+                       u"RCT_ACCOUNT_NO"_s, [&] { Update_Rct_Links(type, branch, number, false, true, true); },
+                       u"Error on Reciept Import :"_s, type, branch, number);
 }
 
 void Delete_Temp_Additions(int dispatcher, int date)
