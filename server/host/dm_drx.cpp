@@ -195,6 +195,11 @@ const std::vector<TUpgrade>& Upgrades()
         {"ZU_SUP_CUS", "SUPPLIER", {{"SUPPLIER", "CHAR(1)"}}},
         {"ZU_SITES", "SITE_XMT_STATUS", {{"SITE_XMT_STATUS", "INT"}}},
         {"ZU_TRC_WORK_PLAN", "TWP_XMT_STATUS", {{"TWP_XMT_STATUS", "INT"}}},
+        // What the truck-tracking client tells the tracking server of trucks and destinations.
+        {"ZU_TRC_WORK_PLAN", "TWP_GSM_CODE", {{"TWP_GSM_CODE", "INT"}}},
+        {"ZU_SITES", "SITE_ZIP", {{"SITE_ZIP", "CHAR(10)"}, {"SITE_CSTATE_CODE", "INT"}}},
+        {"ZU_SITE_DESTINATIONS", "DEST_DESCRIPTION",
+         {{"DEST_DESCRIPTION", "CHAR(50)"}, {"DEST_ADDRESS", "CHAR(50)"}, {"DEST_CITY_NAME", "CHAR(30)"}}},
         // The day, plants, times and quantity that the work-plan archive copies.
         {"ZU_TRC_WORK_PLAN", "TWP_DATE",
          {{"TWP_DATE", "DATETIME"}, {"TWP_CHECKIN_PLANT", "INT"}, {"TWP_SCHDLD_START_DATETIME", "DATETIME"},
