@@ -200,6 +200,11 @@ const std::vector<TUpgrade>& Upgrades()
         {"ZU_SITES", "SITE_ZIP", {{"SITE_ZIP", "CHAR(10)"}, {"SITE_CSTATE_CODE", "INT"}}},
         {"ZU_SITE_DESTINATIONS", "DEST_DESCRIPTION",
          {{"DEST_DESCRIPTION", "CHAR(50)"}, {"DEST_ADDRESS", "CHAR(50)"}, {"DEST_CITY_NAME", "CHAR(30)"}}},
+        // Where prices come from: the contract of a site and of a customer, how an item is priced.
+        {"ZU_SITES", "SITE_CONTRACT", {{"SITE_CONTRACT", "INT"}}},
+        {"ZU_SUP_CUS", "BA_CONTRACT_NUMBER", {{"BA_CONTRACT_NUMBER", "INT"}}},
+        {"ZU_ITEMS", "ITM_PRC_CALC",
+         {{"ITM_PRC_CALC", "INT"}, {"ITM_BASE_ITEM_PRC", "CHAR(20)"}, {"ITM_BASE_ITEM_QNT_PRC", "FLOAT"}}},
         // The day, plants, times and quantity that the work-plan archive copies.
         {"ZU_TRC_WORK_PLAN", "TWP_DATE",
          {{"TWP_DATE", "DATETIME"}, {"TWP_CHECKIN_PLANT", "INT"}, {"TWP_SCHDLD_START_DATETIME", "DATETIME"},

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "foundation/db/query.h"
+#include "foundation/util/date_time.h"
+
+#include <QObject>
+#include <QString>
+
+// One customer contract loaded for a value date: the contract row, the lines of the version
+// valid then, the lines of the next version and the contract's automatic additions. Reloads
+// only when the contract changes or the value date leaves the loaded version's window.
+class TDm_Contracts : public QObject {
+public:
+    explicit TDm_Contracts(QObject* owner = nullptr);  // runs Dm_ContractsCreate
+    ~TDm_Contracts() override;                         // runs Dm_ContractsDestroy
+
+    TDRXQVQuery contract;
+    TDRXQVQuery Price_List;
+    TDRXQVQuery Next_Ver_PL;
+    TDRXQVQuery Account;
+    TDRXQVQuery Site;
+    TDRXQVQuery cont_additions;
+
+    int B_Contract_No = 0;
+    int B_Actual_Ver = 0;
+    TDateTime B_From_Date = 0;
+    TDateTime B_To_Date = 0;
+    int auto_index_type = -1;   // 0 none, 1 always, 2 only upward, 3 only downward, -1 none
+    int Walkin_Branch_req = 0;
+    int Account_no_req = 0;
+    int Site_no_req = 0;
+    int Contract_No_Req = 0;
+    int Base_Contract_no_req = 0;
+    TDateTime Value_Date = 0;
+    int Walkin_Branch = 0;
+    int Account_no = 0;
+    int Site_no = 0;
+    int Contract_No = 0;
+    int Trans_contract_no = 0;
+    int Base_Contract_no = 0;
+    int Active_Ver = 0;
+    int Base_Active_Ver = 0;
+    TDateTime From_Date = 0;
+    TDateTime To_Date = 0;
+    int num_of_auto_add = 0;
+    int Hit_Counter = 999999998;
+
+    void Dm_ContractsCreate();
+    void Dm_ContractsDestroy();
+
+    bool OpenDm();
+    bool Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list_qry, TDRXQVQuery& next_ver_qry,
+                   int& requested_number, int& loaded_number, int& version);
+    // 0 plant line, 1 plant group, 2 all plants, 10 mask line, 99 none, 100 no contract; on
+    // 0..10 price_list_qry stands on the line.
+    int Find(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list_qry, QString& item, int& plant);
+    double calc_auto_index(TDateTime date);
+};
+
+// The score of a price-line mask against an item code: -1 on a mismatch, else the number of
+// equal positions; a mask without "?" scores 0.
+int Match_Item_Mask(const QString& item, const QString& mask);
