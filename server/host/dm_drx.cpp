@@ -205,6 +205,18 @@ const std::vector<TUpgrade>& Upgrades()
         {"ZU_SUP_CUS", "BA_CONTRACT_NUMBER", {{"BA_CONTRACT_NUMBER", "INT"}}},
         {"ZU_ITEMS", "ITM_PRC_CALC",
          {{"ITM_PRC_CALC", "INT"}, {"ITM_BASE_ITEM_PRC", "CHAR(20)"}, {"ITM_BASE_ITEM_QNT_PRC", "FLOAT"}}},
+        // What the price run reads and writes back.
+        {"ZU_SHIP_DOCK", "SHD_ITEM_PRICE_BASE",
+         {{"SHD_ITEM_PRICE_BASE", "INT"}, {"SHD_TRANS_PRICE_BASE", "INT"}, {"SHD_WAIT_PRICE_BASE", "INT"},
+          {"SHD_EXTRA_PRICE_BASE", "INT"}, {"SHD_ACTUAL_DIST", "INT"}}},
+        {"ZU_SITES", "SITE_VAT_CODE", {{"SITE_VAT_CODE", "INT"}, {"SITE_ZONE", "INT"}}},
+        {"ZU_SUP_CUS", "VAT_TYPE_CODE", {{"VAT_TYPE_CODE", "INT"}, {"MAIN_CUSTOMER_CODE", "INT"}}},
+        {"ZU_ITEMS", "ITM_TRNS_GRP_T", {{"ITM_TRNS_GRP_T", "INT"}, {"ITM_TRNS_GRP_C", "INT"}}},
+        {"ZU_TRUCKS", "TRU_TYPE_WITH_TRAILER", {{"TRU_TYPE_WITH_TRAILER", "INT"}, {"TRU_TRANS_CONT", "INT"}}},
+        {"ZU_ORDERS", "COR_CALC_PLANT", {{"COR_CALC_PLANT", "INT"}, {"COR_ITEM_PRICE", "FLOAT"}}},
+        {"ZU_AUTO_ADDITIONS", "AAD_ADDITION_TYPE", {{"AAD_ADDITION_TYPE", "INT"}}},
+        {"ZU_CONTRACT_ADDITIONS", "CAD_ADDITION_DESC", {{"CAD_ADDITION_DESC", "CHAR(80)"}}},
+        {"ZU_SHD_PQNT", "SDQ_SILO_CODE", {{"SDQ_SILO_CODE", "INT"}}},
         // The day, plants, times and quantity that the work-plan archive copies.
         {"ZU_TRC_WORK_PLAN", "TWP_DATE",
          {{"TWP_DATE", "DATETIME"}, {"TWP_CHECKIN_PLANT", "INT"}, {"TWP_SCHDLD_START_DATETIME", "DATETIME"},
