@@ -14,6 +14,7 @@
 #include "server/scheduler/balance_jobs.h"
 #include "server/scheduler/blocking_jobs.h"
 #include "server/scheduler/open_ticket_jobs.h"
+#include "server/trucks/trck_client.h"
 #include "server/trucks/work_plans.h"
 #include "server/ui/desktop_application.h"
 
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     Install_Plant_Import();
     Install_Comm_Status_Job();
     Install_Work_Plan_Jobs();
+    Install_Truck_Client();
     Install_Dictionary_Modules();
 
     if (!window) return Run_Service_Application(argc, argv);

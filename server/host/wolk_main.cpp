@@ -19,6 +19,7 @@
 #include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
 #include "server/dispatch/dispatch_settings.h"
+#include "server/trucks/trck_client.h"
 
 #include <cstdlib>
 
@@ -345,7 +346,13 @@ void TFrm_Wolk_Main::Log_Srv_Detailed(const QString& text, const QString& catego
 
 void TFrm_Wolk_Main::erTimer()
 {
-    // The truck-tracking client runs its own cycle when one was made.
+    auto* client = dynamic_cast<TTrck_Client*>(truck_trk_client.get());
+    if (!client) return;
+    for (int i = 0; i < lst_controlled_dispatchers.Count(); ++i) {
+        const TObj_Dispatcher* d = lst_controlled_dispatchers.Object(i);
+        if (d && d->on_central_db) Tracking_Dispatcher_Oper(d->Dispatcher, *client);
+    }
+    Tracking_Commands_Oper(*client);
 }
 
 void TFrm_Wolk_Main::TimerLaunchCalcTimer()

@@ -11,6 +11,17 @@ namespace {
 
 const QChar CR(13);
 
+// What the link reads: UTF-16, low byte first (it sends one byte a character).
+QByteArray Utf16(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar ch : text) {
+        bytes += static_cast<char>(ch.unicode() & 0xFF);
+        bytes += static_cast<char>(ch.unicode() >> 8);
+    }
+    return bytes;
+}
+
 template <typename Pred>
 bool Pump_Until(Pred pred, int ms = 1000)
 {
@@ -37,7 +48,7 @@ void TTracking_Peer::Attach(TQV_UDP_Comm_obj& link)
 
 void TTracking_Peer::Send_Frame(TQV_UDP_Comm_obj& link, QChar kind, const QString& body)
 {
-    socket_.writeDatagram(Frame_To_Wire(Udp_Xmt_Str(kind, body, CR)), QHostAddress::LocalHost, link.Bound_Port());
+    socket_.writeDatagram(Utf16(Udp_Xmt_Str(kind, body, CR)), QHostAddress::LocalHost, link.Bound_Port());
 }
 
 bool TTracking_Peer::Register(TQV_UDP_Comm_obj& link)
@@ -49,7 +60,7 @@ bool TTracking_Peer::Register(TQV_UDP_Comm_obj& link)
 bool TTracking_Peer::Next_Frame(QString& frame)
 {
     if (!Pump_Until([&] { return socket_.hasPendingDatagrams(); }, 100)) return false;
-    frame = Wire_To_Text(socket_.receiveDatagram().data());
+    frame = QString::fromLatin1(socket_.receiveDatagram().data());
     if (frame.endsWith(CR)) frame.chop(1);
     return true;
 }

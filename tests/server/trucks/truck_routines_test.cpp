@@ -365,7 +365,7 @@ TEST_F(OpenTickets, TicketAmountWithAndWithoutTax)
 
 TEST_F(TruckRoutines, RawQuantityPrefersTheRealQuantity)
 {
-    env.Exec_Raw("insert into ZU_SHD_PQNT values (1, 5, 1, 10, 12), (1, 5, 2, 20, 0), (1, 5, 3, 30, -1),"
+    env.Exec_Raw("insert into ZU_SHD_PQNT (SDQ_PLANT, SDQ_NUMBER, SDQ_RAW_MAT, SDQ_REQ_QNT, SDQ_REAL_QNT) values (1, 5, 1, 10, 12), (1, 5, 2, 20, 0), (1, 5, 3, 30, -1),"
                  " (1, 5, 4, 40, 44), (1, 6, 2, 99, 99);");
     int plant = 1, number = 5, first = 2, last = 3;
     EXPECT_DOUBLE_EQ(Get_Shd_Raw_Qnt(plant, number, first, last), 50);
