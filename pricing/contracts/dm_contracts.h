@@ -55,6 +55,13 @@ public:
     // 0..10 price_list_qry stands on the line.
     int Find(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list_qry, QString& item, int& plant);
     double calc_auto_index(TDateTime date);
+
+private:
+    // The earliest date of a version above the loaded one: a value date whose tolerance
+    // reaches it would load another version, so the cache ends before it.
+    bool Later_Version = false;
+    TDateTime Later_Version_Date = 0;
+    bool In_Cache_Window(int requested_number, int loaded_number) const;
 };
 
 // The score of a price-line mask against an item code: -1 on a mismatch, else the number of

@@ -44,4 +44,11 @@ public:
     int Find(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_qry, int& plant, int& item_group, int& truck_type,
              int& range, int& calc_mode);
     double calc_auto_index(TDateTime date);
+
+private:
+    // The earliest line date after the loaded version's (after the value date when none was
+    // found): from there a fresh load takes another version, so the cache ends before it.
+    bool Later_Version = false;
+    TDateTime Later_Version_Date = 0;
+    bool In_Cache_Window(int requested_number, int loaded_number) const;
 };

@@ -19,9 +19,9 @@ void Init_Round_Item_Price();
 template <typename TModule>
 class TContract_Pool {
 public:
-    explicit TContract_Pool(int slots = 10)
+    explicit TContract_Pool(int slot_count = 10)
     {
-        for (int i = 0; i < slots; ++i) modules_.push_back(std::make_unique<TModule>());
+        for (int i = 0; i < slot_count; ++i) modules_.push_back(std::make_unique<TModule>());
     }
     int Count() const { return static_cast<int>(modules_.size()); }
     TModule& operator[](int slot) const { return *modules_.at(static_cast<size_t>(slot - 1)); }

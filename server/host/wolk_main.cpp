@@ -18,6 +18,7 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
+#include "pricing/price/item_price.h"
 #include "server/dispatch/dispatch_settings.h"
 #include "server/trucks/trck_client.h"
 
@@ -204,6 +205,7 @@ void TFrm_Wolk_Main::InitializeForm()
     }
     Timer_General.setInterval(H_Timer);
     File_Trace = Get_Ini_Bool(QStringLiteral("CONCRETE"), QStringLiteral("TRACE_IMPORT"), false, true);
+    Init_Round_Item_Price();
 
     Allready_After_Create = false;
     Init_Dispatch_Settings();

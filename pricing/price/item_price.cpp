@@ -1,0 +1,350 @@
+#include "item_price.h"
+
+#include "foundation/config/ini_config.h"
+#include "foundation/db/query.h"
+#include "foundation/db/sql_literal.h"
+#include "foundation/log/log_files.h"
+#include "foundation/util/conversions.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+bool Round_Item_Price = true;
+
+void Init_Round_Item_Price()
+{
+    Round_Item_Price = Get_Ini_Bool(u"CONCRETE"_s, u"ROUND_ITEM_PRICE"_s, true, true);
+}
+
+namespace {
+
+constexpr int Max_Depth = 40;
+constexpr int Max_Chain_Passes = 20;
+constexpr int Never_Used = 999999998;
+constexpr int No_Term = 999999999;
+
+const QString Pcalc = u"PCALC"_s;
+
+// The call a recursive price serves.
+struct TPrice_Call {
+    TDateTime Date;
+    Contract_array& Pool;
+    bool Index_Switch;
+    bool Parts_Switch;
+    Price_Detail_List* Details;
+    int Calc_Plant;
+};
+
+QString Num(int value)
+{
+    return QString::number(value);
+}
+
+// Nearest hundredth, halves to even on the decimal value.
+double Round_Cents(double value)
+{
+    return static_cast<double>(Amount_To_Hundredths(value)) / 100.0;
+}
+
+int Hundredths(double value)
+{
+    return static_cast<int>(Amount_To_Hundredths(value));
+}
+
+// Chooses the slot for a contract and keeps the reuse order: the chosen slot becomes the most
+// recent, every other loaded slot grows one older.
+int Take_Contract_Slot(Contract_array& pool, int contract)
+{
+    const int slot = Find_Contract_Slot(pool, contract);
+    for (int i = 1; i <= pool.Count(); ++i) {
+        TDm_Contracts& m = pool[i];
+        if (i == slot)
+            m.Hit_Counter = 0;
+        else if (m.Contract_No != 0 && m.Hit_Counter < Never_Used - 1)
+            ++m.Hit_Counter;
+    }
+    return slot;
+}
+
+// The slot holding the contract (the last when several do); else an empty slot, else the one
+// with the highest Hit_Counter (the first of equals).
+template <typename TModule>
+int Choose_Slot(const TContract_Pool<TModule>& pool, int contract)
+{
+    int found = 0;
+    for (int i = 1; i <= pool.Count(); ++i)
+        if (pool[i].Contract_No == contract) found = i;
+    if (found > 0) return found;
+    for (int i = 1; i <= pool.Count(); ++i)
+        if (pool[i].Contract_No == 0) return i;
+    int best = 1;
+    for (int i = 2; i <= pool.Count(); ++i)
+        if (pool[i].Hit_Counter > pool[best].Hit_Counter) best = i;
+    return best;
+}
+
+struct TIncluded_Part {
+    QString Item;
+    double Qnt = 0;
+};
+
+int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, double& price, double quantity,
+                 double& base, int& term, int depth, bool record);
+
+// Step 8: an item priced as the sum of its included items.
+int Price_From_Parts(const TPrice_Call& call, int contract, const QString& item, double& price, double quantity,
+                     double& base, int& term, int depth, bool record)
+{
+    std::vector<TIncluded_Part> parts;
+    {
+        TDRXQVQuery q;
+        q.SQL.Add(u"select * from ZU_ITEMS_INCLUDE where ITMI_MAIN_ITEM_CODE = "_s + Sql_Quote(item) +
+                  u" and ITMI_TYPE = 'S' "_s);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            parts.push_back({q.FieldByName(u"ITMI_INCLUDED_ITEM"_s).AsString(),
+                             q.FieldByName(u"ITMI_INCLUDED_QNT"_s).AsFloat()});
+    }
+    price = 0;
+    base = 0;
+    int lowest_term = No_Term;
+    if (parts.empty()) return 100;
+
+    int result = 0;
+    for (const TIncluded_Part& part : parts) {
+        const double part_qnt = part.Qnt == 0 ? 1 : part.Qnt * quantity;
+        int part_term = term > 0 ? term : -1;
+        double part_price = 0;
+        double part_base = 0;
+        const int r2 = Price_calc_r(call, contract, part.Item, part_price, part_qnt, part_base, part_term, depth + 1,
+                                    record);
+        if (r2 <= 10) {
+            price += part_price;
+            base += part_base;
+            if (term <= 0 && part_term > 0 && part_term < lowest_term) lowest_term = part_term;
+        }
+        Write_Log(u"Price_calc_r-after recursion1 "_s + Num(contract) + ',' + part.Item + ',' + Num(result) + ',' +
+                      Num(r2),
+                  Pcalc);
+        if (call.Parts_Switch) {
+            if (r2 > 10)
+                Write_Log(u"Price_calc_r-part without price "_s + Num(contract) + ',' + item + ',' + part.Item + ',' +
+                              Num(r2),
+                          Pcalc);
+            result = std::min(result, r2);
+        } else {
+            result = std::max(result, r2);
+        }
+        Write_Log(u"Price_calc_r-after recursion2 "_s + Num(contract) + ',' + part.Item + ',' + Num(result) + ',' +
+                      Num(r2) + u",P:"_s + Float_To_Str(part_price) + '/' + Float_To_Str(price),
+                  Pcalc);
+    }
+    if (term <= 0 && lowest_term > 0 && lowest_term < No_Term) term = lowest_term;
+    return result;
+}
+
+void Record_Detail(const TPrice_Call& call, int contract, const QString& priced_item, double priced_qnt,
+                   double unit_base, double price)
+{
+    Price_Detail_List& list = *call.Details;
+    int i = list.Index_Of(priced_item);
+    if (i < 0) {
+        auto entry = std::make_unique<TMyItem>();
+        entry->ITEM_CODE_I = priced_item;
+        entry->ref_type_2 = 0;
+        entry->ref_code_2 = contract;
+        entry->Unit_price_base = Hundredths(unit_base);
+        list.Add(priced_item, std::move(entry));
+        i = list.Count() - 1;
+    }
+    TMyItem& entry = *list.Object(i);
+    entry.Quantity += priced_qnt;
+    entry.Amount_Net += Hundredths(price);
+}
+
+int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, double& price, double quantity,
+                 double& base, int& term, int depth, bool record)
+{
+    Write_Log(u"Price_calc_r_start "_s + Num(contract) + ',' + item + ',' + (call.Parts_Switch ? u"Yes"_s : u"No"_s),
+              Pcalc);
+    if (depth >= Max_Depth) return 100;
+
+    int mode = 0;
+    QString base_item;
+    double ratio = 0;
+    {
+        TDRXQVQuery q;
+        q.SQL.Add(u" select * from ZU_ITEMS where ITEM_CODE = "_s + Sql_Quote(item));
+        q.Open();
+        if (!q.IsEmpty()) {
+            mode = q.FieldByName(u"ITM_PRC_CALC"_s).AsInteger();
+            base_item = Trim_Right(q.FieldByName(u"ITM_BASE_ITEM_PRC"_s).AsString());
+            ratio = q.FieldByName(u"ITM_BASE_ITEM_QNT_PRC"_s).AsFloat();
+        }
+    }
+    if (mode == 1 && (base_item.isEmpty() || base_item.compare(item, Qt::CaseInsensitive) == 0)) mode = 0;
+
+    if (mode == 1) {
+        const double base_qnt = ratio == 0 ? 1 : quantity * ratio;
+        return Price_calc_r(call, contract, base_item, price, base_qnt, base, term, depth + 1, record);
+    }
+    const QString& priced_item = item;
+    const double priced_qnt = quantity;
+
+    const int slot = Take_Contract_Slot(call.Pool, contract);
+    TDm_Contracts* module = &call.Pool[slot];
+    module->Walkin_Branch_req = 0;
+    module->Account_no_req = 0;
+    module->Site_no_req = 0;
+    module->Contract_No_Req = contract;
+    module->Value_Date = call.Date;
+
+    int r = 100;
+    for (int pass = 0; pass < Max_Chain_Passes; ++pass) {
+        QString find_item = priced_item;
+        int plant = call.Calc_Plant;
+        r = module->Find(module->contract, module->Price_List, find_item, plant);
+        if (term == -1 && r <= 10) {
+            const int line_term = Field_Int(module->Price_List, u"PRC_PAYMENT_TERMS"_s);
+            term = line_term != 0 ? line_term : Field_Int(module->contract, u"CTR_PAYMENT_TERMS"_s);
+        }
+        if (r < 10) break;
+        if (r == 10 && Field_Int(module->Price_List, u"PRC_ITEM_DISCOUNT_TYPE"_s) > 0) break;
+        if (r >= 100) break;
+        const int base_cont = Field_Int(module->contract, u"CTR_BASE_CONT"_s);
+        if (base_cont <= 0 || mode >= 2) break;
+        module->Contract_No_Req = base_cont;
+    }
+
+    if (r <= 10) {
+        // Everything of the line is read here: a deeper call may reload this slot.
+        const int type = Field_Int(module->Price_List, u"PRC_ITEM_DISCOUNT_TYPE"_s);
+        const double discount = Field_Float(module->Price_List, u"PRC_ITEM_DISCOUNT"_s);
+        const double unit = Field_Float(module->Price_List, u"PRC_ITEM_PRICE"_s);
+        const int line_base_cont = Field_Int(module->Price_List, u"PRC_BASE_CONT"_s);
+        const int ctr_base_cont = Field_Int(module->contract, u"CTR_BASE_CONT"_s);
+        const double factor = module->calc_auto_index(call.Date);
+        module = nullptr;
+
+        double unit_base = unit;
+        if (type > 0) {
+            const int base_contract = line_base_cont != 0 ? line_base_cont : ctr_base_cont;
+            double b_price = 0;
+            double b_base = 0;
+            int b_term = 0;
+            r = Price_calc_r(call, base_contract, priced_item, b_price, priced_qnt, b_base, b_term, depth + 1, false);
+            unit_base = b_base;
+            if (type == 1) {
+                if (discount > 100)
+                    Write_Log(u"Price_calc_r-discount above 100 "_s + Num(contract) + ',' + priced_item + ',' +
+                                  Float_To_Str(discount),
+                              Pcalc);
+                price = (100 - discount) * b_price / 100;
+                base = (100 - discount) * b_base / 100;
+                if (Round_Item_Price) {
+                    price = Round_Cents(price);
+                    base = Round_Cents(base);
+                }
+            } else if (type == 2) {
+                double off = Round_Item_Price ? Round_Cents(discount) : discount;
+                base = b_base - off;
+                if (call.Index_Switch) off *= factor;
+                const double total_off = Round_Item_Price ? Round_Cents(quantity * off) : quantity * off;
+                price = b_price - total_off;
+            } else {
+                price = 0;
+                base = 0;
+            }
+        } else {
+            double priced_unit = call.Index_Switch ? unit * factor : unit;
+            if (Round_Item_Price) priced_unit = Round_Cents(priced_unit);
+            price = priced_unit * priced_qnt;
+            base = unit;
+        }
+        if (record && call.Details) Record_Detail(call, contract, priced_item, priced_qnt, unit_base, price);
+        return r;
+    }
+
+    if (mode == 2) return Price_From_Parts(call, contract, item, price, quantity, base, term, depth, record);
+    return r;
+}
+
+// The first field of the statement's first row as an integer; 0 without a row.
+int First_Int(const QStringList& lines, const QString& field)
+{
+    TDRXQVQuery q;
+    for (const QString& line : lines) q.SQL.Add(line);
+    q.Open();
+    return q.IsEmpty() ? 0 : Field_Int(q, field);
+}
+
+}  // namespace
+
+int Calc_Item_Price_For_Ticket(int walkin_branch, int customer, int site, int& contract, int calc_plant,
+                               const QString& item, TDateTime date, Contract_array& pool, double quantity,
+                               double& price, double& base, int& payment_term, bool index_switch,
+                               bool parts_switch, Price_Detail_List* detail_list)
+{
+    int resolved = 0;
+    if (contract > 0) {
+        TDRXQVQuery q;
+        q.SQL.Add(u"select * from ZU_CONTRACTS where "_s);
+        q.SQL.Add(u"CTR_NUMBER = "_s + Num(contract));
+        q.Open();
+        if (!q.IsEmpty()) resolved = contract;
+    }
+    if (resolved == 0) {
+        if (site > 0)
+            resolved = First_Int({u"select * from ZU_SITES where "_s,
+                                  u"SITE_ACC_BRANCH = "_s + Num(walkin_branch) + u" and "_s,
+                                  u"SITE_ACCOUNT_NO = "_s + Num(customer) + u" and "_s,
+                                  u"SITE_NUMBER = "_s + Num(site)},
+                                 u"SITE_CONTRACT"_s);
+        if (resolved == 0) {
+            if (walkin_branch == 0)
+                resolved = First_Int({u"select * from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = "_s + Num(customer)},
+                                     u"BA_CONTRACT_NUMBER"_s);
+            else
+                resolved = First_Int({u"select B_P_WALK_IN_PRICE_LIST from ZU_BR_PL where B_P_NUM ="_s +
+                                      Num(calc_plant)},
+                                     u"B_P_WALK_IN_PRICE_LIST"_s);
+        }
+        contract = resolved;
+    }
+
+    const TPrice_Call call{.Date = date,
+                           .Pool = pool,
+                           .Index_Switch = index_switch,
+                           .Parts_Switch = parts_switch,
+                           .Details = detail_list,
+                           .Calc_Plant = calc_plant};
+    int term = -1;
+    const int result = Price_calc_r(call, contract, item, price, quantity, base, term, 0, true);
+    if (term > 0) payment_term = term;
+    return result;
+}
+
+int Find_Contract_Slot(const Contract_array& pool, int contract)
+{
+    return Choose_Slot(pool, contract);
+}
+
+int Find_Trn_Contract_Slot(const Trn_Contract_array& pool, int trn_contract)
+{
+    return Choose_Slot(pool, trn_contract);
+}
+
+int Open_Contract_Slot(Contract_array& pool, int contract, TDateTime date)
+{
+    const int slot = Take_Contract_Slot(pool, contract);
+    TDm_Contracts& m = pool[slot];
+    m.Contract_No_Req = contract;
+    m.Value_Date = date;
+    m.Account_no_req = 0;
+    m.Walkin_Branch_req = 0;
+    m.Site_no_req = 0;
+    return m.OpenDm() ? slot : 0;
+}
