@@ -129,7 +129,11 @@ int TQV_UDP_Comm_obj::xmt_data_msg(std::unique_ptr<Tcommon_msg> msg)
     }
     const int n = ++Last_xmted_msg;
     msg->msg_number = n;
-    const QString body = QStringLiteral("MSGID=%1,").arg(n) + Comma_Text(msg->Msg_Fields);
+    QString body = QStringLiteral("MSGID=%1,").arg(n) + Comma_Text(msg->Msg_Fields);
+    // The checksum covers the characters as they go on the wire, where a character outside
+    // 7-bit ASCII is a question mark.
+    for (QChar& ch : body)
+        if (ch.unicode() >= 128) ch = QLatin1Char('?');
     msg->Xmt_str = QStringLiteral("M:") + body + QStringLiteral(",CRC=") + Crc_Hex(Calc_Msg_CRC(body));
     XMT_Buffer.Add(Msg_Key(n), std::move(msg));
     Xmt_buff_empty = false;

@@ -6,9 +6,11 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
+#include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
+#include "foundation/util/drx_error.h"
 
 #include <QMutexLocker>
 
@@ -72,6 +74,20 @@ QString Text_Of(TDRXQVQuery& q, const QString& field)
     return q.FieldSTRByName(field).GetAsString();
 }
 
+// One step of the tracking timer: an error is logged and ends only this step, so that the
+// other dispatchers and the received messages still get their turn.
+template <typename Fn>
+void Guarded_Step(const QString& step, Fn&& fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Write_Err_Log(QStringLiteral("TR_CLI: %1: %2").arg(step, Exception_Text(e)), 0);
+    } catch (...) {
+        Write_Err_Log(QStringLiteral("TR_CLI: %1: unknown error").arg(step), 0);
+    }
+}
+
 } // namespace
 
 QString Plant_Ref(int plant)
@@ -130,7 +146,11 @@ int TTrck_Client::send_truck_2_truck_server(int Truck_id_prm, int Dispatcher_prm
 
 void TTrck_Client::remove_truck_2_truck_server(int Truck_id_prm)
 {
-    Xmted_trucks.removeAll(QString::number(Truck_id_prm));
+    // "TR=*" withdraws every truck, so none of them counts as announced any more.
+    if (Truck_id_prm == 0)
+        Xmted_trucks.clear();
+    else
+        Xmted_trucks.removeAll(QString::number(Truck_id_prm));
     Xmt_data_fields({QStringLiteral("CMD=26"),
                      Truck_id_prm == 0 ? QStringLiteral("TR=*") : Item("TR", Truck_id_prm)});
 }
@@ -336,15 +356,18 @@ void TTrck_Client::perform_Refresh_link(int dispatcher_prm)
 
 void Tracking_Dispatcher_Oper(int dispatcher, TTrck_Client& client)
 {
-    if (!client.client_registered) return;
-    client.xmt_truck_msgs();
-    if (client.Do_refresh_link) client.perform_Refresh_link(client.Client_code);
-    client.send_truck_2_truck_server(0, dispatcher);
+    Guarded_Step(QStringLiteral("dispatcher %1").arg(dispatcher), [&] {
+        if (!client.client_registered) return;
+        client.xmt_truck_msgs();
+        if (client.Do_refresh_link) client.perform_Refresh_link(client.Client_code);
+        client.send_truck_2_truck_server(0, dispatcher);
+    });
 }
 
 void Tracking_Commands_Oper(TTrck_Client& client)
 {
-    client.exec_server_commands();
+    // A failing message stays unhandled and comes first at the next tick.
+    Guarded_Step(QStringLiteral("received messages"), [&] { client.exec_server_commands(); });
 }
 
 void Install_Truck_Client()

@@ -231,7 +231,11 @@ TEST_F(TrckClient, RemoveWithdrawsOneTruckOrAll)
     client.remove_truck_2_truck_server(4);
     client.remove_truck_2_truck_server(0);
     EXPECT_EQ(Sent(), (TMsgs{L({"CMD=26", "TR=4"}), L({"CMD=26", "TR=*"})}));
-    EXPECT_EQ(client.Xmted_trucks, QStringList{"3"});
+    EXPECT_TRUE(client.Xmted_trucks.isEmpty());
+    // Withdrawn at the server, the trucks are announced again.
+    Plan({.truck = 3});
+    EXPECT_EQ(client.send_truck_2_truck_server(3, 0), 1);
+    EXPECT_EQ(Sent().size(), 1);
 }
 
 TEST_F(TrckClient, DispatcherTrucksGoWithTheirOwnStatusOnce)
