@@ -94,7 +94,7 @@ bool TDm_Contracts::In_Cache_Window(int requested_number, int loaded_number) con
 {
     if (loaded_number == 0 || requested_number != loaded_number) return false;
     const double reach = Value_Date + Version_Tolerance;
-    if (From_Date > reach) return false;
+    if (Version_Dated && Version_Date > reach) return false;
     if (Later_Version) return reach < Later_Version_Date;
     return Value_Date <= To_Date;
 }
@@ -169,12 +169,18 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
     {
         TDRXQVQuery later;
         later.Name = u"Later_Versions"_s;
-        later.SQL.SetText(u"select min(PRC_DATE) PRC_NEXT_DATE from ZU_PRICE_LIST where PRC_NUMBER = "_s + number +
-                          u" and PRC_VER > "_s + Num(version));
+        // Aggregates, so the dates read alike on every path (a line's own date column may not).
+        const QString ver = Num(version);
+        later.SQL.SetText(u"select min(case when PRC_VER > "_s + ver + u" then PRC_DATE end) PRC_NEXT_DATE, "
+                          "min(case when PRC_VER = "_s + ver + u" then PRC_DATE end) PRC_VER_DATE "
+                          "from ZU_PRICE_LIST where PRC_NUMBER = "_s + number + u" and PRC_VER >= "_s + ver);
         later.Open();
-        TField& f = later.FieldByName(u"PRC_NEXT_DATE"_s);
-        Later_Version = !later.IsEmpty() && !f.IsNull();
-        Later_Version_Date = Later_Version ? f.AsDateTime() : 0;
+        TField& next = later.FieldByName(u"PRC_NEXT_DATE"_s);
+        Later_Version = !later.IsEmpty() && !next.IsNull();
+        Later_Version_Date = Later_Version ? next.AsDateTime() : 0;
+        TField& own = later.FieldByName(u"PRC_VER_DATE"_s);
+        Version_Dated = version > 0 && !later.IsEmpty() && !own.IsNull();
+        Version_Date = Version_Dated ? own.AsDateTime() : 0;
     }
 
     loaded_number = requested_number;

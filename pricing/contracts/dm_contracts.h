@@ -61,6 +61,9 @@ private:
     // reaches it would load another version, so the cache ends before it.
     bool Later_Version = false;
     TDateTime Later_Version_Date = 0;
+    // The earliest date of the loaded version's lines: before it the version is not taken.
+    bool Version_Dated = false;
+    TDateTime Version_Date = 0;
     bool In_Cache_Window(int requested_number, int loaded_number) const;
 };
 

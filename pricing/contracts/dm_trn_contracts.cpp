@@ -68,7 +68,7 @@ bool TDm_trn_Contracts::OpenDm()
 bool TDm_trn_Contracts::In_Cache_Window(int requested_number, int loaded_number) const
 {
     if (loaded_number == 0 || requested_number != loaded_number) return false;
-    if (From_Date > Value_Date) return false;
+    if (Version_Dated && Version_Date > Value_Date) return false;
     if (Later_Version) return Value_Date < Later_Version_Date;
     return Value_Date <= To_Date;
 }
@@ -87,10 +87,9 @@ bool TDm_trn_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_
     lines_qry.SQL.Clear();
     lines_qry.SQL.Add(u"Select * from ZU_TRANS_CONT_LNS where TRCL_NUMBER ="_s + number);
     lines_qry.SQL.Add(u"and TRCL_DATE <= :TRCL_VALUE_DATE"_s);
-    lines_qry.SQL.Add(u"Order by TRCL_DATE Desc"_s);
+    lines_qry.SQL.Add(u"Order by TRCL_DATE Desc, TRCL_VER Desc"_s);  // of two versions from one day, the later
     lines_qry.ParamByName(u"TRCL_VALUE_DATE"_s).SetAsDateTime(Value_Date);
     lines_qry.Open();
-    TDateTime later_than = Value_Date;
     if (lines_qry.IsEmpty()) {
         From_Date = 0;
         To_Date = Now();
@@ -104,7 +103,6 @@ bool TDm_trn_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_
         lines_qry.Open();
         lines_qry.First();
         From_Date = lines_qry.IsEmpty() ? 0 : lines_qry.FieldByName(u"TRCL_DATE"_s).AsDateTime();
-        later_than = From_Date;
         next_ver_qry.SQL.Clear();
         next_ver_qry.SQL.Add(u"Select * from ZU_TRANS_CONT_LNS where TRCL_NUMBER="_s + number);
         next_ver_qry.SQL.Add(u"and TRCL_VER= "_s + Num(version + 1));
@@ -114,15 +112,22 @@ bool TDm_trn_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_
     }
 
     {
+        // The line dates around the value date that chose the version, as aggregates so they
+        // read alike on every path (a line's own date column may not).
         TDRXQVQuery later;
         later.Name = u"Later_Lines"_s;
-        later.SQL.SetText(u"select min(TRCL_DATE) TRCL_NEXT_DATE from ZU_TRANS_CONT_LNS where TRCL_NUMBER = "_s + number +
-                          u" and TRCL_DATE > :TRCL_AFTER"_s);
-        later.ParamByName(u"TRCL_AFTER"_s).SetAsDateTime(later_than);
+        later.SQL.SetText(u"select max(case when TRCL_DATE <= :TRCL_UPTO then TRCL_DATE end) TRCL_LAST_DATE, "
+                          "min(case when TRCL_DATE > :TRCL_AFTER then TRCL_DATE end) TRCL_NEXT_DATE "
+                          "from ZU_TRANS_CONT_LNS where TRCL_NUMBER = "_s + number);
+        later.ParamByName(u"TRCL_UPTO"_s).SetAsDateTime(Value_Date);
+        later.ParamByName(u"TRCL_AFTER"_s).SetAsDateTime(Value_Date);
         later.Open();
-        TField& f = later.FieldByName(u"TRCL_NEXT_DATE"_s);
-        Later_Version = !later.IsEmpty() && !f.IsNull();
-        Later_Version_Date = Later_Version ? f.AsDateTime() : 0;
+        TField& last = later.FieldByName(u"TRCL_LAST_DATE"_s);
+        Version_Dated = !later.IsEmpty() && !last.IsNull();
+        Version_Date = Version_Dated ? last.AsDateTime() : 0;
+        TField& next = later.FieldByName(u"TRCL_NEXT_DATE"_s);
+        Later_Version = !later.IsEmpty() && !next.IsNull();
+        Later_Version_Date = Later_Version ? next.AsDateTime() : 0;
     }
 
     loaded_number = requested_number;

@@ -46,8 +46,10 @@ public:
     double calc_auto_index(TDateTime date);
 
 private:
-    // The earliest line date after the loaded version's (after the value date when none was
-    // found): from there a fresh load takes another version, so the cache ends before it.
+    // The latest line date up to the value date of the load (the line that chose the version)
+    // and the earliest after it: between them a fresh load takes the same version.
+    bool Version_Dated = false;
+    TDateTime Version_Date = 0;
     bool Later_Version = false;
     TDateTime Later_Version_Date = 0;
     bool In_Cache_Window(int requested_number, int loaded_number) const;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -34,8 +35,10 @@ protected:
 
     void Start(TDb_Path path = TDb_Path::Native)
     {
+        clock.reset();
         env.reset();
         env = std::make_unique<TDb_Env>(path);
+        clock.emplace(Load_Time);  // after the environment, which resets the clock hook
         Value_Err_Msg_Mode = 1;  // table errors go to the error log
     }
     void Add_Contract(int number, const char* auto_index = "F", int trans = 0, int base = 0, int index_type = 0,
@@ -79,8 +82,8 @@ protected:
         return dm.Find(dm.contract, dm.Price_List, i, p);
     }
 
-    TManual_Clock clock{Load_Time};
     std::unique_ptr<TDb_Env> env;
+    std::optional<TManual_Clock> clock;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -122,6 +125,16 @@ const TVersion_Case Version_Cases[] = {
      .value_date = 100 - 0.00005,
      .expected_ver = 1},
     {.name = "no version dated so early", .versions = {{1, 100}, {2, 110}}, .warm_date = 80, .value_date = 90, .expected_ver = 0},
+    {.name = "loaded on a later version, asked before it",
+     .versions = {{1, 100}, {2, 110}},
+     .warm_date = 115,
+     .value_date = 105,
+     .expected_ver = 1},
+    {.name = "loaded on a later version, asked before every version",
+     .versions = {{1, 100}, {2, 110}},
+     .warm_date = 115,
+     .value_date = 90,
+     .expected_ver = 0},
 };
 
 TEST_F(DmContracts, VersionByDateIsTheSameCachedAndFresh)
@@ -143,9 +156,26 @@ TEST_F(DmContracts, VersionByDateIsTheSameCachedAndFresh)
             ASSERT_TRUE(Open(warm, contract, c.warm_date));
             ASSERT_TRUE(Open(warm, contract, c.value_date));
             EXPECT_EQ(warm.Active_Ver, c.expected_ver);
-            if (c.expected_ver > 0) EXPECT_EQ(warm.Price_List.FieldByName(u"PRC_VER"_s).AsInteger(), c.expected_ver);
+            if (c.expected_ver > 0) {
+                EXPECT_EQ(warm.Price_List.FieldByName(u"PRC_VER"_s).AsInteger(), c.expected_ver);
+            }
         }
     }
+}
+
+TEST_F(DmContracts, UndatedLineOfAVersionDoesNotWidenItsWindow)
+{
+    Add_Contract(1);
+    Add_Line(1, 1, 100, 0, u"B"_s);
+    Add_Line(1, 2, 110, 0, u"B"_s);
+    env->Exec_Raw(u"insert into ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE) "
+                  "values (1, 2, NULL, 0, 'A', 20)"_s);
+    TDm_Contracts dm;
+    ASSERT_TRUE(Open(dm, 1, 115));
+    ASSERT_EQ(dm.Active_Ver, 2);
+    ASSERT_TRUE(Open(dm, 1, 105));
+    EXPECT_EQ(dm.Active_Ver, 1);
+    EXPECT_EQ(dm.Price_List.RecordCount(), 1);
 }
 
 TEST_F(DmContracts, ValueDateInsideTheWindowRunsNoStatement)

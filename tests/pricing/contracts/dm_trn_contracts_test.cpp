@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -25,24 +27,24 @@ class DmTrnContracts : public ::testing::Test {
 protected:
     void Add_Contract(int number, int calc_mode = 0, int index_type = 0, int index_percent = 0)
     {
-        env.Exec_Raw(u"insert into ZU_TRANS_CONT (TRC_NUMBER, TRC_CALC_MODE, TRC_INDEX_TYPE, TRC_INDEX_PERCENT) "
+        env->Exec_Raw(u"insert into ZU_TRANS_CONT (TRC_NUMBER, TRC_CALC_MODE, TRC_INDEX_TYPE, TRC_INDEX_PERCENT) "
                      "values (%1, %2, %3, %4)"_s.arg(number).arg(calc_mode).arg(index_type).arg(index_percent));
     }
     void Add_Line(int contract, int ver, TDateTime date, TKey k)
     {
-        env.Exec_Raw(u"insert into ZU_TRANS_CONT_LNS (TRCL_NUMBER, TRCL_VER, TRCL_DATE, TRCL_PLANT, TRCL_ITEM_GRP, "
+        env->Exec_Raw(u"insert into ZU_TRANS_CONT_LNS (TRCL_NUMBER, TRCL_VER, TRCL_DATE, TRCL_PLANT, TRCL_ITEM_GRP, "
                      "TRCL_TRUCK_TYPE) values (%1, %2, %3, %4, %5, %6)"_s.arg(contract).arg(ver)
                          .arg(Float_To_Str(date, u"."_s)).arg(k.plant).arg(k.group).arg(k.truck));
     }
     void Add_Range(int contract, int ver, TKey k, int range)
     {
-        env.Exec_Raw(u"insert into ZU_TRANS_CONT_RNG (TRCR_NUMBER, TRCR_VER, TRCR_PLANT, TRCR_ITEM_GRP, TRCR_TRUCK_TYPE, "
+        env->Exec_Raw(u"insert into ZU_TRANS_CONT_RNG (TRCR_NUMBER, TRCR_VER, TRCR_PLANT, TRCR_ITEM_GRP, TRCR_TRUCK_TYPE, "
                      "TRCR_RANGE) values (%1, %2, %3, %4, %5, %6)"_s.arg(contract).arg(ver).arg(k.plant).arg(k.group)
                          .arg(k.truck).arg(range));
     }
     void Add_Index(int code, TDateTime date, double value)
     {
-        env.Exec_Raw(u"insert into ZU_INDEX_VALUES (INXV_CODE, INXV_DATE, INXV_VALUE) values (%1, %2, %3)"_s.arg(code)
+        env->Exec_Raw(u"insert into ZU_INDEX_VALUES (INXV_CODE, INXV_DATE, INXV_VALUE) values (%1, %2, %3)"_s.arg(code)
                          .arg(Float_To_Str(date, u"."_s)).arg(Float_To_Str(value, u"."_s)));
     }
     static bool Open(TDm_trn_Contracts& dm, int contract, TDateTime date)
@@ -60,8 +62,16 @@ protected:
         return dm.Find(dm.contract, dm.Price_List, k.plant, k.group, k.truck, range, calc_mode);
     }
 
-    TManual_Clock clock{Load_Time};
-    TDb_Env env;
+    void Start(TDb_Path path)
+    {
+        clock.reset();
+        env.reset();
+        env = std::make_unique<TDb_Env>(path);
+        clock.emplace(Load_Time);  // after the environment, which resets the clock hook
+    }
+
+    std::unique_ptr<TDb_Env> env = std::make_unique<TDb_Env>();
+    std::optional<TManual_Clock> clock{Load_Time};
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -184,20 +194,38 @@ TEST_F(DmTrnContracts, VersionIsTheSameCachedAndFresh)
         {.name = "exactly at the next date", .warm_date = 101, .value_date = 110, .expected_ver = 2},
         {.name = "before the first", .warm_date = 90, .value_date = 95, .expected_ver = 0},
         {.name = "the first after none", .warm_date = 90, .value_date = 100, .expected_ver = 1},
+        {.name = "loaded on the second, asked before it", .warm_date = 115, .value_date = 105, .expected_ver = 1},
+        {.name = "loaded on the second, asked before every line", .warm_date = 115, .value_date = 95,
+         .expected_ver = 0},
     };
+    for (TDb_Path path : {TDb_Path::Native, TDb_Path::Odbc}) {
+        Start(path);
+        Add_Contract(1);
+        Add_Line(1, 1, 100, {0, 0, 0});
+        Add_Line(1, 2, 110, {0, 0, 0});
+        for (const TVersion_Case& c : cases) {
+            SCOPED_TRACE(std::string(Db_Path_Name(path)) + ": " + c.name);
+            TDm_trn_Contracts fresh;
+            ASSERT_TRUE(Open(fresh, 1, c.value_date));
+            EXPECT_EQ(fresh.Active_Ver, c.expected_ver);
+            TDm_trn_Contracts warm;
+            ASSERT_TRUE(Open(warm, 1, c.warm_date));
+            ASSERT_TRUE(Open(warm, 1, c.value_date));
+            EXPECT_EQ(warm.Active_Ver, c.expected_ver);
+        }
+    }
+}
+
+TEST_F(DmTrnContracts, TwoVersionsFromTheSameDayTakeTheHigher)
+{
     Add_Contract(1);
     Add_Line(1, 1, 100, {0, 0, 0});
-    Add_Line(1, 2, 110, {0, 0, 0});
-    for (const TVersion_Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TDm_trn_Contracts fresh;
-        ASSERT_TRUE(Open(fresh, 1, c.value_date));
-        EXPECT_EQ(fresh.Active_Ver, c.expected_ver);
-        TDm_trn_Contracts warm;
-        ASSERT_TRUE(Open(warm, 1, c.warm_date));
-        ASSERT_TRUE(Open(warm, 1, c.value_date));
-        EXPECT_EQ(warm.Active_Ver, c.expected_ver);
-    }
+    Add_Line(1, 2, 100, {0, 0, 0});
+    Add_Line(1, 2, 100, {5, 0, 0});
+    TDm_trn_Contracts dm;
+    ASSERT_TRUE(Open(dm, 1, 105));
+    EXPECT_EQ(dm.Active_Ver, 2);
+    EXPECT_EQ(dm.Price_List.RecordCount(), 2);
 }
 
 TEST_F(DmTrnContracts, ValueDateInsideTheWindowRunsNoStatement)

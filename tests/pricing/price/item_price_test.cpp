@@ -97,6 +97,7 @@ protected:
             {.contract = 1, .item = "B300", .price = 300},
             {.contract = 1, .item = "A", .price = 25},
             {.contract = 1, .item = "C40", .price = 7},
+            {.contract = 1, .item = "O''K", .price = 3},
             {.contract = 2, .item = "X1", .type = 1, .discount = 10},
             {.contract = 3, .item = "X1", .price = 100},
             {.contract = 4, .item = "X2", .type = 2, .discount = 5, .base_cont = 5},
@@ -147,8 +148,8 @@ protected:
         return a;
     }
 
-    TManual_Clock clock{Encode_Date(2024, 6, 1)};
     TDb_Env env{GetParam()};
+    TManual_Clock clock{Encode_Date(2024, 6, 1)};  // after the environment, which resets the clock hook
 };
 
 struct TPrice_Case {
@@ -171,6 +172,8 @@ TEST_P(ItemPrice, PricesFromLinesBaseItemsPartsAndDiscountsAlikeWithOneSlotAndWi
     const TPrice_Case cases[] = {
         {.name = "unit rounded before the quantity", .item = "P10004", .qnt = 8, .result = 2, .price = 80.00,
          .base = 10.004, .term = 30},
+        {.name = "a return", .item = "P0625", .qnt = -8, .result = 2, .price = -4.96, .base = 0.625, .term = 30},
+        {.name = "item code with a quote", .item = "O'K", .qnt = 2, .result = 2, .price = 6, .base = 3, .term = 30},
         {.name = "no rounding", .item = "P10004", .qnt = 8, .round = false, .result = 2, .price = 80.032,
          .base = 10.004, .term = 30},
         {.name = "half a cent to even", .item = "P0625", .qnt = 8, .result = 2, .price = 4.96, .base = 0.625,
