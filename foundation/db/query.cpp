@@ -625,16 +625,6 @@ TDRXQVQuery::~TDRXQVQuery()
 
 namespace {
 
-// Whether a schema change leaves the number of result columns as it is: no "*" but in
-// "count(*)". The SQLite driver reads a statement compiled again into a row of the old width.
-bool Column_List_Is_Fixed(const QString& text)
-{
-    if (!text.contains(QLatin1Char('*'))) return true;
-    QString rest = text;
-    rest.remove(QLatin1String("count(*)"), Qt::CaseInsensitive);
-    return !rest.contains(QLatin1Char('*'));
-}
-
 // Parameter names match without regard to case. ASCII names (all the system's) are told apart
 // without the Unicode case folding, which costs more than the rest of a short statement.
 bool Same_Param_Name(const QString& a, const QString& b)
@@ -671,9 +661,10 @@ std::shared_ptr<const TRun_Sql> Run_Sql_Kept(const QString& sql, bool parse)
     }
     r->sqlite_text = Sqlite_Statement_Text(r->text);
     r->sqlite_hash = qHash(r->sqlite_text);
-    // A text with placeholders of its own that nothing binds is never kept with old values.
-    r->sqlite_reusable = Column_List_Is_Fixed(r->sqlite_text) &&
-                         (!r->names.isEmpty() || !r->sqlite_text.contains(QLatin1Char('?')));
+    // A text with placeholders of its own that nothing binds is never kept with old values. A
+    // "*" list is kept too: the run reads the columns of the statement as SQLite compiled it
+    // again after a schema change.
+    r->sqlite_reusable = !r->names.isEmpty() || !r->sqlite_text.contains(QLatin1Char('?'));
     if (cache.size() >= 2000) cache.clear();  // texts built with literals do not pile up
     cache.insert(sql, r);
     return r;
@@ -951,7 +942,7 @@ void TDRXQVQuery::Run(bool fetch)
     impl_->last_sql = text;
     // On the embedded database a statement run before is reused (a prepare costs more than
     // most of the statements).
-    const bool reuse = native && run.sqlite_reusable;
+    const bool reuse = native && run.sqlite_reusable && (!names.isEmpty() || run.literal_runs++ > 0);
     const auto value_of = [&](int i) {
         const TDRXParameter* p = FindParam(names[i]);
         return p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product()) : QVariant();

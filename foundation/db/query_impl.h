@@ -23,6 +23,9 @@ struct TRun_Sql {
     QString sqlite_text;        // text as the embedded database runs it
     size_t sqlite_hash = 0;     // qHash(sqlite_text)
     bool sqlite_reusable = false;  // a prepared statement may be kept and run again
+    // Runs of a text without parameters: one built with its values in it is kept only once it
+    // runs again, so one-off texts do not push the kept statements out.
+    mutable int literal_runs = 0;
 };
 
 struct TDRXQVQuery::TImpl {

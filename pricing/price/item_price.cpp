@@ -177,7 +177,9 @@ int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, dou
     double ratio = 0;
     {
         TDRXQVQuery q;
-        q.SQL.Add(u" select * from ZU_ITEMS where ITEM_CODE = "_s + Sql_Quote(item));
+        // The columns read, the code bound: one prepared statement serves every item.
+        q.SQL.Add(u" select ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC from ZU_ITEMS where ITEM_CODE = :ITEM"_s);
+        q.ParamByName(u"ITEM"_s).SetAsString(item);
         q.Open();
         if (!q.IsEmpty()) {
             mode = q.FieldByName(u"ITM_PRC_CALC"_s).AsInteger();
@@ -291,8 +293,9 @@ int Calc_Item_Price_For_Ticket(int walkin_branch, int customer, int site, int& c
     int resolved = 0;
     if (contract > 0) {
         TDRXQVQuery q;
-        q.SQL.Add(u"select * from ZU_CONTRACTS where "_s);
-        q.SQL.Add(u"CTR_NUMBER = "_s + Num(contract));
+        q.SQL.Add(u"select CTR_NUMBER from ZU_CONTRACTS where "_s);
+        q.SQL.Add(u"CTR_NUMBER = :CTR_NUMBER"_s);
+        q.ParamByName(u"CTR_NUMBER"_s).SetAsInteger(contract);
         q.Open();
         if (!q.IsEmpty()) resolved = contract;
     }
