@@ -4,6 +4,7 @@
 #include "foundation/text/code_page.h"
 #include "foundation/util/app_info.h"
 #include "server/dispatch/active_orders.h"
+#include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_run.h"
 #include "server/exchange/comm_status.h"
 #include "server/exchange/exchange_job.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
     Install_Blocking_Jobs();
     Install_Dispatcher_Jobs();
     Install_Ship_Dock_Jobs();
+    Install_Ship_Dock_Pricing();
     Install_Exchange_Job();
     Install_Plant_Import();
     Install_Comm_Status_Job();

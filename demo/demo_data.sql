@@ -64,14 +64,15 @@ INSERT INTO ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_DISPATCHER, ACO_REQ_DATE
     VALUES (1, 1002, 1, julianday('now', 'localtime') - 2415018.5 + 0.035, 1, 0,
     julianday('now', 'localtime') - 2415018.5 + 0.002, 200, 'F');
 
--- A load of 8 on order 1001 that plant 1 has finished (temporary ticket 1/5001, no truck): the
--- ticket run turns it into delivery ticket 5001 and adds it to the order's totals.
+-- A load of 8 on order 1001 that plant 1 has finished (temporary ticket 1/5001, no truck, carried
+-- by transporter 1): the ticket run turns it into delivery ticket 5001 and adds it to the order's
+-- totals.
 INSERT INTO ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM, SDT_SHD_CREATED, SDT_REQ_DATE,
     SDT_PHYSICAL_NUM, SDT_REQ_PLANT, SDT_ORDER_PLANT, SDT_ORDER_NO, SDT_CUST_CODE, SDT_WALKIN_CUST_BR, SDT_SITE,
     SDT_DEST_NUM, SDT_ITEM, SDT_ITEM_PROD, SDT_QNT, SDT_QNT_PROD, SDT_TRUCK_ID, SDT_TRANSPORTER,
     SDT_REQ_BATCH_TERMINAL, SDT_RET_PLANT_NUM, SDT_REMARK)
     VALUES (1, 1, 1, 5001, 'F', julianday('now', 'localtime') - 2415018.5 - 0.01, 0, 1, 1, 1001, 100, 0, 1, 1,
-    '30MPA', '30MPA', 8, 8, 0, 0, 1, 1, 'Demo load');
+    '30MPA', '30MPA', 8, 8, 0, 1, 1, 1, 'Demo load');
 
 -- Plant exchange: transfer definitions 101 (a customer, parameter the code) and 102 (an order,
 -- parameters plant and number) that the INI names for the exchange job; table definitions 1101
@@ -138,3 +139,34 @@ INSERT INTO ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_CREATE_DATE, COR_REQ_DATE, COR
     COR_CURR_QNT, COR_FREQ, COR_PRIORITY, COR_ACTIVE, COR_UPDATE_CENTER, COR_DISPATCHER)
     VALUES (1, 1003, julianday('now', 'localtime') - 2415018.5, julianday('now', 'localtime', 'start of day') - 2415018.5
     + 1 + 7.0 / 24, 2, 0, 100, 1, 1, '30MPA', '30MPA', 45.5, 0, 45.5, 45.5, 20, 3, 'T', 'G', 1);
+
+-- Site 1 of customer 100 (the site of its orders) with contract 1 and VAT code 1; the contract's
+-- price list (version 1, valid for a month) prices the demo items for all plants. Both are marked
+-- as sent, so the exchange job leaves them alone. Delivery ticket 5001 is priced under it:
+-- 8 x 320.00, SHD_EXTRA_FACTOR 1030 (VAT code 1, the customer's payment term 30). The contract
+-- charges transport by transport contract 1.
+INSERT INTO ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER, SITE_DESCRIPTION, SITE_XMT_STATUS,
+    SITE_CONTRACT, SITE_VAT_CODE) VALUES (0, 100, 1, 'Demo site', -1, 1, 1);
+INSERT INTO ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS, CTR_AUTO_INDEX, CTR_TRANS_CONT,
+    CTR_BASE_CONT, CTR_INDEX_TYPE, CTR_INDEX_PERCENT, CTR_PAYMENT_TERMS) VALUES (1, 0, 100, -1, 'F', 1, 0, 0, 0, 0);
+INSERT INTO ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE,
+    PRC_ITEM_DISCOUNT_TYPE, PRC_ITEM_DISCOUNT, PRC_BASE_CONT, PRC_PAYMENT_TERMS, PRC_INDEX, PRC_INDEX_PERCENT)
+    VALUES (1, 1, julianday('now', 'localtime', 'start of day') - 2415018.5 - 30, 0, '30MPA', 320, 0, 0, 0, 0, 0, 0);
+INSERT INTO ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE,
+    PRC_ITEM_DISCOUNT_TYPE, PRC_ITEM_DISCOUNT, PRC_BASE_CONT, PRC_PAYMENT_TERMS, PRC_INDEX, PRC_INDEX_PERCENT)
+    VALUES (1, 1, julianday('now', 'localtime', 'start of day') - 2415018.5 - 30, 0, '40MPA', 345, 0, 0, 0, 0, 0, 0);
+
+-- Transport contract 1: one line for every plant, item group and truck type, priced by the band
+-- of the distance (limits 10, 20, 30). Site 1 lies 25 from plant 1 (no trip time of its own), so
+-- ticket 5001 is charged in the second range band: 8 x 15.00 + 8 x 25 x 0.20 = 160.00
+-- (SHD_TRANS_PRICE 16000, SHD_CUST_DIST 25).
+INSERT INTO ZU_TRANS_CONT (TRC_NUMBER, TRC_DESCRIPTION, TRC_CALC_MODE, TRC_INDEX_TYPE, TRC_INDEX_PERCENT,
+    TRC_DIST_1, TRC_DIST_2, TRC_DIST_3, TRC_ACCOUNT_NO) VALUES (1, 'Demo transport', 1, 0, 0, 10, 20, 30, 0);
+INSERT INTO ZU_TRANS_CONT_LNS (TRCL_NUMBER, TRCL_VER, TRCL_DATE, TRCL_PLANT, TRCL_ITEM_GRP, TRCL_TRUCK_TYPE,
+    TRCL_MIN_QNT, TRCL_PARTIAL_TRAN_COST, TRCL_BASE_COST_D, TRCL_BASE_COST_U, TRCL_BASE_COST_F, TRCL_RNG1_COST_D,
+    TRCL_RNG1_COST_U, TRCL_RNG1_COST_F, TRCL_RNG2_COST_D, TRCL_RNG2_COST_U, TRCL_RNG2_COST_F, TRCL_RNG3_COST_D,
+    TRCL_RNG3_COST_U, TRCL_RNG3_COST_F, TRCL_WAIT_BASE, TRCL_WAIT_UNIT, TRCL_WAIT_COST)
+    VALUES (1, 1, julianday('now', 'localtime', 'start of day') - 2415018.5 - 30, 0, 0, 0, 0, -1, 10, 0.1, 0, 12,
+    0.15, 0, 15, 0.2, 0, 18, 0.25, 0, 0, 0, 0);
+INSERT INTO ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM, SID_DIST_CUST,
+    SID_DIST_CARRIER, SID_ACTUAL_DIST, SID_TRIP_TIME, SID_TRIP_TIME_FROM_DEST) VALUES (0, 100, 1, 1, 1, 25, 25, 25, 0, 0);

@@ -110,8 +110,7 @@ public:
     // Distances, stored values, costs, customer charges and the additions' amounts.
     virtual void Distances_Costs_Charges(TShd_Price_Run& run, TShd_Ticket& ticket) = 0;
 };
-// Installs the steps; null: the placeholder, which keeps the stored distances, minutes,
-// quantities, costs, charges and addition sums of the ticket.
+// Installs the steps; null: the run's own (TTicket_Cost_Steps).
 void Set_Shd_Price_Steps(std::unique_ptr<TShd_Price_Steps> steps);
 TShd_Price_Steps& Shd_Price_Steps();
 

@@ -7,6 +7,10 @@
 
 class Torder_rec;
 
+// Code table 311: the items of a transport group's line (ITEM_CODE transport, ITEM_PART partial
+// load, ITEM_WAIT waiting per hour) for transport priced as items.
+constexpr int Tbl_Transport_Group_Items = 311;
+
 // Transport, partial-load and waiting amounts of one load by the transport contract's line for
 // the plant, transport group and truck type. partial_qnt and wait_minutes of -1 are computed;
 // true when a transport amount was computed.

@@ -1,0 +1,208 @@
+#include "pricing/price/ticket_costs.h"
+
+#include "tests/support/ticket_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using ticket_fixture::Ticket_Day;
+using ticket_fixture::TTicket_Fixture;
+
+using TColumns = std::vector<std::pair<QString, QVariant>>;
+
+class TicketCosts : public TTicket_Fixture {
+protected:
+    // Contract 20 charges the customer by transport contract 7: 10.00 a unit.
+    void Customer_Transport(int min_qnt = 0, double partial_cost = -1, double min_daily = 0) const
+    {
+        Add_Trans_Contract(7, 10, min_qnt, partial_cost);
+        env.Exec_Raw(u"update ZU_CONTRACTS set CTR_TRANS_CONT = 7, CTR_MIN_DAILY_QNT = %1 where CTR_NUMBER = 20"_s
+                         .arg(min_daily));
+    }
+    static TColumns With(TColumns base, const TColumns& more)
+    {
+        base.insert(base.end(), more.begin(), more.end());
+        return base;
+    }
+};
+
+const TColumns Carried{{u"SHD_TRANSPORTER"_s, 300}};
+const TColumns Own_Truck{{u"SHD_TRANSPORTER"_s, 300}, {u"SHD_TRUCK_NO"_s, u"T1"_s}};
+
+struct TDistance_Case {
+    const char* name;
+    TColumns ticket;
+    int want_cust;
+    int want_carrier;
+    int want_actual;
+    std::vector<int> want_lookups;
+};
+
+TEST_F(TicketCosts, DistancesComeFromTheLoadingPlantOrStayWhenStoredBelowZero)
+{
+    const TDistance_Case cases[] = {
+        {.name = "a load: looked up from the loading plant", .ticket = Carried, .want_cust = 12, .want_carrier = 13,
+         .want_actual = 14, .want_lookups = {5}},
+        {.name = "a load for a site that does not exist", .ticket = With(Carried, {{u"SHD_SITE"_s, 9}}),
+         .want_cust = 0, .want_carrier = 0, .want_actual = 0, .want_lookups = {5}},
+        {.name = "no transporter: no carrier distance", .ticket = {}, .want_cust = 12, .want_carrier = 0,
+         .want_actual = 14, .want_lookups = {5}},
+        {.name = "a return of -3 storing -1: kept, no lookup",
+         .ticket = With(Carried, {{u"SHD_QNT"_s, -3.0}, {u"SHD_CUST_DIST"_s, -1}, {u"SHD_TRAN_DIST"_s, -1},
+                                  {u"SHD_ACTUAL_DIST"_s, 7}}),
+         .want_cust = -1, .want_carrier = -1, .want_actual = 7, .want_lookups = {}},
+        {.name = "a return of -3 storing 0: looked up again for each side",
+         .ticket = With(Carried, {{u"SHD_QNT"_s, -3.0}, {u"SHD_ACTUAL_DIST"_s, 7}}), .want_cust = 12,
+         .want_carrier = 13, .want_actual = 14, .want_lookups = {5, 5}},
+    };
+    int number = 0;
+    for (const TDistance_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add_Ticket(++number, c.ticket);
+        lookups.clear();
+        Price(number);
+        EXPECT_EQ(Int(number, u"SHD_CUST_DIST"_s), c.want_cust);
+        EXPECT_EQ(Int(number, u"SHD_TRAN_DIST"_s), c.want_carrier);
+        EXPECT_EQ(Int(number, u"SHD_ACTUAL_DIST"_s), c.want_actual);
+        EXPECT_EQ(lookups, c.want_lookups);
+    }
+}
+
+TEST_F(TicketCosts, ExternalSupplierIsMeasuredFromItsZonePlantAndTheNextTicketFromItsOwnLookups)
+{
+    const TColumns external = With(Carried, {{u"SHD_EXTERNAL_SUPP"_s, 400}, {u"SHD_ACTUAL_DIST"_s, 3}});
+    Add_Ticket(1, With(external, {{u"SHD_RET_SHD_PLANT"_s, 2}}));  // site 2 lies in zone 4: plant 7
+    Add_Ticket(2, With(external, {{u"SHD_RET_SHD_PLANT"_s, 3}, {u"SHD_DATE"_s, Ticket_Day + 0.1}}));
+    EXPECT_EQ(Calc_Ship_Docs({u"and SHD_PLANT= 5"_s}, false), 2);
+    EXPECT_EQ(lookups, std::vector<int>({7, 7, 5}));
+    EXPECT_EQ(Int(1, u"SHD_TRAN_DIST"_s), 23);
+    EXPECT_EQ(Int(1, u"SHD_ACTUAL_DIST"_s), 24);
+    EXPECT_EQ(Int(1, u"SHD_CUST_DIST"_s), 22);
+    // Without a zone: the carrier takes the actual distance of the loading plant's lookup.
+    EXPECT_EQ(Int(2, u"SHD_TRAN_DIST"_s), 14);
+    EXPECT_EQ(Int(2, u"SHD_ACTUAL_DIST"_s), 3);
+    EXPECT_EQ(Int(2, u"SHD_CUST_DIST"_s), 12);
+    // The concrete costs what the supplier's contract 40 asks: 5 x 60.00.
+    EXPECT_EQ(Int(1, u"SHD_RAW_MAT_COST"_s), 30000);
+}
+
+struct TCharge_Case {
+    const char* name;
+    TColumns ticket;
+    qint64 want_trans_cost;
+    qint64 want_trans_price;
+    int want_cust_wait;
+    int want_carrier_wait;
+    double want_carrier_partial;
+};
+
+TEST_F(TicketCosts, CarrierCostsAndCustomerChargesByTransportContract)
+{
+    Customer_Transport();
+    Add_Trans_Contract(8, 6);  // the truck's: 6.00 a unit
+    const TColumns stored{{u"SHD_TRANS_COST"_s, 2500}, {u"SHD_TRAN_WAIT_TIME"_s, 4}, {u"SHD_CUST_WAIT_TIME"_s, 5}};
+    const TCharge_Case cases[] = {
+        {.name = "own truck: both sides priced", .ticket = With(Own_Truck, stored), .want_trans_cost = 3000,
+         .want_trans_price = 5000, .want_cust_wait = 0, .want_carrier_wait = 0, .want_carrier_partial = 0},
+        {.name = "SHD_TRANSPORT T: costs computed, no charge, no minutes",
+         .ticket = With(With(Own_Truck, stored), {{u"SHD_TRANSPORT"_s, u"T"_s}}), .want_trans_cost = 3000,
+         .want_trans_price = 0, .want_cust_wait = 0, .want_carrier_wait = 0, .want_carrier_partial = 0},
+        {.name = "fixed transport cost keeps SHD_TRANS_COST",
+         .ticket = With(With(Own_Truck, stored), {{u"SHD_FIXED_TRANS_COST"_s, u"T"_s}}), .want_trans_cost = 2500,
+         .want_trans_price = 5000, .want_cust_wait = 0, .want_carrier_wait = -1, .want_carrier_partial = -1},
+        {.name = "fixed transport cost, external supplier with an own truck",
+         .ticket = With(With(Own_Truck, stored), {{u"SHD_FIXED_TRANS_COST"_s, u"T"_s}, {u"SHD_EXTERNAL_SUPP"_s, 400},
+                                                  {u"SHD_RET_SHD_PLANT"_s, 3}}),
+         .want_trans_cost = 2500, .want_trans_price = 5000, .want_cust_wait = 0, .want_carrier_wait = -1,
+         .want_carrier_partial = -1},
+        {.name = "no transporter: nothing either side", .ticket = stored, .want_trans_cost = 0,
+         .want_trans_price = 0, .want_cust_wait = 0, .want_carrier_wait = 0, .want_carrier_partial = -1},
+    };
+    int number = 0;
+    for (const TCharge_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add_Ticket(++number, c.ticket);
+        Price(number);
+        EXPECT_EQ(Int(number, u"SHD_TRANS_COST"_s), c.want_trans_cost);
+        EXPECT_EQ(Int(number, u"SHD_TRANS_PRICE"_s), c.want_trans_price);
+        EXPECT_EQ(Int(number, u"SHD_CUST_WAIT_TIME"_s), c.want_cust_wait);
+        EXPECT_EQ(Int(number, u"SHD_TRAN_WAIT_TIME"_s), c.want_carrier_wait);
+        EXPECT_EQ(Col(number, u"SHD_PARTIAL_TRAN_TRNS"_s).toDouble(), c.want_carrier_partial);
+    }
+}
+
+TEST_F(TicketCosts, TheFirstSmallLoadOfAnOrderAboveTheDailyMinimumIsSparedThePartialLoad)
+{
+    Customer_Transport(8, 5, 10);  // minimum 8 a load, 5.00 a missing unit; 10 a day
+    env.Exec_Raw(u"insert into ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_CONTRACT, COR_CALC_PLANT, COR_ITEM_PRICE) "
+                 "values (5, 40, 0, 0, 0)"_s);
+    const double qnts[] = {5, 5, 9};
+    for (int i = 0; i < 3; ++i)
+        Add_Ticket(i + 1, With(Carried, {{u"SHD_ORDER_NO"_s, 40}, {u"SHD_QNT"_s, qnts[i]},
+                                         {u"SHD_DATE"_s, Ticket_Day + i / 24.0}}));
+    EXPECT_EQ(Calc_Ship_Docs({u"and SHD_PLANT= 5"_s}, false), 3);
+    const struct {
+        qint64 extra_price;
+        double partial;
+        qint64 trans_price;
+    } want[] = {{0, 0, 5000}, {1500, 3, 5000}, {0, 0, 9000}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(Int(i + 1, u"SHD_EXTRA_PRICE"_s), want[i].extra_price);
+        EXPECT_EQ(Col(i + 1, u"SHD_PARTIAL_TRAN_CUST"_s).toDouble(), want[i].partial);
+        EXPECT_EQ(Int(i + 1, u"SHD_TRANS_PRICE"_s), want[i].trans_price);
+    }
+}
+
+struct TCancel_Case {
+    const char* name;
+    int cancelled;   // the SHD_CANCEL_REF
+    int cust_dist;   // stored
+    qint64 want_trans_price;
+    qint64 want_wait_price;
+};
+
+TEST_F(TicketCosts, ACancellationChargesItsShareOfTheCancelledTicket)
+{
+    Add_Ticket(1, {{u"SHD_QNT"_s, 10.0}, {u"SHD_TRANS_PRICE"_s, 30000}, {u"SHD_CUST_WAIT_TIME"_s, 20},
+                   {u"SHD_WAIT_PRICE"_s, 4000}, {u"SHD_INVOICE_NO"_s, 900}});
+    const TCancel_Case cases[] = {
+        {.name = "-4 of 10 at 300.00", .cancelled = 1, .cust_dist = 0, .want_trans_price = -12000,
+         .want_wait_price = -2000},
+        {.name = "customer distance below 0: no transport share", .cancelled = 1, .cust_dist = -1,
+         .want_trans_price = 0, .want_wait_price = -2000},
+        {.name = "the cancelled ticket does not exist", .cancelled = 99, .cust_dist = 0, .want_trans_price = 0,
+         .want_wait_price = 0},
+    };
+    int number = 1;
+    for (const TCancel_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add_Ticket(++number, With(Carried, {{u"SHD_QNT"_s, -4.0}, {u"SHD_CANCEL_REF"_s, c.cancelled},
+                                            {u"SHD_RET_PLANT_NUM"_s, 5}, {u"SHD_CUST_DIST"_s, c.cust_dist},
+                                            {u"SHD_CUST_WAIT_TIME"_s, -10}}));
+        Price(number);
+        EXPECT_EQ(Int(number, u"SHD_TRANS_PRICE"_s), c.want_trans_price);
+        EXPECT_EQ(Int(number, u"SHD_WAIT_PRICE"_s), c.want_wait_price);
+        EXPECT_EQ(Int(number, u"SHD_CUST_WAIT_TIME"_s), -10);
+    }
+}
+
+TEST_F(TicketCosts, ACancellationCreditsThePartialLoadItTakesBack)
+{
+    Customer_Transport(8, 5);  // minimum 8 a load, 5.00 a missing unit
+    Add_Ticket(1, {{u"SHD_QNT"_s, 10.0}, {u"SHD_TRANS_PRICE"_s, 30000}, {u"SHD_INVOICE_NO"_s, 900}});
+    // Taking back 4 of a load that was charged a partial load of 3.
+    Add_Ticket(2, With(Carried, {{u"SHD_QNT"_s, -4.0}, {u"SHD_CANCEL_REF"_s, 1}, {u"SHD_RET_PLANT_NUM"_s, 5},
+                                 {u"SHD_PARTIAL_TRAN_CUST"_s, -3.0}}));
+    Price(2);
+    EXPECT_EQ(Int(2, u"SHD_EXTRA_PRICE"_s), -1500);
+    EXPECT_EQ(Int(2, u"SHD_EXTRA_PRICE_BASE"_s), -500);
+    EXPECT_EQ(Col(2, u"SHD_PARTIAL_TRAN_CUST"_s).toDouble(), -3);
+    EXPECT_EQ(Int(2, u"SHD_TRANS_PRICE"_s), -12000);
+}
+
+}  // namespace
