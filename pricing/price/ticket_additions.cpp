@@ -3,6 +3,9 @@
 #include "pricing/contracts/dm_additions.h"
 #include "pricing/price/ticket_services.h"
 
+#include "foundation/db/db_error.h"
+#include "foundation/db/duplicate_key.h"
+#include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
@@ -187,7 +190,26 @@ void Insert_Row(const TShd_Ticket& t, int code, const QString& item, double qnt,
     ins.ParamByName(u"SDA_QNT"_s).SetAsFloat(qnt);
     ins.ParamByName(u"SDA_AMMOUNT"_s).SetAsInteger(0);
     ins.ParamByName(u"SDA_EXPLAIN"_s).SetAsString(explain.left(Explain_Length));
-    ins.ExecSQL();
+    try {
+        ins.ExecSQL();
+        return;
+    } catch (const EDb_Error& e) {
+        const TDb_Product product = Main_Db_Object ? Main_Db_Object->Product() : TDb_Product::Sqlite;
+        if (!Is_Duplicate_Key(e, product)) throw;
+    }
+    // A second computed addition of one type (the contract's and the order's, say) where the
+    // table keeps one row per code: the row carries both quantities.
+    TDRXQVQuery add;
+    add.SQL.SetText(u" update ZU_SHD_ADDITION set SDA_QNT = SDA_QNT + :SDA_QNT where SDA_PLANT = :SDA_PLANT"
+                    " and SDA_NUMBER = :SDA_NUMBER and SDA_TYPE = 'C' and SDA_CODE = :SDA_CODE"_s);
+    add.ParamByName(u"SDA_QNT"_s).SetAsFloat(qnt);
+    add.ParamByName(u"SDA_PLANT"_s).SetAsInteger(t.Plant);
+    add.ParamByName(u"SDA_NUMBER"_s).SetAsInteger(t.Number);
+    add.ParamByName(u"SDA_CODE"_s).SetAsInteger(code);
+    add.ExecSQL();
+    Write_Log(u"Addition "_s + QString::number(code) + u" of ticket "_s + QString::number(t.Plant) + u"/"_s +
+                  QString::number(t.Number) + u" computed twice: one row with both quantities"_s,
+              Pcalc);
 }
 
 void Insert_Automatic(TShd_Price_Run& run, const TShd_Ticket& t, TDateTime date)

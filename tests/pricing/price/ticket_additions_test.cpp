@@ -1,4 +1,5 @@
 #include "pricing/price/ticket_additions.h"
+#include "pricing/price/ship_dock_price.h"
 
 #include "foundation/config/ini_config.h"
 
@@ -110,6 +111,30 @@ TEST_F(TicketAdditions, ComputedRowsComeFromTheContractAndTheOrderAndAreTheSameA
     Price(1);
     EXPECT_EQ(Additions(1, u"C"_s), first);
     EXPECT_EQ(Int(1, u"SHD_ADDITIONALS_PRICE"_s), 8500);
+}
+
+TEST_F(TicketAdditions, TwoComputedAdditionsOfOneTypeBecomeOneRowWithBothQuantities)
+{
+    // The contract's automatic addition and the order's addition are both of type 3; the table
+    // keeps one row per code.
+    Put_INI(u"GENERAL"_s, u"LOG_PCALC"_s, env.Path(u"PCALC.LOG"_s));
+    Add_Type(Tbl_Price_Addition_Types, 3, u"ADD"_s, 0);
+    env.Exec_Raw(u"insert into ZU_CONTRACT_ADDITIONS (CAD_CONTRACT_ID, CAD_ADDITION_CODE, CAD_ADDITION_DESC) values "
+                 "(20, 11, 'Winter surcharge');"
+                 "insert into ZU_AUTO_ADDITIONS (AAD_ADDITION_CODE, AAD_FROM_PLANT, AAD_TO_PLANT, AAD_FROM_ZONE, "
+                 "AAD_TO_ZONE, AAD_PERIOD_ID, AAD_ADDITION_QNT, AAD_ADDITION_DESC, AAD_ADDITION_TYPE) values "
+                 "(11, 0, 99, 0, 99, 0, 1.5, 'Winter', 3)"_s);
+    Add_Order(40);
+    Order_Addition(40, 3, u"C"_s, 2);
+    Add_Ticket(1, {{u"SHD_ORDER_NO"_s, 40}});
+    Add_Ticket(2);
+
+    EXPECT_EQ(Calc_Ship_Docs({u"and SHD_PLANT= 5"_s}, false), 2);
+    EXPECT_EQ(Additions(1, u"C"_s), QStringList({u"-3 ADD 3.5 3500 1000 3.5"_s}));
+    EXPECT_EQ(Int(1, u"SHD_ADDITIONALS_PRICE"_s), 3500);
+    EXPECT_GT(Int(2, u"SHD_ITEM_PRICE"_s), 0);  // the run went on
+    const QStringList lines = Log_Messages(env.Read_Lines(u"PCALC.LOG"_s));
+    EXPECT_EQ(lines.filter(u"computed twice"_s).size(), 1) << lines.join(u"\n"_s).toStdString();
 }
 
 TEST_F(TicketAdditions, FixedPriceKeepsQuantityModeRowsAndTheComputedOnes)

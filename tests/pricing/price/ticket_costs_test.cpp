@@ -206,3 +206,70 @@ TEST_F(TicketCosts, ACancellationCreditsThePartialLoadItTakesBack)
 }
 
 }  // namespace
+
+namespace {
+
+// Every column of a ticket but its number, and its addition rows, as text.
+QStringList Priced_State(int number)
+{
+    QStringList values;
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select * from ZU_SHIP_DOCK where SHD_PLANT = 5 and SHD_NUMBER = "_s + QString::number(number));
+    q.Open();
+    for (int i = 0; i < q.FieldCount(); ++i)
+        if (q.Fields(i).FieldName() != u"SHD_NUMBER"_s) values << q.Fields(i).FieldName() + u"="_s + q.Fields(i).AsString();
+    TDRXQVQuery a;
+    a.SQL.SetText(u"select SDA_TYPE, SDA_CODE, SDA_ITEM, SDA_QNT, SDA_AMMOUNT, SDA_AMMOUNT_BASE, SDA_CALC_QNT, "
+                  "SDA_EXPLAIN from ZU_SHD_ADDITION where SDA_PLANT = 5 and SDA_NUMBER = %1 order by SDA_TYPE, "
+                  "SDA_CODE"_s.arg(number));
+    a.Open();
+    for (a.First(); !a.Eof(); a.Next()) {
+        QStringList r;
+        for (int i = 0; i < a.FieldCount(); ++i) r << a.Fields(i).AsString();
+        values << r.join(u" "_s);
+    }
+    return values;
+}
+
+}  // namespace
+
+TEST_F(TicketCosts, ARunOfElevenTicketsPricesEachTicketAsARunOfItsOwnDoes)
+{
+    Customer_Transport();
+    Add_Trans_Contract(8, 6);
+    Add_Type(Tbl_Price_Addition_Types, 2, u"ADD"_s, 1);
+    Add_Type(Tbl_Cost_Addition_Types, 5, u"ADD"_s, 0);
+    env.Exec_Raw(u"insert into ZU_ITEMS (ITEM_CODE, ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC, "
+                 "ITM_TRNS_GRP_T, ITM_TRNS_GRP_C) values ('O''B', 0, '', 0, 0, 3);"
+                 "insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_TYPE, TRU_TYPE_WITH_TRAILER, TRU_OWNER, TRU_TRANS_CONT) "
+                 "values (11, 'T''2', 0, 0, 300, 8)"_s);
+    Add_Price(20, u"O''B"_s, 80);
+    const TColumns variants[] = {
+        Own_Truck,
+        With(Own_Truck, {{u"SHD_TRUCK_NO"_s, u"t1"_s}, {u"SHD_QNT"_s, 8.5}}),
+        With(Carried, {{u"SHD_TRUCK_NO"_s, u"T'2"_s}, {u"SHD_ITEM"_s, u"O'B"_s}}),
+        With(Carried, {{u"SHD_ITEM"_s, u"b30"_s}}),
+        With(Own_Truck, {{u"SHD_QNT"_s, -2.0}, {u"SHD_CUST_DIST"_s, -1}}),
+        With(Own_Truck, {{u"SHD_TRANSPORT"_s, u"T"_s}, {u"SHD_ARRIVE"_s, Ticket_Day},
+                         {u"SHD_LEAVE_SITE"_s, Ticket_Day + 1.0 / 24}}),
+        {},
+        With(Own_Truck, {{u"SHD_QNT"_s, 0.0}}),
+    };
+    constexpr int Count = 11;
+    for (int i = 0; i < Count; ++i) {
+        for (const int number : {i + 1, i + 101}) {
+            Add_Ticket(number, With(variants[i % std::size(variants)], {{u"SHD_DATE"_s, Ticket_Day + i / 100.0}}));
+            Add_Addition(number, u"C"_s, 2, 1, u""_s, 0);
+            Add_Addition(number, u"P"_s, 5, 1, u""_s, 0);
+        }
+    }
+    EXPECT_EQ(Calc_Ship_Docs({u"and SHD_PLANT= 5"_s, u"and SHD_NUMBER <= 11"_s}, false), Count);
+    for (int i = 0; i < Count; ++i) Price(i + 101);
+    for (int i = 0; i < Count; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(Priced_State(i + 1), Priced_State(i + 101));
+    }
+    // The item and the truck with a quote were found.
+    EXPECT_EQ(Int(3, u"SHD_ITEM_PRICE"_s), 40000);
+    EXPECT_EQ(Int(3, u"SHD_TRANS_COST"_s), 3000);
+}
