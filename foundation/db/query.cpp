@@ -215,6 +215,35 @@ bool Class_Of_Meta(int type_id, TField_Class& cls)
     }
 }
 
+bool Is_Ascii(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80) return false;
+    return true;
+}
+
+// Field names compare without regard to case: in both the case-insensitive compare and upper
+// case. ASCII names (all the system's) are told apart without the Unicode rules; up is the
+// upper-cased name, made when first needed.
+bool Same_Field_Name(const QString& field, const QString& name, QString& up)
+{
+    if (field.size() == name.size()) {
+        qsizetype i = 0;
+        for (; i < field.size(); ++i) {
+            const char16_t x = field[i].unicode(), y = name[i].unicode();
+            if (x >= 0x80 || y >= 0x80) break;
+            if (x == y) continue;
+            const char16_t lower = x | 0x20;
+            if (lower != (y | 0x20) || lower < 'a' || lower > 'z') return false;
+        }
+        if (i == field.size()) return true;
+    } else if (Is_Ascii(field) && Is_Ascii(name)) {
+        return false;
+    }
+    if (up.isNull()) up = name.toUpper();
+    return field.compare(name, Qt::CaseInsensitive) == 0 && field.toUpper() == up;
+}
+
 // Reads a field of the current row for the filter.
 class TQuery_Filter_Row : public TFilter_Row {
 public:
@@ -585,11 +614,19 @@ void TSql_Lines::SetText(const QString& text)
 
 void TSql_Lines::Add(const QString& line)
 {
-    Lines();
-    // An empty text is no line, so the first line added stands alone.
-    if (lines_.isEmpty()) text_ = line;
-    else text_ += QLatin1Char('\n') + line;
-    lines_ << line;
+    // An empty text is no line, so the first line added stands alone. Lines not split yet are
+    // split from the text when asked for (a line of several stays one).
+    if (!split_ && line.contains(QLatin1Char('\n'))) Lines();
+    const bool first = split_ ? lines_.isEmpty() : text_.isEmpty();
+    if (first) {
+        text_ = line;
+        lines_ = QStringList{line};
+        split_ = true;
+    } else {
+        text_ += QLatin1Char('\n');
+        text_ += line;
+        if (split_) lines_ << line;
+    }
     owner_.Sql_Changed();
 }
 
@@ -840,6 +877,7 @@ void TDRXQVQuery::Close()
     impl_->upper_index.clear();
     impl_->first_of_name.clear();
     impl_->last_found = -1;
+    impl_->db_index.reset();
     impl_->edit_row.clear();
     impl_->modified.clear();
     impl_->insert_at = -1;
@@ -875,7 +913,8 @@ TDRXCustomConnection& TDRXQVQuery::Run_Connection()
     if (!conn) throw EDb_Error(Name + QStringLiteral(": Missing Connection or ConnectionString"), Name, SQL.Text());
     // The embedded database's handle stands for its open state.
     const bool native = conn->Driver() == TDb_Driver::Sqlite_Native;
-    if (native ? !conn->Sqlite_Native_Handle() : !conn->Connected())
+    impl_->run_handle = native ? conn->Sqlite_Native_Handle() : nullptr;
+    if (native ? !impl_->run_handle : !conn->Connected())
         throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
     return *conn;
 }
@@ -896,7 +935,7 @@ QStringList TDRXQVQuery::Describe()
     const QString& text = conn->Product() == TDb_Product::Sqlite ? run.sqlite_text : run.text;
     QStringList columns;
     if (conn->Driver() == TDb_Driver::Sqlite_Native) {
-        sqlite3* const db = conn->Sqlite_Native_Handle();
+        sqlite3* const db = impl_->run_handle;
         conn->Apply_Command_Timeout(CommandTimeout);
         // A statement kept from an earlier run describes the same columns; the one prepared
         // here is kept for the open that follows.
@@ -931,7 +970,7 @@ void TDRXQVQuery::Run(bool fetch)
 {
     TDRXCustomConnection* conn = &Run_Connection();
     const bool native = conn->Driver() == TDb_Driver::Sqlite_Native;
-    sqlite3* const db = native ? conn->Sqlite_Native_Handle() : nullptr;
+    sqlite3* const db = impl_->run_handle;
 
     // Held for the run: a hook called while rows are read may set another text.
     Current_Run_Sql();
@@ -948,6 +987,8 @@ void TDRXQVQuery::Run(bool fetch)
         return p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product()) : QVariant();
     };
     const size_t width_extra = impl_->calc_defs.size();
+    // Which database fields are the first of their name, when the columns tell it.
+    const std::vector<TRun_Sql::TColumn>* db_first_of_name = nullptr;
     std::vector<TField_Class> classes;
     std::vector<bool> infer;
     int n = 0;
@@ -1012,8 +1053,47 @@ void TDRXQVQuery::Run(bool fetch)
         if (!fetch) return;
         if (columns == 0) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
         start_fields(columns);
-        for (int i = 0; i < n; ++i)
-            add_field(i, Sqlite_Column_Name(st, i), sqlite3_column_decltype(st, i), TField_Class::Text, 0);
+        // The columns as worked out on the text's last run, while SQLite names the same ones
+        // (a schema change compiles the statement again, maybe with other columns).
+        std::vector<TRun_Sql::TColumn>& cols = run.columns;
+        bool same = cols.size() == static_cast<size_t>(n);
+        for (int i = 0; i < n && same; ++i) {
+            const TRun_Sql::TColumn& c = cols[static_cast<size_t>(i)];
+            const char* name = sqlite3_column_name(st, i);
+            const char* decl = sqlite3_column_decltype(st, i);
+            same = name && c.raw_name == name && (decl ? c.has_decl && c.decl == decl : !c.has_decl);
+        }
+        if (!same) {
+            cols.assign(static_cast<size_t>(n), TRun_Sql::TColumn());
+            for (int i = 0; i < n; ++i) {
+                TRun_Sql::TColumn& c = cols[static_cast<size_t>(i)];
+                const char* decl = sqlite3_column_decltype(st, i);
+                c.raw_name = QByteArray(sqlite3_column_name(st, i));
+                c.has_decl = decl != nullptr;
+                if (decl) {
+                    c.decl = QByteArray(decl);
+                    c.cls = Class_Of_Decltype(decl);
+                    c.size = Size_Of_Decltype(decl);
+                }
+                c.name = Sqlite_Column_Name(st, i);
+            }
+            auto index = std::make_shared<QHash<QString, int>>();
+            index->reserve(n);
+            for (int i = 0; i < n; ++i) {
+                TRun_Sql::TColumn& c = cols[static_cast<size_t>(i)];
+                c.first_of_name = !index->contains(c.name);
+                if (c.first_of_name) index->insert(c.name, i);
+            }
+            run.column_index = std::move(index);
+        }
+        impl_->db_index = run.column_index;
+        for (int i = 0; i < n; ++i) {
+            const TRun_Sql::TColumn& c = cols[static_cast<size_t>(i)];
+            infer[static_cast<size_t>(i)] = !c.has_decl;
+            classes[static_cast<size_t>(i)] = c.cls;
+            fields_.push_back(std::make_unique<TField>(*this, i, c.name, c.cls, c.size, false));
+        }
+        db_first_of_name = &cols;
         const size_t width = static_cast<size_t>(n) + width_extra;
         while (rc == SQLITE_ROW) {
             TRow row;
@@ -1074,7 +1154,11 @@ void TDRXQVQuery::Run(bool fetch)
             if (!impl_->upper_index.contains(up)) impl_->upper_index.insert(up, f->Index());
         }
     } else {
-        for (size_t i = 0; i < fields_.size(); ++i) {
+        size_t known = 0;
+        if (db_first_of_name && db_first_of_name->size() == static_cast<size_t>(n)) {
+            for (; known < static_cast<size_t>(n); ++known) impl_->first_of_name[known] = (*db_first_of_name)[known].first_of_name;
+        }
+        for (size_t i = known; i < fields_.size(); ++i) {
             bool first = true;
             for (size_t j = 0; j < i && first; ++j) first = fields_[j]->FieldName() != fields_[i]->FieldName();
             impl_->first_of_name[i] = first;
@@ -1269,20 +1353,30 @@ TField* TDRXQVQuery::FindField(const QString& name) const
         }
         if (d.last_found >= 0 && same(d.last_found)) return fields_[static_cast<size_t>(d.last_found)].get();
     }
+    int& guess = d.guess[(reinterpret_cast<quintptr>(name.constData()) >> 3) % TImpl::Guess_Slots];
+    if (guess < count && same(guess)) {
+        d.last_found = guess;
+        return fields_[static_cast<size_t>(guess)].get();
+    }
     if (static_cast<size_t>(count) <= TImpl::Scanned_Fields) {
         // Few fields: a scan costs less than building an index on every open.
         int found = -1;
-        for (int i = 0; i < count && found < 0; ++i)
+        int scan_from = 0;
+        if (d.db_index) {
+            // The database fields by the statement's index, then the calculated ones.
+            if (const auto it = d.db_index->constFind(name); it != d.db_index->constEnd()) found = *it;
+            scan_from = d.db_field_count;
+        }
+        for (int i = scan_from; i < count && found < 0; ++i)
             if (same(i)) found = i;
         if (found < 0) {
-            const QString up = name.toUpper();
+            QString up;
             for (int i = 0; i < count && found < 0; ++i)
-                if (fields_[static_cast<size_t>(i)]->FieldName().compare(name, Qt::CaseInsensitive) == 0 &&
-                    fields_[static_cast<size_t>(i)]->FieldName().toUpper() == up)
-                    found = i;
+                if (Same_Field_Name(fields_[static_cast<size_t>(i)]->FieldName(), name, up)) found = i;
         }
         if (found < 0) return nullptr;
         d.last_found = found;
+        guess = found;
         return fields_[static_cast<size_t>(found)].get();
     }
     auto it = d.exact_index.constFind(name);
@@ -1291,6 +1385,7 @@ TField* TDRXQVQuery::FindField(const QString& name) const
         if (it == d.upper_index.constEnd()) return nullptr;
     }
     d.last_found = *it;
+    guess = *it;
     return fields_[static_cast<size_t>(*it)].get();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class TFilter_Expression;
+struct sqlite3;
 
 using TRow = std::vector<QVariant>;  // database fields, then calculated fields
 
@@ -26,6 +27,21 @@ struct TRun_Sql {
     // Runs of a text without parameters: one built with its values in it is kept only once it
     // runs again, so one-off texts do not push the kept statements out.
     mutable int literal_runs = 0;
+
+    // The columns of the text's last run on the embedded database, worked out from the
+    // statement; reused while SQLite reports the same names and declared types.
+    struct TColumn {
+        QByteArray raw_name;        // sqlite3_column_name
+        QByteArray decl;            // sqlite3_column_decltype
+        bool has_decl = false;
+        QString name;               // the field name
+        TField_Class cls = TField_Class::Text;
+        int size = 0;
+        bool first_of_name = true;  // no column before it has its name
+    };
+    mutable std::vector<TColumn> columns;
+    // The first column of each name as given; made with the columns.
+    mutable std::shared_ptr<const QHash<QString, int>> column_index;
 };
 
 struct TDRXQVQuery::TImpl {
@@ -61,6 +77,9 @@ struct TDRXQVQuery::TImpl {
     quint64 index_version = ~quint64(0);
     QHash<QString, int> index;
     bool sort_desc = false;
+    // The key fields of the last Locate or Lookup, split.
+    QString key_text;
+    QStringList key_names;
 
     // Up to this many fields a name is found by a scan; beyond it through the two indexes.
     static constexpr size_t Scanned_Fields = 48;
@@ -68,6 +87,12 @@ struct TDRXQVQuery::TImpl {
     QHash<QString, int> upper_index;  // upper-cased
     std::vector<bool> first_of_name;  // the field is the first of its exact name
     int last_found = -1;              // the field FindField found last
+    // The field last found by a name at the slot of its text's address: code asks by the same
+    // literals again and again. A guess, checked as the scan would check it.
+    static constexpr size_t Guess_Slots = 64;
+    int guess[Guess_Slots] = {};
+    // The first database field of each name as given, when the statement's columns tell it.
+    std::shared_ptr<const QHash<QString, int>> db_index;
     int last_param = -1;              // the parameter FindParam found last
 
     // Edit and insert buffer.
@@ -76,6 +101,7 @@ struct TDRXQVQuery::TImpl {
     int insert_at = -1;               // view position of an inserted row
 
     bool live = false;                // opened with RequestLive
+    sqlite3* run_handle = nullptr;    // the embedded database's handle, as Run_Connection found it
 
     // The edited table as the SQL names it and its key columns (upper case), found on the
     // first change; key_fields are their field indexes, empty when the row is identified by

@@ -101,11 +101,21 @@ struct TLocate_Key {
 };
 
 
-QStringList Key_Names(const QString& key_fields)
+QStringList Split_Key_Names(const QString& key_fields)
 {
     QStringList names = key_fields.split(';', Qt::SkipEmptyParts);
     for (QString& n : names) n = n.trimmed();
     return names;
+}
+
+// Searches repeat their key fields: the last split is kept.
+const QStringList& Key_Names(TDRXQVQuery::TImpl& d, const QString& key_fields)
+{
+    if (d.key_text != key_fields) {
+        d.key_names = Split_Key_Names(key_fields);
+        d.key_text = key_fields;
+    }
+    return d.key_names;
 }
 
 std::vector<TLocate_Key> Make_Keys(const TDRXQVQuery& q, const QStringList& names, const QVariantList& values,
@@ -219,7 +229,7 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
 {
     Check_Active();
     Check_Browse_Mode();
-    const QStringList names = Key_Names(key_fields);
+    const QStringList names = Key_Names(*impl_, key_fields);
     if (names.isEmpty() || names.size() != values.size())
         throw EDrxError(Name + QStringLiteral(": Locate needs one value for each field of '") + key_fields + '\'');
 
@@ -256,7 +266,7 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
 QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& values, const QString& result_field)
 {
     Check_Active();
-    const QStringList names = Key_Names(key_fields);
+    const QStringList names = Key_Names(*impl_, key_fields);
     if (names.isEmpty() || names.size() != values.size())
         throw EDrxError(Name + QStringLiteral(": Lookup needs one value for each field of '") + key_fields + '\'');
     const TField& result = FieldByName(result_field);
@@ -319,7 +329,7 @@ void TDRXQVQuery::Add_Lookup_Field(const QString& name, TField_Class cls, int si
     d.lookup_dataset = lookup_dataset;
     d.lookup_key_fields = lookup_key_fields;
     d.result_field = result_field;
-    d.key_names = Key_Names(key_fields);
+    d.key_names = Split_Key_Names(key_fields);
     impl_->calc_defs.push_back(std::move(d));
 }
 

@@ -422,10 +422,10 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
 
 void TDRXCustomConnection::Apply_Command_Timeout(int seconds)
 {
-    if (product_ != TDb_Product::Sqlite || !Connected()) return;
+    if (product_ != TDb_Product::Sqlite) return;
     // 0 means no limit: wait for locks as long as a day.
     const int ms = seconds <= 0 ? 86400000 : seconds * 1000;
-    if (ms == busy_timeout_ms_) return;
+    if (ms == busy_timeout_ms_ || !Connected()) return;
     busy_timeout_ms_ = ms;
     QSqlDatabase db = Database();
     if (driver_ == TDb_Driver::Sqlite_Native) {

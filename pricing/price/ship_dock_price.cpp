@@ -325,30 +325,41 @@ void Bind_Int(TDRXQVQuery& q, const QString& name, qint64 value)
     p.Value = static_cast<qlonglong>(value);
 }
 
-// The one statement that writes the ticket's values back, its values bound.
-void Write_Back(TDRXQVQuery& q, const TShd_Ticket& t, int extra_factor, bool store_details)
+// The lines of the write-back statement for an invoiced ticket or not, with or without the
+// detail link.
+QString Write_Back_Text(bool invoiced, bool store_details)
 {
-    q.SQL.Clear();
-    q.SQL.Add(u" update ZU_SHIP_DOCK "_s);
-    q.SQL.Add(u" set SHD_ACTUAL_DIST = :SHD_ACTUAL_DIST"_s);
-    if (!t.Invoiced) {
+    QStringList lines;
+    lines << u" update ZU_SHIP_DOCK "_s;
+    lines << u" set SHD_ACTUAL_DIST = :SHD_ACTUAL_DIST"_s;
+    if (!invoiced) {
         for (const char* column : {"SHD_INVOICE_BRANCH", "SHD_INVOICE_NO", "SHD_STATUS", "SHD_CONTRACT",
                                    "SHD_EXTRA_FACTOR", "SHD_CUST_WAIT_TIME", "SHD_WAIT_PRICE", "SHD_PARTIAL_TRAN_CUST",
                                    "SHD_ITEM_PRICE", "SHD_ADDITIONALS_PRICE", "SHD_TRANS_PRICE", "SHD_EXTRA_PRICE",
                                    "SHD_ITEM_PRICE_BASE", "SHD_TRANS_PRICE_BASE", "SHD_WAIT_PRICE_BASE",
                                    "SHD_EXTRA_PRICE_BASE", "SHD_CUST_DIST"}) {
             const QString c = QString::fromLatin1(column);
-            q.SQL.Add(u" , "_s + c + u" = :"_s + c);
+            lines << u" , "_s + c + u" = :"_s + c;
         }
-        if (store_details) q.SQL.Add(u" , SHD_ERP_LINK = 0"_s);
+        if (store_details) lines << u" , SHD_ERP_LINK = 0"_s;
     }
     for (const char* column : {"SHD_TRAN_WAIT_TIME", "SHD_WAIT_COST", "SHD_PARTIAL_TRAN_TRNS", "SHD_ADDITIONALS_COST",
                                "SHD_RAW_MAT_COST", "SHD_TRANS_COST", "SHD_TRAN_DIST"}) {
         const QString c = QString::fromLatin1(column);
-        q.SQL.Add(u" , "_s + c + u" = :"_s + c);
+        lines << u" , "_s + c + u" = :"_s + c;
     }
-    q.SQL.Add(u" where SHD_PLANT = :SHD_PLANT"_s);
-    q.SQL.Add(u" and SHD_NUMBER = :SHD_NUMBER"_s);
+    lines << u" where SHD_PLANT = :SHD_PLANT"_s;
+    lines << u" and SHD_NUMBER = :SHD_NUMBER"_s;
+    return lines.join(u'\n');
+}
+
+// The one statement that writes the ticket's values back, its values bound; its four texts
+// are built once.
+void Write_Back(TDRXQVQuery& q, const TShd_Ticket& t, int extra_factor, bool store_details)
+{
+    static const QString texts[4] = {Write_Back_Text(false, false), Write_Back_Text(false, true),
+                                     Write_Back_Text(true, false), Write_Back_Text(true, true)};
+    q.SQL.SetText(texts[(t.Invoiced ? 2 : 0) + (store_details ? 1 : 0)]);
 
     const auto cents = [&q](const QString& name, double v) { Bind_Int(q, name, Amount_To_Hundredths(v)); };
     Bind_Int(q, u"SHD_ACTUAL_DIST"_s, t.Actual_Dist);

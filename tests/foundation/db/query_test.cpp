@@ -364,3 +364,58 @@ TEST(Query, TextLinesAndFieldNames)
     EXPECT_EQ(q.SQL.Text(), "\nselect 1");
     EXPECT_EQ(q.SQL.Count(), 2);
 }
+
+// A statement run again after its table was made anew, with the same column names but other
+// declared types, gives the fields of now: their classes, sizes and values.
+TEST(Query, StatementRunAgainTakesTheColumnTypesOfNow)
+{
+    TDb_Env env;
+    env.Exec_Raw("create table T_KIND (K INTEGER, V CHAR(8)); insert into T_KIND values (1, '2.5');");
+    const auto read = [] {
+        auto q = std::make_unique<TDRXQVQuery>();
+        q->SQL.SetText("select K, V, K + 1 as E from T_KIND where K = :K");
+        q->ParamByName("K").SetAsInteger(1);
+        q->Open();
+        return q;
+    };
+    for (int run = 0; run < 2; ++run) {
+        const auto q = read();
+        EXPECT_EQ(q->FieldByName("V").Class(), TField_Class::Text);
+        EXPECT_EQ(q->FieldByName("V").Size(), 8);
+        EXPECT_EQ(q->FieldByName("E").Class(), TField_Class::Integer);
+    }
+    env.Exec_Raw("drop table T_KIND; create table T_KIND (K INTEGER, V REAL); insert into T_KIND values (1, 2.5);");
+    TDRXQVQuery other;  // the connection reads the new schema
+    other.SQL.SetText("select V from T_KIND");
+    other.Open();
+    const auto q = read();
+    EXPECT_EQ(q->FieldByName("V").Class(), TField_Class::Float);
+    EXPECT_EQ(q->FieldByName("V").Size(), 0);
+    EXPECT_EQ(q->FieldByName("V").AsFloat(), 2.5);
+}
+
+// Field names found without regard to case: letters only, also beyond ASCII.
+TEST(Query, FieldNamesInAnyCase)
+{
+    TDb_Env env;
+    struct TCase {
+        const char* column;
+        const char* wanted;
+        bool found;
+    };
+    const TCase cases[] = {
+        {.column = "B_P_NUM", .wanted = "b_P_nuM", .found = true},
+        {.column = "X@", .wanted = "x`", .found = false},
+        {.column = "Y[", .wanted = "y{", .found = false},
+        {.column = "AB", .wanted = "ab ", .found = false},
+        {.column = "ÄRGER", .wanted = "ärger", .found = true},
+        {.column = "ÄRGER", .wanted = "ÄRGE", .found = false},
+    };
+    for (const TCase& c : cases) {
+        TDRXQVQuery q;
+        q.SQL.SetText(QStringLiteral("select 7 as \"%1\"").arg(QString::fromUtf8(c.column)));
+        q.Open();
+        const TField* f = q.FindField(QString::fromUtf8(c.wanted));
+        EXPECT_EQ(f != nullptr, c.found) << c.column << " / " << c.wanted;
+    }
+}
