@@ -256,6 +256,14 @@ int64_t Trunc(double value)
 
 int64_t Amount_To_Hundredths(double value)
 {
+    // Away from a half, the decimal the value stands for and the binary product round alike: below
+    // 1e9 they differ by less than 1e-5.
+    const double x = value * 100.0;
+    if (std::fabs(x) < 1e9) {
+        const double whole = std::floor(x);
+        const double fraction = x - whole;
+        if (std::fabs(fraction - 0.5) > 1e-5) return static_cast<int64_t>(fraction < 0.5 ? whole : whole + 1);
+    }
     // Shift the decimal digits of the value by two places and round that decimal exactly.
     const TDecimal_Digits d = Decimal_Digits(value);
     const QByteArray& digits = d.Digits;

@@ -22,6 +22,24 @@ TEST_P(Numbers, HundredthsRoundHalvesToEvenOnTheDecimalValue)
     for (const auto& c : cases) EXPECT_EQ(Amount_To_Hundredths(c.v), c.cents) << c.v;
 }
 
+// Every amount of three decimals, n / 1000, is n / 10 hundredths with the halves to even: the
+// quick rounding away from halves and the decimal one near them agree with it.
+TEST(Conversions, HundredthsOfThreeDecimalAmountsRoundAsTheirDecimals)
+{
+    for (int64_t n = -300000; n <= 300000; ++n) {
+        const int64_t q = n / 10, r = n % 10;
+        int64_t want = q;
+        if (r > 5 || (r == 5 && q % 2 != 0)) ++want;
+        if (r < -5 || (r == -5 && q % 2 != 0)) --want;
+        ASSERT_EQ(Amount_To_Hundredths(static_cast<double>(n) / 1000), want) << n;
+    }
+    for (const int64_t n : {int64_t{987654321}, int64_t{-123456789}, int64_t{99999999995}})
+        EXPECT_EQ(Amount_To_Hundredths(static_cast<double>(n) / 1000),
+                  n / 10 + (n % 10 == 5 && (n / 10) % 2 != 0 ? 1 : 0) + (n % 10 > 5 ? 1 : 0) -
+                      (n % 10 < -5 ? 1 : 0))
+            << n;
+}
+
 // Beyond what 64 bits hold, the hundredths stay at the limit of their sign.
 TEST(Conversions, HundredthsOfHugeAmountsStopAtTheLimit)
 {
