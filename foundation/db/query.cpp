@@ -538,6 +538,14 @@ int TDRXDBParam::GetAsInteger() const
     return static_cast<int>(Round(p.Value.toDouble()));
 }
 
+void TDRXDBParam::SetAsLargeInt(qint64 v)
+{
+    TDRXParameter& p = Param();
+    p.DataType = TField_Class::Integer;
+    p.Type_Set = true;
+    p.Value = static_cast<qlonglong>(v);
+}
+
 void TDRXDBParam::SetAsDate(TDateTime v)
 {
     TDRXParameter& p = Param();

@@ -98,6 +98,7 @@ public:
     QString GetAsStringAscii() const;
     void SetAsInteger(int v);
     int GetAsInteger() const;
+    void SetAsLargeInt(qint64 v);  // amounts in hundredths
     void SetAsDate(TDateTime v);
     TDateTime GetAsDate() const;
     void SetAsTime(TDateTime v);

@@ -178,7 +178,8 @@ int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, dou
     {
         TDRXQVQuery q;
         // The columns read, the code bound: one prepared statement serves every item.
-        q.SQL.Add(u" select ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC from ZU_ITEMS where ITEM_CODE = :ITEM"_s);
+        q.SQL.Add(u" select ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC from ZU_ITEMS"
+                  " where ITEM_CODE = :ITEM"_s);
         q.ParamByName(u"ITEM"_s).SetAsString(item);
         q.Open();
         if (!q.IsEmpty()) {

@@ -1,6 +1,5 @@
 #include "raw_mat_cost.h"
 
-#include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/general_routines.h"
@@ -41,7 +40,8 @@ bool Supplier_Price(int supplier, int supplier_plant, int raw_material, int plan
 {
     TDRXQVQuery q;
     q.SQL.SetText(u"select RMP_PRICE from ZU_RAW_PRICE where RMP_SUPP_CODE = :SUPP and RMP_SUPP_PLANT = :SUPP_PLANT"
-                  " and RMP_RAW_MAT_CODE = :RAW_MAT and RMP_PLANT = :PLANT and RMP_DATE <= :AT order by RMP_DATE desc"_s);
+                  " and RMP_RAW_MAT_CODE = :RAW_MAT and RMP_PLANT = :PLANT and RMP_DATE <= :AT"
+                  " order by RMP_DATE desc"_s);
     q.ParamByName(u"SUPP"_s).SetAsInteger(supplier);
     q.ParamByName(u"SUPP_PLANT"_s).SetAsInteger(supplier_plant);
     q.ParamByName(u"RAW_MAT"_s).SetAsInteger(raw_material);

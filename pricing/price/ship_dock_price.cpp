@@ -38,11 +38,6 @@ QString Text_Of(const TDRXQVQuery& q, const QString& field)
     return Trim_Right(q.FieldByName(field).AsString());
 }
 
-bool Flag_Set(const TDRXQVQuery& q, const QString& field)
-{
-    return Trim_Both(q.FieldByName(field).AsString()) == u"T"_s;
-}
-
 // A key as the database compares it: without regard to case and trailing blanks.
 QString Text_Key(const QString& text)
 {
@@ -315,16 +310,6 @@ int Vat_Code(const TShd_Ticket& t)
     return t.Plant_Vat;
 }
 
-// A 64-bit integer parameter (amounts in hundredths).
-void Bind_Int(TDRXQVQuery& q, const QString& name, qint64 value)
-{
-    q.ParamByName(name);
-    TDRXParameter& p = *q.FindParam(name);
-    p.DataType = TField_Class::Integer;
-    p.Type_Set = true;
-    p.Value = static_cast<qlonglong>(value);
-}
-
 // The lines of the write-back statement for an invoiced ticket or not, with or without the
 // detail link.
 QString Write_Back_Text(bool invoiced, bool store_details)
@@ -361,15 +346,17 @@ void Write_Back(TDRXQVQuery& q, const TShd_Ticket& t, int extra_factor, bool sto
                                      Write_Back_Text(true, false), Write_Back_Text(true, true)};
     q.SQL.SetText(texts[(t.Invoiced ? 2 : 0) + (store_details ? 1 : 0)]);
 
-    const auto cents = [&q](const QString& name, double v) { Bind_Int(q, name, Amount_To_Hundredths(v)); };
-    Bind_Int(q, u"SHD_ACTUAL_DIST"_s, t.Actual_Dist);
+    const auto cents = [&q](const QString& name, double v) {
+        q.ParamByName(name).SetAsLargeInt(Amount_To_Hundredths(v));
+    };
+    q.ParamByName(u"SHD_ACTUAL_DIST"_s).SetAsLargeInt(t.Actual_Dist);
     if (!t.Invoiced) {
-        Bind_Int(q, u"SHD_INVOICE_BRANCH"_s, -static_cast<qint64>(t.Company));
-        Bind_Int(q, u"SHD_INVOICE_NO"_s, -static_cast<qint64>(t.Invoice_Customer));
-        Bind_Int(q, u"SHD_STATUS"_s, t.Status);
-        Bind_Int(q, u"SHD_CONTRACT"_s, t.Contract);
-        Bind_Int(q, u"SHD_EXTRA_FACTOR"_s, extra_factor);
-        Bind_Int(q, u"SHD_CUST_WAIT_TIME"_s, t.Cust_Wait_Minutes);
+        q.ParamByName(u"SHD_INVOICE_BRANCH"_s).SetAsLargeInt(-static_cast<qint64>(t.Company));
+        q.ParamByName(u"SHD_INVOICE_NO"_s).SetAsLargeInt(-static_cast<qint64>(t.Invoice_Customer));
+        q.ParamByName(u"SHD_STATUS"_s).SetAsLargeInt(t.Status);
+        q.ParamByName(u"SHD_CONTRACT"_s).SetAsLargeInt(t.Contract);
+        q.ParamByName(u"SHD_EXTRA_FACTOR"_s).SetAsLargeInt(extra_factor);
+        q.ParamByName(u"SHD_CUST_WAIT_TIME"_s).SetAsLargeInt(t.Cust_Wait_Minutes);
         cents(u"SHD_WAIT_PRICE"_s, t.Wait_Price);
         q.ParamByName(u"SHD_PARTIAL_TRAN_CUST"_s).SetAsFloat(t.Cust_Partial_Qnt);
         cents(u"SHD_ITEM_PRICE"_s, t.Item_Price);
@@ -380,17 +367,17 @@ void Write_Back(TDRXQVQuery& q, const TShd_Ticket& t, int extra_factor, bool sto
         cents(u"SHD_TRANS_PRICE_BASE"_s, t.Trans_Base);
         cents(u"SHD_WAIT_PRICE_BASE"_s, t.Wait_Base);
         cents(u"SHD_EXTRA_PRICE_BASE"_s, t.Partial_Base);
-        Bind_Int(q, u"SHD_CUST_DIST"_s, t.Cust_Dist);
+        q.ParamByName(u"SHD_CUST_DIST"_s).SetAsLargeInt(t.Cust_Dist);
     }
-    Bind_Int(q, u"SHD_TRAN_WAIT_TIME"_s, t.Carrier_Wait_Minutes);
+    q.ParamByName(u"SHD_TRAN_WAIT_TIME"_s).SetAsLargeInt(t.Carrier_Wait_Minutes);
     cents(u"SHD_WAIT_COST"_s, t.Wait_Cost);
     q.ParamByName(u"SHD_PARTIAL_TRAN_TRNS"_s).SetAsFloat(t.Carrier_Partial_Qnt);
     cents(u"SHD_ADDITIONALS_COST"_s, t.Additions_Cost);
     cents(u"SHD_RAW_MAT_COST"_s, t.Raw_Mat_Cost);
     cents(u"SHD_TRANS_COST"_s, t.Trans_Cost + t.Partial_Cost);
-    Bind_Int(q, u"SHD_TRAN_DIST"_s, t.Carrier_Dist);
-    Bind_Int(q, u"SHD_PLANT"_s, t.Plant);
-    Bind_Int(q, u"SHD_NUMBER"_s, t.Number);
+    q.ParamByName(u"SHD_TRAN_DIST"_s).SetAsLargeInt(t.Carrier_Dist);
+    q.ParamByName(u"SHD_PLANT"_s).SetAsLargeInt(t.Plant);
+    q.ParamByName(u"SHD_NUMBER"_s).SetAsLargeInt(t.Number);
 }
 
 // The statement as it runs, its values in place (for the debug trace).
@@ -490,6 +477,11 @@ std::unique_ptr<TShd_Price_Steps>& Installed_Steps()
 void Set_Shd_Price_Steps(std::unique_ptr<TShd_Price_Steps> steps)
 {
     Installed_Steps() = std::move(steps);
+}
+
+bool Flag_Set(const TDRXQVQuery& q, const QString& field)
+{
+    return Trim_Both(q.FieldByName(field).AsString()) == u"T"_s;
 }
 
 TShd_Price_Steps& Shd_Price_Steps()

@@ -114,6 +114,9 @@ public:
 void Set_Shd_Price_Steps(std::unique_ptr<TShd_Price_Steps> steps);
 TShd_Price_Steps& Shd_Price_Steps();
 
+// Whether a flag column holds "T" (blanks around it ignored).
+bool Flag_Set(const TDRXQVQuery& q, const QString& field);
+
 // Prices and costs every ticket the condition lines select ("and SHD_PLANT= 5", ...); the
 // number of tickets selected. Every error reaches the caller; a ticket that failed is left as
 // it was.

@@ -22,11 +22,6 @@ namespace {
 const QString Pcalc = u"PCALC"_s;
 constexpr int Explain_Length = 50;
 
-bool Flag_Set(const TDRXQVQuery& q, const QString& field)
-{
-    return Trim_Both(q.FieldByName(field).AsString()) == u"T"_s;
-}
-
 QString Text_Of(const TDRXQVQuery& q, const QString& field)
 {
     return Trim_Both(q.FieldByName(field).AsString());
@@ -39,16 +34,6 @@ QString Type_Item(int table, int type, bool* read = nullptr)
     const bool ok = Get_Str_Fld(table, type, u"ITEM_CODE"_s, item);
     if (read) *read = ok;
     return ok ? Trim_Both(item) : QString();
-}
-
-// A 64-bit integer parameter (amounts in hundredths).
-void Bind_Int(TDRXQVQuery& q, const QString& name, qint64 value)
-{
-    q.ParamByName(name);
-    TDRXParameter& p = *q.FindParam(name);
-    p.DataType = TField_Class::Integer;
-    p.Type_Set = true;
-    p.Value = static_cast<qlonglong>(value);
 }
 
 void Bind_Ticket(TDRXQVQuery& q, const TShd_Ticket& t)
@@ -167,8 +152,8 @@ void Write_Amount(const TShd_Ticket& t, const QString& type, int code, double a,
                     ", SDA_CALC_QNT = :SDA_CALC_QNT"_s + (item ? u" , SDA_ITEM = :SDA_ITEM_CODE"_s : QString()) +
                     u" where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER and SDA_TYPE = '"_s + type +
                     u"' and SDA_CODE = :CODE"_s);
-    Bind_Int(upd, u"SDA_AMMOUNT"_s, Amount_To_Hundredths(a));
-    Bind_Int(upd, u"SDA_AMMOUNT_BASE"_s, Amount_To_Hundredths(b));
+    upd.ParamByName(u"SDA_AMMOUNT"_s).SetAsLargeInt(Amount_To_Hundredths(a));
+    upd.ParamByName(u"SDA_AMMOUNT_BASE"_s).SetAsLargeInt(Amount_To_Hundredths(b));
     upd.ParamByName(u"SDA_CALC_QNT"_s).SetAsFloat(q);
     if (item) upd.ParamByName(u"SDA_ITEM_CODE"_s).SetAsString(*item);
     Bind_Ticket(upd, t);

@@ -11,11 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool Flag_Set(const TDRXQVQuery& q, const QString& field)
-{
-    return Trim_Both(q.FieldByName(field).AsString()) == u"T"_s;
-}
-
 double Qnt_Of(const TShd_Ticket& t)
 {
     return Field_Float(*t.Row, u"SHD_QNT"_s);
