@@ -5,6 +5,7 @@
 #include "ship_dock_services.h"
 #include "ticket_rows.h"
 
+#include "foundation/db/db_error.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
@@ -22,9 +23,19 @@
 #include "server/trucks/truck_routines.h"
 #include "server/trucks/truck_status.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QSet>
+
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <map>
+#include <optional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -73,29 +84,66 @@ void Delete_Mix_Components(int dispatcher, int stamp)
                 stamp);
 }
 
+// The key of a temporary ticket: dispatcher and stamp.
+using TTemp_Key = std::pair<int, int>;
+
+// Fingerprints of the finished temporary tickets whose build failed in this process (the row's
+// values at the failure): such a row is skipped until it changes.
+QSet<QByteArray> Failed_Rows;
+// Finished temporary tickets older than a day and not built, with the day of their last report.
+std::map<TTemp_Key, int> Reported_Unbuilt;
+
+QString Key_Text(int dispatcher, int stamp)
+{
+    return u"dispatcher "_s + QString::number(dispatcher) + u", stamp "_s + QString::number(stamp);
+}
+
+// 1 for a finished temporary ticket that is still to be built (what step B takes), else 0.
+const QString Unbuilt_Case = u"case when SDT_SHD_NUM > 0 and SDT_SHD_CREATED = 'F' then 1 else 0 end"_s;
+
 // A. Temporary tickets requested more than a day ago, unless their physical number is negative.
+// A finished one that was not built stays for a person: one error line a day names it.
 void Remove_Stale_Temp_Tickets()
 {
     const QString condition = u" from ZU_SHD_TEMP where SDT_REQ_DATE < :OLDER and SDT_PHYSICAL_NUM >= 0"_s;
     TDRXQVQuery sel;
-    sel.SQL.SetText(u"select SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM"_s + condition);
+    sel.SQL.SetText(u"select SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM, "_s + Unbuilt_Case +
+                    u" as UNBUILT"_s + condition);
     sel.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - 1);
     sel.Open();
-    if (sel.IsEmpty()) return;
 
-    TScoped_Transaction tx(Main_Connection());
+    const int today = Day_Number(Now());
+    std::map<TTemp_Key, int> reported;
+    bool removable = false;
+    std::optional<TScoped_Transaction> tx;
     for (sel.First(); !sel.Eof(); sel.Next()) {
-        Log(u"Remove: "_s + Ticket_Text(Field_Int(sel, u"SDT_SHD_PLANT"_s), Field_Int(sel, u"SDT_SHD_NUM"_s)));
         const int dispatcher = Field_Int(sel, u"SDT_DISPATCHER"_s);
         const int stamp = Field_Int(sel, u"SDT_DATE"_s);
+        const QString ticket = Ticket_Text(Field_Int(sel, u"SDT_SHD_PLANT"_s), Field_Int(sel, u"SDT_SHD_NUM"_s));
+        if (Field_Int(sel, u"UNBUILT"_s) == 1) {
+            const TTemp_Key key{dispatcher, stamp};
+            const auto last = Reported_Unbuilt.find(key);
+            if (last == Reported_Unbuilt.end() || last->second < today)
+                Write_Err_Log(u"Do_Shd: ticket "_s + ticket + u" ("_s + Key_Text(dispatcher, stamp) +
+                                  u") not built a day after its request; left in ZU_SHD_TEMP"_s,
+                              Job_Do_Shd);
+            reported[key] = today;
+            continue;
+        }
+        if (!tx) tx.emplace(Main_Connection());
+        removable = true;
+        Log(u"Remove: "_s + ticket);
         Delete_Temp_Additions(dispatcher, stamp);
         Delete_Mix_Components(dispatcher, stamp);
     }
+    Reported_Unbuilt = std::move(reported);
+    if (!removable) return;
+
     TDRXQVQuery del;
-    del.SQL.SetText(u"delete"_s + condition);
+    del.SQL.SetText(u"delete"_s + condition + u" and "_s + Unbuilt_Case + u" = 0"_s);
     del.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - 1);
     del.ExecSQL();
-    tx.Commit();
+    tx->Commit();
     Log(u"Remove completed"_s);
 }
 
@@ -381,9 +429,8 @@ void Print_Ticket(int plant, int number, const QString& printer_key)
 // temporary ticket retired so that it is not taken again.
 void Retire_Duplicate(const TTemp_Ticket& t, bool keep_rows)
 {
-    Write_Err_Log(u"Do_Shd: ticket exists already: "_s + Ticket_Text(t.SDT_SHD_PLANT, t.SDT_SHD_NUM) +
-                      u" (dispatcher "_s + QString::number(t.SDT_DISPATCHER) + u", stamp "_s +
-                      QString::number(t.SDT_DATE) + u")"_s,
+    Write_Err_Log(u"Do_Shd: ticket exists already: "_s + Ticket_Text(t.SDT_SHD_PLANT, t.SDT_SHD_NUM) + u" ("_s +
+                      Key_Text(t.SDT_DISPATCHER, t.SDT_DATE) + u")"_s,
                   Job_Do_Shd);
     TScoped_Transaction tx(Main_Connection());
     Retire_Temp_Ticket(t, keep_rows);
@@ -392,9 +439,17 @@ void Retire_Duplicate(const TTemp_Ticket& t, bool keep_rows)
     tx.Commit();
 }
 
-// B. One temporary ticket into a delivery ticket.
-// remark and terminal are the temporary ticket's SDT_REMARK and SDT_REQ_BATCH_TERMINAL.
-void Build_Ticket(const TTemp_Ticket& t, const QString& remark, int terminal, bool keep_rows, TTrck_Client* client)
+// What follows a ticket's commit: its closing line, the trip start and the printing.
+struct TBuilt_Ticket {
+    bool Start_Trip = false;
+    QString Printer_Key;
+};
+
+// B. One temporary ticket into a delivery ticket, in one transaction; nothing when its number
+// exists already. remark and terminal are the temporary ticket's SDT_REMARK and
+// SDT_REQ_BATCH_TERMINAL.
+std::optional<TBuilt_Ticket> Build_Ticket(const TTemp_Ticket& t, const QString& remark, int terminal, bool keep_rows,
+                                          TTrck_Client* client)
 {
     const int p = t.SDT_SHD_PLANT;
     const int n = t.SDT_SHD_NUM;
@@ -423,59 +478,138 @@ void Build_Ticket(const TTemp_Ticket& t, const QString& remark, int terminal, bo
 
     if (Ticket_Exists(p, n)) {
         Retire_Duplicate(t, keep_rows);
-        return;
+        return std::nullopt;
     }
 
-    bool start_trip = false;
-    QString printer_key;
-    {
-        TScoped_Transaction tx(Main_Connection());
-        Log(u"SHD CREATED: "_s + ticket);
-        const double q = Build_Ship_Dock(t, item, prev_loads, supplied, expected);
-        Renumber_Ticket_Rows(t);
-        Insert_Driver_Row(t);
+    TBuilt_Ticket built;
+    TScoped_Transaction tx(Main_Connection());
+    Log(u"SHD CREATED: "_s + ticket);
+    const double q = Build_Ship_Dock(t, item, prev_loads, supplied, expected);
+    Renumber_Ticket_Rows(t);
+    Insert_Driver_Row(t);
 
-        if (t.SDT_TRANSPORTER > 0 && t.SDT_TRUCK_ID > 0)
-            start_trip = Update_Work_Plan(t, expected, Truck_Tracking_Mode == 2 && client != nullptr);
+    if (t.SDT_TRANSPORTER > 0 && t.SDT_TRUCK_ID > 0)
+        built.Start_Trip = Update_Work_Plan(t, expected, Truck_Tracking_Mode == 2 && client != nullptr);
 
-        Log(u"Insert_Additions: "_s + ticket);
-        Insert_Additions(t.SDT_DISPATCHER, t.SDT_DATE, p, n);
-        Log(u"Ship_Dock_Remark: "_s + ticket);
-        Add_Ticket_Remarks(p, n, remark, Now());
+    Log(u"Insert_Additions: "_s + ticket);
+    Insert_Additions(t.SDT_DISPATCHER, t.SDT_DATE, p, n);
+    Log(u"Ship_Dock_Remark: "_s + ticket);
+    Add_Ticket_Remarks(p, n, remark, Now());
 
-        Log(u"Do_Perform_Calc_Ship_dock: "_s + ticket);
-        Debug_Msg_Level(1000, u"before Do_Perform calc"_s);
-        Do_Perform_Calc_Ship_dock(p, n, false);
-        Debug_Msg_Level(1000, u"AFTER Do_Perform calc"_s);
+    Log(u"Do_Perform_Calc_Ship_dock: "_s + ticket);
+    Debug_Msg_Level(1000, u"before Do_Perform calc"_s);
+    Do_Perform_Calc_Ship_dock(p, n, false);
+    Debug_Msg_Level(1000, u"AFTER Do_Perform calc"_s);
 
-        const double prod = t.SDT_ITEM == t.SDT_ITEM_PROD ? q : t.SDT_QNT_PROD;
-        if (t.SDT_ORDER_NO > 0) Update_Order_And_Active_Order(t, q, prod);
-        Log(u"Update Order: "_s + ticket);
+    const double prod = t.SDT_ITEM == t.SDT_ITEM_PROD ? q : t.SDT_QNT_PROD;
+    if (t.SDT_ORDER_NO > 0) Update_Order_And_Active_Order(t, q, prod);
+    Log(u"Update Order: "_s + ticket);
 
-        Add_Customer_Debit(t);
-        Log(u"Update Cust: "_s + ticket);
+    Add_Customer_Debit(t);
+    Log(u"Update Cust: "_s + ticket);
 
-        printer_key = Terminal_Printer(t.SDT_REQ_PLANT, terminal);
-        Retire_Temp_Ticket(t, keep_rows);
-        if (t.SDT_ORDER_NO > 0) Add_Order_Totals(t, q, prod);
-        Delete_Temp_Additions(t.SDT_DISPATCHER, t.SDT_DATE);
-        Delete_Mix_Components(t.SDT_DISPATCHER, t.SDT_DATE);
-        tx.Commit();
-    }
+    built.Printer_Key = Terminal_Printer(t.SDT_REQ_PLANT, terminal);
+    Retire_Temp_Ticket(t, keep_rows);
+    if (t.SDT_ORDER_NO > 0) Add_Order_Totals(t, q, prod);
+    Delete_Temp_Additions(t.SDT_DISPATCHER, t.SDT_DATE);
+    Delete_Mix_Components(t.SDT_DISPATCHER, t.SDT_DATE);
+    tx.Commit();
+    return built;
+}
 
-    // What the commit cannot take back comes after it. The ticket is kept: it is printed even
-    // when its trip start fails, and that failure then ends the run.
+// What the commit cannot take back. The ticket is kept: it is printed even when its trip start
+// fails, and that failure then ends the run.
+void Finish_Ticket(const TTemp_Ticket& t, const TBuilt_Ticket& built, TTrck_Client* client)
+{
     Write_Closed_Ticket_Line(t);
     std::exception_ptr trip_failure;
-    if (start_trip) {
+    if (built.Start_Trip) {
         try {
-            client->start_trip(p, n, true);
+            client->start_trip(t.SDT_SHD_PLANT, t.SDT_SHD_NUM, true);
         } catch (...) {
             trip_failure = std::current_exception();
         }
     }
-    Print_Ticket(p, n, printer_key);
+    Print_Ticket(t.SDT_SHD_PLANT, t.SDT_SHD_NUM, built.Printer_Key);
     if (trip_failure) std::rethrow_exception(trip_failure);
+}
+
+// True when the database rather than the ticket failed: busy or locked (SQLite), a deadlock
+// victim or a lock timeout (SQL Server), or a connection that no longer answers. Only inside a
+// catch block.
+bool Database_Failed()
+{
+    try {
+        throw;
+    } catch (const EDb_Error& e) {
+        const bool sqlite = Main_Db_Object && Main_Db_Object->Product() == TDb_Product::Sqlite;
+        for (const QString& part : e.Native_Code().split(u';', Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int code = part.trimmed().toInt(&ok);
+            if (!ok) continue;
+            if (sqlite ? (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED : code == 1205 || code == 1222)
+                return true;
+        }
+    } catch (...) {
+    }
+    try {
+        TDRXQVQuery probe;
+        probe.SQL.SetText(u"select count(*) from ZU_SHD_TEMP where 1 = 0"_s);
+        probe.Open();
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+// The current row's values in short, to tell whether a failed row has changed since.
+QByteArray Row_Fingerprint(const TDRXQVQuery& q)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    for (int i = 0; i < q.FieldCount(); ++i) out << q.Fields(i).Value();
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
+}
+
+// B over every finished temporary ticket. A ticket that fails is rolled back, reported once and
+// skipped until its row changes; the run goes on with the next one. A failure of the database
+// itself ends the run and marks nothing.
+void Build_Tickets(bool keep_rows, TTrck_Client* client)
+{
+    TDRXQVQuery sel;
+    sel.SQL.SetText(u"select * from ZU_SHD_TEMP where SDT_SHD_CREATED = 'F' and SDT_SHD_NUM > 0"_s);
+    sel.Open();
+    QSet<QByteArray> failed;
+    int i = 1;
+    for (sel.First(); !sel.Eof(); sel.Next(), ++i) {
+        QByteArray row;
+        if (!Failed_Rows.isEmpty()) {
+            row = Row_Fingerprint(sel);
+            if (Failed_Rows.contains(row)) {
+                failed.insert(row);
+                continue;
+            }
+        }
+        std::optional<TTemp_Ticket> t;
+        std::optional<TBuilt_Ticket> built;
+        try {
+            t = Read_Temp_Ticket(sel);
+            Log(u"Init Prika: "_s + QString::number(i) + u"= "_s + Ticket_Text(t->SDT_SHD_PLANT, t->SDT_SHD_NUM));
+            built = Build_Ticket(*t, Field_Text(sel, u"SDT_REMARK"_s), Field_Int(sel, u"SDT_REQ_BATCH_TERMINAL"_s),
+                                 keep_rows, client);
+        } catch (...) {
+            if (Database_Failed()) throw;
+            Write_Err_Log(u"Error on DO_SHD: ticket "_s + Field_Text(sel, u"SDT_SHD_PLANT"_s) + u"/"_s +
+                              Field_Text(sel, u"SDT_SHD_NUM"_s) + u" (dispatcher "_s +
+                              Field_Text(sel, u"SDT_DISPATCHER"_s) + u", stamp "_s + Field_Text(sel, u"SDT_DATE"_s) +
+                              u") not built, skipped until its row changes: "_s + Current_Exception_Log_Text(),
+                          Job_Do_Shd);
+            failed.insert(row.isEmpty() ? Row_Fingerprint(sel) : row);
+            continue;
+        }
+        if (built) Finish_Ticket(*t, *built, client);
+    }
+    Failed_Rows = std::move(failed);
 }
 
 }  // namespace
@@ -484,22 +618,18 @@ void do_shd(bool keep_rows, TTrck_Client* client)
 {
     try {
         Remove_Stale_Temp_Tickets();
-
-        TDRXQVQuery sel;
-        sel.SQL.SetText(u"select * from ZU_SHD_TEMP where SDT_SHD_CREATED = 'F' and SDT_SHD_NUM > 0"_s);
-        sel.Open();
-        int i = 1;
-        for (sel.First(); !sel.Eof(); sel.Next(), ++i) {
-            const TTemp_Ticket t = Read_Temp_Ticket(sel);
-            Log(u"Init Prika: "_s + QString::number(i) + u"= "_s + Ticket_Text(t.SDT_SHD_PLANT, t.SDT_SHD_NUM));
-            Build_Ticket(t, Field_Text(sel, u"SDT_REMARK"_s), Field_Int(sel, u"SDT_REQ_BATCH_TERMINAL"_s), keep_rows,
-                         client);
-        }
+        Build_Tickets(keep_rows, client);
     } catch (const std::exception& e) {
         Tables_Error(u"Error on DO_SHD:"_s + Exception_Text(e));
     } catch (...) {
         Tables_Error(u"Error on DO_SHD:"_s + u"unknown error"_s);
     }
+}
+
+void Forget_Ticket_Run_Failures()
+{
+    Failed_Rows.clear();
+    Reported_Unbuilt.clear();
 }
 
 void Install_Ship_Dock_Jobs()

@@ -8,6 +8,7 @@
 #include "server/trucks/trck_client.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/db/db_error.h"
 #include "foundation/db/query.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
@@ -21,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <functional>
 #include <vector>
 
 namespace {
@@ -44,6 +48,13 @@ struct TTemp_Row {
     int truck = 0;
     int transporter = 0;
     int terminal = 0;
+    double fixed_price = 0;  // SDT_FIXED_PRICE 'T' with this unit price; 0: none
+    const char* item_prod = "B30";
+    int site = 0;
+    int destination = 0;
+    int external = 0;
+    double leave = 0.01;    // SDT_SCHDLD_LEAVE_PLANT - T0, days
+    double on_site = 0.03;  // SDT_SCHDLD_ON_SITE - T0, days
 };
 
 // Counts the tickets as another connection sees them.
@@ -85,9 +96,11 @@ protected:
     {
         Reset_Code_Table_Caches();
         Status_Schedule.reset();
+        Forget_Ticket_Run_Failures();
         saved_tracking_ = Truck_Tracking_Mode;
         saved_status_ = Truck_Status_On_New_Ticket;
         saved_mode_ = Value_Err_Msg_Mode;
+        saved_size_ = Avarage_Truck_Size;
         Value_Err_Msg_Mode = 1;
         Put_INI(QStringLiteral("GENERAL"), QStringLiteral("LOG_GRNT"), env.Path(QStringLiteral("GRNT.LOG")));
         env.Exec_Raw(R"(
@@ -116,6 +129,8 @@ insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZU
         Truck_Tracking_Mode = saved_tracking_;
         Truck_Status_On_New_Ticket = saved_status_;
         Value_Err_Msg_Mode = saved_mode_;
+        Avarage_Truck_Size = saved_size_;
+        Forget_Ticket_Run_Failures();
         Status_Schedule.reset();
         Reset_Code_Table_Caches();
     }
@@ -143,8 +158,9 @@ insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZU
             "SDT_REQ_DATE, SDT_PHYSICAL_NUM, SDT_REQ_PLANT, SDT_ORDER_PLANT, SDT_ORDER_NO, SDT_CUST_CODE, "
             "SDT_WALKIN_CUST_BR, SDT_ITEM, SDT_ITEM_PROD, SDT_QNT, SDT_QNT_PROD, SDT_TRUCK_ID, SDT_TRUCK_NO, "
             "SDT_TRANSPORTER, SDT_REQ_BATCH_TERMINAL, SDT_RET_PLANT_NUM, SDT_SCHDLD_LEAVE_PLANT, "
-            "SDT_SCHDLD_ON_SITE, SDT_REMARK) values (:D, :S, 5, :N, :C, :RD, :PH, 5, 5, :O, 100, 0, 'B30', 'B30', "
-            ":Q, :QP, :TR, '33', :TP, :BT, 5, :LP, :OS, 'call first')"));
+            "SDT_SCHDLD_ON_SITE, SDT_REMARK, SDT_FIXED_PRICE, SDT_TRIM_WATER, SDT_SITE, SDT_DEST_NUM, "
+            "SDT_EXTERNAL_SUPP) values (:D, :S, 5, :N, :C, :RD, :PH, 5, 5, :O, 100, 0, 'B30', :IP, :Q, :QP, :TR, "
+            "'33', :TP, :BT, 5, :LP, :OS, 'call first', :FP, :TW, :SI, :DN, :EX)"));
         q.ParamByName("D").SetAsInteger(Dispatcher);
         q.ParamByName("S").SetAsInteger(r.stamp);
         q.ParamByName("N").SetAsInteger(r.number);
@@ -157,8 +173,14 @@ insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZU
         q.ParamByName("TR").SetAsInteger(r.truck);
         q.ParamByName("TP").SetAsInteger(r.transporter);
         q.ParamByName("BT").SetAsInteger(r.terminal);
-        q.ParamByName("LP").SetAsDateTime(T0 + 0.01);
-        q.ParamByName("OS").SetAsDateTime(T0 + 0.03);
+        q.ParamByName("LP").SetAsDateTime(T0 + r.leave);
+        q.ParamByName("OS").SetAsDateTime(T0 + r.on_site);
+        q.ParamByName("IP").SetAsString(QString::fromLatin1(r.item_prod));
+        q.ParamByName("FP").SetAsString(r.fixed_price > 0 ? "T" : "F");
+        q.ParamByName("TW").SetAsFloat(r.fixed_price);
+        q.ParamByName("SI").SetAsInteger(r.site);
+        q.ParamByName("DN").SetAsInteger(r.destination);
+        q.ParamByName("EX").SetAsInteger(r.external);
         q.ExecSQL();
     }
     // An addition and a mix component of the temporary ticket (stamp).
@@ -205,6 +227,7 @@ private:
     int saved_tracking_ = 0;
     int saved_status_ = 0;
     int saved_mode_ = 0;
+    double saved_size_ = 0;
 };
 
 TEST_F(ShipDockRun, StaleTemporaryTicketsAreRemovedUnlessTheirPhysicalNumberIsNegative)
@@ -285,6 +308,72 @@ TEST_F(ShipDockRun, CurrentQuantityOfTheOrderStopsAtZero)
     Add_Temp({.qnt = 3, .qnt_prod = 3});
     do_shd(false, nullptr);
     EXPECT_DOUBLE_EQ(Order_Value("COR_CURR_QNT").toDouble(), 0);
+}
+
+// The next supply after a ticket of an order that goes on. Truck 3 cleans 120 s and nothing
+// discharges, so it can leave 120 s from now; site 7 (destination 2) is 25 minutes from plant
+// 5 and 30 from plant 6, the order's own plant. From the arrival on site (kind 3) the next load
+// arrives one spacing later and leaves plant 6 its trip and the truck's clean time before; from
+// now (kind 1) it arrives after the clean time, the trip and the spacing, and leaves one
+// spacing from now. The spacing is COR_FREQ 15, or with COR_MAX_LOAD_SIZE 0 15 x the produced
+// quantity / 10.
+TEST_F(ShipDockRun, NextSupplyOfTheActiveOrderFollowsTheBaseAndTheSpacing)
+{
+    env.Exec_Raw(R"(
+insert into ZU_BR_PL (B_P_NUM, B_P_CLEAN_OUT_TIME) values (6, 0);
+insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_CLEAN_TIME) values (3, '33', 120);
+insert into ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER) values (0, 100, 7);
+insert into ZU_SITE_DESTINATIONS (DEST_WALKIN_NUM, DEST_ACCOUNT_NUM, DEST_SITE_NUM, DEST_NUMBER) values (0, 100, 7, 2);
+insert into ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM, SID_TRIP_TIME,
+  SID_TRIP_TIME_FROM_DEST) values (0, 100, 7, 2, 5, 25, 20), (0, 100, 7, 2, 6, 30, 20);
+)");
+    Avarage_Truck_Size = 10;
+    constexpr double On_Site = 0.03;  // days after now
+    constexpr double On_Site_Secs = On_Site * Secs_Per_Day;
+    struct Case {
+        const char* name;
+        double leave_secs;  // SDT_SCHDLD_LEAVE_PLANT after now
+        int external = 0;
+        int max_load = 10;
+        const char* item_prod = "B30";
+        double want_arrival_secs;  // after now
+        double want_supply_secs;
+    };
+    const Case cases[] = {
+        {.name = "can leave before the scheduled leave", .leave_secs = 121,
+         .want_arrival_secs = On_Site_Secs + 15 * 60, .want_supply_secs = On_Site_Secs + 15 * 60 - 30 * 60 - 120},
+        {.name = "can leave at the scheduled leave", .leave_secs = 120,
+         .want_arrival_secs = On_Site_Secs + 15 * 60, .want_supply_secs = On_Site_Secs + 15 * 60 - 30 * 60 - 120},
+        {.name = "cannot leave by the scheduled leave", .leave_secs = 119,
+         .want_arrival_secs = 120 + 30 * 60 + 15 * 60, .want_supply_secs = 15 * 60},
+        {.name = "external supply, late", .leave_secs = -600, .external = 1,
+         .want_arrival_secs = On_Site_Secs + 15 * 60, .want_supply_secs = On_Site_Secs + 15 * 60 - 30 * 60},
+        {.name = "spacing by the quantity", .leave_secs = 121, .max_load = 0,
+         .want_arrival_secs = On_Site_Secs + 12 * 60, .want_supply_secs = On_Site_Secs + 12 * 60 - 30 * 60 - 120},
+        {.name = "spacing by the quantity, from now", .leave_secs = 0, .max_load = 0,
+         .want_arrival_secs = 120 + 30 * 60 + 12 * 60, .want_supply_secs = 12 * 60},
+        {.name = "spacing by the produced quantity of another item", .leave_secs = 121, .max_load = 0,
+         .item_prod = "B20", .want_arrival_secs = On_Site_Secs + 9 * 60,
+         .want_supply_secs = On_Site_Secs + 9 * 60 - 30 * 60 - 120},
+    };
+    int number = 500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw("delete from ZU_ORDERS; delete from ZU_ACTIVE_ORDER; delete from ZU_SHD_REMARKS;");
+        Add_Order(100, 0, "+");
+        env.Exec_Raw(QStringLiteral("update ZU_ORDERS set COR_REQ_PLANT = 6, COR_MAX_LOAD_SIZE = %1").arg(c.max_load));
+        ++number;
+        Add_Temp({.stamp = number, .number = number, .qnt = 8, .qnt_prod = 6, .truck = 3, .item_prod = c.item_prod,
+                  .site = 7, .destination = 2, .external = c.external, .leave = c.leave_secs / Secs_Per_Day,
+                  .on_site = On_Site});
+        do_shd(false, nullptr);
+
+        ASSERT_EQ(Tickets(number), 1);
+        EXPECT_NEAR((Active_Value("ACO_REQ_DATE").toDouble() - T0) * Secs_Per_Day, c.want_arrival_secs, 0.01);
+        EXPECT_NEAR((Active_Value("ACO_NEXT_SUPP_REQ").toDouble() - T0) * Secs_Per_Day, c.want_supply_secs, 0.01);
+        EXPECT_EQ(Active_Value("ACO_REQ_PLANT").toInt(), 6);
+        EXPECT_DOUBLE_EQ(Active_Value("ACO_LAST_SUPP").toDouble(), T0);
+    }
 }
 
 TEST_F(ShipDockRun, PrinterKeyIsTheOneOfTheRequestedBatchTerminal)
@@ -385,7 +474,8 @@ TEST_F(ShipDockRun, KeptRowsAreMarkedCreatedAndNotTakenAgain)
     EXPECT_EQ(Order_Value("COR_LOAD_NUM").toInt(), 3);
 }
 
-// A failure after the insert takes back every write of the ticket; the next run builds it once.
+// A failure after the insert takes back every write of the ticket; once its row has changed, a
+// later run builds it once.
 TEST_F(ShipDockRun, FailureAfterTheInsertLeavesNothingOfTheTicket)
 {
     Add_Order(100, 12, "=");
@@ -406,10 +496,11 @@ TEST_F(ShipDockRun, FailureAfterTheInsertLeavesNothingOfTheTicket)
     EXPECT_EQ(Count("ZU_SHD_TEMP"), 1);
     EXPECT_EQ(Count("ZU_SHDT_ADDITION"), 1);
     EXPECT_EQ(Count("ZU_SHD_REMARKS"), 0);
-    EXPECT_TRUE(env.Error_Log().join('\n').contains("Error on DO_SHD:price list locked"));
+    EXPECT_TRUE(env.Error_Log().join('\n').contains("price list locked"));
     EXPECT_TRUE(printed.empty());
 
     Install_Pricing();
+    env.Exec_Raw("update ZU_SHD_TEMP set SDT_REMARK = 'call twice'");
     do_shd(false, nullptr);
     EXPECT_EQ(Tickets(501), 1);
     EXPECT_DOUBLE_EQ(Order_Value("COR_QNT_SUPP").toDouble(), 20);
@@ -434,6 +525,7 @@ TEST_F(ShipDockRun, ClosedTicketLineOnlyForTheTicketKept)
     EXPECT_EQ(closed_lines(), 0);
 
     Install_Pricing();
+    env.Exec_Raw("update ZU_SHD_TEMP set SDT_REMARK = 'call twice'");
     do_shd(false, nullptr);
     do_shd(false, nullptr);
     EXPECT_EQ(Tickets(501), 1);
@@ -510,14 +602,146 @@ TEST_F(ShipDockRun, FailedTripStartStillPrintsTheCommittedTicketAndEndsTheRun)
     EXPECT_TRUE(env.Error_Log().join('\n').contains("Error on DO_SHD:tracking link down"));
 }
 
-TEST_F(ShipDockRun, FailureOfAnyKindEndsTheRunWithATableError)
+// Whatever fails in a ticket is reported for that ticket, with the statement of a database error,
+// and the run goes on.
+TEST_F(ShipDockRun, FailureOfAnyKindIsReportedForItsTicketAndTheRunGoesOn)
 {
-    Add_Temp({.order = 0});
-    Set_Calc_Ship_Dock_Hook([](int, int, bool) { throw 42; });
-    EXPECT_NO_THROW(do_shd(false, nullptr));
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const char* want_text;
+    };
+    const Case cases[] = {
+        {.name = "system error",
+         .fail = [] { throw EDrxError(QStringLiteral("price list locked")); },
+         .want_text = "price list locked"},
+        {.name = "statement",
+         .fail = [] { Exec_Sql(QStringLiteral("update ZU_SHIP_DOCK set NO_SUCH_COLUMN = 1")); },
+         .want_text = "SQL: update ZU_SHIP_DOCK set NO_SUCH_COLUMN = 1"},
+        {.name = "anything else", .fail = [] { throw 42; }, .want_text = "Unknown exception"},
+    };
+    int number = 900;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int failing = number++;
+        const int next = number++;
+        Set_Calc_Ship_Dock_Hook([&c, failing](int, int n, bool) {
+            if (n == failing) c.fail();
+        });
+        Add_Temp({.stamp = failing, .number = failing, .order = 0});
+        Add_Temp({.stamp = next, .number = next, .order = 0});
+        EXPECT_NO_THROW(do_shd(false, nullptr));
+
+        EXPECT_EQ(Tickets(failing), 0);
+        EXPECT_EQ(Tickets(next), 1);
+        EXPECT_EQ(Count("ZU_SHD_TEMP", QStringLiteral("SDT_DATE = %1").arg(failing)), 1);
+        const QStringList lines = env.Error_Log().filter(QStringLiteral("5/%1").arg(failing));
+        ASSERT_EQ(lines.size(), 1) << env.Error_Log().join('\n').toStdString();
+        EXPECT_TRUE(lines[0].contains(c.want_text)) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("dispatcher 7, stamp %1").arg(failing))) << lines[0].toStdString();
+    }
+}
+
+// A fixed price whose hundredths overflow fails its ticket in every run: the ticket after it is
+// built all the same, and the stale clean-up keeps the unbuilt one for a person.
+TEST_F(ShipDockRun, FailingTicketLetsTheNextOneBuildAndStaysWhenStale)
+{
+    Add_Temp({.stamp = 1, .number = 501, .order = 0, .fixed_price = 3000000});
+    Add_Children(1, 1, 0);
+    Add_Temp({.stamp = 2, .number = 502, .order = 0});
+    do_shd(false, nullptr);
+
     EXPECT_EQ(Tickets(501), 0);
-    EXPECT_EQ(Count("ZU_SHD_TEMP"), 1);
-    EXPECT_TRUE(env.Error_Log().join('\n').contains("Error on DO_SHD:")) << env.Error_Log().join('\n').toStdString();
+    EXPECT_EQ(Tickets(502), 1);
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].Number, 502);
+    const auto failure_lines = [this] { return env.Error_Log().filter("not built, skipped until its row changes"); };
+    ASSERT_EQ(failure_lines().size(), 1);
+    EXPECT_TRUE(failure_lines()[0].contains("5/501")) << failure_lines()[0].toStdString();
+    EXPECT_TRUE(failure_lines()[0].contains("Fixed price out of range")) << failure_lines()[0].toStdString();
+
+    // A day later, beside a stale row that is not finished.
+    Add_Temp({.stamp = 3, .number = 0, .age_hours = 2});
+    Add_Children(3, 1, 0);
+    const auto stale_lines = [this] { return env.Error_Log().filter("not built a day after its request"); };
+    clock.Set(T0 + 1);
+    do_shd(false, nullptr);
+    do_shd(false, nullptr);
+
+    EXPECT_EQ(Count("ZU_SHD_TEMP", "SDT_DATE = 1"), 1);
+    EXPECT_EQ(Count("ZU_SHDT_ADDITION", "SDAT_DATETIME = 1"), 1);
+    EXPECT_EQ(Count("ZU_TEMP_MIX_COMP", "MCT_DATETIME = 1"), 1);
+    EXPECT_EQ(Count("ZU_SHD_TEMP", "SDT_DATE = 3"), 0);
+    EXPECT_EQ(Count("ZU_SHDT_ADDITION", "SDAT_DATETIME = 3"), 0);
+    EXPECT_EQ(Tickets(501), 0);
+    ASSERT_EQ(stale_lines().size(), 1) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(stale_lines()[0].contains("5/501 (dispatcher 7, stamp 1)")) << stale_lines()[0].toStdString();
+    EXPECT_EQ(failure_lines().size(), 1);
+    EXPECT_TRUE(Messages().contains("Remove completed"));
+
+    clock.Set(T0 + 2);
+    do_shd(false, nullptr);
+    EXPECT_EQ(stale_lines().size(), 2);
+    EXPECT_EQ(Count("ZU_SHD_TEMP", "SDT_DATE = 1"), 1);
+}
+
+TEST_F(ShipDockRun, FailingTicketIsReportedOnceAndTriedAgainWhenItsRowChanges)
+{
+    Add_Temp({.order = 0, .fixed_price = 3000000});
+    const auto failure_lines = [this] { return env.Error_Log().filter("5/501").size(); };
+    do_shd(false, nullptr);
+    do_shd(false, nullptr);
+    EXPECT_EQ(failure_lines(), 1);
+
+    env.Exec_Raw("update ZU_SHD_TEMP set SDT_TRIM_WATER = 4000000");
+    do_shd(false, nullptr);
+    do_shd(false, nullptr);
+    EXPECT_EQ(failure_lines(), 2);
+    EXPECT_EQ(Tickets(501), 0);
+
+    env.Exec_Raw("update ZU_SHD_TEMP set SDT_TRIM_WATER = 30");
+    do_shd(false, nullptr);
+    EXPECT_EQ(Tickets(501), 1);
+    EXPECT_EQ(Count("ZU_SHD_TEMP"), 0);
+    EXPECT_EQ(failure_lines(), 2);
+}
+
+// A busy database or a lost connection is no fault of the ticket: the run ends and the ticket is
+// taken again by the next run, unchanged.
+TEST_F(ShipDockRun, DatabaseFailureEndsTheRunWithoutSkippingTheTicket)
+{
+    struct Case {
+        const char* name;
+        bool disconnect;
+    };
+    for (const Case& c : {Case{"busy", false}, Case{"connection lost", true}}) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw("delete from ZU_SHIP_DOCK; delete from ZU_SHD_TEMP; delete from ZU_SHD_REMARKS;");
+        Set_Calc_Ship_Dock_Hook([&c](int, int, bool) {
+            if (c.disconnect) {
+                Main_Db_Object->Close();
+                throw EDrxError(QStringLiteral("link lost"));
+            }
+            throw EDb_Error(QStringLiteral("database is locked"), QString(),
+                            QStringLiteral("update ZU_SHIP_DOCK set SHD_ITEM_PRICE = 1"), QString::number(SQLITE_BUSY));
+        });
+        Add_Temp({.stamp = 1, .number = 501, .order = 0});
+        Add_Temp({.stamp = 2, .number = 502, .order = 0});
+        do_shd(false, nullptr);
+        if (c.disconnect) env.Reconnect();
+
+        EXPECT_EQ(Count("ZU_SHIP_DOCK"), 0);
+        EXPECT_EQ(Count("ZU_SHD_TEMP"), 2);
+        const QString errors = env.Error_Log().join('\n');
+        EXPECT_TRUE(errors.contains(c.disconnect ? "Error on DO_SHD:link lost" : "Error on DO_SHD:database is locked"))
+            << errors.toStdString();
+
+        Install_Pricing();
+        do_shd(false, nullptr);
+        EXPECT_EQ(Tickets(501), 1);
+        EXPECT_EQ(Tickets(502), 1);
+        EXPECT_EQ(env.Error_Log().filter("not built").size(), 0) << errors.toStdString();
+    }
 }
 
 TEST_F(ShipDockRun, JobIsInstalledInTheJobTable)
