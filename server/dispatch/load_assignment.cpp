@@ -119,8 +119,10 @@ std::vector<TFree_Truck> Read_Free_Trucks(int dispatcher)
     return trucks;
 }
 
-// Active orders of the dispatcher due within five minutes, by calculated priority. The list
-// is read whole before any request moves an active order on.
+// Active orders of the dispatcher due within five minutes, by calculated priority, neither
+// withdrawn nor of an order that is no longer active (an order withdrawn in this run keeps
+// its row until the exchange job deletes it). The list is read whole before any request
+// moves an active order on.
 std::vector<TDue_Order> Read_Due_Orders(int dispatcher, TDateTime now)
 {
     std::vector<TDue_Order> orders;
@@ -131,13 +133,16 @@ std::vector<TDue_Order> Read_Due_Orders(int dispatcher, TDateTime now)
         "COR_WALKIN_BRANCH, COR_SITE, COR_DESTINATION, COR_REQ_PLANT, COR_EXTRA_FACTOR, COR_ELEMENT, "
         "COR_ADD_WATER_ON_SITE, COR_TRIM_WATER, COR_PROD_TRIM_WATER_RATIO, COR_FREQ, COR_PRIORITY "
         "from ZU_ACTIVE_ORDER join ZU_ORDERS on COR_PLANT = ACO_PLANT and COR_NUMBER = ACO_NUMBER "
-        "where ACO_DISPATCHER = :DISP and ACO_NEXT_SUPP_REQ < :DUE and (%1) "
+        "where ACO_DISPATCHER = :DISP and ACO_NEXT_SUPP_REQ < :DUE and COALESCE(ACO_ACTIVE, '') <> :WITHDRAWN "
+        "and COR_ACTIVE = :ACTIVE and (%1) "
         "order by COALESCE(ACO_CALC_PRIORITY, 0), ACO_PLANT, ACO_NUMBER"_s,
         u"COALESCE(ACO_CALC_PRIORITY, 0) > :PR1 or (COALESCE(ACO_CALC_PRIORITY, 0) = :PR2 and "
         "(ACO_PLANT > :PL1 or (ACO_PLANT = :PL2 and ACO_NUMBER > :NO)))"_s,
         [&](TDRXQVQuery& q, bool after) {
             q.ParamByName(u"DISP"_s).SetAsInteger(dispatcher);
             q.ParamByName(u"DUE"_s).SetAsDateTime(now + Due_Ahead);
+            q.ParamByName(u"WITHDRAWN"_s).SetAsString(QString(QChar::fromLatin1(Aco_Withdrawn)));
+            q.ParamByName(u"ACTIVE"_s).SetAsString(u"T"_s);
             if (!after) return;
             const TDue_Order& last = orders.back();
             q.ParamByName(u"PR1"_s).SetAsInteger(last.aco_calc_priority);
@@ -281,7 +286,8 @@ TFree_Truck* Choose_Any_Truck(std::vector<TFree_Truck>& trucks, const TDue_Order
 // Mode 'S': the truck planned for the order's next scheduled load, else a free truck
 // dedicated to the order. A planned truck that is not among the free trucks at all is not
 // requested: the request's truck data (number, driver, transporter) comes from the free-truck
-// rows only, so such a load falls back to a dedicated free truck like a missing plan does.
+// rows only, so such a load falls back to a dedicated free truck like a missing plan does;
+// so does a planned truck already requested in this run or booked by another request.
 TFree_Truck* Choose_Scheduled_Truck(std::vector<TFree_Truck>& trucks, const TDue_Order& o, int plant,
                                           TDateTime now, double& load_size, int& requested_plant, int& return_plant)
 {
@@ -297,6 +303,8 @@ TFree_Truck* Choose_Scheduled_Truck(std::vector<TFree_Truck>& trucks, const TDue
         return_plant = Field_Int(q, u"SLR_SCHDLD_RET_PLANT"_s);
         for (TFree_Truck& t : trucks) {
             if (t.truck_id != planned || t.plant != plant) continue;
+            // Booked in this run (whatever its number) or elsewhere: the planned truck is passed over.
+            if (t.requested || !Free_Now(t, now)) break;
             load_size = Max_Load_Size(o.cor_plant, o.cor_number, t.truck_id);
             return &t;
         }

@@ -117,6 +117,16 @@ bool Delete_Params(const TComm_Req& r, const QStringList& texts, std::vector<int
     return true;
 }
 
+// Whether a request parameter can stand in a file name: it may be empty, but holds no path
+// separator, drive mark or "..".
+bool Fits_File_Name(const QString& param)
+{
+    if (param.contains(u".."_s)) return false;
+    for (const QChar c : param)
+        if (c == u'/' || c == u'\\' || c == u':' || c == QChar(0)) return false;
+    return true;
+}
+
 // Receipts (201) and invoices (203) as XML files, straight into the outgoing folder. A
 // parameter is name text only: one with a separator, a drive mark or ".." writes no file.
 void Write_Document(const TComm_Req& r, int op, int station, const QString& root)
@@ -127,7 +137,7 @@ void Write_Document(const TComm_Req& r, int op, int station, const QString& root
     if (definition > 0) {
         const QStringList params{r.Param1, r.Param2, r.Param3};
         for (const QString& p : params) {
-            if (!Is_Plain_File_Name(p) || p.contains(u".."_s)) {
+            if (!Fits_File_Name(p)) {
                 Close_As_Failed(r, u"operation "_s + QString::number(r.Op) + u", parameter '"_s + p +
                                        u"' cannot be part of a file name"_s);
                 return;

@@ -38,12 +38,16 @@ void Close_Dated_Rows(TDateTime before)
     q.ExecSQL();
 }
 
-// The archive row of the current row of rows; false when the insert failed.
+// Archives the current row of rows and deletes it from the live table, both or neither (a
+// savepoint of the run). A row that fails is reported with its key and stays live.
 bool Archive_Row(TDRXQVQuery& rows)
 {
     const int truck = rows.FieldByName(u"TWP_TRUCK_ID"_s).AsInteger();
+    const int serial = rows.FieldByName(u"TWP_SERIAL"_s).AsInteger();
     const TDateTime day = rows.FieldByName(u"TWP_DATE"_s).AsDateTime();
+    QString reason;
     try {
+        TScoped_Transaction row(Main_Connection());
         TDRXQVQuery ins;
         ins.SQL.SetText(
             u"insert into ZU_TRC_WORK_PLAN_HIST (TWPH_DATE, TWPH_TRUCK_ID, TWPH_DISPATCHER, TWPH_CHECKIN_PLANT,"
@@ -75,11 +79,23 @@ bool Archive_Row(TDRXQVQuery& rows)
         integer("TWPH_TRIPS", "TWP_TRIPS");
         ins.ParamByName(u"TWPH_TOTAL_QTY"_s).SetAsFloat(rows.FieldByName(u"TWP_TOTAL_QTY"_s).AsFloat());
         ins.ExecSQL();
+
+        TDRXQVQuery del;
+        del.SQL.SetText(u"delete from ZU_TRC_WORK_PLAN where TWP_TRUCK_ID = :TRUCK and TWP_SERIAL = :SERIAL"_s);
+        del.ParamByName(u"TRUCK"_s).SetAsInteger(truck);
+        del.ParamByName(u"SERIAL"_s).SetAsInteger(serial);
+        del.ExecSQL();
+        row.Commit();
         return true;
+    } catch (const std::exception& e) {
+        reason = Exception_Text(e);
     } catch (...) {
-        Write_Err_Log(u"Failed to write to ZU_TRC_WORK_PLAN_HIST"_s, Hist_Failed_Code);
-        return false;
+        reason = u"unknown exception"_s;
     }
+    Write_Err_Log(u"Failed to write to ZU_TRC_WORK_PLAN_HIST truck:"_s + QString::number(truck) + u",serial:"_s +
+                      QString::number(serial) + u" : "_s + reason,
+                  Hist_Failed_Code);
+    return false;
 }
 
 }  // namespace
@@ -124,16 +140,17 @@ void Process_truck_work_plan(TTrck_Client* client)
         rows.ParamByName(u"CLOSED"_s).SetAsInteger(Closed);
         rows.Open();
         for (rows.First(); !rows.Eof(); rows.Next()) {
+            if (!Archive_Row(rows)) continue;
             if (client && Truck_Tracking_Mode == 2 && Day_Number(rows.FieldByName(u"TWP_DATE"_s).AsDateTime()) ==
                                                            Day_Number(today) &&
                 rows.FieldByName(u"TWP_GPS_CODE"_s).AsInteger() > 0)
                 withdrawn.push_back(rows.FieldByName(u"TWP_TRUCK_ID"_s).AsInteger());
-            // A row deleted unarchived would be lost: the run is undone and tried again next time.
-            if (!Archive_Row(rows)) return;
         }
 
+        // Rows beyond closed (started planned rows) leave without an archive row; a closed row
+        // goes only with its archive row, above.
         TDRXQVQuery del;
-        del.SQL.SetText(u"delete from ZU_TRC_WORK_PLAN where TWP_STATUS >= :CLOSED"_s);
+        del.SQL.SetText(u"delete from ZU_TRC_WORK_PLAN where TWP_STATUS > :CLOSED"_s);
         del.ParamByName(u"CLOSED"_s).SetAsInteger(Closed);
         del.ExecSQL();
         tx.Commit();

@@ -14,12 +14,13 @@ void dispatcher_daily_oper(int dispatcher);
 // midnight exclusive) plus one; 1 when the truck has no archive row that day.
 int Next_Hist_Serial(int truck, TDateTime day);
 
-// Job 99979: closes the dated rows of earlier days, archives every closed row (status 100) to
-// ZU_TRC_WORK_PLAN_HIST and deletes every row at status 100 or more, all in one transaction. A
-// failed archive insert is written to the error log ("Failed to write to ZU_TRC_WORK_PLAN_HIST",
-// code 19) and rolls the run back; any other failure rolls it back and is raised. After the
-// commit, the trucks whose closed row is of today and has a GPS code are withdrawn from the
-// tracking server through client while Truck_Tracking_Mode is 2 (client null: none withdrawn).
+// Job 99979, in one transaction: closes the dated rows of earlier days, archives each closed
+// row (status 100) to ZU_TRC_WORK_PLAN_HIST and deletes it from the live table (both or
+// neither, per row), and deletes the rows beyond 100 unarchived. A row whose archiving fails
+// is written to the error log ("Failed to write to ZU_TRC_WORK_PLAN_HIST" with its key, code
+// 19) and stays live; the others go on. Any other failure rolls the run back and is raised.
+// After the commit, the trucks whose archived row is of today and has a GPS code are withdrawn
+// from the tracking server through client while Truck_Tracking_Mode is 2 (client null: none).
 void Process_truck_work_plan(TTrck_Client* client);
 
 // Installs jobs 99973 (per dispatcher) and 99979 in the job table.

@@ -1,5 +1,7 @@
 #include "server/dispatch/load_assignment.h"
 
+#include "server/dispatch/active_orders.h"
+
 #include "server/host/wolk_main.h"
 #include "server/trucks/status_schedule.h"
 
@@ -33,6 +35,8 @@ struct TOrder_Row {
     double prod_qty = 12;
     int freq = 0;
     int calc_priority = 100;
+    QString cor_active = "T";
+    QString aco_active = "T";
 };
 
 // Plant 5 with a batch unit of 400 per hour (capacity 100 a quarter), truck 3 ("33", net 10)
@@ -96,7 +100,7 @@ protected:
         q.SQL.SetText("insert into ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_AUTO_DISPATCH_MODE, COR_CURR_QNT, COR_QNT, "
                       "COR_QNT_SUPP, COR_PROD_QTY, COR_ITEM, COR_PROD_ITEM, COR_CUST_CODE, COR_WALKIN_BRANCH, "
                       "COR_SITE, COR_DESTINATION, COR_REQ_PLANT, COR_FREQ, COR_PRIORITY, COR_ACTIVE, COR_DISPATCHER) "
-                      "values (:PL, :NO, :MODE, :REM, :QNT, 0, :PQ, :IT, :PIT, 100, 0, 7, 2, :PL2, :FREQ, 1, 'T', :D)");
+                      "values (:PL, :NO, :MODE, :REM, :QNT, 0, :PQ, :IT, :PIT, 100, 0, 7, 2, :PL2, :FREQ, 1, :ACT, :D)");
         q.ParamByName("PL").SetAsInteger(Plant);
         q.ParamByName("NO").SetAsInteger(o.number);
         q.ParamByName("MODE").SetAsString(o.mode);
@@ -108,10 +112,11 @@ protected:
         q.ParamByName("PL2").SetAsInteger(Plant);
         q.ParamByName("FREQ").SetAsInteger(o.freq);
         q.ParamByName("D").SetAsInteger(o.dispatcher);
+        q.ParamByName("ACT").SetAsString(o.cor_active);
         q.ExecSQL();
         q.SQL.SetText("insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_DISPATCHER, ACO_REQ_DATE, "
                       "ACO_REQ_PLANT, ACO_LAST_SUPP, ACO_NEXT_SUPP_REQ, ACO_CALC_PRIORITY, ACO_ACTIVE) "
-                      "values (:PL, :NO, :D, :RD, :PL2, 0, :NS, :PR, 'T')");
+                      "values (:PL, :NO, :D, :RD, :PL2, 0, :NS, :PR, :ST)");
         q.ParamByName("PL").SetAsInteger(Plant);
         q.ParamByName("NO").SetAsInteger(o.number);
         q.ParamByName("D").SetAsInteger(o.dispatcher);
@@ -119,6 +124,7 @@ protected:
         q.ParamByName("PL2").SetAsInteger(Plant);
         q.ParamByName("NS").SetAsDateTime(Now_ - Minute);
         q.ParamByName("PR").SetAsInteger(o.calc_priority);
+        q.ParamByName("ST").SetAsString(o.aco_active);
         q.ExecSQL();
     }
     // A pending temporary ticket of another dispatcher.
@@ -158,8 +164,10 @@ TEST_F(LoadAssignment, RequestIsWrittenOnlyWhenPlantAndOrderNeedIt)
     const std::vector<TCase> cases = {
         {.name = "remaining 12 fills the truck of 10"},
         {.name = "remaining 5.5 passes the truck over", .remaining = 5.5, .want_requests = 0},
-        {.name = "plant at capacity", .rate = 100, .plant_pending = 30, .want_requests = 0},
-        {.name = "plant below capacity", .rate = 100, .plant_pending = 24},
+        {.name = "plant above capacity", .rate = 100, .plant_pending = 30, .want_requests = 0},
+        {.name = "plant at capacity", .rate = 100, .plant_pending = 25, .want_requests = 0},
+        {.name = "plant just below capacity", .rate = 100, .plant_pending = 24},
+        {.name = "capacity of a rate rounded up", .rate = 99.7, .plant_pending = 24.95},
         {.name = "order pending equals remaining", .order_pending = 12, .want_requests = 0},
         {.name = "remaining 10 still fills the truck", .remaining = 10},
         {.name = "remaining 9.5 does not", .remaining = 9.5, .want_requests = 0},
@@ -327,6 +335,62 @@ TEST_F(LoadAssignment, ScheduledModeFallsBackToDedicatedTruckWhenThePlannedOneIs
     EXPECT_EQ(Real("select SDT_TRUCK_ID from ZU_SHD_TEMP"), 4);
     EXPECT_EQ(Real("select SDT_REQ_PLANT from ZU_SHD_TEMP"), 6);
     EXPECT_EQ(Real("select SDT_RET_PLANT_NUM from ZU_SHD_TEMP"), 8);
+}
+
+// The dispatcher job as the scheduler runs it: an order withdrawn by the office before the run
+// (its active row waiting or active) or a withdrawn active row gets no load request.
+TEST_F(LoadAssignment, WithdrawnOrdersGetNoRequestInTheDispatcherJob)
+{
+    struct TCase {
+        const char* name;
+        QString cor_active;
+        QString aco_active;
+        int want_requests;
+    };
+    const std::vector<TCase> cases = {
+        {.name = "active order of an active order row", .cor_active = "T", .aco_active = "T", .want_requests = 1},
+        {.name = "waiting row of an active order", .cor_active = "T", .aco_active = "F", .want_requests = 1},
+        {.name = "order withdrawn, row active", .cor_active = "F", .aco_active = "T", .want_requests = 0},
+        {.name = "order withdrawn, row waiting", .cor_active = "F", .aco_active = "F", .want_requests = 0},
+        {.name = "row withdrawn", .cor_active = "T", .aco_active = "C", .want_requests = 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec_Sql("delete from ZU_SHD_TEMP");
+        Exec_Sql("delete from ZU_ORDERS");
+        Exec_Sql("delete from ZU_ACTIVE_ORDER");
+        Add_Order({.cor_active = c.cor_active, .aco_active = c.aco_active});
+
+        dispatcher_timer_oper(Disp, true);
+
+        EXPECT_EQ(Requests(), c.want_requests);
+    }
+}
+
+// Two orders whose next scheduled load plans truck 3: the first takes it, the second finds it
+// booked in this run; in the next run the pending request keeps it from both.
+TEST_F(LoadAssignment, ScheduledModeRequestsAPlannedTruckOnce)
+{
+    for (int number : {41, 42}) {
+        Add_Order({.number = number, .mode = "S", .calc_priority = number});
+        Exec_Sql(QString("insert into ZU_SCHDLD_LOAD_REQ (SLR_ORDER_PLANT, SLR_ORDER_NUM, SLR_REC_ID, "
+                         "SLR_SPACING_TO_NEXT, SLR_SCHDLD_PLANT, SLR_SCHDLD_RET_PLANT, SLR_SCHDLD_TRUCK_ID) "
+                         "values (5, %1, 1, 0, 5, 5, 3)")
+                     .arg(number));
+    }
+
+    Auto_Assign_Loads(Disp);
+    EXPECT_EQ(Requests(), 1);
+    EXPECT_EQ(Real("select SDT_ORDER_NO from ZU_SHD_TEMP where SDT_TRUCK_ID = 3"), 41);
+
+    Auto_Assign_Loads(Disp);
+    EXPECT_EQ(Requests(), 1) << "booked by the request of the run before";
+
+    // A truck without a number is free by Truck_Is_Free: only this run's booking holds it.
+    Exec_Sql("update ZU_TRUCKS set TRU_NO = '' where TRU_ID = 3");
+    Exec_Sql("delete from ZU_SHD_TEMP");
+    Auto_Assign_Loads(Disp);
+    EXPECT_EQ(Requests(), 1) << "a truck without a number";
 }
 
 // Trucks 3 (no GPS code) and 4 (GPS code 7) at status 1 past their expected time, each with

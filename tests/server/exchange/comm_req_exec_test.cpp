@@ -486,8 +486,13 @@ TEST(ExecCommReq, DocumentGoesToTheStationsOutgoingFolderOrMarkedToTheBroadcastF
         const char* folder;  // under the root
         const char* file_name;
         int definition;
+        QStringList params = {"1", "20", "300"};
     } cases[] = {
         {.op = 201, .exec_station = 0, .folder = "P4/XMT/", .file_name = "T1_20_300.XML", .definition = 7},
+        {.op = 201, .exec_station = 0, .folder = "P4/XMT/", .file_name = "T1_20_.XML", .definition = 7,
+         .params = {"1", "20", ""}},
+        {.op = 203, .exec_station = 0, .folder = "P4/XMT/", .file_name = "I_._300.XML", .definition = 8,
+         .params = {"", ".", "300"}},
         {.op = 1201, .exec_station = 0, .folder = "P4/XMT/", .file_name = "T1_20_300.XML", .definition = 7},
         {.op = 203, .exec_station = 0, .folder = "P4/XMT/", .file_name = "I1_20_300.XML", .definition = 8},
         {.op = 201, .exec_station = 3, .folder = "xmt/", .file_name = "T1_20_300#3.XML", .definition = 7},
@@ -499,18 +504,19 @@ TEST(ExecCommReq, DocumentGoesToTheStationsOutgoingFolderOrMarkedToTheBroadcastF
         Put_INI("Concrete", "INVOICE_XML_E", "8");
         ASSERT_TRUE(QDir().mkpath(e.env.Path("P4/XMT")));
         ASSERT_TRUE(QDir().mkpath(e.env.Path("xmt")));
-        e.Add_Request(1, c.op, "1", "20", "300", 4);
+        e.Add_Request(1, c.op, c.params[0], c.params[1], c.params[2], 4, 5);
 
         Exec_Comm_Req(c.exec_station, e.env.Dir());
 
-        const std::string what = (QString::number(c.op) + " station " + QString::number(c.exec_station)).toStdString();
+        const std::string what = c.file_name;
         ASSERT_EQ(e.exports.size(), 1u) << what;
         EXPECT_EQ(e.exports[0].definition, c.definition) << what;
-        EXPECT_EQ(e.exports[0].params, (QStringList{"1", "20", "300"})) << what;
+        EXPECT_EQ(e.exports[0].params, c.params) << what;
         EXPECT_EQ(e.exports[0].folder, e.env.Path(c.folder)) << what;
         EXPECT_EQ(e.exports[0].file_name, c.file_name) << what;
         EXPECT_TRUE(QFileInfo::exists(e.env.Path(c.folder) + c.file_name)) << what;
         EXPECT_TRUE(TExec_Env::Requests().isEmpty()) << what;
+        EXPECT_EQ(TExec_Env::Messages(), QStringList{}) << what << " closed with result 0: no message";
     }
 }
 
@@ -526,7 +532,7 @@ TEST(ExecCommReq, DocumentParameterThatIsNoPlainNameWritesNothingAndFails)
         {.params = {"1", "2..3", "300"}, .why = "parameter '2..3' cannot be part of a file name"},
         {.params = {"1", "20", "a\\b"}, .why = "parameter 'a\\b' cannot be part of a file name"},
         {.params = {"C:x", "20", "300"}, .why = "parameter 'C:x' cannot be part of a file name"},
-        {.params = {"1", "", "300"}, .why = "parameter '' cannot be part of a file name"},
+        {.params = {"1", "20", "a/b"}, .why = "parameter 'a/b' cannot be part of a file name"},
         {.params = {"1", "20", long_param}, .why = "file name 'T1_20_" + long_param + ".XML' is too long"},
     };
     for (const auto& c : cases) {

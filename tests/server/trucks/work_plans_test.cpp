@@ -263,47 +263,76 @@ TEST(WorkPlanClosing, DailyCloseAtHalfPastMidnightLeavesTheLastMinuteOfYesterday
     }
 }
 
-// The archive inserts and the delete of a run are one transaction: a failure part-way leaves
-// the work plans and the archive as they were, and no truck is withdrawn.
-TEST(WorkPlanFailures, FailurePartWayUndoesTheRun)
+// Truck 3 has a dated row of yesterday (closed by the run), 4 a started planned row of today
+// (status 101), 8 an open current row, 9 a current row closed today with GPS code 7. A row
+// that cannot be archived, or whose delete fails, stays live and is reported, and the others
+// are archived; a failure of the run itself undoes it whole. The next run archives what is left.
+TEST(WorkPlanFailures, RowThatCannotBeArchivedStaysLiveAndTheOthersGoOn)
 {
     struct TCase {
         const char* name;
         const char* trigger;
-        bool want_raise;
-        bool want_error_line;
+        bool want_raise = false;
+        QStringList want_archived = {};
+        QStringList want_left = {};
+        bool want_error_line = false;
+        QStringList want_archived_after = {"3:1", "9:1"};
+        QStringList want_left_after = {"8:20"};
     };
     const TCase cases[] = {
-        {.name = "second archive insert fails",
-         .trigger = "create trigger refuse before insert on ZU_TRC_WORK_PLAN_HIST when new.TWPH_TRUCK_ID = 9"
+        {.name = "archive insert of truck 3 refused",
+         .trigger = "create trigger refuse before insert on ZU_TRC_WORK_PLAN_HIST when new.TWPH_TRUCK_ID = 3"
                     " begin select raise(abort, 'refused'); end",
-         .want_raise = false, .want_error_line = true},
-        {.name = "delete fails",
-         .trigger = "create trigger refuse before delete on ZU_TRC_WORK_PLAN"
+         .want_archived = {"9:1"}, .want_left = {"3:100", "8:20"}, .want_error_line = true},
+        {.name = "delete of truck 3 refused",
+         .trigger = "create trigger refuse before delete on ZU_TRC_WORK_PLAN when old.TWP_TRUCK_ID = 3"
                     " begin select raise(abort, 'refused'); end",
-         .want_raise = true, .want_error_line = false},
+         .want_archived = {"9:1"}, .want_left = {"3:100", "8:20"}, .want_error_line = true},
+        {.name = "truck 8 closed by another application during the run",
+         .trigger = "create trigger refuse after insert on ZU_TRC_WORK_PLAN_HIST when new.TWPH_TRUCK_ID = 3"
+                    " begin update ZU_TRC_WORK_PLAN set TWP_STATUS = 100 where TWP_TRUCK_ID = 8; end",
+         .want_archived = {"3:1", "9:1"}, .want_left = {"8:100"},
+         .want_archived_after = {"3:1", "8:1", "9:1"}, .want_left_after = {}},
+        {.name = "delete of the started rows refused",
+         .trigger = "create trigger refuse before delete on ZU_TRC_WORK_PLAN when old.TWP_STATUS > 100"
+                    " begin select raise(abort, 'refused'); end",
+         .want_raise = true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TWork_Plan_Env t;
-        t.Add({.truck = 3, .gps = 7});
-        t.Add({.truck = 9, .serial = Day_Number(Yesterday), .date = Yesterday + 0.4, .status = 5, .gps = 7});
+        const int yesterday_serial = Day_Number(Yesterday);
+        t.Add({.truck = 3, .serial = yesterday_serial, .date = Yesterday + 0.4, .status = 5});
+        t.Add({.truck = 4, .serial = Day_Number(Today), .status = 101, .gps = 7});
+        t.Add({.truck = 8, .status = 20});
+        t.Add({.truck = 9, .gps = 7});
         t.env.Exec_Raw(c.trigger);
         const QStringList plans = t.Plans();
-        if (c.want_raise) EXPECT_ANY_THROW(Process_truck_work_plan(&t.client));
-        else EXPECT_NO_THROW(Process_truck_work_plan(&t.client));
-        EXPECT_EQ(t.Plans(), plans);
-        EXPECT_TRUE(t.History().isEmpty());
-        EXPECT_TRUE(t.client.withdrawn.empty());
-        EXPECT_EQ(Log_Messages(t.env.Error_Log()).contains("Failed to write to ZU_TRC_WORK_PLAN_HIST Code : 19"),
-                  c.want_error_line);
 
-        // The next run archives each row once.
+        if (c.want_raise) {
+            EXPECT_ANY_THROW(Process_truck_work_plan(&t.client));
+            EXPECT_EQ(t.Plans(), plans);
+            EXPECT_TRUE(t.History().isEmpty());
+            EXPECT_TRUE(t.client.withdrawn.empty());
+        } else {
+            EXPECT_NO_THROW(Process_truck_work_plan(&t.client));
+            EXPECT_EQ(t.Archived(), c.want_archived);
+            EXPECT_EQ(t.Left(), c.want_left);
+            EXPECT_EQ(t.client.withdrawn, std::vector<int>{9});
+        }
+        const QStringList errors = Log_Messages(t.env.Error_Log());
+        EXPECT_EQ(errors.size(), c.want_error_line ? 1 : 0) << errors.join('\n').toStdString();
+        if (c.want_error_line && !errors.isEmpty()) {
+            EXPECT_TRUE(errors[0].startsWith("Failed to write to ZU_TRC_WORK_PLAN_HIST truck:3,serial:" +
+                                              QString::number(yesterday_serial) + " : "))
+                << errors[0].toStdString();
+        }
+
         t.env.Exec_Raw("drop trigger refuse");
         Process_truck_work_plan(&t.client);
-        EXPECT_EQ(t.Archived(), (QStringList{"3:1", "9:1"}));
-        EXPECT_TRUE(t.Left().isEmpty());
-        EXPECT_EQ(t.client.withdrawn, std::vector<int>{3});
+        EXPECT_EQ(t.Archived(), c.want_archived_after);
+        EXPECT_EQ(t.Left(), c.want_left_after);
+        EXPECT_EQ(t.client.withdrawn, std::vector<int>{9});
     }
 }
 
