@@ -10,18 +10,6 @@
 
 namespace {
 
-// The native codes of the error that are numbers.
-QList<int> Native_Codes(const EDb_Error& error)
-{
-    QList<int> codes;
-    for (const QString& part : error.Native_Code().split(';', Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int code = part.trimmed().toInt(&ok);
-        if (ok) codes << code;
-    }
-    return codes;
-}
-
 bool Contains_Any(const QString& text, std::initializer_list<const char*> parts)
 {
     for (const char* p : parts)
@@ -33,7 +21,7 @@ bool Contains_Any(const QString& text, std::initializer_list<const char*> parts)
 
 bool Is_Duplicate_Key(const EDb_Error& error, TDb_Product product)
 {
-    const QList<int> codes = Native_Codes(error);
+    const QList<int> codes = error.Native_Codes();
     if (product == TDb_Product::Sqlite) {
         if (codes.contains(SQLITE_CONSTRAINT_PRIMARYKEY) || codes.contains(SQLITE_CONSTRAINT_UNIQUE)) return true;
         return Contains_Any(error.Message(), {"UNIQUE constraint failed"});

@@ -103,7 +103,7 @@ void Prepare_Statement(QSqlQuery& q, TDRXCustomConnection& conn, const QString& 
                        const QString& query_name, const QString& shown_sql)
 {
     conn.Apply_Command_Timeout(timeout);
-    if (!q.prepare(text)) throw EDb_Error(q.lastError(), query_name, shown_sql.isEmpty() ? text : shown_sql);
+    if (!q.prepare(text)) throw Db_Error_Of(q, query_name, shown_sql.isEmpty() ? text : shown_sql);
     if (conn.Driver() == TDb_Driver::Odbc) {
         const QVariant h = q.result()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "SQLHANDLE") == 0) {
@@ -915,15 +915,19 @@ TDRXCustomConnection& TDRXQVQuery::Run_Connection()
 {
     // A further database that is gone is not replaced by the main one.
     if (!connection_ && !on_main_db_)
-        throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
+        throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text(), QString(),
+                        Sql_State_No_Connection);
     if (!connection_ && Main_Db_Object) connection_ = Main_Db_Object;
     TDRXCustomConnection* conn = connection_.data();
-    if (!conn) throw EDb_Error(Name + QStringLiteral(": Missing Connection or ConnectionString"), Name, SQL.Text());
+    if (!conn)
+        throw EDb_Error(Name + QStringLiteral(": Missing Connection or ConnectionString"), Name, SQL.Text(), QString(),
+                        Sql_State_No_Connection);
     // The embedded database's handle stands for its open state.
     const bool native = conn->Driver() == TDb_Driver::Sqlite_Native;
     impl_->run_handle = native ? conn->Sqlite_Native_Handle() : nullptr;
     if (native ? !impl_->run_handle : !conn->Connected())
-        throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
+        throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text(), QString(),
+                        Sql_State_No_Connection);
     return *conn;
 }
 
@@ -952,7 +956,7 @@ QStringList TDRXQVQuery::Describe()
         if (!stmt) {
             QString error;
             stmt = Sqlite_Prepare(db, text, error);
-            if (!stmt) throw EDb_Error(error, Name, SQL.Text());
+            if (!stmt) throw EDb_Error(error, Name, SQL.Text(), QString::number(sqlite3_extended_errcode(db)));
         }
         const int count = sqlite3_column_count(stmt.get());
         for (int i = 0; i < count; ++i) columns << Sqlite_Column_Name(stmt.get(), i);
@@ -965,7 +969,7 @@ QStringList TDRXQVQuery::Describe()
             const TDRXParameter* p = FindParam(names[i]);
             q.bindValue(i, p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product()) : QVariant());
         }
-        if (!q.exec()) throw EDb_Error(q.lastError(), Name, SQL.Text());
+        if (!q.exec()) throw Db_Error_Of(q, Name, SQL.Text());
         if (!q.isSelect()) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i) columns << rec.fieldName(i);
@@ -1026,7 +1030,7 @@ void TDRXQVQuery::Run(bool fetch)
         if (!stmt) {
             QString error;
             stmt = Sqlite_Prepare(db, text, error);
-            if (!stmt) throw EDb_Error(error, Name, SQL.Text());
+            if (!stmt) throw EDb_Error(error, Name, SQL.Text(), QString::number(sqlite3_extended_errcode(db)));
         }
         sqlite3_stmt* st = stmt.get();
         // Back to the connection after the run, also after a failure: reset, it runs again
@@ -1120,7 +1124,7 @@ void TDRXQVQuery::Run(bool fetch)
         q.setForwardOnly(true);
         Prepare_Statement(q, *conn, text, CommandTimeout, Name, SQL.Text());
         for (int i = 0; i < names.size(); ++i) q.bindValue(i, value_of(i));
-        if (!q.exec()) throw EDb_Error(q.lastError(), Name, SQL.Text());
+        if (!q.exec()) throw Db_Error_Of(q, Name, SQL.Text());
         rows_affected_ = q.isSelect() ? 0 : q.numRowsAffected();
         if (!fetch) return;
         if (!q.isSelect()) throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
@@ -1144,7 +1148,7 @@ void TDRXQVQuery::Run(bool fetch)
             impl_->rows.push_back(std::move(row));
         }
         if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError)
-            throw EDb_Error(q.lastError(), Name, SQL.Text());
+            throw Db_Error_Of(q, Name, SQL.Text());
     }
 
     for (const TImpl::TCalc_Def& d : impl_->calc_defs) {

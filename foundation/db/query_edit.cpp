@@ -149,7 +149,9 @@ void TDRXQVQuery::Check_Can_Modify()
     if (!d.live) throw EDb_Error(Name + QStringLiteral(": Cannot modify a read-only dataset"), Name, SQL.Text());
     if (!d.edit_table.isEmpty()) return;
     TDRXCustomConnection* conn = connection_.data();
-    if (!conn || !conn->Connected()) throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
+    if (!conn || !conn->Connected())
+        throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text(), QString(),
+                        Sql_State_No_Connection);
     QString table = Edit_Table_Name.trimmed();
     if (table.isEmpty()) table = Single_Table(SQL.Text());
     if (table.isEmpty())
@@ -269,7 +271,7 @@ int Exec_Bound(QSqlQuery& q, TDRXCustomConnection& conn, int timeout, const QStr
 {
     Prepare_Statement(q, conn, sql, timeout, name);
     for (const QVariant& v : binds) q.addBindValue(v);
-    if (!q.exec()) throw EDb_Error(q.lastError(), name, sql);
+    if (!q.exec()) throw Db_Error_Of(q, name, sql);
     return q.numRowsAffected();
 }
 
@@ -298,7 +300,9 @@ void TDRXQVQuery::Post()
     if (state_ != TDataSet_State::Edit && state_ != TDataSet_State::Insert)
         throw EDrxError(Name + QStringLiteral(": Dataset not in edit or insert mode"));
     TDRXCustomConnection* conn = connection_.data();
-    if (!conn || !conn->Connected()) throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
+    if (!conn || !conn->Connected())
+        throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text(), QString(),
+                        Sql_State_No_Connection);
     TImpl& d = *impl_;
     const TDb_Product product = conn->Product();
     const int n = d.db_field_count;
@@ -385,7 +389,9 @@ void TDRXQVQuery::Delete()
     const TRow* row = d.Current_Row();
     if (!row) throw EDrxError(Name + QStringLiteral(": Cannot perform this operation on an empty dataset"));
     TDRXCustomConnection* conn = connection_.data();
-    if (!conn || !conn->Connected()) throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text());
+    if (!conn || !conn->Connected())
+        throw EDb_Error(Name + QStringLiteral(": Connection is not open"), Name, SQL.Text(), QString(),
+                        Sql_State_No_Connection);
 
     QVariantList binds;
     const QString where =

@@ -13,7 +13,7 @@ namespace {
 void Exec(TDRXCustomConnection& conn, const QString& sql)
 {
     QSqlQuery q(conn.Database());
-    if (!q.exec(sql)) throw EDb_Error(q.lastError(), QString(), sql);
+    if (!q.exec(sql)) throw Db_Error_Of(q, QString(), sql);
 }
 
 QString Savepoint(int level)
@@ -31,7 +31,7 @@ TScoped_Transaction::TScoped_Transaction(TDRXCustomConnection& conn) : conn_(con
             // Take the write lock at once, so that two writers never deadlock on an upgrade.
             Exec(conn_, QStringLiteral("BEGIN IMMEDIATE"));
         } else if (!conn_.Database().transaction()) {
-            throw EDb_Error(conn_.Database().lastError(), QString(), QStringLiteral("BEGIN TRANSACTION"));
+            throw Db_Error_Of(conn_.Database(), QStringLiteral("BEGIN TRANSACTION"));
         }
     } else if (sqlite) {
         Exec(conn_, QStringLiteral("SAVEPOINT ") + Savepoint(level_));
@@ -52,7 +52,7 @@ void TScoped_Transaction::Commit()
     if (level_ == 1) {
         if (conn_.Driver() == TDb_Driver::Sqlite_Native) Exec(conn_, QStringLiteral("COMMIT"));
         else if (!conn_.Database().commit())
-            throw EDb_Error(conn_.Database().lastError(), QString(), QStringLiteral("COMMIT TRANSACTION"));
+            throw Db_Error_Of(conn_.Database(), QStringLiteral("COMMIT TRANSACTION"));
     } else if (conn_.Product() == TDb_Product::Sqlite) {
         Exec(conn_, QStringLiteral("RELEASE SAVEPOINT ") + Savepoint(level_));
     }

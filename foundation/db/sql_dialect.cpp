@@ -18,7 +18,7 @@ void Bind_All(QSqlQuery& q, const QVariantList& binds)
 
 [[noreturn]] void Raise(const QSqlQuery& q)
 {
-    throw EDb_Error(q.lastError(), QString(), q.lastQuery());
+    throw Db_Error_Of(q, QString(), q.lastQuery());
 }
 
 }  // namespace

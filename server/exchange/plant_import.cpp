@@ -9,9 +9,11 @@
 #include "transfer/xml/xml_import.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/db/db_error.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/db/transient_error.h"
 #include "foundation/log/log_files.h"
 #include "foundation/money/customer_balance.h"
 #include "foundation/money/inv_rct_links.h"
@@ -22,8 +24,10 @@
 #include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -38,6 +42,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Job_Exchange = 99978;  // the error-log code of the exchange job's lines
+// Runs in a row that a file may meet a database that may come back before it is kept.
+constexpr int Max_Waiting_Runs = 5;
 
 const QString Import_Category = u"IMPORT_XML"_s;
 const QString Main_Db = u"vorndb"_s;
@@ -48,18 +54,35 @@ TShip_Dock_File_Import& Ship_Dock_Fn()
     return fn;
 }
 
-// Files that could be neither moved nor deleted (reported once), and names of the import folder
-// that select no ASCII definition (reported once). For the life of the process.
-QSet<QString>& Held_Files()
-{
-    static QSet<QString> held;
-    return held;
-}
+// Size and time of a received file when it was first seen so.
+struct TFile_Look {
+    qint64 Size = 0;
+    QDateTime Modified;
+    TDateTime Since = 0;
+};
 
-QSet<QString>& Reported_Names()
+// A file moved to a kept folder by this process.
+struct TKept_File {
+    QString Folder;  // where it was received
+    QString File;
+    qint64 Size = 0;
+    QDateTime Modified;
+};
+
+// What the import keeps for the life of the process; paths are native.
+struct TImport_State {
+    QSet<QString> Held;                 // neither movable nor deletable: left until restart
+    QSet<QString> Reported;             // paths reported once (no ASCII definition, a refused name)
+    QHash<QString, TFile_Look> Looks;   // received files not yet taken
+    QHash<QString, int> Waiting;        // runs in a row that met a database that may come back
+    QHash<QString, TKept_File> Kept;    // by the kept path
+    QSet<QString> Returned;             // received paths that came back from a kept folder once
+};
+
+TImport_State& State()
 {
-    static QSet<QString> reported;
-    return reported;
+    static TImport_State state;
+    return state;
 }
 
 QString Num(int value)
@@ -76,6 +99,14 @@ QString Current_Exception_Text()
     } catch (...) {
         return u"unknown exception"_s;
     }
+}
+
+TDRXCustomConnection& Main_Connection()
+{
+    if (!Main_Db_Object)
+        throw EDb_Error(u"Missing Connection or ConnectionString"_s, QString(), QString(), QString(),
+                        Sql_State_No_Connection);
+    return *Main_Db_Object;
 }
 
 int Plant_Of(const TOwned_String_List<TObj_Plant>::TEntry& entry)
@@ -110,12 +141,32 @@ QString Free_Kept_Name(const QString& kept, const QString& name)
     return candidate;
 }
 
-// Moves a file whose import failed into the kept folder, with an error-log line. A file that
-// cannot be moved stays where it is and is not taken again.
-void Keep_Failed_File(const QString& folder, const QString& name, const QString& kept)
+// A report that kept as a message row needs the database: without one it goes to the error log.
+void Report(const QString& text)
+{
+    try {
+        Tables_Error(text);
+    } catch (...) {
+        Write_Err_Log(text, Job_Exchange);
+    }
+}
+
+void Forget(const QString& path)
+{
+    State().Looks.remove(path);
+    State().Waiting.remove(path);
+}
+
+// Moves a file whose import failed into the kept folder, with the one report of its failure.
+// A file that cannot be moved stays where it is and is not taken again.
+void Keep_Failed_File(const QString& folder, const QString& name, const QString& kept, const QString& reason)
 {
     const QString source = folder + name;
-    if (!QFileInfo(source).isFile()) return;  // the import removed it itself
+    Forget(source);
+    if (!QFileInfo(source).isFile()) {
+        Report(reason);
+        return;
+    }
     QString target;
     bool moved = false;
     if (Force_Directories(kept)) {
@@ -126,34 +177,125 @@ void Keep_Failed_File(const QString& folder, const QString& name, const QString&
             if (!moved) QFile::remove(target);
         }
     }
-    if (moved) {
-        Write_Err_Log(u"Import failed, file kept: "_s + source + u" -> "_s + target, Job_Exchange);
+    if (!moved) {
+        State().Held.insert(source);
+        Report(reason + u" | file cannot be moved to "_s + kept + u", left until restart: "_s + source);
         return;
     }
-    Held_Files().insert(source);
-    Write_Err_Log(u"Import failed, file cannot be moved to "_s + kept + u", left until restart: "_s + source,
-                  Job_Exchange);
+    // A writer still at it shows in the kept copy: it comes back once (Return_Changed_Kept_Files).
+    if (!State().Returned.contains(source)) {
+        const QFileInfo fi(target);
+        State().Kept.insert(target, {folder, name, fi.size(), fi.lastModified()});
+    }
+    Report(reason + u" | file kept: "_s + target);
+}
+
+// Kept files of `folder` whose size or time changed since they were kept go back under their
+// received name, once each.
+void Return_Changed_Kept_Files(const QString& folder)
+{
+    TImport_State& s = State();
+    for (auto it = s.Kept.begin(); it != s.Kept.end();) {
+        const TKept_File& k = it.value();
+        if (k.Folder != folder) {
+            ++it;
+            continue;
+        }
+        const QFileInfo fi(it.key());
+        if (!fi.isFile()) {
+            it = s.Kept.erase(it);
+            continue;
+        }
+        const QString received = folder + k.File;
+        // Unchanged, or a newer file of that name is waiting: looked at again next run.
+        if ((fi.size() == k.Size && fi.lastModified() == k.Modified) || QFileInfo::exists(received) ||
+            !QFile::rename(it.key(), received)) {
+            ++it;
+            continue;
+        }
+        s.Returned.insert(received);
+        Write_Err_Log(u"Kept file changed after it was kept, back for import: "_s + it.key() + u" -> "_s + received,
+                      Job_Exchange);
+        it = s.Kept.erase(it);
+    }
+}
+
+// After the import of folder + file failed, inside its catch block. A database that may come
+// back leaves the file for a later run (false: the run ends here), up to Max_Waiting_Runs in a
+// row; any other failure keeps the file with one report: the import's own text, else context
+// followed by the error's.
+bool Import_Failed(const QString& folder, const QString& file, const QString& kept, const QString& context)
+{
+    const QString path = folder + file;
+    QString reason;
+    try {
+        throw;
+    } catch (const EXml_Import_Failure& e) {
+        reason = e.Message();
+    } catch (const std::exception& e) {
+        reason = context + Exception_Text(e);
+        if (Is_Transient_Main_Db_Error(e)) {
+            const int runs = ++State().Waiting[path];
+            if (runs < Max_Waiting_Runs) {
+                if (runs == 1)
+                    Write_Err_Log(u"Import of "_s + path + u" met the database busy or gone, left for the next run: "_s +
+                                      Exception_Log_Text(e),
+                                  Job_Exchange);
+                return false;
+            }
+            reason += u" (the same failure "_s + Num(runs) + u" runs in a row)"_s;
+        }
+    } catch (...) {
+        reason = context + u"unknown exception"_s;
+    }
+    Keep_Failed_File(folder, file, kept, reason);
+    return true;
 }
 
 // Deletes a file that is done with; one that cannot be deleted is not taken again.
 void Remove_Done_File(const QString& path)
 {
+    Forget(path);
     if (!QFileInfo(path).isFile() || QFile::remove(path)) return;
-    Held_Files().insert(path);
+    State().Held.insert(path);
     Write_Err_Log(u"Imported file cannot be deleted, left until restart: "_s + path, Job_Exchange);
 }
 
-bool Is_Held(const QString& path)
-{
-    return Held_Files().contains(path);
-}
-
-// The ready regular files of a folder, without those held back.
+// The received regular files of a folder that are ready: a plain name, not held back, and the
+// same size and time at two looks Received_File_Settle_Secs apart.
 QStringList Ready_Files(const QString& folder)
 {
-    QStringList names = Find_Ready_Files(folder, u"*.*"_s);
-    names.removeIf([&folder](const QString& name) { return Is_Held(folder + name); });
-    return names;
+    TImport_State& s = State();
+    const TDateTime now = Now();
+    QStringList ready;
+    QSet<QString> listed;
+    for (const QString& name : Find_Ready_Files(folder, u"*.*"_s)) {
+        const QString path = folder + name;
+        if (!Is_Received_File_Name(name)) {
+            if (!s.Reported.contains(path)) {
+                s.Reported.insert(path);
+                Write_Err_Log(u"Received file skipped, its name is no plain file name: "_s + path, Job_Exchange);
+            }
+            continue;
+        }
+        if (s.Held.contains(path)) continue;
+        listed.insert(path);
+        const QFileInfo fi(path);
+        auto look = s.Looks.find(path);
+        // A clock set back starts the wait again.
+        if (look == s.Looks.end() || look->Size != fi.size() || look->Modified != fi.lastModified() ||
+            look->Since > now) {
+            s.Looks.insert(path, {fi.size(), fi.lastModified(), now});
+            continue;
+        }
+        if ((now - look->Since) * Secs_Per_Day >= Received_File_Settle_Secs) ready << name;
+    }
+    // Files gone from the folder (or changed just now) are looked at afresh.
+    for (auto it = s.Looks.begin(); it != s.Looks.end();) {
+        if (it.key().startsWith(folder) && !listed.contains(it.key())) it = s.Looks.erase(it);
+        else ++it;
+    }
+    return ready;
 }
 
 void Show_Files(TFrm_Wolk_Main& wolk, const QStringList& names)
@@ -180,31 +322,15 @@ QString Import_Folder(const TFrm_Wolk_Main& wolk)
     return With_Slash(Resolve_Path(folder));
 }
 
-// false when the import failed (reported): the file is kept.
-bool Import_Own_Xml(const QString& folder, const QString& file, const QString& name, const QString& count)
-{
-    try {
-        return Import_Xml_By_Def(0, folder + file, true);
-    } catch (...) {
-        const QString text = Current_Exception_Text();
-        Write_Log(u"Exception "_s + name + u' ' + count + u": "_s + text, u"IMPORTXML_300925"_s);
-        Tables_Error(u"Error Import_Xml (300925):"_s + folder + name + u',' + text);
-        return false;
-    }
-}
-
-void Import_Own_File(const QString& folder, const QString& kept, const QString& file, const QString& count)
+// Raises when the import fails: the caller decides about the file.
+void Import_Own_File(const QString& folder, const QString& file, const QString& count)
 {
     const QString name = file.toUpper();
     const QString path = folder + file;
     Write_Log(u"Before import "_s + name + u' ' + count, Import_Category);
     if (name.endsWith(u"XML"_s)) {
-        const bool imported = Import_Own_Xml(folder, file, name, count);
+        Import_Xml_File(0, path, true);
         Write_Log(u"After import "_s + name + u' ' + count, Import_Category);
-        if (!imported) {
-            Keep_Failed_File(folder, file, kept);
-            return;
-        }
         Remove_Done_File(path);
         Write_Log(u"After delete "_s + name + u' ' + count, Import_Category);
         return;
@@ -212,8 +338,8 @@ void Import_Own_File(const QString& folder, const QString& kept, const QString& 
     if (!name.endsWith(u"TXT"_s) || !name.startsWith(u"IMP"_s)) return;
     const int definition = Auto_Import_File_Name(name);
     if (definition <= 0) {
-        if (!Reported_Names().contains(path)) {
-            Reported_Names().insert(path);
+        if (!State().Reported.contains(path)) {
+            State().Reported.insert(path);
             Write_Err_Log(u"Import file names no transfer definition, left in the folder: "_s + path, Job_Exchange);
         }
         return;
@@ -221,10 +347,12 @@ void Import_Own_File(const QString& folder, const QString& kept, const QString& 
     if (Import_Ascii_By_Def(QString(), path, 0, definition, QString())) Remove_Done_File(path);
 }
 
-void Import_Own_Folder(TFrm_Wolk_Main& wolk)
+// false when the run is to end here (the database may come back).
+bool Import_Own_Folder(TFrm_Wolk_Main& wolk)
 {
     const QString folder = Import_Folder(wolk);
     const QString kept = Kept_Folder_Beside(folder);
+    Return_Changed_Kept_Files(folder);
     const QStringList files = Ready_Files(folder);
     Show_Files(wolk, files);
     const QString of = u"/"_s + Num(int(files.size()));
@@ -233,34 +361,31 @@ void Import_Own_Folder(TFrm_Wolk_Main& wolk)
         const QString count = Num(i + 1) + of;
         Show_Current(wolk, file);
         try {
-            Import_Own_File(folder, kept, file, count);
+            Import_Own_File(folder, file, count);
         } catch (...) {
             const QString name = file.toUpper();
-            const QString text = Current_Exception_Text();
-            Write_Log(u"Exception at "_s + name + u' ' + count + u": "_s + text, Import_Category);
-            Tables_Error(u"Error on Import :"_s + folder + name + u',' + text);
-            Keep_Failed_File(folder, file, kept);
+            Write_Log(u"Exception at "_s + name + u' ' + count + u": "_s + Current_Exception_Text(), Import_Category);
+            if (!Import_Failed(folder, file, kept, u"Error on Import :"_s + folder + name + u',')) return false;
         }
     }
+    return true;
 }
 
 // ---- phase 2: the plants' RCV folders ----
 
-// The import and its follow-up as one: false, with nothing of the file written, when the
-// import failed (reported inside it); a failure of the follow-up is raised after the rollback.
-bool Import_With(int definition, const QString& path, const std::function<void()>& before,
+// The import and its follow-up as one: nothing of the file stays when either raises.
+void Import_With(int definition, const QString& path, const std::function<void()>& before,
                  const std::function<void()>& after)
 {
-    TScoped_Transaction tx(*Main_Db_Object);
+    TScoped_Transaction tx(Main_Connection());
     if (before) before();
-    if (!Import_Xml_By_Def(definition, path, true)) return false;
+    Import_Xml_File(definition, path, true);
     if (after) after();
     tx.Commit();
-    return true;
 }
 
 // The follow-up of an imported invoice or receipt: its links, then its customer's debit. A
-// failure is reported and the file still counts as imported.
+// failure is reported and the file still counts as imported, unless the database may come back.
 void Document_Follow_Up(const QString& select_sql, const QString& account_column, const std::function<void()>& links,
                         const QString& error_prefix, int type, int branch, int number)
 {
@@ -274,6 +399,9 @@ void Document_Follow_Up(const QString& select_sql, const QString& account_column
         q.Open();
         links();
         if (!q.IsEmpty()) ReCalc_Inv_Rct_Debit(q.FieldByName(account_column).AsInteger());
+    } catch (const std::exception& e) {
+        if (Is_Transient_Main_Db_Error(e)) throw;
+        Tables_Error(error_prefix + Exception_Text(e));
     } catch (...) {
         Tables_Error(error_prefix + Current_Exception_Text());
     }
@@ -303,9 +431,8 @@ void Delete_Temp_Additions(int dispatcher, int date)
     q.ExecSQL();
 }
 
-// One received file by its kind. false when its import failed (the file is kept); raises on
-// a failure of the kind's own work.
-bool Import_By_Kind(TFrm_Wolk_Main& wolk, int plant, const QString& name, const QString& path)
+// One received file by its kind. Raises when it failed: the caller decides about the file.
+void Import_By_Kind(TFrm_Wolk_Main& wolk, int plant, const QString& name, const QString& path)
 {
     int k1 = 0, k2 = 0, k3 = 0, station = 0;
     const QChar letter = Parse_Exchange_File_Name(name, k1, k2, k3, station);
@@ -323,9 +450,9 @@ bool Import_By_Kind(TFrm_Wolk_Main& wolk, int plant, const QString& name, const 
         // Not imported (invoiced under another branch) or imported: the file is done with.
         if (Ship_Dock_Fn()) Ship_Dock_Fn()(wolk, plant, k3, path);
         else Import_Ship_Dock_File(wolk, plant, k3, path);
-        return true;
+        return;
     default:
-        return Import_Xml_By_Def(0, path, true);
+        return Import_Xml_File(0, path, true);
     }
 }
 
@@ -347,10 +474,12 @@ struct TReceived_File {
     QString key;
 };
 
-void Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
+// false when the run is to end here (the database may come back).
+bool Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
 {
     const QString folder = Plant_Rcv_Folder(wolk.Comm_Dir, plant);
     const QString kept = Kept_Folder_Beside(folder);
+    Return_Changed_Kept_Files(folder);
     const QStringList files = Ready_Files(folder);
     Show_Files(wolk, files);
     std::vector<TReceived_File> order;
@@ -368,20 +497,17 @@ void Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
         if (!f.name.endsWith(u"XML"_s)) continue;
         const QString path = folder + f.file;
         wolk.Log_srv(u"file "_s + f.name + from, u"WOLK_IMPORT"_s);
-        bool imported = false;
         try {
-            imported = Import_By_Kind(wolk, plant, f.name, path);
+            Import_By_Kind(wolk, plant, f.name, path);
         } catch (...) {
-            Tables_Error(u"Error on Import :"_s + folder + f.name + u',' + Current_Exception_Text());
-        }
-        if (!imported) {
-            Keep_Failed_File(folder, f.file, kept);
+            if (!Import_Failed(folder, f.file, kept, u"Error on Import :"_s + folder + f.name + u',')) return false;
             continue;
         }
         wolk.Log_srv(u"After Importing file "_s + f.name + from, u"WOLK_IMPORT"_s);
         if (wolk.File_Trace && QFileInfo(path).isFile()) Trace_Copy(wolk, plant, path, f.file);
         Remove_Done_File(path);
     }
+    return true;
 }
 
 }  // namespace
@@ -402,10 +528,16 @@ QString Received_File_Sort_Key(const QString& upper_name)
     return Num(station) + u'_' + kind + u'_' + Num(k2) + u'_' + Num(k3);
 }
 
+bool Is_Received_File_Name(const QString& name)
+{
+    return Is_Plain_File_Name(name) && !name.startsWith(u'.') && !name.contains(u'\\') && !name.contains(u'/');
+}
+
 void Import_Received_Files(TFrm_Wolk_Main& wolk)
 {
-    Import_Own_Folder(wolk);
-    for (const auto& entry : wolk.Lst_Comm_Plants) Import_Plant_Folder(wolk, Plant_Of(entry));
+    if (!Import_Own_Folder(wolk)) return;
+    for (const auto& entry : wolk.Lst_Comm_Plants)
+        if (!Import_Plant_Folder(wolk, Plant_Of(entry))) return;
 }
 
 void Install_Plant_Import()

@@ -10,12 +10,13 @@
 #include "server/trucks/truck_status.h"
 #include "transfer/xml/xml_import.h"
 
+#include "foundation/db/db_error.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/db/transient_error.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
-#include "foundation/params/tables_error.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/native_path.h"
@@ -37,7 +38,9 @@ const QString Import_Category = u"IMPORT_XML"_s;
 
 TDRXCustomConnection& Main_Connection()
 {
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
+    if (!Main_Db_Object)
+        throw EDb_Error(u"Missing Connection or ConnectionString"_s, QString(), QString(), QString(),
+                        Sql_State_No_Connection);
     return *Main_Db_Object;
 }
 
@@ -211,7 +214,8 @@ void Update_Work_Plan(int plant, int number, const TReceived_Ticket& t, int truc
         q.ParamByName(u"QTY"_s).SetAsFloat(t.Qnt);
         q.ExecSQL();
         row.Commit();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (Is_Transient_Main_Db_Error(e)) throw;
         Write_Err_Log(u"truck:"_s + QString::number(truck) + u" Date : "_s + u",Doc #"_s + Ticket_Text(plant, number) +
                           u",serial:0"_s,
                       Work_Plan_Insert_Code);
@@ -267,7 +271,7 @@ TOrder_Totals Read_Order_Totals(int order_plant, int order_number)
     }
     TDRXQVQuery loads;
     loads.SQL.SetText(u" Select count(SHD_PLANT) as NUM_OF_LOADS from ZU_SHIP_DOCK  Where SHD_ORDER_PLANT=:OPL ANd "
-                      "SHD_ORDER_NO=:ONO and SHD_INVOICE_BRANCH < 999999999 "_s);
+                      "SHD_ORDER_NO=:ONO and COALESCE(SHD_INVOICE_BRANCH, 0) < 999999999 "_s);
     Bind_Order(loads, order_plant, order_number);
     loads.Open();
     if (!loads.IsEmpty()) totals.L = Field_Int(loads, u"NUM_OF_LOADS"_s);
@@ -406,6 +410,7 @@ void Reset_SHD_ERP_LINK(int plant, int number)
         q.ExecSQL();
         Write_Log(u"Reset_SHD_ERP_LINK : "_s + ticket, Import_Category);
     } catch (const std::exception& e) {
+        if (Is_Transient_Main_Db_Error(e)) throw;
         report(Exception_Text(e));
     } catch (...) {
         report(u"unknown error"_s);
@@ -421,12 +426,10 @@ bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QS
     std::vector<int> targets;
     {
         TScoped_Transaction tx(Main_Connection());
-        // The import reports its own failure; the file then takes nothing into the database.
-        if (!Import_Xml_By_Def(wolk.SD_XML_I, path, true))
-            throw EDrxError(u"Import_Xml_By_Def failed: "_s + path);
+        Import_Xml_File(wolk.SD_XML_I, path, true);
         Reset_SHD_ERP_LINK(plant, number);
 
-        // The file as the log lines name it: its name in upper case.
+        // The file as the report names it: its name in upper case.
         const QString reported = Extract_File_Path(path) + Extract_File_Name(path).toUpper();
         try {
             Do_Perform_Calc_Ship_dock(plant, number, true);
@@ -438,14 +441,11 @@ bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QS
             if (t.Walkin_Cust_Br == 0) Recalc_Open_Tickets_Debit(t.Cust_Code);
             if (existing < 0) targets = Follow_New_Ticket(wolk, plant, number, t);
         } catch (const std::exception& e) {
-            // Rolled back first: a report kept as a message row must not go with the ticket.
-            tx.Rollback();
-            Tables_Error(u"Error on Ship Doc. Import :"_s + reported + u","_s + Exception_Text(e));
-            throw;
+            // Rolled back on the way out; the caller reports after that.
+            if (Is_Transient_Main_Db_Error(e)) throw;
+            throw EXml_Import_Failure(u"Error on Ship Doc. Import :"_s + reported + u","_s + Exception_Text(e));
         } catch (...) {
-            tx.Rollback();
-            Tables_Error(u"Error on Ship Doc. Import :"_s + reported + u",unknown error"_s);
-            throw;
+            throw EXml_Import_Failure(u"Error on Ship Doc. Import :"_s + reported + u",unknown error"_s);
         }
         tx.Commit();
     }

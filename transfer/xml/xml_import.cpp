@@ -10,6 +10,7 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/db/sql_dialect.h"
+#include "foundation/db/transient_error.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/conversions.h"
@@ -17,7 +18,6 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/native_path.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <QVariantList>
 
@@ -85,6 +85,17 @@ double Float_Value(const QString& text)
 TDb_Product Main_Product()
 {
     return Main_Db_Object ? Main_Db_Object->Product() : TDb_Product::Sqlite;
+}
+
+QString Insert_Failed_Text(const QString& table_name, const QString& cause)
+{
+    return u"[CRITICAL] Insert failed: "_s + table_name + u" | "_s + cause;
+}
+
+QString Global_Error_Text(int definition_id, const QString& file_name, const QString& message)
+{
+    return u"Global error on XML Import ,Table:"_s + QString::number(definition_id) + u",File:"_s + file_name +
+           u",error msg:"_s + message;
 }
 
 }  // namespace
@@ -281,10 +292,7 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, 
 
     // Table and column names come from the file and go into the statements as identifiers.
     const QString refusal = Row_Refusal(table_name);
-    if (!refusal.isEmpty()) {
-        Write_Err_Log(u"[CRITICAL] Insert failed: "_s + table_name + u" | "_s + refusal, Critical_Insert_Code);
-        return;
-    }
+    if (!refusal.isEmpty()) throw EDrxError(Insert_Failed_Text(table_name, refusal));
 
     statement.SQL.SetText(u"INSERT Into "_s + table_name + '(' + Columns + u") VALUES ("_s + Values + ')');
     Bind_Xml_Row_Params(statement);
@@ -293,38 +301,52 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, 
     try {
         statement.ExecSQL();
     } catch (const std::exception& e) {
-        if (!Is_Duplicate_Key(e, Main_Product()))
-            Write_Err_Log(u"[CRITICAL] Insert failed: "_s + table_name + u" | "_s + Exception_Text(e),
-                          Critical_Insert_Code);
+        if (Is_Transient_Main_Db_Error(e)) throw;
+        const bool duplicate = Is_Duplicate_Key(e, Main_Product());
+        // Empty for a key already stored: the update by the key is what the row is for then.
+        const QString insert_failure = duplicate ? QString() : Insert_Failed_Text(table_name, Exception_Text(e));
         statement.SQL.Clear();
-        if (update_on_failure_) {
-            if (Where_List.size() > 2) {
-                statement.SQL.Add(u"UPDATE "_s + table_name + u" SET "_s + Set_List);
-                statement.SQL.Add(u" WHERE "_s + Where_List);
-                Bind_Xml_Row_Params(statement);
-                Write_Log(u"Before Update: "_s + table_name, Category);
-                try {
-                    statement.ExecSQL();
-                } catch (const std::exception& update_error) {
-                    Tables_Error(u"Update failed on XML Import ,Table:"_s + table_name + u",error msg:"_s +
-                                 Exception_Text(update_error));
-                }
-                statement.SQL.Clear();
-            } else {
-                Tables_Error(u"Received XML file to table :"_s + table_name +
-                             u"-> No fields where defined as unique keys!"_s);
-            }
+        if (!update_on_failure_) {
+            // Insert only: a row already stored stands.
+            if (!duplicate) throw EDrxError(insert_failure);
+        } else if (Where_List.size() <= 2) {
+            throw EDrxError(duplicate ? u"Received XML file to table :"_s + table_name +
+                                            u"-> No fields where defined as unique keys!"_s
+                                      : insert_failure);
+        } else {
+            Update_Row(statement, table_name, insert_failure);
+            // Written by its key after all; the insert's failure is still worth a line.
+            if (!duplicate) Write_Err_Log(insert_failure, Critical_Insert_Code);
         }
     }
     Write_Log(u"After Insert/Update: "_s + table_name, Category);
 }
 
-bool Import_Xml_By_Def(int definition_id, const QString& file_name, bool update_on_failure)
+void TXml_Import::Update_Row(TDRXQVQuery& statement, const QString& table_name, const QString& insert_failure)
 {
-    const auto report = [&](const QString& message) {
-        Tables_Error(u"Global error on XML Import ,Table:"_s + QString::number(definition_id) + u",File:"_s +
-                     file_name + u",error msg:"_s + message);
-    };
+    statement.SQL.Add(u"UPDATE "_s + table_name + u" SET "_s + Set_List);
+    statement.SQL.Add(u" WHERE "_s + Where_List);
+    Bind_Xml_Row_Params(statement);
+    Write_Log(u"Before Update: "_s + table_name, Category);
+    int rows = 0;
+    try {
+        rows = statement.ExecSQL();
+    } catch (const std::exception& e) {
+        if (Is_Transient_Main_Db_Error(e)) throw;
+        throw EDrxError(!insert_failure.isEmpty() ? insert_failure
+                                                  : u"Update failed on XML Import ,Table:"_s + table_name +
+                                                        u",error msg:"_s + Exception_Text(e));
+    }
+    statement.SQL.Clear();
+    // An insert that failed and an update that found no row: the row is not in the table.
+    if (rows == 0)
+        throw EDrxError(!insert_failure.isEmpty() ? insert_failure
+                                                  : u"Update failed on XML Import ,Table:"_s + table_name +
+                                                        u",error msg:no row has the key of the row"_s);
+}
+
+void Import_Xml_File(int definition_id, const QString& file_name, bool update_on_failure)
+{
     try {
         QString def_file;
         {
@@ -343,34 +365,44 @@ bool Import_Xml_By_Def(int definition_id, const QString& file_name, bool update_
         QString error;
         if (!Xml_Load_Document(doc, local, error)) throw EDrxError(error);
         const pugi::xml_node root = doc.document_element();
-        if (std::strcmp(root.name(), Xml_Root_Name) != 0) {
-            Tables_Error(u"Unknown document type!"_s);
-            QFile::remove(local);
-        } else {
-            pugi::xml_node node = root.first_child();
-            if (Is_Operation(node)) {
-                Exec_Xml_Oper(node);
-                node = node.next_sibling();
-            }
-            // The after operation's values are read first: a fault there ends the import before
-            // a row is written.
-            const pugi::xml_node after = node ? node.next_sibling() : pugi::xml_node();
-            const TXml_Operation after_op = Is_Operation(after) ? Read_Xml_Oper(after) : TXml_Operation();
-            // The rows of one file stay together: an error that ends the import leaves none.
-            {
-                TScoped_Transaction rows(*Main_Db_Object);
-                import.Import_Xml_Nodes(node, QString());
-                rows.Commit();
-            }
-            Run_Xml_Oper(after_op);
+        // Refused, and kept for a person to look at.
+        if (std::strcmp(root.name(), Xml_Root_Name) != 0) throw EXml_Import_Failure(u"Unknown document type!"_s);
+        pugi::xml_node node = root.first_child();
+        if (Is_Operation(node)) {
+            Exec_Xml_Oper(node);
+            node = node.next_sibling();
         }
-        Free_List_Objects(import.Fields);
+        // The after operation's values are read first: a fault there ends the import before
+        // a row is written.
+        const pugi::xml_node after = node ? node.next_sibling() : pugi::xml_node();
+        const TXml_Operation after_op = Is_Operation(after) ? Read_Xml_Oper(after) : TXml_Operation();
+        // The rows of one file stay together: an error that ends the import leaves none.
+        {
+            TScoped_Transaction rows(*Main_Db_Object);
+            import.Import_Xml_Nodes(node, QString());
+            rows.Commit();
+        }
+        Run_Xml_Oper(after_op);
         Write_Log(u"After Import Xml : "_s + file_name + '(' + path + u") "_s, Category);
-        return true;
+    } catch (const EXml_Import_Failure&) {
+        throw;
     } catch (const std::exception& e) {
-        report(Exception_Text(e));
+        if (Is_Transient_Main_Db_Error(e)) throw;
+        throw EXml_Import_Failure(Global_Error_Text(definition_id, file_name, Exception_Text(e)));
     } catch (...) {
-        report(u"unknown error"_s);
+        throw EXml_Import_Failure(Global_Error_Text(definition_id, file_name, u"unknown error"_s));
+    }
+}
+
+bool Import_Xml_By_Def(int definition_id, const QString& file_name, bool update_on_failure)
+{
+    try {
+        Import_Xml_File(definition_id, file_name, update_on_failure);
+        return true;
+    } catch (const EXml_Import_Failure& e) {
+        Tables_Error(e.Message());
+    } catch (const std::exception& e) {
+        Tables_Error(Global_Error_Text(definition_id, file_name, Exception_Text(e)));
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 // The import of an XML exchange file into the tables its table elements name.
 
+#include "foundation/util/drx_error.h"
 #include "foundation/util/owned_list.h"
 
 #include <QHash>
@@ -17,8 +18,22 @@ class TDRXQVQuery;
 // The deepest nesting of table elements an import follows; a deeper one ends it with an error.
 inline constexpr int Max_Xml_Table_Depth = 100;
 
-// definition_id 0: the tables the document names, file_name the file. true when the document
-// was processed (also when it was refused as of an unknown type), false when an error ended it.
+// A file that could not be imported, with the text that reports it ("Unknown document type!" or
+// "Global error on XML Import ,Table:" + definition + ",File:" + file + ",error msg:" + cause).
+class EXml_Import_Failure : public EDrxError {
+public:
+    using EDrxError::EDrxError;
+};
+
+// definition_id 0: the tables the document names, file_name the file. The file's rows go in
+// whole or not at all: a row refused (its table or a column not allowed, not in the schema or
+// no plain name) or not written (its insert failed and no update by its key took it) ends the
+// import, and so does a document whose root is not "DRXDb". Raises, with nothing of the file
+// written and the file left where it is: EXml_Import_Failure, or the database error as it came
+// when it may pass on a later run (Is_Transient_Db_Error).
+void Import_Xml_File(int definition_id, const QString& file_name, bool update_on_failure);
+
+// Import_Xml_File that reports its failure (Tables_Error) and gives false instead.
 bool Import_Xml_By_Def(int definition_id, const QString& file_name, bool update_on_failure);
 
 // One field of the row being imported: the column (and parameter) name, the TypeId and the
@@ -64,6 +79,9 @@ public:
 
 private:
     void Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, const QString& table_name);
+    // The row by its key after its insert failed (insert_failure: why, empty for a duplicate
+    // key); raises when that writes no row.
+    void Update_Row(TDRXQVQuery& statement, const QString& table_name, const QString& insert_failure);
     // Empty when the row may be written to the table, else why not.
     QString Row_Refusal(const QString& table_name);
     bool Table_Allowed(const QString& table_name) const;

@@ -3,7 +3,11 @@
 #include "server/exchange/transfer_calls.h"
 #include "server/host/wolk_main.h"
 
+#include "transfer/xml/xml_import.h"
+
 #include "foundation/config/ini_config.h"
+#include "foundation/db/db_error.h"
+#include "foundation/db/scoped_transaction.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/drx_error.h"
@@ -12,29 +16,44 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
 
 namespace {
 
-// An exchange document with one ZU_ORDERS row, or one row of another table.
+// An exchange document; a table element with one row; a document with one row.
+QByteArray Doc(const QString& body)
+{
+    return ("<?xml version='1.0'?><DRXDb>" + body + "</DRXDb>").toUtf8();
+}
+QString Table(const QString& table, const QString& fields)
+{
+    return "<ZU_Tbl_1 TblName=\"" + table + "\"><NEW_ROW>" + fields + "</NEW_ROW></ZU_Tbl_1>";
+}
 QByteArray Row_Doc(const QString& table, const QString& fields)
 {
-    return ("<?xml version='1.0'?><DRXDb><ZU_Tbl_1 TblName=\"" + table + "\"><NEW_ROW>" + fields +
-            "</NEW_ROW></ZU_Tbl_1></DRXDb>")
-        .toUtf8();
+    return Doc(Table(table, fields));
 }
 QString Int_Field(const QString& name, int value, bool key = true)
 {
     return QString("<%1 TypeId=\"1\" IsKey=\"%2\">%3</%1>").arg(name, key ? "T" : "F").arg(value);
 }
+QString Order_Row(int number)
+{
+    return Int_Field("COR_PLANT", 1) + Int_Field("COR_NUMBER", number);
+}
 QByteArray Order_Doc(int number)
 {
-    return Row_Doc("ZU_ORDERS", Int_Field("COR_PLANT", 1) + Int_Field("COR_NUMBER", number));
+    return Row_Doc("ZU_ORDERS", Order_Row(number));
 }
 const QByteArray Empty_Doc = "<?xml version='1.0'?><DRXDb/>";
 const QByteArray Broken_Doc = "<?xml version='1.0'?><DRXDb><ZU_Tbl_1";
@@ -52,7 +71,7 @@ void PrintTo(const TTicket_Call& c, std::ostream* os)
 
 // An exchange tree under comm/ with plants 3 and 7 communicating, a clock two days after the
 // files' times, the import installed as the exchange job's Do_Import and a fake ticket road
-// that records its calls.
+// that records its calls (and raises what it is told to).
 class PlantImport : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,6 +89,7 @@ protected:
         Set_Ship_Dock_File_Import([this](TFrm_Wolk_Main&, int plant, int number, const QString& path) {
             tickets.push_back({plant, number, path});
             if (ticket_fails) throw EDrxError("ticket road broke");
+            if (ticket_error) ticket_error();
             return true;
         });
         Install_Plant_Import();
@@ -91,7 +111,10 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
-    static QStringList Files(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+    static QStringList Files(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
     // The names of the "file ... rcvd" lines, in order.
     QStringList Received() const
     {
@@ -108,7 +131,34 @@ protected:
         return Sql_Value(QString("select count(*) from ZU_ORDERS where COR_NUMBER = %1").arg(number)).toInt();
     }
 
-    void Run() { Do_Import(main); }
+    // One look of the import at the folders, as one exchange run makes it.
+    void Look() { Do_Import(main); }
+    // A run that takes the files that lay there since the run before: a look, then one after
+    // the settling time.
+    void Run()
+    {
+        Look();
+        clock.Advance_Secs(Received_File_Settle_Secs);
+        Look();
+    }
+    static void Set_Time(const QString& path, const QDateTime& time)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    static void Append(const QString& path, const QByteArray& content)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(content);
+    }
+    int Error_Lines_With(const QString& part) const
+    {
+        int lines = 0;
+        for (const QString& e : Errors()) lines += e.contains(part);
+        return lines;
+    }
 
     static inline const int Day = Day_Number(System_Now()) + 2;
     TDb_Env env;
@@ -117,6 +167,7 @@ protected:
     TFrm_Wolk_Main main;
     std::vector<TTicket_Call> tickets;
     bool ticket_fails = false;
+    std::function<void()> ticket_error;
 };
 
 TEST(PlantImportNames, SortKeyAndAsciiDefinition)
@@ -182,7 +233,8 @@ TEST_F(PlantImport, FilesAreTakenByTheirNamesOnDisk)
 
 TEST_F(PlantImport, TraceCopyIsStampedWithTheTimeOfTheImport)
 {
-    clock.Set(Encode_Date_Time(2024, 3, 5, 7, 8, 9));
+    // The import comes one settling time after the first look.
+    clock.Set(Encode_Date_Time(2024, 3, 5, 7, 8, 9) - Received_File_Settle_Secs / Secs_Per_Day);
     Drop(Rcv(3), "S15.XML", "ticket 15");
     QFile f(Rcv(3) + "/S15.XML");
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -235,7 +287,7 @@ TEST_F(PlantImport, AsciiFileStaysWithoutTheAsciiImport)
     EXPECT_EQ(lines, 1);
 }
 
-// A file that fails moves to the kept folder beside its folder once, with an error line, and
+// A file that fails moves to the kept folder beside its folder once, with one error line, and
 // leaves nothing of itself in the database; a later failure of the same name keeps both.
 TEST_F(PlantImport, FailedFileIsKeptOnce)
 {
@@ -259,10 +311,11 @@ TEST_F(PlantImport, FailedFileIsKeptOnce)
     for (const TCase& c : cases) Drop(env.Path(QString("comm/") + c.from), c.file, c.content);
 
     Run();
-    const int errors = int(Errors().size());
+    const QStringList errors = Errors();
     Run();
 
-    EXPECT_EQ(Errors().size(), errors);
+    EXPECT_EQ(errors.size(), std::size(cases)) << errors.join('\n').toStdString();
+    EXPECT_EQ(Errors(), errors);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Files(env.Path(QString("comm/") + c.from)), QStringList());
@@ -297,13 +350,11 @@ TEST_F(PlantImport, FailedFileStaysWhenTheKeptFolderCannotBeMade)
     EXPECT_EQ(lines, 1);
 }
 
-// Names differing only in case are two files; one that is no exchange document is removed by
-// the import itself.
+// Names differing only in case are two files.
 TEST_F(PlantImport, NamesDifferingInCaseAreEachImportedOnce)
 {
     Drop(Rcv(3), "O1_1_1.XML", Order_Doc(47));
     Drop(Rcv(3), "o1_1_1.xml", Order_Doc(48));
-    Drop(Rcv(3), "O2_1_1.XML", "<?xml version='1.0'?><Other/>");
 
     Run();
 
@@ -311,6 +362,118 @@ TEST_F(PlantImport, NamesDifferingInCaseAreEachImportedOnce)
     EXPECT_EQ(Orders(48), 1);
     EXPECT_EQ(Files(Rcv(3)), QStringList());
     EXPECT_FALSE(QFileInfo::exists(env.Path("comm/P3/FAILED")));
+}
+
+// A refused row, a row not written or a document of another kind fails the file whole: it is
+// kept, with one line saying why, and none of its rows is stored.
+TEST_F(PlantImport, RefusedFileIsKeptWithNothingWritten)
+{
+    struct TCase {
+        const char* name;
+        QByteArray content;
+        const char* want_reason;
+    };
+    const QString first = Table("ZU_ORDERS", Order_Row(70));
+    const TCase cases[] = {
+        {.name = "table not allowed",
+         .content = Doc(first + Table("ZU_SHDT_ADDITION", Int_Field("SDAT_DISPATCHER", 4))),
+         .want_reason = "ZU_SHDT_ADDITION | the table is not allowed"},
+        {.name = "unknown column",
+         .content = Doc(first + Table("ZU_ORDERS", Order_Row(71) + Int_Field("NOPE", 1, false))),
+         .want_reason = "the column NOPE does not exist"},
+        {.name = "constraint failure",
+         .content = Doc(first + Table("ZU_ORDERS", Int_Field("COR_PLANT", 1) +
+                                                       "<COR_NUMBER TypeId=\"5\" IsKey=\"T\">71</COR_NUMBER>" +
+                                                       Int_Field("COR_REQ_PLANT", 2, false))),
+         .want_reason = "NOT NULL constraint failed: ZU_ORDERS.COR_NUMBER"},
+        {.name = "unknown root", .content = "<?xml version='1.0'?><Other/>", .want_reason = "Unknown document type!"},
+    };
+    Put_INI("GENERAL", "IMPORT_XML_TABLES", "ZU_ORDERS");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(env.Path("DRX_ERR.LOG"));
+        QDir(env.Path("comm/P3/FAILED")).removeRecursively();
+        Drop(Rcv(3), "O1_1_1.XML", c.content);
+
+        Run();
+
+        EXPECT_EQ(Orders(70), 0);
+        EXPECT_EQ(Files(Rcv(3)), QStringList());
+        EXPECT_EQ(env.Read_File("comm/P3/FAILED/O1_1_1.XML"), c.content);
+        const QStringList errors = Errors();
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors[0].contains(c.want_reason)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains("file kept: " + env.Path("comm/P3/FAILED/O1_1_1.XML")))
+            << errors[0].toStdString();
+    }
+}
+
+// A file is taken once its size and time stayed the same across two looks the settling time
+// apart: one still being written waits, also when the writer keeps its time, and is imported
+// once, whole.
+TEST_F(PlantImport, FileGrownBetweenTwoLooksWaitsAndIsImportedOnceWhole)
+{
+    struct TCase {
+        const char* name;
+        bool keeps_time;  // the writer sets the first chunk's time again (a copy keeping its source's)
+    };
+    const TCase cases[] = {{.name = "time moves on", .keeps_time = false}, {.name = "time kept", .keeps_time = true}};
+    const QByteArray whole = Order_Doc(72);
+    const QString path = Rcv(3) + "/O1_1_1.XML";
+    const QDateTime first_time = To_QDateTime(Encode_Date(2024, 3, 4));
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw("delete from ZU_ORDERS");
+        Drop(Rcv(3), "O1_1_1.XML", whole.left(40));
+        Set_Time(path, first_time);
+
+        Look();
+        clock.Advance_Secs(3);
+        Append(path, whole.mid(40));
+        Set_Time(path, c.keeps_time ? first_time : first_time.addSecs(3));
+        Look();
+        clock.Advance_Secs(Received_File_Settle_Secs - 1);
+        Look();
+
+        EXPECT_EQ(Files(Rcv(3)), QStringList({"O1_1_1.XML"}));
+        EXPECT_EQ(Orders(72), 0);
+
+        clock.Advance_Secs(1);
+        Look();
+        Look();
+
+        EXPECT_EQ(Files(Rcv(3)), QStringList());
+        EXPECT_EQ(Orders(72), 1);
+        EXPECT_FALSE(QFileInfo::exists(env.Path("comm/P3/FAILED")));
+        EXPECT_EQ(Errors(), QStringList());
+    }
+}
+
+// A kept file that still changes (a writer was at it when it failed) comes back once.
+TEST_F(PlantImport, KeptFileThatChangesComesBackOnce)
+{
+    const QByteArray whole = Order_Doc(73);
+    Drop(Rcv(3), "O1_1_1.XML", whole.left(40));
+    Drop(Rcv(3), "O2_1_1.XML", whole.left(40));
+    Run();
+    const QString kept = env.Path("comm/P3/FAILED/");
+    ASSERT_EQ(Files(kept), QStringList({"O1_1_1.XML", "O2_1_1.XML"}));
+
+    Append(kept + "O1_1_1.XML", whole.mid(40));
+    Append(kept + "O2_1_1.XML", "<still broken");
+    Run();
+
+    EXPECT_EQ(Orders(73), 1);
+    EXPECT_EQ(Files(Rcv(3)), QStringList());
+    EXPECT_EQ(Files(kept), QStringList({"O2_1_1.XML"}));
+    EXPECT_EQ(Error_Lines_With("back for import"), 2);
+
+    Append(kept + "O2_1_1.XML", "<more");
+    Run();
+
+    EXPECT_EQ(Files(kept), QStringList({"O2_1_1.XML"}));
+    EXPECT_EQ(Files(Rcv(3)), QStringList());
+    EXPECT_EQ(Error_Lines_With("back for import"), 2);
 }
 
 // A supplier docket is costed by the keys of its name once its rows are in.
@@ -357,6 +520,145 @@ TEST_F(PlantImport, TempTicketFileReplacesItsAdditions)
                   c.want);
         EXPECT_EQ(Files(Rcv(3)), QStringList());
     }
+}
+
+// Another program holds the embedded database's write lock: the file meets SQLITE_BUSY, stays
+// in its folder with one line and ends the run (the next plant's file waits too); the next run
+// imports both once.
+TEST_F(PlantImport, FileMeetingABusyDatabaseWaitsForTheNextRun)
+{
+    Put_INI("GENERAL", "SQL_COMMAND_TIMEOUT", "1");
+    Drop(Rcv(3), "O1_1_1.XML", Order_Doc(50));
+    Drop(Rcv(7), "O1_1_2.XML", Order_Doc(51));
+    Look();
+    clock.Advance_Secs(Received_File_Settle_Secs);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(env.Db_File().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    Look();
+
+    EXPECT_EQ(Files(Rcv(3)), QStringList({"O1_1_1.XML"}));
+    EXPECT_EQ(Files(Rcv(7)), QStringList({"O1_1_2.XML"}));
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains("O1_1_1.XML met the database busy or gone")) << errors[0].toStdString();
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    Look();
+    Look();
+
+    EXPECT_EQ(Orders(50), 1);
+    EXPECT_EQ(Orders(51), 1);
+    EXPECT_EQ(Files(Rcv(3)), QStringList());
+    EXPECT_EQ(Files(Rcv(7)), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(env.Path("comm/P3/FAILED")));
+    EXPECT_EQ(Errors(), errors);
+}
+
+// A file that meets such a database five runs in a row is kept then; a data error at once.
+TEST_F(PlantImport, FileMeetingABusyDatabaseFiveRunsInARowIsKept)
+{
+    struct TCase {
+        const char* name;
+        EDb_Error error;
+        int want_waiting_runs;
+    };
+    const TCase cases[] = {
+        {.name = "busy", .error = EDb_Error("database is locked", "", "BEGIN IMMEDIATE", "5"), .want_waiting_runs = 4},
+        {.name = "connection lost", .error = EDb_Error("link failure", "", "", "", "08S01"), .want_waiting_runs = 4},
+        {.name = "constraint", .error = EDb_Error("constraint failed", "", "", "19"), .want_waiting_runs = 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(env.Path("DRX_ERR.LOG"));
+        QDir(env.Path("comm/P3/FAILED")).removeRecursively();
+        env.Exec_Raw("delete from ZU_ORDERS");
+        ticket_error = [&c] { throw c.error; };
+        Drop(Rcv(3), "S16.XML", Empty_Doc);
+        Drop(Rcv(7), "O1_1_1.XML", Order_Doc(60));
+        Look();
+        clock.Advance_Secs(Received_File_Settle_Secs);
+
+        for (int run = 1; run <= 5; ++run) {
+            SCOPED_TRACE(run);
+            Look();
+            const bool waiting = run <= c.want_waiting_runs;
+            EXPECT_EQ(Files(Rcv(3)), waiting ? QStringList({"S16.XML"}) : QStringList());
+            EXPECT_EQ(Orders(60), waiting ? 0 : 1);
+        }
+
+        EXPECT_EQ(Files(env.Path("comm/P3/FAILED")), QStringList({"S16.XML"}));
+        EXPECT_EQ(Orders(60), 1);
+        const QStringList errors = Errors();
+        ASSERT_EQ(errors.size(), c.want_waiting_runs ? 2 : 1) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors.last().contains("file kept")) << errors.last().toStdString();
+        EXPECT_EQ(errors.last().contains("5 runs in a row"), c.want_waiting_runs > 0) << errors.last().toStdString();
+    }
+}
+
+TEST(PlantImportNames, ReceivedFileNames)
+{
+    struct TCase {
+        const char* name;
+        bool want = false;
+    };
+    const TCase cases[] = {
+        {.name = "O1_1_1.XML", .want = true}, {.name = "a,b.xml", .want = true}, {.name = "..\\..\\victim.XML"},
+        {.name = "sub/S1.XML"},                {.name = ".S1.XML"},               {.name = ".."},
+        {.name = "C:S1.XML"},                  {.name = ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Is_Received_File_Name(c.name), c.want);
+    }
+}
+
+// Names from a plant folder never leave it: one that would reach outside (a Windows path in a
+// name), or begins with ".", is skipped, reported once, and nothing outside the folder changes.
+TEST_F(PlantImport, NamesThatWouldLeaveTheFolderAreSkipped)
+{
+    QDir().mkpath(env.Path("outside"));
+    Drop(env.Path("outside"), "victim.XML", "keep me");
+    const QByteArray other_root = "<?xml version='1.0'?><Other/>";
+    Drop(Rcv(3), "..\\..\\..\\outside\\victim.XML", other_root);
+    Drop(Rcv(3), ".O1_1_2.XML", Order_Doc(62));
+    Drop(Rcv(3), "O1_1_1.XML", Order_Doc(61));
+
+    Run();
+    Run();
+
+    EXPECT_EQ(env.Read_File("outside/victim.XML"), "keep me");
+    EXPECT_EQ(Files(Rcv(3)), QStringList({"..\\..\\..\\outside\\victim.XML", ".O1_1_2.XML"}));
+    EXPECT_EQ(Orders(61), 1);
+    EXPECT_EQ(Orders(62), 0);
+    EXPECT_FALSE(QFileInfo::exists(env.Path("comm/P3/FAILED")));
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    EXPECT_EQ(Error_Lines_With("is no plain file name: " + Rcv(3) + "/..\\..\\..\\outside\\victim.XML"), 1);
+    EXPECT_EQ(Error_Lines_With("is no plain file name: " + Rcv(3) + "/.O1_1_2.XML"), 1);
+}
+
+// With reports kept as message rows, the one report of a failed file is made after the file's
+// writes were rolled back, so it stays.
+TEST_F(PlantImport, FailedFileReportOutlivesTheRollback)
+{
+    Value_Err_Msg_Mode = 2;
+    ticket_error = [] {
+        TScoped_Transaction tx(*Main_Db_Object);
+        Exec_Sql("insert into ZU_ORDERS (COR_PLANT, COR_NUMBER) values (1, 63)");
+        throw EXml_Import_Failure("Error on Ship Doc. Import :S16.XML,no price list");
+    };
+    Drop(Rcv(3), "S16.XML", Empty_Doc);
+
+    Run();
+
+    EXPECT_EQ(Orders(63), 0);
+    EXPECT_EQ(Sql_Value("select count(*) from ZU_MESSAGES where MSG_DESCRIPTION like "
+                        "'Error on Ship Doc. Import :S16.XML,no price list | file kept: %'")
+                  .toInt(),
+              1);
 }
 
 }  // namespace

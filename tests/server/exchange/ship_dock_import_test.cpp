@@ -4,6 +4,7 @@
 #include "server/exchange/exchange_files.h"
 #include "server/exchange/transfer_calls.h"
 #include "server/host/wolk_main.h"
+#include "transfer/xml/xml_import.h"
 
 #include "foundation/config/ini_config.h"
 #include "foundation/params/code_tables.h"
@@ -219,6 +220,17 @@ insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_ACTIVE, ACO_LAST_SUPP) v
         return out;
     }
     QStringList Errors() const { return Log_Messages(env.Error_Log()); }
+    // The report that a failed import raises; empty, with a test failure, when it raises none.
+    static QString Failure_Of(const std::function<void()>& import)
+    {
+        try {
+            import();
+        } catch (const EXml_Import_Failure& e) {
+            return e.Message();
+        }
+        ADD_FAILURE() << "no import failure raised";
+        return QString();
+    }
 
     TDb_Env env;
     TMessage_Capture messages;
@@ -344,6 +356,31 @@ TEST_F(ShipDockImport, NewTicketReachingTheOrderedQuantityCompletesTheOrderOnlyW
         EXPECT_EQ(Value(u"select ACO_ACTIVE from ZU_ACTIVE_ORDER"_s).toString(), c.want_active_order);
         // The debit recalculation has set the mark to 0 before: 0 + 100000001 + plant 3.
         EXPECT_EQ(Value(u"select CST_XMT_STATUS from ZU_SUP_CUS"_s).toInt(), 100000004);
+    }
+}
+
+// The order's load count takes every ticket but the internal ones, also one without an
+// invoicing branch.
+TEST_F(ShipDockImport, LoadCountLeavesOutOnlyInternalTickets)
+{
+    struct TCase {
+        const char* branch = "";  // SHD_INVOICE_BRANCH of the order's earlier ticket 3/14
+        QString want_loads = {};
+    };
+    const TCase cases[] = {
+        {.branch = "NULL", .want_loads = u"2"_s},
+        {.branch = "-1", .want_loads = u"2"_s},
+        {.branch = "999999999", .want_loads = u"1"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.branch);
+        Exec_Sql(u"delete from ZU_SHIP_DOCK where SHD_NUMBER = 15"_s);
+        Exec_Sql(u"update ZU_SHIP_DOCK set SHD_INVOICE_BRANCH = %1 where SHD_NUMBER = 14"_s.arg(
+            QString::fromLatin1(c.branch)));
+
+        EXPECT_TRUE(Import({}));
+
+        EXPECT_EQ(Order_Text(u"COR_LOAD_NUM"_s), c.want_loads);
     }
 }
 
@@ -527,34 +564,23 @@ TEST_F(ShipDockImport, FailedResetOfTheErpLinkIsReportedAndTheImportGoesOn)
     EXPECT_TRUE(errors[0].endsWith(u" Code : 2012"_s));
 }
 
-// With table errors kept as messages, the report of a failed ticket outlives the rollback.
-TEST_F(ShipDockImport, FailureReportAsMessageSurvivesTheRollback)
+// The road reports nothing itself (its caller reports the file once, after the rollback): the
+// error it raises carries the report, naming the file in upper case as the import's log lines do.
+TEST_F(ShipDockImport, FailureRaisesItsReportAndReportsNothing)
 {
     Value_Err_Msg_Mode = 2;
-    pricing_fails = true;
-
-    EXPECT_THROW(Import({}), std::exception);
-
-    EXPECT_EQ(Ticket_Text(u"SHD_QNT"_s), QString());
-    EXPECT_EQ(Value(u"select count(*) from ZU_MESSAGES where MSG_DESCRIPTION like 'Error on Ship Doc. Import :%'"_s)
-                  .toInt(),
-              1);
-}
-
-// The report names the file in upper case, as the log lines of the import do.
-TEST_F(ShipDockImport, FailureReportNamesTheFileInUpperCase)
-{
     const QString upper = Write_Ticket_File({});
     const QString lower = env.Path(u"s15.xml"_s);
     ASSERT_TRUE(QFile::rename(upper, lower));
     pricing_fails = true;
 
-    EXPECT_THROW(Import_Ship_Dock_File(main, 3, 15, lower), std::exception);
+    const QString message = Failure_Of([&] { Import_Ship_Dock_File(main, 3, 15, lower); });
 
-    const QStringList errors = Errors();
-    ASSERT_FALSE(errors.isEmpty());
-    EXPECT_TRUE(errors.last().startsWith(u"Error on Ship Doc. Import :"_s + upper + u","_s))
-        << errors.last().toStdString();
+    EXPECT_TRUE(message.startsWith(u"Error on Ship Doc. Import :"_s + upper + u",no price list"_s))
+        << message.toStdString();
+    EXPECT_EQ(Ticket_Text(u"SHD_QNT"_s), QString());
+    EXPECT_EQ(Count(u"ZU_MESSAGES"_s), 0);
+    EXPECT_EQ(Errors(), QStringList());
 }
 
 class ShipDockImportPaths : public ShipDockImport, public ::testing::WithParamInterface<TDb_Path> {
@@ -571,7 +597,7 @@ TEST_P(ShipDockImportPaths, FailurePartWayLeavesNothingOfTheFile)
         bool pricing_fails = false;
         bool totals_fail = false;
         bool broken_file = false;
-        QString want_report = {};  // the start of the error line
+        QString want_report = {};  // the start of the raised report
     };
     const TCase cases[] = {
         {.name = "pricing raises", .pricing_fails = true, .want_report = u"Error on Ship Doc. Import :"_s},
@@ -598,7 +624,7 @@ TEST_P(ShipDockImportPaths, FailurePartWayLeavesNothingOfTheFile)
         const QString path = Write_Ticket_File({.ret = 7});
         if (c.broken_file) env.Write_File(u"S15.XML"_s, "<DRXDb><ZU_Tbl_1 TblName=\"ZU_SHIP_DOCK\">");
 
-        EXPECT_THROW(Import_Ship_Dock_File(main, 3, 15, path), std::exception);
+        const QString message = Failure_Of([&] { Import_Ship_Dock_File(main, 3, 15, path); });
 
         EXPECT_EQ(Main_Db_Object->Transaction_Depth, 0);
         EXPECT_EQ(Ticket_Text(u"SHD_QNT"_s), c.resent ? u"6"_s : QString());
@@ -611,11 +637,10 @@ TEST_P(ShipDockImportPaths, FailurePartWayLeavesNothingOfTheFile)
         EXPECT_EQ(Order_Text(u"COR_QNT_SUPP"_s), u"8"_s);
         EXPECT_EQ(Order_Text(u"COR_UPDATE_CENTER"_s), u"X"_s);
         EXPECT_TRUE(exports.empty());
-        const QStringList errors = Errors();
-        ASSERT_FALSE(errors.isEmpty());
-        EXPECT_TRUE(errors.last().startsWith(c.want_report)) << errors.last().toStdString();
+        EXPECT_EQ(Errors(), QStringList());
+        EXPECT_TRUE(message.startsWith(c.want_report)) << message.toStdString();
         if (c.want_report.startsWith(u"Error on Ship"_s)) {
-            EXPECT_TRUE(errors.last().startsWith(c.want_report + path + ',')) << errors.last().toStdString();
+            EXPECT_TRUE(message.startsWith(c.want_report + path + ',')) << message.toStdString();
         }
 
         // The file dropped again once the fault is gone.

@@ -84,6 +84,12 @@ protected:
     }
     QString File() const { return env.Path(u"in.xml"_s); }
     static int Rows() { return Sql_Value(u"select count(*) from ORD"_s).toInt(); }
+    // ORD holds order 1 (branch 2) named "old" alone.
+    static void Store_Only_Order_1()
+    {
+        Exec_Sql(u"delete from ORD"_s);
+        Exec_Sql(u"insert into ORD (ORD_NO, BRANCH, NAME, REQ) values (1, 2, 'old', 'r')"_s);
+    }
     static QString Name_Of(int no) { return Sql_Value(u"select NAME from ORD where ORD_NO = %1"_s.arg(no)).toString(); }
     QStringList Log() const { return Log_Messages(env.Read_Lines(u"import.log"_s)); }
     QStringList Errors() const { return Log_Messages(env.Error_Log()); }
@@ -125,16 +131,10 @@ TEST_P(XmlImportPaths, FailedInsertIsUpdatedByKey)
          .want_error = u"[CRITICAL] Insert failed: ORD | "_s,
          .want_cause = u"NOT NULL constraint failed: ORD.REQ"_s,
          .want_name = u"new"_s},
-        {.name = "no key",
-         .row = Ord_Row(1, u"new"_s, u"r"_s, false),
-         .want_log = {u"Before Insert: ORD"_s, u"After Insert/Update: ORD"_s},
-         .want_error = u"Received XML file to table :ORD-> No fields where defined as unique keys!"_s,
-         .want_name = u"old"_s},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Exec_Sql(u"delete from ORD"_s);
-        Exec_Sql(u"insert into ORD (ORD_NO, BRANCH, NAME, REQ) values (1, 2, 'old', 'r')"_s);
+        Store_Only_Order_1();
         Clear_Logs();
 
         EXPECT_TRUE(Import(Table(u"ORD"_s, Ord_Row(7, u"before"_s) + c.row + Ord_Row(8, u"after"_s))));
@@ -156,6 +156,51 @@ TEST_P(XmlImportPaths, FailedInsertIsUpdatedByKey)
                 EXPECT_TRUE(errors[0].endsWith(u" Code : 9876541"_s));
             }
         }
+    }
+}
+
+// A row that goes into the table neither by its insert nor by its key fails the whole file on
+// both paths: nothing of it is stored, the file stays, and one line tells why.
+TEST_P(XmlImportPaths, RowNotWrittenFailsTheWholeFile)
+{
+    struct TCase {
+        const char* name = "";
+        QString row = {};
+        const char* trigger = "";  // made before the import
+        QString want_cause = {};   // starts the error message
+        QString want_detail = {};  // a part of it
+    };
+    const TCase cases[] = {
+        {.name = "stored key, no key fields",
+         .row = Ord_Row(1, u"new"_s, u"r"_s, false),
+         .want_cause = u"Received XML file to table :ORD-> No fields where defined as unique keys!"_s},
+        {.name = "constraint failure on a new row",
+         .row = Ord_Row(9, u"new"_s, QString()),
+         .want_cause = u"[CRITICAL] Insert failed: ORD | "_s,
+         .want_detail = u"NOT NULL constraint failed"_s},
+        {.name = "update by the key refused",
+         .row = Ord_Row(1, u"new"_s),
+         .trigger = "create trigger NO_UPDATE before update on ORD begin select raise(abort, 'no update'); end",
+         .want_cause = u"Update failed on XML Import ,Table:ORD,error msg:"_s,
+         .want_detail = u"no update"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store_Only_Order_1();
+        Exec_Sql(u"drop trigger if exists NO_UPDATE"_s);
+        if (*c.trigger) Exec_Sql(QString::fromUtf8(c.trigger));
+        Clear_Logs();
+
+        EXPECT_FALSE(Import(Table(u"ORD"_s, Ord_Row(7, u"before"_s) + c.row + Ord_Row(8, u"after"_s))));
+
+        EXPECT_EQ(Rows(), 1);
+        EXPECT_EQ(Name_Of(1), u"old"_s);
+        EXPECT_TRUE(QFileInfo::exists(File()));
+        const QStringList errors = Errors();
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        const QString start = u"Global error on XML Import ,Table:0,File:"_s + File() + u",error msg:"_s + c.want_cause;
+        EXPECT_TRUE(errors[0].startsWith(start)) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].contains(c.want_detail)) << errors[0].toStdString();
     }
 }
 
@@ -299,7 +344,8 @@ TEST_F(XmlImport, MissingFileEndsWithTheGlobalError)
 }
 
 // Table and column names come from the file: only plain names of the schema that the settings
-// allow are written, and a refused row is not tried as an update either.
+// allow are written, and a refused row is not tried as an update either: it fails the file, the
+// rows before it not stored.
 TEST_F(XmlImport, RowsForTablesAndColumnsNotAllowedAreRefused)
 {
     struct TCase {
@@ -333,23 +379,26 @@ TEST_F(XmlImport, RowsForTablesAndColumnsNotAllowedAreRefused)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         Put_INI(u"GENERAL"_s, u"IMPORT_XML_TABLES"_s, c.tables_setting.isEmpty() ? u"*"_s : c.tables_setting);
-        Exec_Sql(u"delete from ORD"_s);
-        Exec_Sql(u"insert into ORD (ORD_NO, BRANCH, NAME, REQ) values (1, 2, 'old', 'r')"_s);
+        Store_Only_Order_1();
         Clear_Logs();
 
-        EXPECT_TRUE(Import(c.body));
+        const bool imported = Import(Table(u"ORD"_s, Ord_Row(7, u"before"_s)) + c.body);
 
         const QStringList errors = Errors();
         if (c.want_error.isEmpty()) {
+            EXPECT_TRUE(imported);
             EXPECT_EQ(errors, QStringList());
             EXPECT_EQ(Name_Of(1), u"new"_s);
             continue;
         }
+        EXPECT_FALSE(imported);
         ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
-        EXPECT_TRUE(errors[0].startsWith(c.want_error)) << errors[0].toStdString();
-        EXPECT_TRUE(errors[0].endsWith(u" Code : 9876541"_s));
+        EXPECT_TRUE(errors[0].startsWith(u"Global error on XML Import ,Table:0,File:"_s + File() + u",error msg:"_s +
+                                         c.want_error))
+            << errors[0].toStdString();
         EXPECT_EQ(Name_Of(1), u"old"_s);
-        EXPECT_FALSE(Log().join('\n').contains(u"Before"_s)) << Log().join('\n').toStdString();
+        EXPECT_EQ(Rows(), 1);
+        EXPECT_FALSE(Log().join('\n').contains(u"Before Update"_s)) << Log().join('\n').toStdString();
     }
 }
 
@@ -423,16 +472,17 @@ TEST_F(XmlImport, SubTableRowsFollowTheirParentRow)
     EXPECT_LT(log.indexOf(u"Before Insert: ORD"_s), log.indexOf(u"Before Insert: LINES"_s));
 }
 
-TEST_F(XmlImport, OtherRootIsRefusedAndTheFileDeleted)
+// Refused and kept: the caller decides about the file.
+TEST_F(XmlImport, OtherRootIsRefusedAndTheFileKept)
 {
     for (const QString& root : {u"DRXdb"_s, u"ROOT"_s}) {
         SCOPED_TRACE(root.toStdString());
         Clear_Logs();
 
-        EXPECT_TRUE(Import(Table(u"ORD"_s, Ord_Row(1, u"a"_s)), root));
+        EXPECT_FALSE(Import(Table(u"ORD"_s, Ord_Row(1, u"a"_s)), root));
 
         EXPECT_EQ(Rows(), 0);
-        EXPECT_FALSE(QFileInfo::exists(File()));
+        EXPECT_TRUE(QFileInfo::exists(File()));
         EXPECT_EQ(Errors(), QStringList{u"Unknown document type! :  Code : 9999"_s});
     }
 }
