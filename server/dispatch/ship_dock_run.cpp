@@ -101,50 +101,61 @@ QString Key_Text(int dispatcher, int stamp)
 // 1 for a finished temporary ticket that is still to be built (what step B takes), else 0.
 const QString Unbuilt_Case = u"case when SDT_SHD_NUM > 0 and SDT_SHD_CREATED = 'F' then 1 else 0 end"_s;
 
-// A. Temporary tickets requested more than a day ago, unless their physical number is negative.
-// A finished one that was not built stays for a person: one error line a day names it.
+// Temporary tickets requested more than a day ago whose physical number is not negative.
+const QString Stale_Condition = u" from ZU_SHD_TEMP where SDT_REQ_DATE < :OLDER and SDT_PHYSICAL_NUM >= 0 and "_s;
+
+// A. Stale temporary tickets, unless finished and not built: those stay for a person.
 void Remove_Stale_Temp_Tickets()
 {
-    const QString condition = u" from ZU_SHD_TEMP where SDT_REQ_DATE < :OLDER and SDT_PHYSICAL_NUM >= 0"_s;
+    const QString condition = Stale_Condition + Unbuilt_Case + u" = 0"_s;
     TDRXQVQuery sel;
-    sel.SQL.SetText(u"select SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM, "_s + Unbuilt_Case +
-                    u" as UNBUILT"_s + condition);
+    sel.SQL.SetText(u"select SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM"_s + condition);
+    sel.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - 1);
+    sel.Open();
+    if (sel.IsEmpty()) return;
+
+    TScoped_Transaction tx(Main_Connection());
+    for (sel.First(); !sel.Eof(); sel.Next()) {
+        Log(u"Remove: "_s + Ticket_Text(Field_Int(sel, u"SDT_SHD_PLANT"_s), Field_Int(sel, u"SDT_SHD_NUM"_s)));
+        const int dispatcher = Field_Int(sel, u"SDT_DISPATCHER"_s);
+        const int stamp = Field_Int(sel, u"SDT_DATE"_s);
+        Delete_Temp_Additions(dispatcher, stamp);
+        Delete_Mix_Components(dispatcher, stamp);
+    }
+    TDRXQVQuery del;
+    del.SQL.SetText(u"delete"_s + condition);
+    del.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - 1);
+    del.ExecSQL();
+    tx.Commit();
+    Log(u"Remove completed"_s);
+}
+
+// After B: the stale finished temporary tickets that are still not built, one error line a day
+// for each (a ticket that a plant finished late and the run built gives none).
+void Report_Stale_Unbuilt()
+{
+    TDRXQVQuery sel;
+    sel.SQL.SetText(u"select SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM"_s + Stale_Condition +
+                    Unbuilt_Case + u" = 1"_s);
     sel.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - 1);
     sel.Open();
 
     const int today = Day_Number(Now());
     std::map<TTemp_Key, int> reported;
-    bool removable = false;
-    std::optional<TScoped_Transaction> tx;
     for (sel.First(); !sel.Eof(); sel.Next()) {
         const int dispatcher = Field_Int(sel, u"SDT_DISPATCHER"_s);
         const int stamp = Field_Int(sel, u"SDT_DATE"_s);
-        const QString ticket = Ticket_Text(Field_Int(sel, u"SDT_SHD_PLANT"_s), Field_Int(sel, u"SDT_SHD_NUM"_s));
-        if (Field_Int(sel, u"UNBUILT"_s) == 1) {
-            const TTemp_Key key{dispatcher, stamp};
-            const auto last = Reported_Unbuilt.find(key);
-            if (last == Reported_Unbuilt.end() || last->second < today)
-                Write_Err_Log(u"Do_Shd: ticket "_s + ticket + u" ("_s + Key_Text(dispatcher, stamp) +
-                                  u") not built a day after its request; left in ZU_SHD_TEMP"_s,
-                              Job_Do_Shd);
-            reported[key] = today;
-            continue;
-        }
-        if (!tx) tx.emplace(Main_Connection());
-        removable = true;
-        Log(u"Remove: "_s + ticket);
-        Delete_Temp_Additions(dispatcher, stamp);
-        Delete_Mix_Components(dispatcher, stamp);
+        const TTemp_Key key{dispatcher, stamp};
+        const auto last = Reported_Unbuilt.find(key);
+        if (last == Reported_Unbuilt.end() || last->second < today)
+            Write_Err_Log(u"Do_Shd: ticket "_s +
+                              Ticket_Text(Field_Int(sel, u"SDT_SHD_PLANT"_s), Field_Int(sel, u"SDT_SHD_NUM"_s)) +
+                              u" ("_s + Key_Text(dispatcher, stamp) +
+                              u") not built a day after its request; left in ZU_SHD_TEMP"_s,
+                          Job_Do_Shd);
+        reported[key] = today;
     }
     Reported_Unbuilt = std::move(reported);
-    if (!removable) return;
-
-    TDRXQVQuery del;
-    del.SQL.SetText(u"delete"_s + condition + u" and "_s + Unbuilt_Case + u" = 0"_s);
-    del.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - 1);
-    del.ExecSQL();
-    tx->Commit();
-    Log(u"Remove completed"_s);
 }
 
 QString Field_Text(const TDRXQVQuery& q, const QString& field)
@@ -534,9 +545,31 @@ void Finish_Ticket(const TTemp_Ticket& t, const TBuilt_Ticket& built, TTrck_Clie
     if (trip_failure) std::rethrow_exception(trip_failure);
 }
 
-// True when the database rather than the ticket failed: busy or locked (SQLite), a deadlock
-// victim or a lock timeout (SQL Server), or a connection that no longer answers. Only inside a
-// catch block.
+// Whether an error code of the database product stands for the database itself: busy or
+// locked, full, read-only, storage that fails or is no database, or no memory (SQLite); a
+// deadlock victim, a lock timeout, a full file group or log, or no memory (SQL Server). A
+// corrupt page may hold one ticket only: it is that ticket's failure.
+bool Database_Code(bool sqlite, int code)
+{
+    if (!sqlite) return code == 1205 || code == 1222 || code == 1105 || code == 9002 || code == 701;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when the database rather than the ticket failed (Database_Code), or its connection no
+// longer answers. Only inside a catch block.
 bool Database_Failed()
 {
     try {
@@ -546,9 +579,7 @@ bool Database_Failed()
         for (const QString& part : e.Native_Code().split(u';', Qt::SkipEmptyParts)) {
             bool ok = false;
             const int code = part.trimmed().toInt(&ok);
-            if (!ok) continue;
-            if (sqlite ? (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED : code == 1205 || code == 1222)
-                return true;
+            if (ok && Database_Code(sqlite, code)) return true;
         }
     } catch (...) {
     }
@@ -604,7 +635,10 @@ void Build_Tickets(bool keep_rows, TTrck_Client* client)
                               Field_Text(sel, u"SDT_DISPATCHER"_s) + u", stamp "_s + Field_Text(sel, u"SDT_DATE"_s) +
                               u") not built, skipped until its row changes: "_s + Current_Exception_Log_Text(),
                           Job_Do_Shd);
-            failed.insert(row.isEmpty() ? Row_Fingerprint(sel) : row);
+            // Kept at once: a run that a later ticket ends does not report this one again.
+            if (row.isEmpty()) row = Row_Fingerprint(sel);
+            failed.insert(row);
+            Failed_Rows.insert(row);
             continue;
         }
         if (built) Finish_Ticket(*t, *built, client);
@@ -619,6 +653,7 @@ void do_shd(bool keep_rows, TTrck_Client* client)
     try {
         Remove_Stale_Temp_Tickets();
         Build_Tickets(keep_rows, client);
+        Report_Stale_Unbuilt();
     } catch (const std::exception& e) {
         Tables_Error(u"Error on DO_SHD:"_s + Exception_Text(e));
     } catch (...) {

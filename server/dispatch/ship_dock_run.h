@@ -12,9 +12,10 @@ class TTrck_Client;
 // Truck_Tracking_Mode is 2.
 // A ticket that fails is rolled back, reported once (error log: ticket, key and the failure
 // with its statement) and skipped by later runs of this process until its row changes; the run
-// goes on with the next ticket. A busy or locked database or a lost connection ends the run
-// with a table error and leaves the ticket to the next run; so does a failed trip start, once
-// its ticket is committed and printed.
+// goes on with the next ticket. A failure of the database itself (busy or locked, full,
+// read-only, failing storage) or a lost connection ends the run with a table error and leaves
+// the ticket to the next run; so does a failed trip start, once its ticket is committed and
+// printed.
 void do_shd(bool keep_rows, TTrck_Client* client);
 
 // Forgets the failed and reported temporary tickets of this process (for tests).

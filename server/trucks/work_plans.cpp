@@ -10,6 +10,8 @@
 #include "server/host/wolk_main.h"
 #include "server/scheduler/job_table.h"
 
+#include <set>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -38,8 +40,13 @@ void Close_Dated_Rows(TDateTime before)
     q.ExecSQL();
 }
 
+// The keys (truck, serial) of the closed rows whose archiving failed in this process: a row
+// that keeps failing is reported once, not at every run.
+std::set<std::pair<int, int>> Failed_Keys;
+
 // Archives the current row of rows and deletes it from the live table, both or neither (a
-// savepoint of the run). A row that fails is reported with its key and stays live.
+// savepoint of the run). A row that fails is reported with its key (once while it keeps
+// failing) and stays live.
 bool Archive_Row(TDRXQVQuery& rows)
 {
     const int truck = rows.FieldByName(u"TWP_TRUCK_ID"_s).AsInteger();
@@ -92,9 +99,10 @@ bool Archive_Row(TDRXQVQuery& rows)
     } catch (...) {
         reason = u"unknown exception"_s;
     }
-    Write_Err_Log(u"Failed to write to ZU_TRC_WORK_PLAN_HIST truck:"_s + QString::number(truck) + u",serial:"_s +
-                      QString::number(serial) + u" : "_s + reason,
-                  Hist_Failed_Code);
+    if (Failed_Keys.insert({truck, serial}).second)
+        Write_Err_Log(u"Failed to write to ZU_TRC_WORK_PLAN_HIST truck:"_s + QString::number(truck) + u",serial:"_s +
+                          QString::number(serial) + u" : "_s + reason,
+                      Hist_Failed_Code);
     return false;
 }
 
@@ -139,13 +147,19 @@ void Process_truck_work_plan(TTrck_Client* client)
                          " order by TWP_TRUCK_ID, TWP_SERIAL"_s);
         rows.ParamByName(u"CLOSED"_s).SetAsInteger(Closed);
         rows.Open();
+        std::set<std::pair<int, int>> failed;
         for (rows.First(); !rows.Eof(); rows.Next()) {
-            if (!Archive_Row(rows)) continue;
+            if (!Archive_Row(rows)) {
+                failed.insert({rows.FieldByName(u"TWP_TRUCK_ID"_s).AsInteger(),
+                               rows.FieldByName(u"TWP_SERIAL"_s).AsInteger()});
+                continue;
+            }
             if (client && Truck_Tracking_Mode == 2 && Day_Number(rows.FieldByName(u"TWP_DATE"_s).AsDateTime()) ==
                                                            Day_Number(today) &&
                 rows.FieldByName(u"TWP_GPS_CODE"_s).AsInteger() > 0)
                 withdrawn.push_back(rows.FieldByName(u"TWP_TRUCK_ID"_s).AsInteger());
         }
+        Failed_Keys = std::move(failed);
 
         // Rows beyond closed (started planned rows) leave without an archive row; a closed row
         // goes only with its archive row, above.

@@ -18,7 +18,8 @@ int Next_Hist_Serial(int truck, TDateTime day);
 // row (status 100) to ZU_TRC_WORK_PLAN_HIST and deletes it from the live table (both or
 // neither, per row), and deletes the rows beyond 100 unarchived. A row whose archiving fails
 // is written to the error log ("Failed to write to ZU_TRC_WORK_PLAN_HIST" with its key, code
-// 19) and stays live; the others go on. Any other failure rolls the run back and is raised.
+// 19; once while it keeps failing in this process) and stays live; the others go on. Any other
+// failure rolls the run back and is raised.
 // After the commit, the trucks whose archived row is of today and has a GPS code are withdrawn
 // from the tracking server through client while Truck_Tracking_Mode is 2 (client null: none).
 void Process_truck_work_plan(TTrck_Client* client);

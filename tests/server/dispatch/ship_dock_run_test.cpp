@@ -235,11 +235,17 @@ TEST_F(ShipDockRun, StaleTemporaryTicketsAreRemovedUnlessTheirPhysicalNumberIsNe
     Add_Temp({.stamp = 1, .number = 0, .age_hours = 25, .physical = -1});
     Add_Temp({.stamp = 2, .number = 0, .age_hours = 25, .physical = 0});
     Add_Temp({.stamp = 3, .number = 0, .age_hours = 23, .physical = 0});
+    // Finished by a plant that sends it late: built by the same run, no report.
+    Add_Temp({.stamp = 4, .number = 504, .age_hours = 25, .order = 0});
     for (int stamp : {1, 2, 3}) {
         Add_Children(stamp, 1, 0);
         Add_Children(stamp, 2, 1);
     }
     do_shd(false, nullptr);
+
+    EXPECT_EQ(Tickets(504), 1);
+    EXPECT_EQ(Count("ZU_SHD_TEMP", "SDT_DATE = 4"), 0);
+    EXPECT_EQ(env.Error_Log().filter("not built").size(), 0) << env.Error_Log().join('\n').toStdString();
 
     EXPECT_EQ(Count("ZU_SHD_TEMP", "SDT_DATE = 1"), 1);
     EXPECT_EQ(Count("ZU_SHD_TEMP", "SDT_DATE = 2"), 0);
@@ -706,41 +712,64 @@ TEST_F(ShipDockRun, FailingTicketIsReportedOnceAndTriedAgainWhenItsRowChanges)
     EXPECT_EQ(failure_lines(), 2);
 }
 
-// A busy database or a lost connection is no fault of the ticket: the run ends and the ticket is
-// taken again by the next run, unchanged.
+// A busy, full or lost database is no fault of the ticket: the run ends and the next run takes
+// the ticket again, unchanged. Ticket 500 fails for itself before it, and is reported once.
 TEST_F(ShipDockRun, DatabaseFailureEndsTheRunWithoutSkippingTheTicket)
 {
+    env.Exec_Raw("create table FILLER (F blob)");
     struct Case {
         const char* name;
-        bool disconnect;
+        std::function<void()> fail;
+        const char* want_text;
     };
-    for (const Case& c : {Case{"busy", false}, Case{"connection lost", true}}) {
+    const Case cases[] = {
+        {.name = "busy",
+         .fail =
+             [] {
+                 throw EDb_Error(QStringLiteral("database is locked"), QString(),
+                                 QStringLiteral("update ZU_SHIP_DOCK set SHD_ITEM_PRICE = 1"),
+                                 QString::number(SQLITE_BUSY));
+             },
+         .want_text = "Error on DO_SHD:database is locked"},
+        {.name = "full",
+         .fail =
+             [] {
+                 Exec_Sql(QStringLiteral("PRAGMA max_page_count = ") + Sql_Value("PRAGMA page_count").toString());
+                 Exec_Sql(QStringLiteral("insert into FILLER values (randomblob(100000))"));
+             },
+         .want_text = "Error on DO_SHD:database or disk is full"},
+        {.name = "connection lost",
+         .fail =
+             [] {
+                 Main_Db_Object->Close();
+                 throw EDrxError(QStringLiteral("link lost"));
+             },
+         .want_text = "Error on DO_SHD:link lost"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Forget_Ticket_Run_Failures();
         env.Exec_Raw("delete from ZU_SHIP_DOCK; delete from ZU_SHD_TEMP; delete from ZU_SHD_REMARKS;");
-        Set_Calc_Ship_Dock_Hook([&c](int, int, bool) {
-            if (c.disconnect) {
-                Main_Db_Object->Close();
-                throw EDrxError(QStringLiteral("link lost"));
-            }
-            throw EDb_Error(QStringLiteral("database is locked"), QString(),
-                            QStringLiteral("update ZU_SHIP_DOCK set SHD_ITEM_PRICE = 1"), QString::number(SQLITE_BUSY));
-        });
-        Add_Temp({.stamp = 1, .number = 501, .order = 0});
-        Add_Temp({.stamp = 2, .number = 502, .order = 0});
+        const auto failure_lines = [this] { return env.Error_Log().filter("5/500 (dispatcher 7").size(); };
+        const qsizetype failures_before = failure_lines();
+        Set_Calc_Ship_Dock_Hook([&c](int, int, bool) { c.fail(); });
+        Add_Temp({.stamp = 1, .number = 500, .order = 0, .fixed_price = 3000000});
+        Add_Temp({.stamp = 2, .number = 501, .order = 0});
+        Add_Temp({.stamp = 3, .number = 502, .order = 0});
         do_shd(false, nullptr);
-        if (c.disconnect) env.Reconnect();
+        env.Reconnect();
 
         EXPECT_EQ(Count("ZU_SHIP_DOCK"), 0);
-        EXPECT_EQ(Count("ZU_SHD_TEMP"), 2);
+        EXPECT_EQ(Count("ZU_SHD_TEMP"), 3);
         const QString errors = env.Error_Log().join('\n');
-        EXPECT_TRUE(errors.contains(c.disconnect ? "Error on DO_SHD:link lost" : "Error on DO_SHD:database is locked"))
-            << errors.toStdString();
+        EXPECT_TRUE(errors.contains(c.want_text)) << errors.toStdString();
+        EXPECT_EQ(failure_lines() - failures_before, 1) << errors.toStdString();
 
         Install_Pricing();
         do_shd(false, nullptr);
         EXPECT_EQ(Tickets(501), 1);
         EXPECT_EQ(Tickets(502), 1);
-        EXPECT_EQ(env.Error_Log().filter("not built").size(), 0) << errors.toStdString();
+        EXPECT_EQ(failure_lines() - failures_before, 1) << env.Error_Log().join('\n').toStdString();
     }
 }
 

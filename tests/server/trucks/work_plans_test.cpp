@@ -336,6 +336,32 @@ TEST(WorkPlanFailures, RowThatCannotBeArchivedStaysLiveAndTheOthersGoOn)
     }
 }
 
+// Housekeeping runs with every exchange run: a row refused in each of them is reported once
+// while it stays refused, and again once it has been archived and a later row is refused.
+TEST(WorkPlanFailures, RowRefusedInEveryRunIsReportedOnce)
+{
+    TWork_Plan_Env t;
+    t.Add({.truck = 3});
+    t.Add({.truck = 9});
+    const QString refuse = "create trigger refuse before insert on ZU_TRC_WORK_PLAN_HIST when new.TWPH_TRUCK_ID = 3"
+                           " begin select raise(abort, 'refused'); end";
+    t.env.Exec_Raw(refuse);
+    for (int run = 0; run < 3; ++run) Process_truck_work_plan(&t.client);
+    EXPECT_EQ(t.Archived(), QStringList{"9:1"});
+    EXPECT_EQ(t.Left(), QStringList{"3:100"});
+    EXPECT_EQ(Log_Messages(t.env.Error_Log()).size(), 1) << t.env.Error_Log().join('\n').toStdString();
+
+    t.env.Exec_Raw("drop trigger refuse");
+    Process_truck_work_plan(&t.client);
+    t.Add({.truck = 3});
+    t.env.Exec_Raw(refuse);
+    Process_truck_work_plan(&t.client);
+    Process_truck_work_plan(&t.client);
+    EXPECT_EQ(t.Archived(), (QStringList{"3:1", "9:1"}));
+    EXPECT_EQ(t.Left(), QStringList{"3:100"});
+    EXPECT_EQ(Log_Messages(t.env.Error_Log()).size(), 2) << t.env.Error_Log().join('\n').toStdString();
+}
+
 TEST_F(WorkPlans, JobUsesTheTrackingClientOfTheMainObject)
 {
     Reset_Job_Table();
