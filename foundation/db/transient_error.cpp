@@ -7,6 +7,34 @@
 
 #include <sqlite3.h>
 
+namespace {
+
+bool Is_Sqlite_Failure(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Deadlock victim, lock time-out, a full file group or log, no memory.
+bool Is_Sql_Server_Failure(int code)
+{
+    return code == 1205 || code == 1222 || code == 1105 || code == 9002 || code == 701;
+}
+
+}  // namespace
+
 bool Is_Transient_Db_Error(const EDb_Error& error, TDb_Product product)
 {
     for (const QString& state : error.Sql_State().split(';', Qt::SkipEmptyParts)) {
@@ -16,12 +44,7 @@ bool Is_Transient_Db_Error(const EDb_Error& error, TDb_Product product)
             return true;
     }
     for (const int code : error.Native_Codes()) {
-        if (product == TDb_Product::Sqlite) {
-            const int primary = code & 0xff;
-            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return true;
-        } else if (code == 1205 || code == 1222) {
-            return true;
-        }
+        if (product == TDb_Product::Sqlite ? Is_Sqlite_Failure(code) : Is_Sql_Server_Failure(code)) return true;
     }
     return false;
 }

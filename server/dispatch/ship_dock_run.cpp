@@ -9,6 +9,7 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/db/transient_error.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/conversions.h"
@@ -28,7 +29,6 @@
 #include <QDataStream>
 #include <QSet>
 
-#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -545,42 +545,14 @@ void Finish_Ticket(const TTemp_Ticket& t, const TBuilt_Ticket& built, TTrck_Clie
     if (trip_failure) std::rethrow_exception(trip_failure);
 }
 
-// Whether an error code of the database product stands for the database itself: busy or
-// locked, full, read-only, storage that fails or is no database, or no memory (SQLite); a
-// deadlock victim, a lock timeout, a full file group or log, or no memory (SQL Server). A
-// corrupt page may hold one ticket only: it is that ticket's failure.
-bool Database_Code(bool sqlite, int code)
-{
-    if (!sqlite) return code == 1205 || code == 1222 || code == 1105 || code == 9002 || code == 701;
-    switch (code & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_READONLY:
-    case SQLITE_IOERR:
-    case SQLITE_FULL:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PROTOCOL:
-    case SQLITE_NOTADB:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// True when the database rather than the ticket failed (Database_Code), or its connection no
-// longer answers. Only inside a catch block.
+// True when the database rather than the ticket failed (Is_Transient_Main_Db_Error), or its
+// connection no longer answers. Only inside a catch block.
 bool Database_Failed()
 {
     try {
         throw;
-    } catch (const EDb_Error& e) {
-        const bool sqlite = Main_Db_Object && Main_Db_Object->Product() == TDb_Product::Sqlite;
-        for (const QString& part : e.Native_Code().split(u';', Qt::SkipEmptyParts)) {
-            bool ok = false;
-            const int code = part.trimmed().toInt(&ok);
-            if (ok && Database_Code(sqlite, code)) return true;
-        }
+    } catch (const std::exception& e) {
+        if (Is_Transient_Main_Db_Error(e)) return true;
     } catch (...) {
     }
     try {
