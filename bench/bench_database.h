@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -17,8 +18,22 @@
 class QTemporaryDir;
 
 // Points the INI in dir at the SQLite file and opens the main database object on it (set as
-// Main_Db_Object). Null, with a line on stderr, when it cannot connect.
-std::unique_ptr<TQV_DATABASE_OBJECT> Open_Bench_Database(const QTemporaryDir& dir, const QString& db_file);
+// Main_Db_Object). Null, with a line on stderr, when it cannot connect. general_lines: more
+// lines of the INI's GENERAL section ("db_Sql_Trn=...\n").
+std::unique_ptr<TQV_DATABASE_OBJECT> Open_Bench_Database(const QTemporaryDir& dir, const QString& db_file,
+                                                         const QByteArray& general_lines = QByteArray());
+
+// The lines of the error log beside the stand-in executable in dir (DRX_ERR.LOG) but those
+// that hold expected (" CLOSED: "; empty: none expected). Each line found goes to stderr: a
+// benchmark whose road reports errors measures another road.
+QStringList Unexpected_Error_Lines(const QTemporaryDir& dir, const QString& expected = QString());
+
+// What the real price run needs to price and cost a delivery ticket of customer 100 (payment
+// term 30) at its site 1, destination 1, of plant 1 (company 100), item B30: contract 20 with
+// B30 at 250.00 from day from, transport contract 1 by distance band (site 1 lies 25 from
+// plant 1), and the tax codes (code table 2: 0 none, 1 VAT 17 %) that the customer's
+// open-ticket debit reads. The site's VAT code is 1.
+bool Seed_Priced_Ticket_Rows(sqlite3* db, double from);
 
 bool Exec(sqlite3* db, const QByteArray& sql);  // a failure is written to stderr
 

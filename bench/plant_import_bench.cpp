@@ -1,8 +1,11 @@
 // One exchange run's import of 1,000 delivery-ticket files received from plant 1 (one ticket row
-// each, for 20 orders) on the embedded database file, with the full road of each file: import,
-// follow-up, deletion. Pricing is installed as a no-op. main prints files per second; the
-// target is at least 200 files/s.
+// each, for 20 orders of customer 100 at its site 1) on the embedded database file, with the
+// full road of each file as the server runs it: import, the real price run (installed as at the
+// server's start), the follow-up (customer debit with its tax, order totals), deletion. Every
+// ticket is priced under the site's contract 20 and costed by distance. main prints files per
+// second; the target is at least 200 files/s.
 
+#include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_services.h"
 #include "server/exchange/plant_import.h"
 #include "server/host/wolk_main.h"
@@ -10,6 +13,7 @@
 #include "bench/bench_database.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
+#include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 
@@ -29,6 +33,7 @@ namespace {
 constexpr int Files = 1000;
 constexpr int Orders = 20;
 constexpr int Plant = 1;
+const TDateTime Price_Day = 45292;  // 2024-01-01: the price list and transport contract start
 
 TFrm_Wolk_Main* Wolk = nullptr;
 QString Rcv_Folder;
@@ -41,14 +46,11 @@ bool Build_Database(const QString& file)
     if (!schema.open(QIODevice::ReadOnly)) return false;
     sqlite3* db = nullptr;
     if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
-    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") &&
-              Exec(db, "insert into ZU_BR_PL (B_P_NUM) values (1)") &&
-              Exec(db, "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CUSTOMER, CUSTOMERS_STATUS) values "
-                       "(100, 'T', 0)");
+    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") && Seed_Priced_Ticket_Rows(db, Price_Day);
     for (int o = 1; ok && o <= Orders; ++o)
         ok = Exec(db, "insert into ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_REQ_PLANT, COR_QNT, COR_CURR_QNT, "
-                      "COR_TERMINATION, COR_FREQ, COR_CUST_CODE) values (1, " +
-                          QByteArray::number(o) + ", 1, 100000, 100000, '<', 15, 100)");
+                      "COR_TERMINATION, COR_FREQ, COR_CUST_CODE, COR_SITE, COR_DESTINATION) values (1, " +
+                          QByteArray::number(o) + ", 1, 100000, 100000, '<', 15, 100, 1, 1)");
     ok = ok && Exec(db, "COMMIT");
     sqlite3_close(db);
     return ok;
@@ -69,10 +71,12 @@ QByteArray Ticket_Doc(int number, TDateTime date)
     return "<?xml version='1.0'?><DRXDb><ZU_Tbl_1 TblName=\"ZU_SHIP_DOCK\"><NEW_ROW>" + Field("SHD_PLANT", 1, "1", true) +
            Field("SHD_NUMBER", 1, n, true) + Field("SHD_DATE", 10, day) + Field("SHD_ORDER_PLANT", 1, "1") +
            Field("SHD_ORDER_NO", 1, order) + Field("SHD_CUST_CODE", 1, "100") + Field("SHD_WALKIN_CUST_BR", 1, "0") +
+           Field("SHD_SITE", 1, "1") + Field("SHD_DEST_NUM", 1, "1") + Field("SHD_STATUS", 1, "1") +
+           Field("SHD_PHIS_PLANT", 1, "1") +
            Field("SHD_ITEM", 4, "B30") + Field("SHD_ITEM_PROD", 4, "B30") + Field("SHD_QNT", 2, "8.5") +
            Field("SHD_QNT_PROD", 2, "8.5") + Field("SHD_TRUCK_NO", 4, "T-" + n) + Field("SHD_DISPATCHER", 1, "-1") +
            Field("SHD_RET_PLANT_NUM", 1, "1") + Field("SHD_BATCH_BOOK", 1, "1") + Field("SHD_INVOICE_BRANCH", 1, "0") +
-           Field("SHD_INVOICE_NO", 1, "0") + Field("SHD_LOAD_NUM", 1, "1") + Field("SHD_TRANSPORTER", 1, "0") +
+           Field("SHD_INVOICE_NO", 1, "0") + Field("SHD_LOAD_NUM", 1, "1") + Field("SHD_TRANSPORTER", 1, "1") +
            "</NEW_ROW></ZU_Tbl_1></DRXDb>";
 }
 
@@ -114,10 +118,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     Db_File = dir.filePath(QStringLiteral("bench.db"));
     if (!Build_Database(Db_File)) return 1;
-    auto db = Open_Bench_Database(dir, Db_File);
+    auto db = Open_Bench_Database(dir, Db_File, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
     if (!db) return 1;
     Put_INI(QStringLiteral("GENERAL"), QStringLiteral("IMPORT_XML_TABLES"), QStringLiteral("*"));
-    Set_Calc_Ship_Dock_Hook([](int, int, bool) {});
+    Value_Err_Msg_Mode = 1;  // as in the service
+    Install_Ship_Dock_Pricing();
 
     auto wolk = std::make_unique<TFrm_Wolk_Main>();
     wolk->run_as_service = true;
@@ -132,10 +137,11 @@ int main(int argc, char** argv)
     TRatio_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    const QStringList errors = Unexpected_Error_Lines(dir);
     const auto it = reporter.times.find("BM_Import_Cycle");
     if (it != reporter.times.end() && it->second > 0)
-        std::printf("import: %d ticket files in %.0f ms: %.0f files/s (target >= 200)\n", Files, it->second,
-                    Files / (it->second / 1000.0));
+        std::printf("import with pricing: %d ticket files in %.0f ms: %.0f files/s (target >= 200)%s\n", Files,
+                    it->second, Files / (it->second / 1000.0), errors.isEmpty() ? "" : "; ERRORS IN THE ROAD, see above");
     Wolk = nullptr;
     wolk.reset();
     Set_Calc_Ship_Dock_Hook(nullptr);

@@ -1,16 +1,21 @@
 // A day's delivery tickets: one ticket run (do_shd) over 900 finished temporary tickets (one
-// addition each) for 30 orders of plant 1 on the embedded database, against the bare statements
-// that run issues: those of one run are captured on the connection (sqlite3 statement trace)
-// and replayed straight through sqlite3, each text prepared once, with the same values and
-// transactions. main prints both times and the ratio; the target is at most 2, and the run
-// under 5 s. Pricing and printing are installed as no-ops; the tickets have no truck.
+// addition each) for 30 orders of plant 1 on the embedded database, with the real price run
+// installed as at the server's start: every ticket is priced under its site's contract 20 with
+// its addition (a pump) and charged transport by distance (transporter 1, no truck), and its
+// customer's debit takes it with its tax. Against it, the bare statements that run issues: those
+// of one run are captured on the connection (sqlite3 statement trace) and replayed straight
+// through sqlite3, each text prepared once, with the same values and transactions. main prints
+// both times and the ratio; the target is at most 2, and the run under 5 s. Printing is
+// installed as a no-op.
 
+#include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_run.h"
 #include "server/dispatch/ship_dock_services.h"
 
 #include "bench/bench_database.h"
 #include "bench/statement_replay.h"
 #include "foundation/db/main_db_object.h"
+#include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 
@@ -44,12 +49,19 @@ bool Build_Database(const QString& file)
     if (!schema.open(QIODevice::ReadOnly)) return false;
     sqlite3* db = nullptr;
     if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
-    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") &&
-              Exec(db, "insert into ZU_BR_PL (B_P_NUM) values (1)") &&
-              Exec(db, "insert into ZU_ITEMS (ITEM_CODE, ITM_TAX_CODE) values ('B30', 0)") &&
-              Exec(db, "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CUSTOMER, CUSTOMERS_STATUS, INTERNAL_EXTERNAL, "
-                       "DEBIT_SHIPING_DOCUMENTS) values (100, 'T', 0, 'F', 0)") &&
-              Exec(db, "insert into ZU_BATCH_TERMINALS (BTT_PLANT, BTT_NUMBER, BTT_SHD_PRINTER) values (1, 0, 'P')");
+    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") && Seed_Priced_Ticket_Rows(db, Now_ - 60) &&
+              Exec(db, "insert into ZU_BATCH_TERMINALS (BTT_PLANT, BTT_NUMBER, BTT_SHD_PRINTER) values (1, 0, 'P')") &&
+              // Price addition type 1 (code table 3203): item PUMP by quantity, 150.00 under contract 20.
+              Exec(db, "insert into ZUTBLDEF (TABLEID, TABLETYPE, INPUT_TYPE_ID_D) values (3203, 'TRAN TABLE', 3203)") &&
+              Exec(db, "insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) "
+                       "values (3203, 1, 'ITEM_CODE', 4, 1, 10), (3203, 2, 'MULTIPLY_BY', 1, 11, 4), "
+                       "(3203, 3, 'MULT_FACTOR', 1, 15, 4), (3203, 4, 'DIV_FACTOR', 1, 19, 4)") &&
+              Exec(db, "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (3203, 1, 'pump', "
+                       "'PUMP      0   1   1   ')") &&
+              Exec(db, "insert into ZU_ITEMS (ITEM_CODE, ITM_TAX_CODE, ITM_PRC_CALC) values ('PUMP', 0, 0)") &&
+              Exec(db, "insert into ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE, "
+                       "PRC_ITEM_DISCOUNT_TYPE) values (20, 1, " + QByteArray::number(Now_ - 60, 'f', 1) +
+                       ", 0, 'PUMP', 150, 0)");
     for (int o = 1; ok && o <= Orders; ++o) {
         const QByteArray n = QByteArray::number(o);
         ok = Exec(db, "insert into ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_REQ_PLANT, COR_QNT, COR_WALKIN_BRANCH, "
@@ -59,17 +71,6 @@ bool Build_Database(const QString& file)
              Exec(db, "insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_DISPATCHER, ACO_ACTIVE) values (1, " + n +
                           ", 1, 'T')");
     }
-    // Tax code 0 without tax, as a configured system has it.
-    ok = ok && Exec(db, "insert into ZUTBLDEF (TABLEID, TABLETYPE, INPUT_TYPE_ID_D) values (2, 'TRAN TABLE', 20)") &&
-         Exec(db, "insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) values "
-                  "(20, 1, 'ITEMS_TAX_TABLE', 1, 1, 4), (20, 2, 'RATE', 1, 5, 7), (20, 3, 'RATE1', 1, 12, 7), "
-                  "(20, 4, 'RATE2', 1, 19, 7), (20, 5, 'RATE3', 1, 26, 7), (20, 6, 'TAX_DESC', 4, 33, 10), "
-                  "(20, 7, 'TAX_DESC1', 4, 43, 10), (20, 8, 'TAX_DESC2', 4, 53, 10), (20, 9, 'TAX_DESC3', 4, 63, 10), "
-                  "(20, 10, 'TAX1_OVER_TAX', 8, 73, 1), (20, 11, 'TAX2_OVER_TAX', 8, 74, 1), "
-                  "(20, 12, 'TAX2_OVER_TAX1', 9, 75, 1), (20, 13, 'TAX3_OVER_TAX', 13, 76, 1), "
-                  "(20, 14, 'TAX3_OVER_TAX1', 13, 77, 1), (20, 15, 'TAX3_OVER_TAX2', 13, 78, 1)") &&
-         Exec(db, "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (2, 0, 'none', '0   0      0      "
-                  "0      0      NONE                                    FFFFFF')");
     ok = ok && Exec(db, "COMMIT");
     sqlite3_close(db);
     return ok;
@@ -95,7 +96,7 @@ void Reset_Day()
                  "SDT_TRUCK_ID, SDT_TRANSPORTER, SDT_REQ_BATCH_TERMINAL, SDT_RET_PLANT_NUM, SDT_REMARK) "
                  "select 1, I, 1, I, 'F', " +
                  now + ", 0, 1, 1, 1 + I % " + QByteArray::number(Orders) +
-                 ", 100, 0, 1, 1, 'B30', 'B30', 8, 8, 0, 0, 0, 1, 'remark' from N");
+                 ", 100, 0, 1, 1, 'B30', 'B30', 8, 8, 0, 1, 0, 1, 'remark' from N");
     Exec(db, "insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_TYPE, SDAT_CODE, SDAT_ITEM, "
              "SDAT_QNT, SDAT_MANUAL) select 1, SDT_DATE, 'C', 1, 'P', 1, 0 from ZU_SHD_TEMP");
     Exec(db, "COMMIT");
@@ -155,20 +156,23 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
         return 1;
     }
-    auto db = Open_Bench_Database(dir, db_file);
+    auto db = Open_Bench_Database(dir, db_file, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
     if (!db) return 1;
-    Set_Calc_Ship_Dock_Hook([](int, int, bool) {});
+    Value_Err_Msg_Mode = 1;  // as in the service
+    Install_Ship_Dock_Pricing();
     Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});
 
     Capture_Run();
     TRatio_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // Tickets without a truck are reported as closed; nothing else may be.
+    const QStringList errors = Unexpected_Error_Lines(dir, QStringLiteral(" CLOSED: "));
     const double run = reporter.times["BM_Ticket_Run"], bare = reporter.times["BM_Bare_Statements"];
     if (run > 0 && bare > 0)
-        std::printf("ticket run of %d tickets: %.0f ms (target < 5000); bare statements: %.0f ms; "
-                    "ratio run / bare: %.2f (target <= 2)\n",
-                    Tickets, run, bare, run / bare);
+        std::printf("ticket run of %d tickets with pricing: %.0f ms (target < 5000); bare statements: %.0f ms; "
+                    "ratio run / bare: %.2f (target <= 2)%s\n",
+                    Tickets, run, bare, run / bare, errors.isEmpty() ? "" : "; ERRORS IN THE ROAD, see above");
     Set_Calc_Ship_Dock_Hook({});
     Set_Print_Ship_Dock_Hook({});
     Main_Db_Object = nullptr;

@@ -32,6 +32,24 @@ INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZU
     VALUES (3214, 2, 'UNIT_POURING_TIME', 1, 5, 4, 2);
 INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (3214, 0, 'Chute', '600 60  ');
 
+-- Code table 2: tax codes (the open-ticket debit of a customer adds the tax of its tickets' VAT
+-- code, SHD_EXTRA_FACTOR div 1000). Line 0 also names the item tax group table of all codes
+-- (none here). RATE is the percentage x 10000: code 1 is 17 % VAT, code 0 no tax.
+INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D, TABLEDESCRIPTION)
+    VALUES (2, '', 'TRAN TABLE', 0, 2, 2, 'Tax codes');
+INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION) VALUES (2, 'Tax codes');
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE, GRIDP) VALUES
+    (2, 1, 'ITEMS_TAX_TABLE', 1, 1, 4, 1), (2, 2, 'RATE', 1, 5, 7, 2), (2, 3, 'RATE1', 1, 12, 7, 3),
+    (2, 4, 'RATE2', 1, 19, 7, 4), (2, 5, 'RATE3', 1, 26, 7, 5), (2, 6, 'TAX_DESC', 4, 33, 10, 6),
+    (2, 7, 'TAX_DESC1', 4, 43, 10, 7), (2, 8, 'TAX_DESC2', 4, 53, 10, 8), (2, 9, 'TAX_DESC3', 4, 63, 10, 9),
+    (2, 10, 'TAX1_OVER_TAX', 8, 73, 1, 10), (2, 11, 'TAX2_OVER_TAX', 8, 74, 1, 11),
+    (2, 12, 'TAX2_OVER_TAX1', 8, 75, 1, 12), (2, 13, 'TAX3_OVER_TAX', 8, 76, 1, 13),
+    (2, 14, 'TAX3_OVER_TAX1', 8, 77, 1, 14), (2, 15, 'TAX3_OVER_TAX2', 8, 78, 1, 15);
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
+    (2, 0, 'No tax', printf('%-4d%-7d%-7d%-7d%-7d%-10s%-10s%-10s%-10s%s', 0, 0, 0, 0, 0, '', '', '', '', 'FFFFFF')),
+    (2, 1, 'VAT 17 %', printf('%-4d%-7d%-7d%-7d%-7d%-10s%-10s%-10s%-10s%s', 0, 170000, 0, 0, 0, 'VAT', '', '', '',
+    'FFFFFF'));
+
 -- Automatic dispatch at plant 1 (times relative to when the file is loaded; day numbers as
 -- the system keeps them): a batch unit of 120 per hour, two free trucks of dispatcher 1, and
 -- two orders in mode 'A' whose active orders fall due within minutes.
@@ -39,6 +57,8 @@ INSERT INTO ZU_BATCH_UNITS (BTU_PLANT, BTU_NUMBER, BTU_LOAD_TIME, BTU_UNIT_BATCH
     BTU_PROD_QNT_PER_HOUR) VALUES (1, 1, 60, 30, 60, 120);
 INSERT INTO ZU_TRUCKS (TRU_ID, TRU_NO, TRU_NET_QNT) VALUES (11, '101', 10);
 INSERT INTO ZU_TRUCKS (TRU_ID, TRU_NO, TRU_NET_QNT) VALUES (12, '102', 10);
+-- A hired truck of transporter 1, outside the work plan: it carries the finished load 5001.
+INSERT INTO ZU_TRUCKS (TRU_ID, TRU_NO, TRU_NET_QNT, TRU_OWNER) VALUES (13, '103', 10, 1);
 INSERT INTO ZU_TRC_WORK_PLAN (TWP_TRUCK_ID, TWP_SERIAL, TWP_STATUS, TWP_DISPATCHER, TWP_PLANT, TWP_ORDER_PLANT,
     TWP_ORDER_NUMBER, TWP_TRANSPORTER, TWP_DRIVER_CODE, TWP_DRIVER_NAME, TWP_GPS_CODE, TWP_LAST_RETURN)
     VALUES (11, 0, 0, 1, 1, 0, 0, 1, 1, 'Driver one', 0, julianday('now', 'localtime') - 2415018.5 - 0.05);
@@ -64,15 +84,15 @@ INSERT INTO ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_DISPATCHER, ACO_REQ_DATE
     VALUES (1, 1002, 1, julianday('now', 'localtime') - 2415018.5 + 0.035, 1, 0,
     julianday('now', 'localtime') - 2415018.5 + 0.002, 200, 'F');
 
--- A load of 8 on order 1001 that plant 1 has finished (temporary ticket 1/5001, no truck, carried
--- by transporter 1): the ticket run turns it into delivery ticket 5001 and adds it to the order's
--- totals.
+-- A load of 8 on order 1001 that plant 1 has finished (temporary ticket 1/5001 in the hired truck
+-- 103 of transporter 1): the ticket run turns it into delivery ticket 5001 and adds it to the
+-- order's totals.
 INSERT INTO ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM, SDT_SHD_CREATED, SDT_REQ_DATE,
     SDT_PHYSICAL_NUM, SDT_REQ_PLANT, SDT_ORDER_PLANT, SDT_ORDER_NO, SDT_CUST_CODE, SDT_WALKIN_CUST_BR, SDT_SITE,
-    SDT_DEST_NUM, SDT_ITEM, SDT_ITEM_PROD, SDT_QNT, SDT_QNT_PROD, SDT_TRUCK_ID, SDT_TRANSPORTER,
+    SDT_DEST_NUM, SDT_ITEM, SDT_ITEM_PROD, SDT_QNT, SDT_QNT_PROD, SDT_TRUCK_ID, SDT_TRUCK_NO, SDT_TRANSPORTER,
     SDT_REQ_BATCH_TERMINAL, SDT_RET_PLANT_NUM, SDT_REMARK)
     VALUES (1, 1, 1, 5001, 'F', julianday('now', 'localtime') - 2415018.5 - 0.01, 0, 1, 1, 1001, 100, 0, 1, 1,
-    '30MPA', '30MPA', 8, 8, 0, 1, 1, 1, 'Demo load');
+    '30MPA', '30MPA', 8, 8, 13, '103', 1, 1, 1, 'Demo load');
 
 -- Plant exchange: transfer definitions 101 (a customer, parameter the code) and 102 (an order,
 -- parameters plant and number) that the INI names for the exchange job; table definitions 1101
@@ -141,32 +161,40 @@ INSERT INTO ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_CREATE_DATE, COR_REQ_DATE, COR
     + 1 + 7.0 / 24, 2, 0, 100, 1, 1, '30MPA', '30MPA', 45.5, 0, 45.5, 45.5, 20, 3, 'T', 'G', 1);
 
 -- Site 1 of customer 100 (the site of its orders) with contract 1 and VAT code 1; the contract's
--- price list (version 1, valid for a month) prices the demo items for all plants. Both are marked
--- as sent, so the exchange job leaves them alone. Delivery ticket 5001 is priced under it:
--- 8 x 320.00, SHD_EXTRA_FACTOR 1030 (VAT code 1, the customer's payment term 30). The contract
--- charges transport by transport contract 1.
+-- price list (version 1, dated 2024-01-01, so it prices every later ticket) prices the demo items
+-- for all plants. Both are marked as sent, so the exchange job leaves them alone. Delivery ticket
+-- 5001 is priced under it: 8 x 320.00, SHD_EXTRA_FACTOR 1030 (VAT code 1, the customer's payment
+-- term 30); ticket 5002 of demo/plant_files/S5002.XML: 7.5 x 320.00. The contract charges
+-- transport by transport contract 1.
+-- The demo items: not weighed, priced per unit, without an item tax group (ITM_TAX_CODE 0, so a
+-- ticket's value carries the full tax of its VAT code in the customer's debit).
+INSERT INTO ZU_ITEMS (ITEM_CODE, DESCRIPTION, ITM_TAX_CODE, ITM_WEIGH_ON_ENTRY, ITM_WEIGH_ON_EXIT, ITM_PRC_CALC,
+    ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC, ITM_TRNS_GRP_T, ITM_TRNS_GRP_C) VALUES
+    ('30MPA', 'Concrete 30 MPa', 0, 'F', 'F', 0, '', 0, 0, 0),
+    ('40MPA', 'Concrete 40 MPa', 0, 'F', 'F', 0, '', 0, 0, 0);
 INSERT INTO ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER, SITE_DESCRIPTION, SITE_XMT_STATUS,
     SITE_CONTRACT, SITE_VAT_CODE) VALUES (0, 100, 1, 'Demo site', -1, 1, 1);
 INSERT INTO ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS, CTR_AUTO_INDEX, CTR_TRANS_CONT,
     CTR_BASE_CONT, CTR_INDEX_TYPE, CTR_INDEX_PERCENT, CTR_PAYMENT_TERMS) VALUES (1, 0, 100, -1, 'F', 1, 0, 0, 0, 0);
 INSERT INTO ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE,
     PRC_ITEM_DISCOUNT_TYPE, PRC_ITEM_DISCOUNT, PRC_BASE_CONT, PRC_PAYMENT_TERMS, PRC_INDEX, PRC_INDEX_PERCENT)
-    VALUES (1, 1, julianday('now', 'localtime', 'start of day') - 2415018.5 - 30, 0, '30MPA', 320, 0, 0, 0, 0, 0, 0);
+    VALUES (1, 1, julianday('2024-01-01') - 2415018.5, 0, '30MPA', 320, 0, 0, 0, 0, 0, 0);
 INSERT INTO ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE,
     PRC_ITEM_DISCOUNT_TYPE, PRC_ITEM_DISCOUNT, PRC_BASE_CONT, PRC_PAYMENT_TERMS, PRC_INDEX, PRC_INDEX_PERCENT)
-    VALUES (1, 1, julianday('now', 'localtime', 'start of day') - 2415018.5 - 30, 0, '40MPA', 345, 0, 0, 0, 0, 0, 0);
+    VALUES (1, 1, julianday('2024-01-01') - 2415018.5, 0, '40MPA', 345, 0, 0, 0, 0, 0, 0);
 
--- Transport contract 1: one line for every plant, item group and truck type, priced by the band
--- of the distance (limits 10, 20, 30). Site 1 lies 25 from plant 1 (no trip time of its own), so
--- ticket 5001 is charged in the second range band: 8 x 15.00 + 8 x 25 x 0.20 = 160.00
--- (SHD_TRANS_PRICE 16000, SHD_CUST_DIST 25).
+-- Transport contract 1 (dated 2024-01-01): one line for every plant, item group and truck type,
+-- priced by the band of the distance (limits 10, 20, 30). Site 1 lies 25 from plant 1 (no trip
+-- time of its own), so ticket 5001 is charged in the second range band: 8 x 15.00 + 8 x 25 x 0.20
+-- = 160.00 (SHD_TRANS_PRICE 16000, SHD_CUST_DIST 25); ticket 5002 7.5 x 15.00 + 7.5 x 25 x 0.20
+-- = 150.00.
 INSERT INTO ZU_TRANS_CONT (TRC_NUMBER, TRC_DESCRIPTION, TRC_CALC_MODE, TRC_INDEX_TYPE, TRC_INDEX_PERCENT,
     TRC_DIST_1, TRC_DIST_2, TRC_DIST_3, TRC_ACCOUNT_NO) VALUES (1, 'Demo transport', 1, 0, 0, 10, 20, 30, 0);
 INSERT INTO ZU_TRANS_CONT_LNS (TRCL_NUMBER, TRCL_VER, TRCL_DATE, TRCL_PLANT, TRCL_ITEM_GRP, TRCL_TRUCK_TYPE,
     TRCL_MIN_QNT, TRCL_PARTIAL_TRAN_COST, TRCL_BASE_COST_D, TRCL_BASE_COST_U, TRCL_BASE_COST_F, TRCL_RNG1_COST_D,
     TRCL_RNG1_COST_U, TRCL_RNG1_COST_F, TRCL_RNG2_COST_D, TRCL_RNG2_COST_U, TRCL_RNG2_COST_F, TRCL_RNG3_COST_D,
     TRCL_RNG3_COST_U, TRCL_RNG3_COST_F, TRCL_WAIT_BASE, TRCL_WAIT_UNIT, TRCL_WAIT_COST)
-    VALUES (1, 1, julianday('now', 'localtime', 'start of day') - 2415018.5 - 30, 0, 0, 0, 0, -1, 10, 0.1, 0, 12,
+    VALUES (1, 1, julianday('2024-01-01') - 2415018.5, 0, 0, 0, 0, -1, 10, 0.1, 0, 12,
     0.15, 0, 15, 0.2, 0, 18, 0.25, 0, 0, 0, 0);
 INSERT INTO ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM, SID_DIST_CUST,
     SID_DIST_CARRIER, SID_ACTUAL_DIST, SID_TRIP_TIME, SID_TRIP_TIME_FROM_DEST) VALUES (0, 100, 1, 1, 1, 25, 25, 25, 0, 0);

@@ -1,0 +1,135 @@
+// The demo's road end to end on its own rows: the ticket run builds ticket 5001, then the
+// plant file demo/plant_files/S5002.XML arrives from plant 1, with the real price run installed.
+
+#include "server/dispatch/ship_dock_pricing.h"
+#include "server/dispatch/ship_dock_run.h"
+#include "server/dispatch/ship_dock_services.h"
+#include "server/exchange/plant_import.h"
+#include "server/host/wolk_main.h"
+
+#include "pricing/contracts/dm_additions.h"
+#include "pricing/price/ticket_services.h"
+
+#include "foundation/params/code_tables.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
+
+#include "tests/support/db_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Demo_Sql()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/demo_data.sql"));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+QVariant Ticket(int number, const QString& column)
+{
+    return Sql_Value(u"select "_s + column + u" from ZU_SHIP_DOCK where SHD_PLANT = 1 and SHD_NUMBER = "_s +
+                     QString::number(number));
+}
+
+class DemoRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Value_Err_Msg_Mode = 1;  // as in the service
+        env.Exec_Raw(Demo_Sql());
+        main.Comm_Dir = env.Path(u"comm"_s);
+        auto plant = std::make_unique<TObj_Plant>();
+        plant->plant = 1;
+        main.Lst_Comm_Plants.Add(u"1"_s, std::move(plant));
+        QDir().mkpath(env.Path(u"comm/P1/RCV"_s));
+        Install_Ship_Dock_Pricing();
+        Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});
+    }
+    void TearDown() override
+    {
+        Set_Calc_Ship_Dock_Hook({});
+        Set_Shd_Site_Distance_Hook({});
+        Set_Shd_Raw_Qnt_Hook({});
+        Set_Print_Ship_Dock_Hook({});
+        Free_Dm_additions();
+        Reset_Code_Table_Caches();
+        Value_Err_Msg_Mode = 0;
+    }
+
+    // The file copied into plant 1's receive folder and taken by the exchange job's import,
+    // which looks twice, a minute apart.
+    void Receive_S5002()
+    {
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/demo/plant_files/S5002.XML"),
+                                env.Path(u"comm/P1/RCV/S5002.XML"_s)));
+        for (int look = 0; look < 2; ++look) {
+            clock.Advance_Secs(60);
+            Import_Received_Files(main);
+        }
+    }
+
+    TDb_Env env;
+    TManual_Clock clock{System_Now()};
+    TFrm_Wolk_Main main;
+};
+
+// Both tickets priced and costed alike, the customer owing both with 17 % VAT, no error line.
+void Expect_Both_Priced(const TDb_Env& env)
+{
+    struct TCase {
+        const char* column;
+        int ticket_5001;
+        int ticket_5002;
+    };
+    const TCase cases[] = {
+        {.column = "SHD_ITEM_PRICE", .ticket_5001 = 256000, .ticket_5002 = 240000},  // 8 and 7.5 x 320.00
+        {.column = "SHD_ITEM_PRICE_BASE", .ticket_5001 = 32000, .ticket_5002 = 32000},
+        {.column = "SHD_TRANS_PRICE", .ticket_5001 = 16000, .ticket_5002 = 15000},
+        {.column = "SHD_CUST_DIST", .ticket_5001 = 25, .ticket_5002 = 25},
+        {.column = "SHD_TRAN_DIST", .ticket_5001 = 25, .ticket_5002 = 25},
+        {.column = "SHD_CONTRACT", .ticket_5001 = 1, .ticket_5002 = 1},
+        {.column = "SHD_EXTRA_FACTOR", .ticket_5001 = 1030, .ticket_5002 = 1030},
+        {.column = "SHD_INVOICE_BRANCH", .ticket_5001 = -100, .ticket_5002 = -100},
+        {.column = "SHD_INVOICE_NO", .ticket_5001 = -100, .ticket_5002 = -100},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(Ticket(5001, QString::fromLatin1(c.column)).toInt(), c.ticket_5001);
+        EXPECT_EQ(Ticket(5002, QString::fromLatin1(c.column)).toInt(), c.ticket_5002);
+    }
+    EXPECT_NEAR(Sql_Value(u"select DEBIT_SHIPING_DOCUMENTS from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = 100"_s)
+                    .toDouble(),
+                (2720 + 2550) * 1.17, 0.001);
+    EXPECT_DOUBLE_EQ(Sql_Value(u"select COR_QNT_SUPP from ZU_ORDERS where COR_PLANT = 1 and COR_NUMBER = 1001"_s)
+                         .toDouble(),
+                     15.5);
+    EXPECT_TRUE(QDir(env.Path(u"comm/P1/RCV"_s)).isEmpty(QDir::Files));
+    EXPECT_EQ(env.Error_Log(), QStringList());
+}
+
+TEST_F(DemoRoad, TicketRunThenReceivedFile)
+{
+    do_shd(false, nullptr);
+    ASSERT_EQ(Ticket(5001, u"SHD_ITEM_PRICE"_s).toInt(), 256000);
+    Receive_S5002();
+    Expect_Both_Priced(env);
+    EXPECT_EQ(Sql_Value(u"select COR_LOAD_NUM from ZU_ORDERS where COR_PLANT = 1 and COR_NUMBER = 1001"_s).toInt(), 2);
+}
+
+TEST_F(DemoRoad, ReceivedFileThenTicketRun)
+{
+    Receive_S5002();
+    do_shd(false, nullptr);
+    Expect_Both_Priced(env);
+}
+
+}  // namespace
