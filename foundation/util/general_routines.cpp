@@ -9,10 +9,14 @@
 #include "foundation/util/debug_services.h"
 #include "foundation/util/format_settings.h"
 #include "foundation/util/native_path.h"
+#include "foundation/util/whole_file.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 std::unique_ptr<TOwned_String_List<TMyTrn_Calc_Fld_Obj>> Calc_Fld_Trn_List;
 
@@ -250,27 +254,57 @@ QString Find_Ready_File(const QString& folder, const QString& mask)
     return Find_Ready_Files(folder, mask).join(',');
 }
 
-QStringList Find_Ready_Files(const QString& folder, const QString& mask)
+namespace {
+
+// Walks the folder's ready names (unsorted) until the visitor says stop.
+template <typename Fn>
+void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
 {
     const QString path = Resolve_Path(folder);
-    const QDir dir(path.isEmpty() ? QStringLiteral(".") : path);
-    if (!dir.exists()) return {};
-    // Windows has no hidden dot files, so they are ordinary names here.
+    const QString dir = path.isEmpty() ? QStringLiteral(".") : path;
+    if (!QFileInfo(dir).isDir()) return;
+    // Windows has no hidden dot files, so they are ordinary names here; only a file still
+    // being written is not taken.
     const QDir::Filters filters = mask.isEmpty()
         ? QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot
         : QDir::Files | QDir::Hidden;
     const bool every_name = mask.isEmpty() || mask == QLatin1String("*.*");
     const TDateTime ready_before = Now() - Ready_Age_Days;
-    QStringList names;
-    const QFileInfoList entries = dir.entryInfoList(filters, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo& fi : entries) {
-        const QString name = fi.fileName();
-        if (name.size() <= 4) continue;
+    QDirIterator it(dir, filters);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name.size() <= 4 || Is_Partial_File_Name(name)) continue;
         if (!every_name && !Mask_Matches(mask, name)) continue;
-        if (From_QDateTime(fi.lastModified()) >= ready_before) continue;
-        names << name;
+        if (From_QDateTime(it.fileInfo().lastModified()) >= ready_before) continue;
+        if (!visit(name)) return;
     }
+}
+
+}  // namespace
+
+QStringList Find_Ready_Files(const QString& folder, const QString& mask)
+{
+    QStringList names;
+    For_Ready_Names(folder, mask, [&names](const QString& name) {
+        names << name;
+        return true;
+    });
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     return names;
+}
+
+bool Has_Ready_File(const QString& folder, const QString& mask)
+{
+    bool any = false;
+    For_Ready_Names(folder, mask, [&any](const QString&) {
+        any = true;
+        return false;
+    });
+    return any;
 }
 
 bool File_Can_Open(const QString& file_name)

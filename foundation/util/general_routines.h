@@ -67,12 +67,15 @@ QString Format_Time_Digits(const QString& format, TDateTime time);
 double Calc_Unit_Ratio(int from_unit, int to_unit, int64_t& numerator, int64_t& denominator);
 
 // The names of the folder's entries that are ready to be processed, joined by ",": names
-// longer than 4 characters, modified before now less 0.00002 day. With a mask ("*" and "?",
-// without regard to case; "*.*" is every name) regular files only; with an empty mask every
-// entry, folders included. Sorted by name without regard to case. Empty for a missing folder.
+// longer than 4 characters, modified before now less 0.00002 day, that are not a file still
+// being written (Is_Partial_File_Name). With a mask ("*" and "?", without regard to case;
+// "*.*" is every name) regular files only; with an empty mask every entry, folders included.
+// Sorted by name without regard to case. Empty for a missing folder.
 QString Find_Ready_File(const QString& folder, const QString& mask);
 // The same names as a list (a name may hold a comma).
 QStringList Find_Ready_Files(const QString& folder, const QString& mask);
+// Whether Find_Ready_Files would list any name; stops at the first.
+bool Has_Ready_File(const QString& folder, const QString& mask);
 
 // Whether the file opens for reading (and closes again); false for a missing file, a folder or
 // anything else that is no regular file.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 QString Native_Path(const QString& path)
 {
@@ -11,29 +12,25 @@ QString Native_Path(const QString& path)
     return p;
 }
 
-QString Resolve_Path(const QString& path)
+namespace {
+
+const QDir::Filters Listed = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+// Part by part: each part that does not exist as written is looked up in its folder's listing.
+QString Resolve_Walk(const QString& p)
 {
-    const QString p = Native_Path(path);
-    if (p.isEmpty()) return p;
-    // A path that names an existing entry as written is its own resolution.
-    if (!p.contains(QLatin1String("//")) && QFileInfo::exists(p)) return p;
     const bool absolute = p.startsWith('/');
     const QStringList parts = p.split('/', Qt::KeepEmptyParts);
-    QString current = absolute ? QStringLiteral("/") : QString();
+    QString result = absolute ? QStringLiteral("/") : QString();
     bool missing = false;
-    QString result = current;
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString& part = parts[i];
+    for (const QString& part : parts) {
         if (part.isEmpty()) continue;
         QString chosen = part;
         if (!missing && part != "." && part != "..") {
             const QString dir = result.isEmpty() ? QStringLiteral(".") : result;
             if (!QFileInfo::exists(dir + (dir.endsWith('/') ? "" : "/") + part)) {
-                QDir d(dir);
-                const QStringList entries =
-                    d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
                 bool found = false;
-                for (const QString& e : entries) {
+                for (const QString& e : QDir(dir).entryList(Listed)) {
                     if (e.compare(part, Qt::CaseInsensitive) == 0) {
                         chosen = e;
                         found = true;
@@ -48,6 +45,119 @@ QString Resolve_Path(const QString& path)
     }
     if (p.endsWith('/') && !result.endsWith('/')) result += '/';
     return result;
+}
+
+}  // namespace
+
+// The folders resolved and listed within a scope.
+struct TPath_Cache {
+    QHash<QString, QString> folders;                   // folder as given -> resolved, existing
+    QHash<QString, QHash<QString, QString>> listings;  // resolved folder -> folded name -> name
+
+    QString Folder(const QString& given)
+    {
+        const auto it = folders.constFind(given);
+        if (it != folders.cend()) return *it;
+        const QString resolved = Resolve_Path(given);
+        if (!QFileInfo(resolved).isDir()) return {};  // a missing folder is looked for again
+        folders.insert(given, resolved);
+        return resolved;
+    }
+
+    const QHash<QString, QString>& Listing(const QString& folder)
+    {
+        auto it = listings.find(folder);
+        if (it != listings.end()) return *it;
+        QHash<QString, QString> names;
+        for (const QString& e : QDir(folder).entryList(Listed)) {
+            const QString folded = e.toCaseFolded();
+            if (!names.contains(folded)) names.insert(folded, e);  // the first, as the walk takes it
+        }
+        return *listings.insert(folder, std::move(names));
+    }
+
+    QString Resolve(const QString& p)
+    {
+        const bool trailing = p.endsWith('/');
+        const QString body = trailing ? p.chopped(1) : p;
+        const int slash = body.lastIndexOf('/');
+        const QString name = body.mid(slash + 1);
+        const QString folder = Folder(slash == 0 ? QStringLiteral("/") : body.left(slash));
+        if (folder.isEmpty()) return Resolve_Walk(p);
+        const QString prefix = folder.endsWith('/') ? folder : folder + '/';
+        QString chosen = name;
+        if (!QFileInfo::exists(prefix + name)) chosen = Listing(folder).value(name.toCaseFolded(), name);
+        return prefix + chosen + (trailing ? QStringLiteral("/") : QString());
+    }
+};
+
+namespace {
+
+thread_local TPath_Cache* Active_Cache = nullptr;
+
+// Whether the cache can take the path: absolute, no empty, "." or ".." parts.
+bool Cacheable(const QString& p)
+{
+    if (!p.startsWith('/') || p.size() < 2) return false;
+    const QString body = p.endsWith('/') ? p.chopped(1) : p;
+    for (const QString& part : body.mid(1).split('/'))
+        if (part.isEmpty() || part == "." || part == "..") return false;
+    return true;
+}
+
+// The listing a native path's folder has in the active cache, if any.
+QHash<QString, QString>* Listing_Of(const QString& path, QString& name)
+{
+    if (!Active_Cache) return nullptr;
+    const int slash = path.lastIndexOf('/');
+    if (slash < 0) return nullptr;
+    name = path.mid(slash + 1);
+    auto it = Active_Cache->listings.find(slash == 0 ? QStringLiteral("/") : path.left(slash));
+    return it == Active_Cache->listings.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+QString Resolve_Path(const QString& path)
+{
+    const QString p = Native_Path(path);
+    if (p.isEmpty()) return p;
+    // A path that names an existing entry as written is its own resolution.
+    if (!p.contains(QLatin1String("//")) && QFileInfo::exists(p)) return p;
+    if (Active_Cache && Cacheable(p)) return Active_Cache->Resolve(p);
+    return Resolve_Walk(p);
+}
+
+TPath_Cache_Scope::TPath_Cache_Scope()
+{
+    if (Active_Cache) return;
+    own_ = new TPath_Cache;
+    Active_Cache = own_;
+}
+
+TPath_Cache_Scope::~TPath_Cache_Scope()
+{
+    if (!own_) return;
+    Active_Cache = nullptr;
+    delete own_;
+}
+
+void Note_Path_Added(const QString& path)
+{
+    QString name;
+    if (QHash<QString, QString>* names = Listing_Of(path, name)) {
+        const QString folded = name.toCaseFolded();
+        if (!names->contains(folded)) names->insert(folded, name);
+    }
+}
+
+void Note_Path_Removed(const QString& path)
+{
+    QString name;
+    if (QHash<QString, QString>* names = Listing_Of(path, name)) {
+        const auto it = names->find(name.toCaseFolded());
+        if (it != names->end() && *it == name) names->erase(it);
+    }
 }
 
 bool Force_Directories(const QString& path)

@@ -10,6 +10,29 @@ QString Native_Path(const QString& path);
 // path with the spelling found on disk; parts that do not exist keep the given spelling.
 QString Resolve_Path(const QString& path);
 
+struct TPath_Cache;
+
+// For a run that places many files into a few folders: while a scope lives on a thread,
+// Resolve_Path there resolves each existing folder once and lists it once, and a name that does
+// not exist as written is looked up in that listing (a name that exists as written is always
+// found as it is). Files that Note_Path_Added and Note_Path_Removed report join or leave the
+// listings; other changes made during the scope are not seen for names in other letters.
+// A scope inside another uses the outer one's listings.
+class TPath_Cache_Scope {
+public:
+    TPath_Cache_Scope();
+    ~TPath_Cache_Scope();
+    TPath_Cache_Scope(const TPath_Cache_Scope&) = delete;
+    TPath_Cache_Scope& operator=(const TPath_Cache_Scope&) = delete;
+
+private:
+    TPath_Cache* own_ = nullptr;
+};
+
+// A file created or removed under this name (a native path as Resolve_Path gives it).
+void Note_Path_Added(const QString& path);
+void Note_Path_Removed(const QString& path);
+
 // Resolve_Path, then creates the folders that are missing (with the given spelling).
 bool Force_Directories(const QString& path);
 

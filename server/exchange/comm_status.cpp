@@ -31,7 +31,8 @@ int User_Number(const QString& entry)
 void Check_Plant(TFrm_Wolk_Main& main, TObj_Plant& p)
 {
     const QString folder = main.Comm_Dir + u"\\P"_s + QString::number(p.plant) + u"\\XMT\\"_s;
-    if (Find_Ready_File(folder, u"*.XML"_s).isEmpty()) {
+    // Whether any file waits: the first one found is enough, however many wait.
+    if (!Has_Ready_File(folder, u"*.XML"_s)) {
         p.comm_Status = true;
         return;
     }

@@ -9,11 +9,13 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/debug_services.h"
 #include "foundation/util/native_path.h"
+#include "foundation/util/whole_file.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 
 #include <algorithm>
 
@@ -34,39 +36,27 @@ QString Plant_Part(int plant)
     return QStringLiteral("\\P") + QString::number(plant);
 }
 
-// Copies source over target_folder + name: the content goes to a temporary file in the
-// target's folder, renamed over the target once complete. An existing target keeps its
-// on-disk spelling.
+// Copies source over target_folder + name, whole (Copy_File_Whole). An existing target keeps
+// its on-disk spelling.
 bool Copy_Whole(const QString& source, const QString& target_folder, const QString& name, QString& error)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) {
-        error = in.errorString();
-        return false;
-    }
-    QSaveFile out(Resolve_Path(target_folder + name));
-    if (!out.open(QIODevice::WriteOnly)) {
-        error = out.errorString();
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(64 * 1024);
-        if (in.error() != QFileDevice::NoError) {
-            error = in.errorString();
-            out.cancelWriting();
-            return false;
-        }
-        if (out.write(chunk) != chunk.size()) {
-            error = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    }
-    if (!out.commit()) {
-        error = out.errorString();
-        return false;
-    }
-    return true;
+    return Copy_File_Whole(source, Resolve_Path(target_folder + name), error);
+}
+
+// What the deliveries keep for the process, on the main object.
+class TDelivery_Memory : public QObject {
+public:
+    struct TPending {
+        QByteArray hash;
+        QSet<int> taken;
+    };
+    QHash<QString, TPending> pending;
+    QHash<int, QSet<QString>> reported;  // plant -> keys reported since it last took a file
+};
+
+TDelivery_Memory& Delivery_Memory(TFrm_Wolk_Main& wolk)
+{
+    return Kept_On<TDelivery_Memory>(wolk, QStringLiteral("qv_delivery_memory"));
 }
 
 // The folder of a window operation with its final slash; empty when the text names no
@@ -88,28 +78,31 @@ int Destination_Plant(int line)
 
 // Sends the staged file to the PLANT of every destination that is a communicating plant.
 bool Send_To_Destinations(TFrm_Wolk_Main& wolk, const TOwned_String_List<TDestination_obj>& list,
-                          const QString& file_name, const QString& log_text)
+                          const QString& file_name, const QString& log_text, TPlant_Delivery* delivery)
 {
+    if (delivery) delivery->Set_Content(Staged_Path(wolk, file_name));
     bool all_sent = true;
     for (const auto& entry : list) {
         const int line = entry.Object ? entry.Object->Dispatcher : Str_To_Int_Def(entry.Text, 0);
         const int plant = Destination_Plant(line);
         if (!Is_Comm_Plant(wolk, plant)) continue;
-        if (!Send_File_To_Plant(wolk, file_name, log_text, plant)) all_sent = false;
+        const bool sent = delivery ? delivery->Send(file_name, log_text, plant)
+                                   : Send_File_To_Plant(wolk, file_name, log_text, plant);
+        if (!sent) all_sent = false;
     }
     return all_sent;
 }
 
-// Deletes the staged file after a distribution where every copy succeeded; otherwise it stays
-// for a later look, with an error line.
-void Finish_Staged(TFrm_Wolk_Main& wolk, const QString& file_name, bool all_sent)
+// Deletes the staged file after a distribution where every copy succeeded, or always with a
+// delivery (the row is sent again); otherwise it stays for a later look, with an error line.
+void Finish_Staged(TFrm_Wolk_Main& wolk, const QString& file_name, bool all_sent, const TPlant_Delivery* delivery)
 {
     if (!Is_Plain_File_Name(file_name)) return;
-    const QString staged = Resolve_Path(Staging_Folder(wolk.Comm_Dir) + file_name);
-    if (all_sent) {
-        if (QFileInfo(staged).isFile()) QFile::remove(staged);
+    if (all_sent || delivery) {
+        Remove_Staged(wolk, file_name);
         return;
     }
+    const QString staged = Staged_Path(wolk, file_name);
     Write_Err_Log(QStringLiteral("Staged file kept, not sent to every plant: ") + staged, Send_Files_Err_Code);
 }
 
@@ -123,7 +116,8 @@ void Remove_Dispatcher(TOwned_String_List<TDestination_obj>& list, int dispatche
 }
 
 bool Export_And_Send_Order(TFrm_Wolk_Main& wolk, const TOwned_String_List<TDestination_obj>& list,
-                           int order_plant, int order_number, int definition, const QString& log_text)
+                           int order_plant, int order_number, int definition, const QString& log_text,
+                           TPlant_Delivery* delivery)
 {
     if (list.Is_Empty()) return true;
     if (wolk.Comm_Dir.trimmed().isEmpty() || !Directory_Exists(wolk.Comm_Dir)) {
@@ -139,16 +133,21 @@ bool Export_And_Send_Order(TFrm_Wolk_Main& wolk, const TOwned_String_List<TDesti
               QString::number(definition));
     const QString staging = Staging_Folder(wolk.Comm_Dir);
     Force_Directories(staging);
-    const bool written = Export_Xml_By_Def(definition, {QString::number(order_plant), QString::number(order_number)},
-                                           staging, name);
+    bool written = false;
+    {
+        // Copied to the plants and removed again: only the copies need to be on disk.
+        TUnsynced_Writes_Scope staged;
+        written = Export_Xml_By_Def(definition, {QString::number(order_plant), QString::number(order_number)},
+                                    staging, name);
+    }
     Debug_Msg(QStringLiteral("after Export xml In Sons") + name);
     if (!written) {
         // Nothing to send; the transfer reported why. A partial file does not stay.
-        Finish_Staged(wolk, name, true);
+        Finish_Staged(wolk, name, true, delivery);
         return false;
     }
-    const bool all_sent = Send_To_Destinations(wolk, list, name, log_text);
-    Finish_Staged(wolk, name, all_sent);
+    const bool all_sent = Send_To_Destinations(wolk, list, name, log_text, delivery);
+    Finish_Staged(wolk, name, all_sent, delivery);
     return all_sent;
 }
 
@@ -189,6 +188,17 @@ QString Broadcast_Folder(const QString& comm_dir)
 QString Head_Office_Rcv_Folder(const QString& comm_dir)
 {
     return Exchange_Folder(comm_dir, QStringLiteral("\\RCV\\"));
+}
+
+QString Staged_Path(const TFrm_Wolk_Main& wolk, const QString& file_name)
+{
+    return Resolve_Path(Staging_Folder(wolk.Comm_Dir) + file_name);
+}
+
+void Remove_Staged(const TFrm_Wolk_Main& wolk, const QString& file_name)
+{
+    const QString path = Staged_Path(wolk, file_name);
+    if (QFileInfo(path).isFile() && QFile::remove(path)) Note_Path_Removed(path);
 }
 
 bool Is_Plain_File_Name(const QString& file_name)
@@ -285,57 +295,147 @@ bool Is_Comm_Plant(const TFrm_Wolk_Main& wolk, int plant)
 
 // ---- sending ----
 
-bool Send_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& file_name, const QString& log_text, int plant)
+// ---- deliveries ----
+
+TPlant_Delivery::TPlant_Delivery(TFrm_Wolk_Main& wolk, const QString& key) : wolk_(wolk), key_(key)
+{
+}
+
+void TPlant_Delivery::Set_Content(const QString& path)
+{
+    QFile f(path);
+    hash_ = f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
+                                        : QByteArray();
+    taken_before_.clear();
+    if (hash_.isEmpty()) return;
+    const TDelivery_Memory& memory = Delivery_Memory(wolk_);
+    const auto it = memory.pending.constFind(key_);
+    if (it != memory.pending.cend() && it->hash == hash_) taken_before_ = it->taken;
+}
+
+bool TPlant_Delivery::Taken_Before(int plant) const
+{
+    return taken_before_.contains(plant);
+}
+
+template <typename Fn>
+bool TPlant_Delivery::Deliver(int plant, Fn&& copy)
+{
+    if (Taken_Before(plant)) return true;
+    QString error;
+    const bool taken = copy(&error);
+    Record(plant, taken, error);
+    return taken;
+}
+
+bool TPlant_Delivery::Send(const QString& file_name, const QString& log_text, int plant)
+{
+    return Deliver(plant, [&](QString* error) { return Send_File_To_Plant(wolk_, file_name, log_text, plant, error); });
+}
+
+bool TPlant_Delivery::Copy(const QString& source_path, const QString& file_name, int plant)
+{
+    return Deliver(plant,
+                   [&](QString* error) { return Copy_File_To_Plant(wolk_, source_path, file_name, plant, error); });
+}
+
+void TPlant_Delivery::Record(int plant, bool taken, const QString& why)
+{
+    TDelivery_Memory& memory = Delivery_Memory(wolk_);
+    if (taken) {
+        taken_.insert(plant);
+        failed_.remove(plant);
+        memory.reported.remove(plant);  // it takes files again
+    } else {
+        failed_.insert(plant, why);
+    }
+}
+
+bool TPlant_Delivery::Finish(const QString& step, const QString& name)
+{
+    TDelivery_Memory& memory = Delivery_Memory(wolk_);
+    if (failed_.isEmpty()) {
+        if (!hash_.isEmpty()) memory.pending.remove(key_);
+        return true;
+    }
+    if (!hash_.isEmpty()) {
+        TDelivery_Memory::TPending& kept = memory.pending[key_];
+        kept.hash = hash_;
+        kept.taken = taken_before_ | taken_;
+    }
+    QStringList reasons;
+    for (auto it = failed_.cbegin(); it != failed_.cend(); ++it) {
+        QSet<QString>& reported = memory.reported[it.key()];
+        if (reported.contains(key_)) continue;
+        reported.insert(key_);
+        reasons << QStringLiteral("plant ") + QString::number(it.key()) + QStringLiteral(": ") + it.value();
+    }
+    if (!reasons.isEmpty())
+        Write_Err_Log(step + QStringLiteral(" not sent, kept for the next run: ") + name + QStringLiteral(" (") +
+                          reasons.join(QStringLiteral("; ")) + ')',
+                      Send_Files_Err_Code);
+    return false;
+}
+
+// ---- sending ----
+
+bool Send_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& file_name, const QString& log_text, int plant,
+                        QString* error)
 {
     if (!Is_Plain_File_Name(file_name)) {
-        Write_Err_Log(QStringLiteral("Refused file name: \"") + file_name + QStringLiteral("\" for plant:") +
-                          QString::number(plant),
-                      Send_Files_Err_Code);
+        const QString text = QStringLiteral("Refused file name: \"") + file_name + QStringLiteral("\" for plant:") +
+                             QString::number(plant);
+        if (error) *error = text;
+        else Write_Err_Log(text, Send_Files_Err_Code);
         return false;
     }
-    const QString source = Resolve_Path(Staging_Folder(wolk.Comm_Dir) + file_name);
-    if (!Copy_File_To_Plant(wolk, source, file_name, plant)) return false;
+    if (!Copy_File_To_Plant(wolk, Staged_Path(wolk, file_name), file_name, plant, error)) return false;
     wolk.Log_srv(log_text + ' ' + file_name + QStringLiteral("sent to plant:") + QString::number(plant),
                  QStringLiteral("SEND_FILES"));
     return true;
 }
 
-bool Copy_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& source_path, const QString& file_name, int plant)
+bool Copy_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& source_path, const QString& file_name, int plant,
+                        QString* error)
 {
     const QString target_folder = Plant_Xmt_Folder(wolk.Comm_Dir, plant);
-    QString error = QStringLiteral("not a plain file name");
-    if (Is_Plain_File_Name(file_name) && Copy_Whole(source_path, target_folder, file_name, error)) return true;
-    Write_Err_Log(QStringLiteral("Copy failed From:") + source_path + QStringLiteral("  To:") + target_folder + file_name +
-                      QStringLiteral(" : ") + error,
-                  Send_Files_Err_Code);
+    QString why = QStringLiteral("not a plain file name");
+    if (Is_Plain_File_Name(file_name) && Copy_Whole(source_path, target_folder, file_name, why)) return true;
+    const QString text = QStringLiteral("Copy failed From:") + source_path + QStringLiteral("  To:") + target_folder +
+                         file_name + QStringLiteral(" : ") + why;
+    if (error) *error = text;
+    else Write_Err_Log(text, Send_Files_Err_Code);
     return false;
 }
 
-bool Send_Xml_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int excluded_dispatcher, const QString& file_name)
+bool Send_Xml_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int excluded_dispatcher, const QString& file_name,
+                      TPlant_Delivery* delivery)
 {
     TOwned_String_List<TDestination_obj> sons;
     Load_Destinations(dispatcher, excluded_dispatcher, false, sons);
-    const bool all_sent = Send_To_Destinations(wolk, sons, file_name, QStringLiteral("file to Sons "));
-    Finish_Staged(wolk, file_name, all_sent);
+    const bool all_sent = Send_To_Destinations(wolk, sons, file_name, QStringLiteral("file to Sons "), delivery);
+    Finish_Staged(wolk, file_name, all_sent, delivery);
     return all_sent;
 }
 
-bool Send_Orders_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number, int definition)
+bool Send_Orders_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number, int definition,
+                         TPlant_Delivery* delivery)
 {
     TOwned_String_List<TDestination_obj> sons;
     Load_Destinations(dispatcher, 0, false, sons);
-    return Export_And_Send_Order(wolk, sons, order_plant, order_number, definition, QStringLiteral("file"));
+    return Export_And_Send_Order(wolk, sons, order_plant, order_number, definition, QStringLiteral("file"), delivery);
 }
 
 bool Send_orders_To_Brothers(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number,
-                             int definition, bool include_itself)
+                             int definition, bool include_itself, TPlant_Delivery* delivery)
 {
     int master = 0;
     Get_Int_Fld(Tbl_Dispatcher_Destinations, dispatcher, QStringLiteral("MASTER_DISPATCHER"), master);
     TOwned_String_List<TDestination_obj> brothers;
     Load_Destinations(master, 0, true, brothers);
     if (!include_itself) Remove_Dispatcher(brothers, dispatcher);
-    return Export_And_Send_Order(wolk, brothers, order_plant, order_number, definition, QStringLiteral("File"));
+    return Export_And_Send_Order(wolk, brothers, order_plant, order_number, definition, QStringLiteral("File"),
+                                 delivery);
 }
 
 // ---- the window's file operations ----
@@ -353,6 +453,7 @@ bool Copy_From_To(const QString& source_folder, const QString& target_folder)
     bool all_copied = true;
     const QStringList names = QDir(source).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
+        if (Is_Partial_File_Name(name)) continue;  // still being written
         QString error;
         if (Copy_Whole(source + name, target, name, error)) continue;
         Write_Err_Log(QStringLiteral("Copy failed From:") + source + name + QStringLiteral("  To:") + target + name +
@@ -392,8 +493,8 @@ bool Send_data_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, const QString& file
 {
     TOwned_String_List<TDestination_obj> sons;
     Load_Destinations(dispatcher, 0, false, sons);
-    const bool all_sent = Send_To_Destinations(wolk, sons, file_name, QStringLiteral("File"));
-    Finish_Staged(wolk, file_name, all_sent);
+    const bool all_sent = Send_To_Destinations(wolk, sons, file_name, QStringLiteral("File"), nullptr);
+    Finish_Staged(wolk, file_name, all_sent, nullptr);
     return all_sent;
 }
 
@@ -404,7 +505,7 @@ bool Send_data_To_Brothers(TFrm_Wolk_Main& wolk, int dispatcher, bool include_it
     TOwned_String_List<TDestination_obj> brothers;
     Load_Destinations(master, 0, true, brothers);
     if (!include_itself) Remove_Dispatcher(brothers, dispatcher);
-    const bool all_sent = Send_To_Destinations(wolk, brothers, file_name, QStringLiteral("File"));
-    Finish_Staged(wolk, file_name, all_sent);
+    const bool all_sent = Send_To_Destinations(wolk, brothers, file_name, QStringLiteral("File"), nullptr);
+    Finish_Staged(wolk, file_name, all_sent, nullptr);
     return all_sent;
 }

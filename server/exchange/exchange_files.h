@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
+#include <QMap>
+#include <QObject>
+#include <QSet>
 #include <QString>
 
 class TFrm_Wolk_Main;
@@ -16,6 +20,10 @@ QString Plant_Rcv_Folder(const QString& comm_dir, int plant);   // \P<plant>\RCV
 QString Plant_Trc_Folder(const QString& comm_dir, int plant);   // \P<plant>\TRC\ : trace copies
 QString Broadcast_Folder(const QString& comm_dir);              // \xmt\ : to every plant
 QString Head_Office_Rcv_Folder(const QString& comm_dir);        // \RCV\ : the head office's own import
+
+// The staging folder's file of that name, and its removal (when it is there).
+QString Staged_Path(const TFrm_Wolk_Main& wolk, const QString& file_name);
+void Remove_Staged(const TFrm_Wolk_Main& wolk, const QString& file_name);
 
 // A plain file name: not empty, no path separator, no drive mark, not "." or "..". Routines
 // that place a file in a folder refuse any other name.
@@ -59,21 +67,77 @@ bool Plants_List_Has_Plant(const QString& plants_list, int plant);
 // Whether the plant is in Lst_Comm_Plants (its folder existed when the list was loaded).
 bool Is_Comm_Plant(const TFrm_Wolk_Main& wolk, int plant);
 
-// Copies the staged file into the plant's XMT folder (whole: written under a temporary name
-// there and renamed over the target), then logs log_text + " " + file + "sent to plant:" +
-// plant ("SEND_FILES"). A failed copy is written to the error log and gives false.
-bool Send_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& file_name, const QString& log_text, int plant);
-// The same copy from any file (source_path, a native path) to the plant's XMT folder under
-// file_name, without the log line; a failed copy is written to the error log.
-bool Copy_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& source_path, const QString& file_name, int plant);
+// An object the exchange keeps for the process on the main object (owner), under its name;
+// made at the first call.
+template <typename T>
+T& Kept_On(QObject& owner, const QString& name)
+{
+    if (auto* kept = dynamic_cast<T*>(owner.findChild<QObject*>(name, Qt::FindDirectChildrenOnly))) return *kept;
+    auto* kept = new T;
+    kept->setObjectName(name);
+    kept->setParent(&owner);
+    return *kept;
+}
 
-// Routing over code table 3208. Each returns whether every copy succeeded; the staged file is
-// deleted only then (otherwise it stays in the staging folder, reported). The order exports
-// write nothing when Comm_Dir is not set or not there (reported).
-bool Send_Xml_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int excluded_dispatcher, const QString& file_name);
-bool Send_Orders_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number, int definition);
+// One file on its way to plants in an exchange run. What it learns is kept for the process (on
+// the main object) under its key while some plant has not taken the file: a plant that took
+// the same content in an earlier run is not sent it again (a changed content goes to every
+// plant again). A plant's failure is reported once per key until that plant takes a file again.
+class TPlant_Delivery {
+public:
+    TPlant_Delivery(TFrm_Wolk_Main& wolk, const QString& key);
+
+    // The content to deliver, once written (a native path); without it no plant is skipped.
+    void Set_Content(const QString& path);
+    // Whether the plant took this content in an earlier run.
+    bool Taken_Before(int plant) const;
+    // The staged file to the plant (as Send_File_To_Plant) unless it took it before; false when
+    // the copy failed (not reported here).
+    bool Send(const QString& file_name, const QString& log_text, int plant);
+    // A file from any path into the plant's folder under file_name, without the log line.
+    bool Copy(const QString& source_path, const QString& file_name, int plant);
+    // An outcome found elsewhere (a file written straight into the plant's folder).
+    void Record(int plant, bool taken, const QString& why);
+
+    // Ends the run's delivery: true when no plant failed, and the key is forgotten (once there
+    // was content). Else kept; the failures not reported before are written to the error log
+    // as one line: step + " not sent, kept for the next run: " + name + " (plant p: reason...)".
+    bool Finish(const QString& step, const QString& name);
+
+private:
+    template <typename Fn>
+    bool Deliver(int plant, Fn&& copy);
+
+    TFrm_Wolk_Main& wolk_;
+    QString key_;
+    QByteArray hash_;
+    QSet<int> taken_before_;
+    QSet<int> taken_;
+    QMap<int, QString> failed_;  // plant -> reason
+};
+
+// Copies the staged file into the plant's XMT folder (whole: written under a name no reader
+// takes there and renamed over the target), then logs log_text + " " + file + "sent to plant:" +
+// plant ("SEND_FILES"). A failed copy gives false; it is written to the error log unless the
+// caller takes the reason (error).
+bool Send_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& file_name, const QString& log_text, int plant,
+                        QString* error = nullptr);
+// The same copy from any file (source_path, a native path) to the plant's XMT folder under
+// file_name, without the log line.
+bool Copy_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& source_path, const QString& file_name, int plant,
+                        QString* error = nullptr);
+
+// Routing over code table 3208. Each returns whether every copy succeeded. Without a delivery
+// the staged file is deleted only then (otherwise it stays in the staging folder, reported);
+// with one, the copies go through it (failures for it to report) and the staged file is always
+// deleted: the row stays to send and its file is written again. The order exports write nothing
+// when Comm_Dir is not set or not there (reported).
+bool Send_Xml_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int excluded_dispatcher, const QString& file_name,
+                      TPlant_Delivery* delivery = nullptr);
+bool Send_Orders_To_Sons(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number, int definition,
+                         TPlant_Delivery* delivery = nullptr);
 bool Send_orders_To_Brothers(TFrm_Wolk_Main& wolk, int dispatcher, int order_plant, int order_number,
-                             int definition, bool include_itself);
+                             int definition, bool include_itself, TPlant_Delivery* delivery = nullptr);
 
 // The window's file operations (no job calls them). An empty folder text is refused.
 bool Copy_From_To(const QString& source_folder, const QString& target_folder);  // every file

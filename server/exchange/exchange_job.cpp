@@ -23,13 +23,16 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
+#include "foundation/util/whole_file.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -87,41 +90,89 @@ int Plant_Of(const TOwned_String_List<TObj_Plant>::TEntry& entry)
     return entry.Object ? entry.Object->plant : Str_To_Int_Def(entry.Text, 0);
 }
 
-// Opens the step's query and runs each row's work in batches of transactions (the marks of
-// many independent rows); rows marked before a failure keep their mark.
+// One run of the job is bounded: after about this many rows or this long it goes back to the
+// main loop, and the next run goes on where this one stopped.
+constexpr int Run_Rows = 500;
+constexpr double Run_Seconds = 5;
+
+class TRun_Budget {
+public:
+    TRun_Budget() : deadline_(Now() + Run_Seconds / Secs_Per_Day) {}
+    bool Spent() const { return rows_ >= Run_Rows || Now() >= deadline_; }
+    void Take() { ++rows_; }
+
+private:
+    TDateTime deadline_;
+    int rows_ = 0;
+};
+
+using TRow_Key = std::vector<qint64>;
+
+// The steps that a backlog can hold up; a run that the budget ends in one of them starts the
+// next run with the step after it, so that no backlog holds the others.
+enum TBacklog_Step { Step_Customers, Step_Contracts, Step_Sites, Step_Work_Plans, Step_Orders, Step_Broadcast,
+                     Backlog_Steps };
+enum TCursor_Id { Cursor_Temp_Tickets = Backlog_Steps, Cursor_Requests };
+
+// What the job keeps between its runs, on the main object: where each step stopped.
+class TJob_State : public QObject {
+public:
+    int next_step = Step_Customers;
+    QHash<int, TRow_Key> cursors;  // step -> key of the last row done in a run the budget ended
+    QString broadcast_cursor;      // the same for the broadcast: the last name done
+};
+
+// One run's view of the job: its budget and the kept state.
+struct TRun {
+    TFrm_Wolk_Main& wolk;
+    TJob_State& state;
+    TRun_Budget budget;
+};
+
+// Opens the step's query (ordered by keys) and runs each row's work from the row after the
+// step's cursor on while the run's budget lasts, in batches of transactions (the marks of many
+// independent rows); rows marked before a failure keep their mark. false when the budget ended
+// the step: the cursor then holds the last row done and the next run goes on after it.
 template <typename Fn>
-bool For_Each_Row(TDRXQVQuery& q, Fn&& each_row)
+bool For_Each_Row(TRun& run, int step, TDRXQVQuery& q, const QStringList& keys, Fn&& each_row)
 {
     q.Open();
+    const auto kept = run.state.cursors.constFind(step);
+    const std::optional<TRow_Key> after =
+        kept == run.state.cursors.cend() ? std::nullopt : std::optional<TRow_Key>(*kept);
+    run.state.cursors.remove(step);
+    std::optional<TRow_Key> last;
+    bool done = true;
     TBatch_Transaction batch(*q.Connection());
     try {
         for (q.First(); !q.Eof(); q.Next()) {
+            TRow_Key key;
+            for (const QString& field : keys) key.push_back(q.FieldByName(field).AsLargeInt());
+            if (after && key <= *after) continue;
+            if (run.budget.Spent()) {
+                done = false;
+                break;
+            }
+            run.budget.Take();
             batch.Next_Row();
             each_row(q);
+            last = std::move(key);
         }
         batch.Commit();
     } catch (...) {
         batch.Commit_Before_Error();
+        if (const std::optional<TRow_Key> stop = last ? last : after) run.state.cursors.insert(step, *stop);
         throw;
     }
-    return !q.IsEmpty();
+    if (!done)
+        if (const std::optional<TRow_Key> stop = last ? last : after) run.state.cursors.insert(step, *stop);
+    return done;
 }
 
 // A row that stays marked for sending: its file did not reach every plant it goes to.
 void Report_Unsent(const QString& step, const QString& name, const QString& why)
 {
     Write_Err_Log(step + u" not sent, kept for the next run: "_s + name + u" ("_s + why + u')', Job_Exchange);
-}
-
-QString Staged_Path(const TFrm_Wolk_Main& wolk, const QString& name)
-{
-    return Resolve_Path(Staging_Folder(wolk.Comm_Dir) + name);
-}
-
-void Remove_Staged(const TFrm_Wolk_Main& wolk, const QString& name)
-{
-    const QString path = Staged_Path(wolk, name);
-    if (QFileInfo(path).isFile()) QFile::remove(path);
 }
 
 // Writes the export into the staging folder; false (reported, nothing left there) when no file
@@ -135,7 +186,11 @@ bool Export_Staged(const TFrm_Wolk_Main& wolk, int definition, const QStringList
     }
     const QString staging = Staging_Folder(wolk.Comm_Dir);
     Force_Directories(staging);
-    if (Export_Xml_By_Def(definition, params, staging, name)) return true;
+    {
+        // Copied to the plants and removed again: only the copies need to be on disk.
+        TUnsynced_Writes_Scope staged;
+        if (Export_Xml_By_Def(definition, params, staging, name)) return true;
+    }
     Remove_Staged(wolk, name);
     Report_Unsent(step, name, u"the export wrote no file"_s);
     return false;
@@ -167,11 +222,13 @@ void Queue_Requests(const QList<int>& stations, int op_code, int key)
 
 // ---- 2. temporary tickets to the requested plant ----
 
-void Export_Temp_Tickets(TFrm_Wolk_Main& wolk)
+void Export_Temp_Tickets(TRun& run)
 {
+    TFrm_Wolk_Main& wolk = run.wolk;
     TDRXQVQuery q;
-    Prepare(q, u" Select * from ZU_SHD_TEMP  Where SDT_SHD_PLANT=0 and SDT_REQ_PLANT <> 0 and SDT_DISPATCHER > -9999999"_s);
-    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+    Prepare(q, u" Select * from ZU_SHD_TEMP  Where SDT_SHD_PLANT=0 and SDT_REQ_PLANT <> 0 and SDT_DISPATCHER > -9999999"
+               " order by SDT_DISPATCHER, SDT_DATE"_s);
+    For_Each_Row(run, Cursor_Temp_Tickets, q, {u"SDT_DISPATCHER"_s, u"SDT_DATE"_s}, [&wolk](const TDRXQVQuery& row) {
         int plant = Int_Of(row, u"SDT_REQ_PLANT"_s);
         if (plant <= -999999999) return;
         const int dispatcher = Int_Of(row, u"SDT_DISPATCHER"_s);
@@ -189,13 +246,13 @@ void Export_Temp_Tickets(TFrm_Wolk_Main& wolk)
         if (Is_Comm_Plant(wolk, plant)) {
             const QString name = u"P"_s + Num(dispatcher) + u'_' + Num(date) + u".XML"_s;
             wolk.Log_srv(u"SHD_TEMP EXPORT :"_s + name + u", using table :"_s + Num(wolk.SDT_XML_E), Export_Category);
-            const bool written = Export_Xml_By_Def(wolk.SDT_XML_E, {Num(dispatcher), Num(date)},
-                                                   Plant_Xmt_Folder(wolk.Comm_Dir, plant), name);
+            const QString folder = Plant_Xmt_Folder(wolk.Comm_Dir, plant);
+            const bool written = Export_Xml_By_Def(wolk.SDT_XML_E, {Num(dispatcher), Num(date)}, folder, name);
             Debug_Msg(u"after Export xml "_s + name);
-            if (!written) {
-                Report_Unsent(u"SHD_TEMP EXPORT"_s, name, u"the export wrote no file for plant "_s + Num(plant));
-                return;
-            }
+            // Written straight into the plant's folder: reported once until the plant takes a file.
+            TPlant_Delivery delivery(wolk, name);
+            delivery.Record(plant, written, u"the export wrote no file into "_s + folder);
+            if (!delivery.Finish(u"SHD_TEMP EXPORT"_s, name)) return;
         }
         Run_Sql(u" Update ZU_SHD_TEMP  SET SDT_SHD_PLANT=-1  WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, key);
     });
@@ -227,31 +284,32 @@ void Delete_Cancelled_Temp_Tickets()
 
 // ---- 4. communication requests as "R" files ----
 
-// Lists the requests whose file reached every station they go to; the others wait.
-void Send_Comm_Requests(TFrm_Wolk_Main& wolk, QSet<int>& handed_over)
+// Lists the requests whose file reached every station they go to; the others wait. A file that
+// some plant did not take goes again, under the run's name, only to the plants that did not.
+void Send_Comm_Requests(TRun& run, QSet<int>& handed_over)
 {
+    TFrm_Wolk_Main& wolk = run.wolk;
     const QString step = u"request EXPORT"_s;
     TDRXQVQuery q;
-    Prepare(q, u" Select * from ZU_COMM_REQ  Where CRQ_OP_CODE >= 1000 "_s);
-    q.Open();
-    for (q.First(); !q.Eof(); q.Next()) {
-        const int number = Int_Of(q, u"CRQ_NUMBER"_s);
-        const int station = Int_Of(q, u"CRQ_STATION"_s);
+    Prepare(q, u" Select * from ZU_COMM_REQ  Where CRQ_OP_CODE >= 1000  order by CRQ_NUMBER"_s);
+    For_Each_Row(run, Cursor_Requests, q, {u"CRQ_NUMBER"_s}, [&](const TDRXQVQuery& row) {
+        const int number = Int_Of(row, u"CRQ_NUMBER"_s);
+        const int station = Int_Of(row, u"CRQ_STATION"_s);
         const TDateTime now = Now();
         const int time_units = static_cast<int>(std::floor(Time_Of(now) * 100000));
         const QString name = u"R"_s + Num(number) + u'_' + Num(Day_Number(now)) + u'_' + Num(time_units) + u".XML"_s;
         wolk.Log_srv(u"request EXPORT :"_s + name + u", using table :"_s + Num(wolk.comm_req_xnl_e), Export_Category);
-        if (!Export_Staged(wolk, wolk.comm_req_xnl_e, {Num(number)}, name, step)) continue;
-        bool all_sent = true;
+        if (!Export_Staged(wolk, wolk.comm_req_xnl_e, {Num(number)}, name, step)) return;
+        TPlant_Delivery delivery(wolk, u"R"_s + Num(number));
+        delivery.Set_Content(Staged_Path(wolk, name));
         for (const auto& entry : wolk.Lst_Comm_Plants) {
             const int plant = Plant_Of(entry);
             if (station > 0 && plant != station) continue;
-            if (!Send_File_To_Plant(wolk, name, u"file"_s, plant)) all_sent = false;
+            delivery.Send(name, u"file"_s, plant);
         }
         Remove_Staged(wolk, name);
-        if (all_sent) handed_over.insert(number);
-        else Report_Unsent(step, name, u"a copy failed"_s);
-    }
+        if (delivery.Finish(step, name)) handed_over.insert(number);
+    });
 }
 
 // ---- 6. customers ----
@@ -299,23 +357,19 @@ void Export_Customer(TFrm_Wolk_Main& wolk, int code, int former, bool supplier)
 
     if (!Export_Staged(wolk, wolk.Cust_XML_E, {Num(code)}, name, step)) return;
     const bool queue = Queue_Requests_Enabled();
+    const QString staged = Staged_Path(wolk, name);
+    TPlant_Delivery delivery(wolk, name);
+    delivery.Set_Content(staged);
     QList<int> unrelated;
-    bool all_sent = true;
     for (const auto& entry : wolk.Lst_Comm_Plants) {
         const int plant = Plant_Of(entry);
         if (plant == former) continue;  // the plant the change came from
-        Debug_Msg(u"From:"_s + Staged_Path(wolk, name) + u"  To:"_s + Plant_Xmt_Folder(wolk.Comm_Dir, plant));
-        if (Plants_List_Has_Plant(plants, plant)) {
-            if (!Send_File_To_Plant(wolk, name, u"Cust File"_s, plant)) all_sent = false;
-        } else if (queue) {
-            unrelated << plant;
-        }
+        if (Debug_Mode == 0) Debug_Msg(u"From:"_s + staged + u"  To:"_s + Plant_Xmt_Folder(wolk.Comm_Dir, plant));
+        if (Plants_List_Has_Plant(plants, plant)) delivery.Send(name, u"Cust File"_s, plant);
+        else if (queue) unrelated << plant;
     }
     Remove_Staged(wolk, name);
-    if (!all_sent) {
-        Report_Unsent(step, name, u"a copy failed"_s);
-        return;
-    }
+    if (!delivery.Finish(step, name)) return;
     // The requests and the mark go together: a mark that fails queues nothing.
     TScoped_Transaction row(*Main_Db_Object);
     Queue_Requests(unrelated, Op_Send_Customer, code);
@@ -323,11 +377,12 @@ void Export_Customer(TFrm_Wolk_Main& wolk, int code, int former, bool supplier)
     row.Commit();
 }
 
-void Export_Customers(TFrm_Wolk_Main& wolk)
+bool Export_Customers(TRun& run)
 {
+    TFrm_Wolk_Main& wolk = run.wolk;
     TDRXQVQuery q;
-    Prepare(q, u" Select * from ZU_SUP_CUS  Where CST_XMT_STATUS >= 0 "_s);
-    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+    Prepare(q, u" Select * from ZU_SUP_CUS  Where CST_XMT_STATUS >= 0  order by SUPPLIER_CUSTOMER_CODE"_s);
+    return For_Each_Row(run, Step_Customers, q, {u"SUPPLIER_CUSTOMER_CODE"_s}, [&wolk](const TDRXQVQuery& row) {
         Export_Customer(wolk, Int_Of(row, u"SUPPLIER_CUSTOMER_CODE"_s), Int_Of(row, u"CST_XMT_STATUS"_s),
                         row.FieldByName(u"SUPPLIER"_s).AsString().trimmed() == u"T"_s);
     });
@@ -349,8 +404,9 @@ void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer,
     wolk.Log_srv(u"Contract EXPORT :"_s + name + u", using table :"_s + Num(wolk.CONTRACT_XML_E), Export_Category);
     if (!Export_Staged(wolk, wolk.CONTRACT_XML_E, {Num(number)}, name, step)) return;
     const bool queue = Queue_Requests_Enabled();
+    TPlant_Delivery delivery(wolk, name);
+    delivery.Set_Content(Staged_Path(wolk, name));
     QList<int> unrelated;
-    bool all_sent = true;
     for (const auto& entry : wolk.Lst_Comm_Plants) {
         const int plant = Plant_Of(entry);
         bool to_plant = false;
@@ -360,13 +416,10 @@ void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer,
         } else if (branch != 0) {
             to_plant = plant == branch;
         }
-        if (to_plant && !Send_File_To_Plant(wolk, name, u"Contract File"_s, plant)) all_sent = false;
+        if (to_plant) delivery.Send(name, u"Contract File"_s, plant);
     }
     Remove_Staged(wolk, name);
-    if (!all_sent) {
-        Report_Unsent(step, name, u"a copy failed"_s);
-        return;
-    }
+    if (!delivery.Finish(step, name)) return;
     TScoped_Transaction row(*Main_Db_Object);
     Queue_Requests(unrelated, Op_Send_Contract, number);
     Run_Sql(u" update ZU_CONTRACTS set CTR_XMT_STATUS = -1 Where CTR_NUMBER = :N and CTR_XMT_STATUS = :read"_s,
@@ -374,11 +427,12 @@ void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer,
     row.Commit();
 }
 
-void Export_Contracts(TFrm_Wolk_Main& wolk)
+bool Export_Contracts(TRun& run)
 {
+    TFrm_Wolk_Main& wolk = run.wolk;
     TDRXQVQuery q;
-    Prepare(q, u" Select * from ZU_CONTRACTS  Where CTR_XMT_STATUS >= 0 "_s);
-    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+    Prepare(q, u" Select * from ZU_CONTRACTS  Where CTR_XMT_STATUS >= 0  order by CTR_NUMBER"_s);
+    return For_Each_Row(run, Step_Contracts, q, {u"CTR_NUMBER"_s}, [&wolk](const TDRXQVQuery& row) {
         Export_Contract(wolk, Int_Of(row, u"CTR_NUMBER"_s), Int_Of(row, u"CTR_BRANCH"_s), Int_Of(row, u"CTR_CUSTOMER"_s),
                         Int_Of(row, u"CTR_XMT_STATUS"_s));
     });
@@ -404,25 +458,25 @@ void Export_Site(TFrm_Wolk_Main& wolk, int branch, int account, int number, int 
     }
     wolk.Log_srv(u"site EXPORT :"_s + name + u", using table :"_s + Num(wolk.site_xml_e), Export_Category);
     if (!Export_Staged(wolk, wolk.site_xml_e, {Num(branch), Num(account), Num(number)}, name, step)) return;
-    bool all_sent = true;
+    TPlant_Delivery delivery(wolk, name);
+    delivery.Set_Content(Staged_Path(wolk, name));
     for (const auto& entry : wolk.Lst_Comm_Plants) {
         const int plant = Plant_Of(entry);
         if (plant == former || !Plants_List_Has_Plant(plants, plant)) continue;
-        if (!Send_File_To_Plant(wolk, name, u"Site File"_s, plant)) all_sent = false;
+        delivery.Send(name, u"Site File"_s, plant);
     }
     Remove_Staged(wolk, name);
-    if (!all_sent) {
-        Report_Unsent(step, name, u"a copy failed"_s);
-        return;
-    }
-    mark();
+    if (delivery.Finish(step, name)) mark();
 }
 
-void Export_Sites(TFrm_Wolk_Main& wolk)
+bool Export_Sites(TRun& run)
 {
+    TFrm_Wolk_Main& wolk = run.wolk;
     TDRXQVQuery q;
-    Prepare(q, u" Select * from ZU_SITES  Where SITE_XMT_STATUS >= 0 "_s);
-    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+    Prepare(q, u" Select * from ZU_SITES  Where SITE_XMT_STATUS >= 0  order by SITE_ACC_BRANCH, SITE_ACCOUNT_NO, "
+               "SITE_NUMBER"_s);
+    return For_Each_Row(run, Step_Sites, q, {u"SITE_ACC_BRANCH"_s, u"SITE_ACCOUNT_NO"_s, u"SITE_NUMBER"_s},
+                        [&wolk](const TDRXQVQuery& row) {
         Export_Site(wolk, Int_Of(row, u"SITE_ACC_BRANCH"_s), Int_Of(row, u"SITE_ACCOUNT_NO"_s),
                     Int_Of(row, u"SITE_NUMBER"_s), Int_Of(row, u"SITE_XMT_STATUS"_s));
     });
@@ -442,25 +496,23 @@ void Export_Work_Plan(TFrm_Wolk_Main& wolk, int truck, int serial, int dispatche
         mark();
         return;
     }
-    if (!Export_Staged(wolk, wolk.truck_work_plan_exp_tbl, {Num(truck), Num(serial)}, name, u"Work plan EXPORT"_s))
-        return;
+    const QString step = u"Work plan EXPORT"_s;
+    if (!Export_Staged(wolk, wolk.truck_work_plan_exp_tbl, {Num(truck), Num(serial)}, name, step)) return;
     int master = 0;
     Get_Int_Fld(Tbl_Dispatcher_Destinations, dispatcher, u"MASTER_DISPATCHER"_s, master);
-    // Sends to the plants and deletes the staged file; one that a plant could not take stays.
-    const bool all_sent = master == 0 ? Send_Xml_To_Sons(wolk, dispatcher, 0, name)
-                                      : Send_Xml_To_Sons(wolk, master, former, name);
-    if (!all_sent) {
-        Report_Unsent(u"Work plan EXPORT"_s, name, u"a copy failed"_s);
-        return;
-    }
-    mark();
+    // Sends to the plants and deletes the staged file.
+    TPlant_Delivery delivery(wolk, name);
+    if (master == 0) Send_Xml_To_Sons(wolk, dispatcher, 0, name, &delivery);
+    else Send_Xml_To_Sons(wolk, master, former, name, &delivery);
+    if (delivery.Finish(step, name)) mark();
 }
 
-void Export_Work_Plans(TFrm_Wolk_Main& wolk)
+bool Export_Work_Plans(TRun& run)
 {
+    TFrm_Wolk_Main& wolk = run.wolk;
     TDRXQVQuery q;
-    Prepare(q, u" Select * from ZU_TRC_WORK_PLAN  WHERE TWP_XMT_STATUS >= 0 "_s);
-    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+    Prepare(q, u" Select * from ZU_TRC_WORK_PLAN  WHERE TWP_XMT_STATUS >= 0  order by TWP_TRUCK_ID, TWP_SERIAL"_s);
+    return For_Each_Row(run, Step_Work_Plans, q, {u"TWP_TRUCK_ID"_s, u"TWP_SERIAL"_s}, [&wolk](const TDRXQVQuery& row) {
         Export_Work_Plan(wolk, Int_Of(row, u"TWP_TRUCK_ID"_s), Int_Of(row, u"TWP_SERIAL"_s),
                          Int_Of(row, u"TWP_DISPATCHER"_s), Int_Of(row, u"TWP_XMT_STATUS"_s));
     });
@@ -480,13 +532,16 @@ void Export_Order(TFrm_Wolk_Main& wolk, int plant, int number, int dispatcher, c
     const int definition = full ? wolk.Order_XML_E_long : wolk.Order_XML_E_short;
     const bool include_itself = former == (full ? u"F"_s : u"D"_s);
     wolk.Log_srv(u"ORDERS EXPORT :"_s + Num(number) + u", using table :"_s + Num(definition), Export_Category);
+    const QString step = u"ORDERS EXPORT"_s;
+    const QString name = u"O"_s + Num(plant) + u'_' + Num(number) + u".XML"_s;
     // Each exports and sends when there is a plant to send to; false when a file did not get out.
+    TPlant_Delivery delivery(wolk, name);
     const bool all_sent = Is_Master_Dispatcher(dispatcher)
-        ? Send_Orders_To_Sons(wolk, dispatcher, plant, number, definition)
-        : Send_orders_To_Brothers(wolk, dispatcher, plant, number, definition, include_itself);
+        ? Send_Orders_To_Sons(wolk, dispatcher, plant, number, definition, &delivery)
+        : Send_orders_To_Brothers(wolk, dispatcher, plant, number, definition, include_itself, &delivery);
+    if (!delivery.Finish(step, name)) return;
     if (!all_sent) {
-        Report_Unsent(u"ORDERS EXPORT"_s, u"O"_s + Num(plant) + u'_' + Num(number) + u".XML"_s,
-                      u"the export or a copy failed"_s);
+        Report_Unsent(step, name, u"the export failed"_s);
         return;
     }
     Run_Sql(u" Update ZU_ORDERS  SET COR_UPDATE_CENTER = 'T' WHERE COR_PLANT=:P AND COR_NUMBER=:N "
@@ -494,11 +549,12 @@ void Export_Order(TFrm_Wolk_Main& wolk, int plant, int number, int dispatcher, c
             {{u"P"_s, plant}, {u"N"_s, number}, {u"read"_s, former}});
 }
 
-void Export_Orders(TFrm_Wolk_Main& wolk)
+bool Export_Orders(TRun& run)
 {
+    TFrm_Wolk_Main& wolk = run.wolk;
     TDRXQVQuery q;
-    Prepare(q, u" Select * from ZU_ORDERS WHERE COR_UPDATE_CENTER < 'T'"_s);
-    For_Each_Row(q, [&wolk](const TDRXQVQuery& row) {
+    Prepare(q, u" Select * from ZU_ORDERS WHERE COR_UPDATE_CENTER < 'T' order by COR_PLANT, COR_NUMBER"_s);
+    return For_Each_Row(run, Step_Orders, q, {u"COR_PLANT"_s, u"COR_NUMBER"_s}, [&wolk](const TDRXQVQuery& row) {
         Export_Order(wolk, Int_Of(row, u"COR_PLANT"_s), Int_Of(row, u"COR_NUMBER"_s), Int_Of(row, u"COR_DISPATCHER"_s),
                      Right_Trimmed(row.FieldByName(u"COR_UPDATE_CENTER"_s).AsString()));
     });
@@ -506,57 +562,95 @@ void Export_Orders(TFrm_Wolk_Main& wolk)
 
 // ---- 12. broadcast ----
 
-void Broadcast_Files(TFrm_Wolk_Main& wolk)
+// The order Find_Ready_Files gives: by name without regard to case, then with.
+bool Name_Before(const QString& a, const QString& b)
 {
-    if (wolk.Comm_Dir.trimmed().isEmpty()) return;  // no exchange tree: no broadcast folder
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
+// Every ready file of the broadcast folder to every plant, in name order from the name after
+// the one a budget-ended run stopped at; false when the budget ended it.
+bool Broadcast_Files(TRun& run)
+{
+    TFrm_Wolk_Main& wolk = run.wolk;
+    if (wolk.Comm_Dir.trimmed().isEmpty()) return true;  // no exchange tree: no broadcast folder
     const QString folder = Broadcast_Folder(wolk.Comm_Dir);
     const QStringList files = Find_Ready_Files(folder, u"*.*"_s);
     if (!wolk.run_as_service) {
         wolk.lbx_broadcast.Clear();
         for (const QString& file : files) wolk.lbx_broadcast.Add(file);
     }
+    const QString after = std::exchange(run.state.broadcast_cursor, QString());
+    QString last;
     QString name;
     try {
         for (const QString& file : files) {
+            if (!after.isEmpty() && !Name_Before(after, file)) continue;
+            if (run.budget.Spent()) {
+                run.state.broadcast_cursor = last.isEmpty() ? after : last;
+                return false;
+            }
+            run.budget.Take();
+            last = file;
             name = file.toUpper();
-            bool all_sent = true;
+            TPlant_Delivery delivery(wolk, u"broadcast "_s + file);
+            delivery.Set_Content(folder + file);
             for (const auto& entry : wolk.Lst_Comm_Plants) {
                 const int plant = Plant_Of(entry);
-                if (!Copy_File_To_Plant(wolk, folder + file, file, plant)) {
-                    all_sent = false;
-                    continue;
-                }
-                wolk.Log_srv(u"file "_s + name + u"sent to plant:"_s + Num(plant), u"SEND_FILES"_s);
+                if (delivery.Taken_Before(plant)) continue;
+                if (delivery.Copy(folder + file, file, plant))
+                    wolk.Log_srv(u"file "_s + name + u"sent to plant:"_s + Num(plant), u"SEND_FILES"_s);
             }
-            // A file that some plant could not take stays for the next run.
-            if (!all_sent) continue;
-            if (!QFile::remove(folder + file))
-                Tables_Error(u"Error on Broadcast files:"_s + name + u",the file cannot be deleted"_s);
+            // A file that some plant could not take stays for the next run, for those plants.
+            if (!delivery.Finish(u"Broadcast"_s, file)) continue;
+            if (QFile::remove(folder + file)) Note_Path_Removed(folder + file);
+            else Tables_Error(u"Error on Broadcast files:"_s + name + u",the file cannot be deleted"_s);
         }
     } catch (const std::exception& e) {
         Tables_Error(u"Error on Broadcast files:"_s + name + u',' + Exception_Text(e));
     } catch (...) {
         Tables_Error(u"Error on Broadcast files:"_s + name + u",unknown exception"_s);
     }
+    return true;
 }
 
-// ---- steps 1 to 11 ----
+// ---- the run ----
 
-void Import_And_Export(TFrm_Wolk_Main& wolk)
+bool Run_Backlog_Step(TRun& run, int step)
 {
+    const TFrm_Wolk_Main& wolk = run.wolk;
+    switch (step) {
+    case Step_Customers: return wolk.Cust_XML_E <= 0 || Export_Customers(run);
+    case Step_Contracts: return wolk.CONTRACT_XML_E <= 0 || Export_Contracts(run);
+    case Step_Sites: return wolk.site_xml_e <= 0 || Export_Sites(run);
+    case Step_Work_Plans: return wolk.truck_work_plan_exp_tbl <= 0 || Export_Work_Plans(run);
+    case Step_Orders: return wolk.Order_XML_E_long <= 0 || Export_Orders(run);
+    default: return Broadcast_Files(run);
+    }
+}
+
+// Steps 1 to 12, the broadcast among the steps a backlog can hold up.
+void Import_And_Export(TRun& run)
+{
+    TFrm_Wolk_Main& wolk = run.wolk;
     Do_Import(wolk);
-    if (wolk.SDT_XML_E > 0) Export_Temp_Tickets(wolk);
+    if (wolk.SDT_XML_E > 0) Export_Temp_Tickets(run);
     Delete_Cancelled_Temp_Tickets();
     // Only what was handed out runs: a request added meanwhile waits for its file.
     QSet<int> handed_over;
     const bool hand_out = wolk.comm_req_xnl_e > 0;
-    if (hand_out) Send_Comm_Requests(wolk, handed_over);
+    if (hand_out) Send_Comm_Requests(run, handed_over);
     Exec_Comm_Req(0, wolk.Comm_Dir, hand_out ? &handed_over : nullptr);
-    if (wolk.Cust_XML_E > 0) Export_Customers(wolk);
-    if (wolk.CONTRACT_XML_E > 0) Export_Contracts(wolk);
-    if (wolk.site_xml_e > 0) Export_Sites(wolk);
-    if (wolk.truck_work_plan_exp_tbl > 0) Export_Work_Plans(wolk);
-    if (wolk.Order_XML_E_long > 0) Export_Orders(wolk);
+    // In their order, unless the last run stopped in one of them: then from the step after it.
+    const int first = std::exchange(run.state.next_step, Step_Customers);
+    for (int i = 0; i < Backlog_Steps; ++i) {
+        const int step = (first + i) % Backlog_Steps;
+        if (!Run_Backlog_Step(run, step)) {
+            run.state.next_step = (step + 1) % Backlog_Steps;
+            break;
+        }
+    }
     Run_Sql(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, {}, u"vorndb"_s);
 }
 
@@ -573,16 +667,16 @@ void Log_Run_Error(TFrm_Wolk_Main& wolk, const QString& text) noexcept
 
 void Timer_Xml_Import_ExportTimer(TFrm_Wolk_Main& wolk)
 {
+    // Each folder is resolved and listed once in a run, not once per file.
+    TPath_Cache_Scope paths;
+    TRun run{wolk, Kept_On<TJob_State>(wolk, u"qv_exchange_job_state"_s), TRun_Budget()};
     try {
-        Import_And_Export(wolk);
+        Import_And_Export(run);
     } catch (const std::exception& e) {
         Log_Run_Error(wolk, Exception_Log_Text(e));
-        return;
     } catch (...) {
         Log_Run_Error(wolk, u"unknown exception"_s);
-        return;
     }
-    Broadcast_Files(wolk);
 }
 
 void Install_Exchange_Job()

@@ -7,11 +7,19 @@ class TFrm_Wolk_Main;
 // concerned, hands the communication requests to the plants and runs them, removes cancelled
 // active orders and passes the broadcast files on.
 //
-// A row is marked sent only once its file was written and copied into every plant folder it
-// goes to; a row whose export or copy failed stays marked for sending (reported in the error
-// log) and goes out at the next run. Marks are set by key and the mark value read, so a row
-// changed meanwhile keeps its new mark. An exception before the broadcast ends the run with an
-// error-log line (code 99978). Raises nothing.
+// A row is marked sent only once its file was written whole and copied into every plant folder
+// it goes to; a row whose export or copy failed stays marked for sending and goes out at the
+// next run, to the plants that did not take that same file (held for the process on the main
+// object). A plant's failure is written to the error log once per file until that plant takes a
+// file again. Marks are set by key and the mark value read, so a row changed meanwhile keeps its
+// new mark.
+//
+// One run is bounded: after about 500 rows (files, for the broadcast) or 5 s by the clock it
+// goes back to the main loop; the next run goes on after the last row done, and starts with the
+// step after the one the bound ended (customers, contracts, sites, work plans, orders and the
+// broadcast), so that no backlog holds the others. Within a run each exchange folder is resolved
+// and listed once. An exception ends the run with an error-log line (code 99978). Raises
+// nothing.
 void Timer_Xml_Import_ExportTimer(TFrm_Wolk_Main& wolk);
 
 // Installs the job in the scheduler's job table.

@@ -2,6 +2,7 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/util/conversions.h"
+#include "foundation/util/whole_file.h"
 
 #include <QFile>
 #include <QHash>
@@ -11,12 +12,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <sstream>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -154,22 +151,7 @@ bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QStri
         if (!Refer_Unencodable(QString::fromUtf8(bytes), encoding, text, error)) return false;
         bytes = probe.encode(text);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = u"cannot write "_s + path + u": "_s + file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        error = u"cannot write "_s + path + u": "_s + file.errorString();
-        return false;
-    }
-    // On disk before the caller renames it over a target.
-    if (::fsync(file.handle()) != 0) {
-        error = u"cannot write "_s + path + u": "_s + QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    file.close();
-    return true;
+    return Write_File_Whole(path, bytes, error);
 }
 
 bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& error)

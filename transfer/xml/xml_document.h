@@ -19,7 +19,8 @@ pugi::xml_node Xml_Start_Document(pugi::xml_document& doc, const QString& encodi
 
 // Saves without indentation, in the encoding the declaration names (UTF-8 without one); a
 // character the encoding cannot hold is written as a character reference ("&#1488;"). The file
-// is synced to disk. false with the error text.
+// appears whole (Write_File_Whole): on a failure nothing is left and an existing file stays as
+// it was. false with the error text.
 bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QString& error);
 
 // Loads a file, decoded by the encoding its declaration names (by UTF-16 when it begins with

@@ -18,12 +18,8 @@
 #include "foundation/util/progress_globals.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QRegularExpression>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -186,15 +182,10 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
         if (oper_after > 0) Append_Operation(root, oper_after, values, count);
 
         Debug_Msg(target);
-        // Written beside the target and renamed over it, so the file appears whole.
-        const QString temp = Extract_File_Path(target) + u"temp_xml.xml"_s;
+        // Written beside the target under a name no reader takes and renamed over it: the
+        // target is the old file or the new one, never a partial one.
         QString error;
-        if (!Xml_Save_Document(doc, temp, error)) throw EDrxError(error);
-        // One rename replaces an existing target: at every moment the target is the old file
-        // or the new one.
-        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
-            throw EDrxError(u"cannot rename "_s + temp + u" to "_s + target + u": "_s +
-                            QString::fromLocal8Bit(std::strerror(errno)));
+        if (!Xml_Save_Document(doc, target, error)) throw EDrxError(error);
         return true;
     } catch (const std::exception& e) {
         Tables_Error(u"Global error on XML Export Table:"_s + QString::number(definition_id) + u" Dir:"_s + folder +

@@ -345,6 +345,29 @@ TEST_F(FindReadyFile, ReadyNamesByMask)
     for (const auto& c : cases) EXPECT_EQ(Find_Ready_File(Windows_Folder(), c.mask), QString(c.names)) << c.mask;
 }
 
+// A file still being written under its partial name is not ready, however old; a dot name
+// of another kind is an ordinary name.
+TEST_F(FindReadyFile, FileBeingWrittenIsNotReady)
+{
+    Touch(".old3.xml.77-1.part", clock.Get() - 1);
+    Touch(".hidden.xml", clock.Get() - 1);
+    EXPECT_EQ(Find_Ready_File(Windows_Folder(), "*.*"), ".hidden.xml,note.txt,old1.xml,OLD2.XML,plainname");
+    EXPECT_EQ(Find_Ready_File(Windows_Folder(), ""), ".hidden.xml,note.txt,old1.xml,OLD2.XML,plainname,SUBDIR1");
+}
+
+TEST_F(FindReadyFile, AnyReadyFileStopsAtTheFirst)
+{
+    const struct {
+        const char* mask;
+        bool any;
+    } cases[] = {
+        {.mask = "*.xml", .any = true}, {.mask = "*.doc", .any = false}, {.mask = "f*", .any = false}};
+    for (const auto& c : cases) EXPECT_EQ(Has_Ready_File(Windows_Folder(), c.mask), c.any) << c.mask;
+    EXPECT_FALSE(Has_Ready_File(Windows_Folder() + "NOWHERE\\", "*.xml"));
+    Touch(".old3.xml.77-1.part", clock.Get() - 1);
+    EXPECT_FALSE(Has_Ready_File(Windows_Folder(), "*.part"));
+}
+
 TEST_F(FindReadyFile, AFileBecomesReadyAfterAboutTwoSeconds)
 {
     EXPECT_EQ(Find_Ready_File(Windows_Folder(), "f*"), "");

@@ -57,6 +57,38 @@ TEST(NativePath, ResolvedPathsWithDotsLinksAndSlashes)
         {.given = "/gone", .resolved = "/Gone"},
     };
     for (const TCase& c : cases) EXPECT_EQ(Resolve_Path(t + c.given), t + c.resolved) << c.given;
+    // The same within a scope that lists each folder once.
+    TPath_Cache_Scope scope;
+    for (const TCase& c : cases) EXPECT_EQ(Resolve_Path(t + c.given), t + c.resolved) << "in a scope: " << c.given;
+}
+
+// Within a scope a folder's listing is taken once: a file that the scope is told of is found in
+// other letters, one it is told is gone is not; a name that exists as written is always found.
+TEST(NativePath, ScopeKeepsEachFolderListingWhatItIsTold)
+{
+    QTemporaryDir tmp;
+    const QString t = tmp.path();
+    QDir(t).mkpath(QStringLiteral("P1/XMT"));
+    auto touch = [&t](const QString& name) {
+        QFile f(t + "/P1/XMT/" + name);
+        return f.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(touch("c40.xml"));
+    TPath_Cache_Scope scope;
+    EXPECT_EQ(Resolve_Path(t + "\\p1\\xmt\\C40.XML"), t + "/P1/XMT/c40.xml");
+
+    ASSERT_TRUE(touch("C41.XML"));
+    EXPECT_EQ(Resolve_Path(t + "/p1/xmt/C41.XML"), t + "/P1/XMT/C41.XML");  // as written
+    Note_Path_Added(t + "/P1/XMT/C41.XML");
+    EXPECT_EQ(Resolve_Path(t + "/p1/xmt/c41.xml"), t + "/P1/XMT/C41.XML");
+
+    ASSERT_TRUE(QFile::remove(t + "/P1/XMT/c40.xml"));
+    Note_Path_Removed(t + "/P1/XMT/c40.xml");
+    EXPECT_EQ(Resolve_Path(t + "/p1/xmt/C40.XML"), t + "/P1/XMT/C40.XML");
+    // A folder that appears later is found then.
+    EXPECT_EQ(Resolve_Path(t + "/p1/rcv/a.txt"), t + "/P1/rcv/a.txt");
+    QDir(t).mkpath(QStringLiteral("P1/RCV"));
+    EXPECT_EQ(Resolve_Path(t + "/p1/rcv/a.txt"), t + "/P1/RCV/a.txt");
 }
 
 TEST(NativePath, FileNameParts)

@@ -8,16 +8,26 @@
 #include "foundation/db/query.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/util/clock.h"
+#include "foundation/params/tables_error.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/whole_file.h"
+
+#include "server/exchange/exchange_files.h"
+#include "transfer/xml/xml_export.h"
+#include "dictionary/engine/screen_engine.h"
 
 #include "tests/support/db_env.h"
+#include "tests/support/full_disk.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -94,13 +104,14 @@ insert into ZU_BR_PL (B_P_NUM, B_P_ZONE) values (3, 1), (5, 1), (12, 1), (13, 1)
             if (on_export) on_export(name);
             if (failing.contains(name)) return false;
             QFile f(folder + name);
-            return f.open(QIODevice::WriteOnly) && f.write("<DRXDb/>") > 0;
+            return f.open(QIODevice::WriteOnly) && f.write(content.value(name, "<DRXDb/>")) > 0;
         });
     }
     void TearDown() override
     {
         Set_Export_Xml_By_Def(nullptr);
         Set_Do_Import(nullptr);
+        Set_Whole_File_Fault(nullptr);
         Reset_Code_Table_Caches();
     }
 
@@ -126,6 +137,34 @@ insert into ZU_BR_PL (B_P_NUM, B_P_ZONE) values (3, 1), (5, 1), (12, 1), (13, 1)
         return out;
     }
     QStringList Staged() const { return QDir(env.Path("comm/Temp")).entryList(QDir::Files); }
+    // Every entry of a folder, hidden ones included.
+    QStringList Entries(const QString& folder) const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+    // The plant collects its files: the names it found, its folder empty again.
+    QStringList Collect(int plant) const
+    {
+        const QStringList names = QDir(Xmt(plant)).entryList(QDir::Files, QDir::Name);
+        for (const QString& name : names) QFile::remove(Xmt(plant) + "/" + name);
+        return names;
+    }
+    // Customers first to last, each related to every plant.
+    void Seed_Customers(int first, int last) const
+    {
+        env.Exec_Raw(QString("with recursive N(I) as (select %1 union all select I + 1 from N where I < %2) "
+                             "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, CST_XMT_STATUS) select I, 0 from N; "
+                             "with recursive N(I) as (select %1 union all select I + 1 from N where I < %2) "
+                             "insert into ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, "
+                             "SID_PLANT_NUM) select 0, I, -1, 0, 0 from N;")
+                         .arg(first)
+                         .arg(last));
+    }
+    int Errors_With(const QString& text, int from = 0) const
+    {
+        return static_cast<int>(env.Error_Log().mid(from).filter(text).size());
+    }
     static QString Value(const QString& sql) { return Sql_Value(sql).toString(); }
     // The R-file name part of the clock: day number and 1/100000 days.
     static QString Stamp() { return QString::number(Day) + "_50000"; }
@@ -145,6 +184,7 @@ insert into ZU_BR_PL (B_P_NUM, B_P_ZONE) values (3, 1), (5, 1), (12, 1), (13, 1)
     TFrm_Wolk_Main main;
     std::vector<TExport_Call> exports;
     QSet<QString> failing;                            // names whose export writes nothing
+    QHash<QString, QByteArray> content;               // what the export writes, by name
     std::function<void(const QString&)> on_export;  // runs at each export
 };
 
@@ -182,6 +222,36 @@ TEST_F(ExchangeJob, TempTicketGoesToItsRequestedPlant)
             EXPECT_EQ(exports[0].definition, Sdt_Def);
             EXPECT_EQ(exports[0].params, QStringList({"4", "5001"}));
         }
+    }
+}
+
+// A requested plant at or below -999999999 marks a ticket that is not to be sent: the row is
+// left as it is, neither resolved as a dispatcher nor marked sent.
+TEST_F(ExchangeJob, TempTicketAtOrBelowTheNotToSendMarkIsLeftAsItIs)
+{
+    struct TCase {
+        int req_plant;
+        int want_req_plant;
+        int want_shd_plant;
+    };
+    const TCase cases[] = {
+        {.req_plant = -999999999, .want_req_plant = -999999999, .want_shd_plant = 0},
+        {.req_plant = -1000000000, .want_req_plant = -1000000000, .want_shd_plant = 0},
+        // one above: a dispatcher line that does not exist, so plant 0, only marked
+        {.req_plant = -999999998, .want_req_plant = 0, .want_shd_plant = -1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.req_plant);
+        env.Exec_Raw(QString("delete from ZU_SHD_TEMP; insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, "
+                             "SDT_REQ_PLANT, SDT_SHD_PLANT) values (4, 5001, %1, 0);")
+                         .arg(c.req_plant));
+        exports.clear();
+
+        Run();
+
+        EXPECT_EQ(Exported(), std::vector<QString>());
+        EXPECT_EQ(Value("select SDT_REQ_PLANT from ZU_SHD_TEMP"), QString::number(c.want_req_plant));
+        EXPECT_EQ(Value("select SDT_SHD_PLANT from ZU_SHD_TEMP"), QString::number(c.want_shd_plant));
     }
 }
 
@@ -457,14 +527,17 @@ TEST_F(ExchangeJob, BroadcastReachesEveryPlantUnderItsOwnName)
     env.Write_File("comm/Xmt/a_1.xml", "new");
     env.Write_File("comm/Xmt/B2.XML", "b");
     env.Write_File("comm/P5/XMT/A_1.XML", "old");  // the same name in other letters is replaced
+    env.Write_File("comm/Xmt/.C3.XML.77-1.part", "being written");  // not taken
 
     Run();
+
+    EXPECT_EQ(Entries(env.Path("comm/Xmt")), QStringList{".C3.XML.77-1.part"});
+    for (int plant : All_Plants) EXPECT_FALSE(Entries(Xmt(plant)).join(',').contains("C3")) << plant;
 
     EXPECT_EQ(Receivers("a_1.xml"), std::vector<int>({3, 12}));
     EXPECT_EQ(env.Read_File("comm/P5/XMT/A_1.XML"), "new");
     EXPECT_FALSE(QFile::exists(Xmt(5) + "/a_1.xml"));
     EXPECT_EQ(Receivers("B2.XML"), Comm_Plants);
-    EXPECT_EQ(QDir(env.Path("comm/Xmt")).entryList(QDir::Files), QStringList());
     EXPECT_EQ(main.lbx_broadcast.Items(), QStringList({"a_1.xml", "B2.XML"}));
 }
 
@@ -661,6 +734,193 @@ TEST_F(ExchangeJob, ExceptionEndsTheRun)
     EXPECT_TRUE(main.lbx_console.Items().join('\n').contains("IMPORT EXPORT ERROR"));
     EXPECT_EQ(Exported(), std::vector<QString>());
     EXPECT_EQ(Receivers("B2.XML"), std::vector<int>());
+}
+
+// ---- files that appear whole ----
+
+// With the real export, a write that fails straight into a plant's folder or into the
+// broadcast folder leaves no file there (neither the target nor a temporary one), the row stays
+// to send, and the broadcast that follows copies nothing.
+TEST_F(ExchangeJob, FailedWriteLeavesNothingForAPlantOrTheBroadcast)
+{
+    Value_Err_Msg_Mode = 1;
+    auto engine = std::make_unique<TFrmManagScreen>();
+    env.Exec_Raw(R"(
+insert into ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, TBL_SQL, TBD_RT_VIEW_GRP)
+  values (60, 'ZU_SHD_TEMP', 'SQL TABLE', 0, 'SHD_TEMP', 0);
+insert into ZUVALUES (TABLEID, LINEID, DATA)
+  values (60, 1, 'select * from ZU_SHD_TEMP where SDT_DISPATCHER = [&0] and SDT_DATE = [&1]');
+insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, IS_KEY) values
+  (-60, 1, 'SDT_DISPATCHER', 1, 'T'), (-60, 2, 'SDT_DATE', 1, 'T');
+insert into ZUASCIIDEF (ASCII_DEF_ID, TBL_DEF_NUMBER) values (11, 60);
+insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_PLANT, SDT_SHD_PLANT) values (4, 5001, 12, 0);
+)");
+    Set_Export_Xml_By_Def(nullptr);
+    struct TCase {
+        const char* name;
+        TWhole_File_Fault fault;
+    };
+    const TCase cases[] = {
+        {.name = "full folder", .fault = [](const QString&) { return ENOSPC; }},
+        {.name = "save raises", .fault = [](const QString&) -> int { throw EDrxError("save broke"); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set_Whole_File_Fault(c.fault);
+
+        EXPECT_FALSE(Export_Xml_By_Def(Sdt_Def, {"4", "5001"}, Broadcast_Folder(main.Comm_Dir), "P4_5001.XML"));
+        Run();  // the temporary ticket straight into plant 12's folder
+
+        EXPECT_EQ(Entries(env.Path("comm/Xmt")), QStringList());
+        EXPECT_EQ(Entries(Xmt(12)), QStringList());
+        EXPECT_EQ(Value("select SDT_SHD_PLANT from ZU_SHD_TEMP"), "0");
+
+        Set_Whole_File_Fault(nullptr);
+        Run();  // the broadcast that follows has nothing to send
+
+        for (int plant : {3, 5}) EXPECT_EQ(Entries(Xmt(plant)), QStringList()) << plant;
+        EXPECT_EQ(Entries(Xmt(12)), QStringList{"P4_5001.XML"});
+        EXPECT_EQ(Value("select SDT_SHD_PLANT from ZU_SHD_TEMP"), "-1");
+        env.Exec_Raw("update ZU_SHD_TEMP set SDT_SHD_PLANT = 0;");
+        Clear_Plant_Folders();
+    }
+    engine.reset();
+    Value_Err_Msg_Mode = 0;
+}
+
+// A plant folder on a full file system takes no file: no customer is marked sent and no empty
+// or partial file stays there; the other plants have theirs, and once there is space again
+// every customer goes out whole. A small tmpfs where one can be mounted, and the write seam.
+TEST_F(ExchangeJob, FullPlantFolderMarksNoCustomerSentAndKeepsNoEmptyFile)
+{
+    Seed_Customers(40, 44);
+    for (const bool real_disk : {false, true}) {
+        SCOPED_TRACE(real_disk ? "tmpfs" : "seam");
+        std::unique_ptr<TFull_Disk> disk;
+        if (real_disk) {
+            disk = std::make_unique<TFull_Disk>(Xmt(5));
+            if (!disk->Mounted()) continue;  // the seam case stands for it
+        } else {
+            Set_Whole_File_Fault([this](const QString& target) { return target.startsWith(Xmt(5)) ? ENOSPC : 0; });
+        }
+
+        Run();
+
+        EXPECT_EQ(Value("select count(*) from ZU_SUP_CUS where CST_XMT_STATUS = -1"), "0");
+        QStringList left = Entries(Xmt(5));
+        left.removeAll(TFull_Disk::Filler_Name);
+        EXPECT_EQ(left, QStringList());
+        for (int plant : {3, 12}) EXPECT_EQ(Collect(plant).size(), 5) << plant;
+
+        if (disk) disk->Free();
+        Set_Whole_File_Fault(nullptr);
+        Run();
+
+        EXPECT_EQ(Value("select count(*) from ZU_SUP_CUS where CST_XMT_STATUS = -1"), "5");
+        for (int code = 40; code <= 44; ++code)
+            EXPECT_EQ(QFile(Xmt(5) + "/C" + QString::number(code) + ".XML").size(), 8) << code;
+        for (int plant : {3, 12}) EXPECT_EQ(Collect(plant), QStringList()) << plant;
+        Collect(5);
+        env.Exec_Raw("update ZU_SUP_CUS set CST_XMT_STATUS = 0;");
+    }
+}
+
+// A plant folder that is missing: the retry goes only to that plant, the others receive the
+// file once; its failure is one error line per row however many runs it lasts, and again once
+// the plant took a file and then failed. A request file is not sent again to the plants that
+// took it, and the request runs once every plant has it.
+TEST_F(ExchangeJob, MissingPlantFolderIsRetriedThereAloneAndReportedOnce)
+{
+    env.Exec_Raw("insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) "
+                 "values (77, 0, 2011, '40');");
+    Seed_Customers(40, 40);
+    QDir(Xmt(5)).removeRecursively();
+    const int errors_before = static_cast<int>(env.Error_Log().size());
+    QStringList to_3;
+    for (int i = 0; i < 3; ++i) {
+        Run();
+        to_3 += Collect(3);
+        Collect(12);
+        clock.Advance_Secs(3);  // a request file of another name in each run
+    }
+
+    ASSERT_EQ(to_3.size(), 2) << to_3.join(',').toStdString();
+    EXPECT_EQ(to_3.filter("C40.XML").size(), 1);
+    EXPECT_EQ(to_3.filter(QRegularExpression("^R77_.*\\.XML$")).size(), 1);
+    EXPECT_EQ(Errors_With("kept for the next run: C40.XML", errors_before), 1);
+    EXPECT_EQ(Errors_With("kept for the next run: R77_", errors_before), 1);
+    EXPECT_EQ(Errors_With("P5", errors_before), 2);
+    EXPECT_EQ(Value("select CST_XMT_STATUS from ZU_SUP_CUS"), "0");
+    EXPECT_EQ(Value("select count(*) from ZU_COMM_REQ"), "1");
+
+    Make_Folders();
+    Run();
+    EXPECT_EQ(Collect(3), QStringList());
+    const QStringList to_5 = Collect(5);
+    EXPECT_EQ(to_5.size(), 2);
+    EXPECT_TRUE(to_5.contains("C40.XML"));
+    EXPECT_EQ(Value("select CST_XMT_STATUS from ZU_SUP_CUS"), "-1");
+    EXPECT_EQ(Value("select count(*) from ZU_COMM_REQ"), "0");
+
+    // Plant 5 took files: a new failure of it is reported again, and everyone gets the file.
+    QDir(Xmt(5)).removeRecursively();
+    env.Exec_Raw("update ZU_SUP_CUS set CST_XMT_STATUS = 0;");
+    Run();
+    EXPECT_EQ(Errors_With("kept for the next run: C40.XML", errors_before), 2);
+    EXPECT_EQ(Collect(3), QStringList{"C40.XML"});
+}
+
+// A row whose content changed while a plant could not take it goes to every plant again.
+TEST_F(ExchangeJob, ChangedRowWhileAPlantFailsGoesToEveryPlantAgain)
+{
+    Seed_Customers(40, 40);
+    QDir(Xmt(5)).removeRecursively();
+    Run();
+    EXPECT_EQ(Collect(3), QStringList{"C40.XML"});
+    Run();
+    EXPECT_EQ(Collect(3), QStringList());
+
+    content["C40.XML"] = "<DRXDb><NEW/></DRXDb>";
+    Run();
+    EXPECT_EQ(Collect(3), QStringList{"C40.XML"});
+    EXPECT_EQ(env.Read_File("comm/P12/XMT/C40.XML"), "<DRXDb><NEW/></DRXDb>");
+}
+
+// ---- bounded runs ----
+
+// A run ends after 500 rows; the next starts with the steps the last one did not reach and
+// goes on after the last row done, also when the rows before failed for a plant.
+TEST_F(ExchangeJob, RunEndsAfterItsRowsAndTheNextGoesOnFromThere)
+{
+    Seed_Customers(1000, 1519);
+    env.Exec_Raw("insert into ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS) "
+                 "values (60, 3, 0, 0);");
+    QDir(Xmt(5)).removeRecursively();  // every customer stays to send for plant 5
+
+    Run();
+    EXPECT_EQ(Collect(3).size(), 500);
+    EXPECT_EQ(Value("select CTR_XMT_STATUS from ZU_CONTRACTS"), "0");
+
+    exports.clear();
+    Run();
+    ASSERT_FALSE(exports.empty());
+    EXPECT_EQ(exports.front().file_name, "L60.XML");
+    const QStringList second = Collect(3);
+    EXPECT_EQ(second.size(), 21);
+    EXPECT_TRUE(second.contains("C1519.XML"));
+    EXPECT_EQ(Value("select CTR_XMT_STATUS from ZU_CONTRACTS"), "-1");
+}
+
+// A run ends after five seconds by the clock, the rest goes in the next.
+TEST_F(ExchangeJob, RunEndsAfterFiveSeconds)
+{
+    Seed_Customers(40, 47);
+    on_export = [this](const QString&) { clock.Advance_Secs(1); };
+
+    Run();
+    EXPECT_EQ(Value("select count(*) from ZU_SUP_CUS where CST_XMT_STATUS = -1"), "5");
+    Run();
+    EXPECT_EQ(Value("select count(*) from ZU_SUP_CUS where CST_XMT_STATUS = -1"), "8");
 }
 
 TEST_F(ExchangeJob, InstalledAsJob99978)

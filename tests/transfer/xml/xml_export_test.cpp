@@ -6,7 +6,9 @@
 #include "dictionary/engine/screen_engine.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/tables_error.h"
+#include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
+#include "foundation/util/whole_file.h"
 
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <memory>
 #include <sstream>
 
@@ -193,6 +196,41 @@ TEST_F(XmlExport, ExistingTargetIsReplacedByOneRenameAndIsNeverMissing)
     ::close(watch);
     EXPECT_EQ(events, QStringList{u"moved to A.XML"_s});
     EXPECT_TRUE(env.Read_File(u"out/A.XML"_s).endsWith(Orders_Element + "</DRXDb>"));
+}
+
+// A write that fails (a full disk, a save that raises) is reported and leaves the folder as
+// it was: an existing target stays, and no temporary or empty file is there for a reader.
+TEST_F(XmlExport, FailedWriteLeavesNothingInTheTargetFolder)
+{
+    struct {
+        const char* name;
+        TWhole_File_Fault fault;
+        const char* reason;
+    } cases[] = {
+        {.name = "full disk", .fault = [](const QString&) { return ENOSPC; }, .reason = "cannot write "},
+        {.name = "save raises",
+         .fault = [](const QString&) -> int { throw EDrxError(u"save broke"_s); },
+         .reason = "save broke"},
+    };
+    env.Write_File(u"out/OLD.XML"_s, "old");
+    for (const auto& c : cases) {
+        for (const QString& target : {u"NEW.XML"_s, u"OLD.XML"_s}) {
+            SCOPED_TRACE(std::string(c.name) + " " + target.toStdString());
+            Set_Whole_File_Fault(c.fault);
+            const int errors = static_cast<int>(Errors().size());
+
+            EXPECT_FALSE(Export_Xml_By_Def(7, QVariantList{u"1"_s}, Out(), target));
+
+            Set_Whole_File_Fault(nullptr);
+            const QStringList added = Errors().mid(errors);
+            ASSERT_EQ(added.size(), 1) << Lines(added);
+            EXPECT_TRUE(added[0].contains(u"File:"_s + target) && added[0].contains(QString::fromLatin1(c.reason)))
+                << added[0].toStdString();
+            EXPECT_EQ(QDir(Out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{u"OLD.XML"_s});
+            EXPECT_EQ(env.Read_File(u"out/OLD.XML"_s), "old");
+        }
+    }
 }
 
 TEST_F(XmlExport, FileNameThatLeavesItsFolderOrComesFromReceivedValuesIsRefused)

@@ -1,0 +1,215 @@
+#include "whole_file.h"
+
+#include "foundation/util/native_path.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 Chunk_Size = 64 * 1024;
+constexpr int Max_Name_Part = 100;  // of the target's name inside the partial name
+
+TWhole_File_Fault& Fault()
+{
+    static TWhole_File_Fault fault;
+    return fault;
+}
+
+std::atomic<quint64> Partial_Counter{0};
+thread_local int Unsynced_Scopes = 0;
+
+QString System_Error(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+QString Partial_Name(const QString& target_name)
+{
+    return u'.' + target_name.left(Max_Name_Part) + u'.' + QString::number(::getpid()) + u'-' +
+           QString::number(Partial_Counter.fetch_add(1) + 1) + u".part"_s;
+}
+
+// The partial file of one write: removed unless it was renamed over the target.
+class TPartial_File {
+public:
+    TPartial_File(const QString& target, QString& error) : error_(error)
+    {
+        const int slash = target.lastIndexOf(u'/');
+        const QString name = target.mid(slash + 1);
+        if (name.isEmpty() || name == u"."_s || name == u".."_s) {
+            error_ = u"cannot write "_s + target + u": no file name"_s;
+            return;
+        }
+        target_ = QFile::encodeName(target);
+        path_ = QFile::encodeName(target.left(slash + 1) + Partial_Name(name));
+        fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            Fail(errno);
+            path_.clear();
+        }
+    }
+    ~TPartial_File()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        if (!path_.isEmpty()) ::unlink(path_.constData());
+    }
+    TPartial_File(const TPartial_File&) = delete;
+    TPartial_File& operator=(const TPartial_File&) = delete;
+
+    bool Is_Open() const { return fd_ >= 0; }
+
+    // Writes every byte or fails; the fault seam runs once the first half of expected is written.
+    bool Put(const char* data, qint64 size)
+    {
+        while (size > 0) {
+            qint64 step = size;
+            if (!faulted_ && Fault()) {
+                const qint64 half = expected_ / 2;
+                if (written_ >= half) {
+                    faulted_ = true;
+                    if (const int err = Fault()(QFile::decodeName(target_))) return Fail(err);
+                    continue;
+                }
+                step = std::min(size, half - written_);
+            }
+            const ssize_t n = ::write(fd_, data, static_cast<size_t>(step));
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return Fail(errno);
+            }
+            if (n == 0) return Fail(EIO);
+            data += n;
+            size -= n;
+            written_ += n;
+        }
+        return true;
+    }
+
+    void Expect(qint64 size) { expected_ = size; }
+
+    // Checks the size on disk, flushes, closes and renames over the target.
+    bool Finish()
+    {
+        if (!faulted_ && Fault()) {
+            faulted_ = true;
+            if (const int err = Fault()(QFile::decodeName(target_))) return Fail(err);
+        }
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return Fail(errno);
+        if (written_ != expected_ || st.st_size != expected_) {
+            error_ = u"cannot write "_s + QFile::decodeName(target_) + u": "_s + QString::number(st.st_size) +
+                     u" of "_s + QString::number(expected_) + u" bytes written"_s;
+            return false;
+        }
+        if (Unsynced_Scopes == 0 && ::fsync(fd_) != 0) return Fail(errno);
+        const int fd = std::exchange(fd_, -1);
+        if (::close(fd) != 0) return Fail(errno);
+        if (::rename(path_.constData(), target_.constData()) != 0) return Fail(errno);
+        path_.clear();
+        Note_Path_Added(QFile::decodeName(target_));
+        return true;
+    }
+
+private:
+    bool Fail(int err)
+    {
+        error_ = u"cannot write "_s + QFile::decodeName(target_) + u": "_s + System_Error(err);
+        return false;
+    }
+
+    QString& error_;
+    QByteArray target_;
+    QByteArray path_;
+    int fd_ = -1;
+    qint64 expected_ = 0;
+    qint64 written_ = 0;
+    bool faulted_ = false;
+};
+
+// Reads a source file whole, in chunks; closes it however the copy ends.
+class TSource_File {
+public:
+    explicit TSource_File(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC))
+    {
+    }
+    ~TSource_File()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TSource_File(const TSource_File&) = delete;
+    TSource_File& operator=(const TSource_File&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool Write_File_Whole(const QString& target, const QByteArray& content, QString& error)
+{
+    TPartial_File out(target, error);
+    if (!out.Is_Open()) return false;
+    out.Expect(content.size());
+    return out.Put(content.constData(), content.size()) && out.Finish();
+}
+
+bool Copy_File_Whole(const QString& source, const QString& target, QString& error)
+{
+    TSource_File in(source);
+    struct stat st {};
+    if (in.Fd() < 0 || ::fstat(in.Fd(), &st) != 0) {
+        error = u"cannot read "_s + source + u": "_s + System_Error(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = u"cannot read "_s + source + u": not a regular file"_s;
+        return false;
+    }
+    TPartial_File out(target, error);
+    if (!out.Is_Open()) return false;
+    out.Expect(st.st_size);
+    QByteArray buffer(Chunk_Size, Qt::Uninitialized);
+    while (true) {
+        const ssize_t n = ::read(in.Fd(), buffer.data(), static_cast<size_t>(buffer.size()));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = u"cannot read "_s + source + u": "_s + System_Error(errno);
+            return false;
+        }
+        if (n == 0) break;
+        if (!out.Put(buffer.constData(), n)) return false;
+    }
+    return out.Finish();
+}
+
+bool Is_Partial_File_Name(const QString& name)
+{
+    return name.startsWith(u'.') && name.endsWith(u".part"_s, Qt::CaseInsensitive) && name.size() > 5;
+}
+
+TUnsynced_Writes_Scope::TUnsynced_Writes_Scope()
+{
+    ++Unsynced_Scopes;
+}
+
+TUnsynced_Writes_Scope::~TUnsynced_Writes_Scope()
+{
+    --Unsynced_Scopes;
+}
+
+void Set_Whole_File_Fault(TWhole_File_Fault fault)
+{
+    Fault() = std::move(fault);
+}

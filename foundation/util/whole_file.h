@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Files that appear whole in their folder. The content is written under a name no reader takes
+// (Is_Partial_File_Name, unique per call) in the target's own folder; it counts only when every
+// byte was written, the size on disk is the content's, and it was flushed to disk and closed
+// without error. Then one rename puts it over the target (at every moment the target is the old
+// file or the new one). On any failure, an exception included, the partial file is removed,
+// the target stays as it was and false is returned with the reason.
+bool Write_File_Whole(const QString& target, const QByteArray& content, QString& error);
+// The same with the content of the file source (native paths).
+bool Copy_File_Whole(const QString& source, const QString& target, QString& error);
+
+// Within a scope, whole-file writes on this thread are not synced to disk (everything else is
+// checked as always): for staging files that are copied and removed again, where a crash leaves
+// nothing that counted. Scopes nest.
+class TUnsynced_Writes_Scope {
+public:
+    TUnsynced_Writes_Scope();
+    ~TUnsynced_Writes_Scope();
+    TUnsynced_Writes_Scope(const TUnsynced_Writes_Scope&) = delete;
+    TUnsynced_Writes_Scope& operator=(const TUnsynced_Writes_Scope&) = delete;
+};
+
+// The names those writes use while the file is not complete: a leading "." and the ending
+// ".part", compared without regard to case. Folder readers skip them.
+bool Is_Partial_File_Name(const QString& name);
+
+// Test seam: called for each write, after the first half of the content is on the partial
+// file, with the target path. A non-zero result fails the write as the system would with that
+// errno (ENOSPC: the disk is full); it may also raise. An empty function removes it.
+using TWhole_File_Fault = std::function<int(const QString& target)>;
+void Set_Whole_File_Fault(TWhole_File_Fault fault);

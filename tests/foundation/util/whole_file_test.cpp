@@ -1,0 +1,155 @@
+#include "foundation/util/whole_file.h"
+
+#include "foundation/util/drx_error.h"
+
+#include "tests/support/full_disk.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The system's text of an errno, in the language the process runs in.
+QString System_Text(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+class WholeFile : public ::testing::Test {
+protected:
+    ~WholeFile() override { Set_Whole_File_Fault(nullptr); }
+
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    void Write(const QString& name, const QByteArray& content) const
+    {
+        QFile f(Path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray Read(const QString& name) const
+    {
+        QFile f(Path(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // Every entry of the folder, hidden ones included.
+    QStringList Entries(const QString& folder = {}) const
+    {
+        return QDir(folder.isEmpty() ? dir.path() : folder)
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(WholeFile, WriteAndCopyReplaceTheTargetAndLeaveNothingBeside)
+{
+    Write(u"A.XML"_s, "old");
+    Write(u"src.bin"_s, QByteArray(200000, 'z'));  // more than one chunk
+    QString error;
+
+    ASSERT_TRUE(Write_File_Whole(Path(u"A.XML"_s), "new", error)) << error.toStdString();
+    ASSERT_TRUE(Copy_File_Whole(Path(u"src.bin"_s), Path(u"B.XML"_s), error)) << error.toStdString();
+
+    EXPECT_EQ(Read(u"A.XML"_s), "new");
+    EXPECT_EQ(Read(u"B.XML"_s), QByteArray(200000, 'z'));
+    EXPECT_EQ(Entries(), (QStringList{u"A.XML"_s, u"B.XML"_s, u"src.bin"_s}));
+}
+
+// A write that fails leaves the target as it was (or absent) and no partial file: a full disk
+// (through the seam), a producer that raises, a folder that is not there, a source missing.
+TEST_F(WholeFile, FailedWriteLeavesTheFolderAsItWas)
+{
+    struct TCase {
+        const char* name;
+        std::function<bool(const QString& target, QString& error)> write;
+        TWhole_File_Fault fault = {};
+        int reason;  // errno
+    };
+    const auto write = [](const QString& target, QString& error) {
+        return Write_File_Whole(target, QByteArray(10000, 'n'), error);
+    };
+    const TCase cases[] = {
+        {.name = "full disk", .write = write, .fault = [](const QString&) { return ENOSPC; },
+         .reason = ENOSPC},
+        {.name = "full disk in a copy",
+         .write = [this](const QString& target, QString& error) {
+             return Copy_File_Whole(Path(u"src.bin"_s), target, error);
+         },
+         .fault = [](const QString&) { return ENOSPC; },
+         .reason = ENOSPC},
+        {.name = "missing source",
+         .write = [this](const QString& target, QString& error) {
+             return Copy_File_Whole(Path(u"nothing.bin"_s), target, error);
+         },
+         .reason = ENOENT},
+    };
+    Write(u"src.bin"_s, QByteArray(10000, 's'));
+    for (const QString& target : {u"A.XML"_s, u"NEW.XML"_s}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + target.toStdString());
+            Write(u"A.XML"_s, "old");
+            Set_Whole_File_Fault(c.fault);
+            QString error;
+
+            EXPECT_FALSE(c.write(Path(target), error));
+
+            EXPECT_TRUE(error.endsWith(System_Text(c.reason))) << error.toStdString();
+            EXPECT_EQ(Read(u"A.XML"_s), "old");
+            EXPECT_EQ(Entries(), (QStringList{u"A.XML"_s, u"src.bin"_s}));
+        }
+    }
+
+    Set_Whole_File_Fault([](const QString&) -> int { throw EDrxError(u"save broke"_s); });
+    QString error;
+    EXPECT_THROW(Write_File_Whole(Path(u"A.XML"_s), "new", error), EDrxError);
+    EXPECT_EQ(Read(u"A.XML"_s), "old");
+    EXPECT_EQ(Entries(), (QStringList{u"A.XML"_s, u"src.bin"_s}));
+
+    Set_Whole_File_Fault(nullptr);
+    EXPECT_FALSE(Write_File_Whole(Path(u"gone/A.XML"_s), "new", error));
+    EXPECT_FALSE(QFile::exists(Path(u"gone"_s)));
+}
+
+// A file system that is really full: the write fails and leaves no empty file.
+TEST_F(WholeFile, FullFileSystemLeavesNoEmptyFile)
+{
+    ASSERT_TRUE(QDir().mkpath(Path(u"full"_s)));
+    TFull_Disk disk(Path(u"full"_s));
+    if (!disk.Mounted()) GTEST_SKIP() << "no tmpfs can be mounted here; the seam case covers the full disk";
+    QString error;
+
+    EXPECT_FALSE(Write_File_Whole(Path(u"full/C40.XML"_s), QByteArray(5000, 'c'), error));
+
+    EXPECT_TRUE(error.endsWith(System_Text(ENOSPC))) << error.toStdString();
+    EXPECT_EQ(Entries(Path(u"full"_s)), QStringList{QString::fromLatin1(TFull_Disk::Filler_Name)});
+    disk.Free();
+    EXPECT_TRUE(Write_File_Whole(Path(u"full/C40.XML"_s), QByteArray(5000, 'c'), error)) << error.toStdString();
+    EXPECT_EQ(Read(u"full/C40.XML"_s).size(), 5000);
+}
+
+TEST(WholeFileName, PartialNamesAreThoseOfWritesInProgress)
+{
+    const struct {
+        const char* name;
+        bool partial;
+    } cases[] = {
+        {.name = ".C40.XML.123-1.part", .partial = true},
+        {.name = ".x.PART", .partial = true},
+        {.name = "C40.XML", .partial = false},
+        {.name = ".C40.XML", .partial = false},
+        {.name = "C40.part", .partial = false},
+        {.name = ".part", .partial = false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Is_Partial_File_Name(QString::fromLatin1(c.name)), c.partial) << c.name;
+}
+
+}  // namespace
