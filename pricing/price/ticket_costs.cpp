@@ -7,6 +7,8 @@
 #include "foundation/db/query.h"
 #include "foundation/util/conversions.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -124,19 +126,27 @@ struct TCharges {
     double Wait_Base = 0;
 };
 
-// The customer's side of Calc_Trans_Price: the ticket's customer distance, plant and customer
-// transport group under the transport contract.
-bool Customer_Trans_Price(TShd_Price_Run& run, TShd_Ticket& t, double& charged, double& partial, TCharges& c,
-                          int& wait_minutes, int& min_qnt, bool& partial_flag, bool min_switch)
+// The customer's side of Calc_Trans_Price: the ticket's plant and customer transport group under
+// the transport contract.
+bool Customer_Trans_Price(TShd_Price_Run& run, TShd_Ticket& t, int distance, double& charged, double& partial,
+                          TCharges& c, int& wait_minutes, int& min_qnt, bool& partial_flag, bool min_switch)
 {
     const TDRXQVQuery& r = *t.Row;
     int group = t.Itm_Trns_Grp_C;
     int truck_type = t.Truck_Type;
-    return Calc_Trans_Price(t.Cust_Dist, t.Trans_Contract, t.Plant, group, truck_type, t.Contract, charged,
+    return Calc_Trans_Price(distance, t.Trans_Contract, t.Plant, group, truck_type, t.Contract, charged,
                             Field_Date(r, u"SHD_DATE"_s), Field_Date(r, u"SHD_ARRIVE"_s),
                             Field_Date(r, u"SHD_LEAVE_SITE"_s), run.Trn_Contracts, run.Contracts, partial, c.Trans,
                             c.Partial, c.Wait, c.Trans_Base, c.Partial_Base, c.Wait_Base, wait_minutes, min_qnt,
                             partial_flag, min_switch);
+}
+
+// A load's minutes and partial quantities start as "to be computed" (-1); what no step
+// computed counts, and is stored, as 0.
+void Not_Computed_Is_Zero(int& minutes, double& partial)
+{
+    if (minutes < 0) minutes = 0;
+    if (partial < 0) partial = 0;
 }
 
 void Zero_Charges(TShd_Ticket& t)
@@ -176,16 +186,16 @@ void Normal_Charges(TShd_Price_Run& run, TShd_Ticket& t)
             TCharges c;
             int min_qnt = 0;
             bool partial_flag = false;
-            ok = Customer_Trans_Price(run, t, t.Cust_Charged_Qnt, t.Cust_Partial_Qnt, c, t.Cust_Wait_Minutes, min_qnt,
-                                      partial_flag, true);
+            ok = Customer_Trans_Price(run, t, t.Cust_Dist, t.Cust_Charged_Qnt, t.Cust_Partial_Qnt, c,
+                                      t.Cust_Wait_Minutes, min_qnt, partial_flag, true);
             // The first small load of an order that reaches the daily minimum is spared.
             if (partial_flag && min_daily > 0
                 && Is_Partial_Load_Ticket(Field_Int(r, u"SHD_ORDER_PLANT"_s), Field_Int(r, u"SHD_ORDER_NO"_s), min_qnt,
                                           min_daily, date, run.Order_Cache)) {
                 t.Cust_Partial_Qnt = 0;
                 t.Cust_Charged_Qnt = Qnt_Of(t);
-                ok = Customer_Trans_Price(run, t, t.Cust_Charged_Qnt, t.Cust_Partial_Qnt, c, t.Cust_Wait_Minutes,
-                                          min_qnt, partial_flag, false);
+                ok = Customer_Trans_Price(run, t, t.Cust_Dist, t.Cust_Charged_Qnt, t.Cust_Partial_Qnt, c,
+                                          t.Cust_Wait_Minutes, min_qnt, partial_flag, false);
             }
             Set_Charges(t, c);
         }
@@ -193,7 +203,8 @@ void Normal_Charges(TShd_Price_Run& run, TShd_Ticket& t)
     if (!ok) Zero_Charges(t);
 }
 
-// A cancellation: its share of the cancelled ticket's charges and a credit of the partial load.
+// A cancellation: its share of the cancelled ticket's transport and waiting charges, and a
+// credit of the partial load it takes back.
 void Cancellation_Charges(TShd_Price_Run& run, TShd_Ticket& t)
 {
     const TDRXQVQuery& r = *t.Row;
@@ -207,26 +218,32 @@ void Cancellation_Charges(TShd_Price_Run& run, TShd_Ticket& t)
     cancelled.Open();
     const bool found = !cancelled.IsEmpty();
 
+    // The transport charge is only ever a share of the cancelled ticket's (below).
     t.Trans_Price = 0;
+    t.Trans_Base = 0;
     t.Partial_Price = 0;
-    t.Cust_Partial_Qnt = -Field_Float(r, u"SHD_PARTIAL_TRAN_CUST"_s);
+    const double stored_partial = Field_Float(r, u"SHD_PARTIAL_TRAN_CUST"_s);
+    const double taken_back = -stored_partial;
     const int slot = Open_Contract_Slot(run.Contracts, t.Contract, date);
-    if (slot > 0 && t.Cust_Partial_Qnt > 0 && run.Contracts[slot].Trans_contract_no > 0) {
+    if (slot > 0 && taken_back > 0 && run.Contracts[slot].Trans_contract_no > 0) {
         t.Trans_Contract = run.Contracts[slot].Trans_contract_no;
-        // A cancellation of 0 or less is priced as the load it takes back (or, for 0, as its
-        // partial quantity): only a positive charged quantity prices a partial load.
-        double charged = qnt > 0 ? t.Cust_Charged_Qnt : (qnt < 0 ? -qnt : t.Cust_Partial_Qnt);
-        double partial = t.Cust_Partial_Qnt;
+        // Only the partial load is taken from this call. A cancellation of 0 or less is priced
+        // as the load it takes back (or, for 0, as its partial quantity): only a positive
+        // charged quantity prices a partial load. A distance not known (-1) counts as 0.
+        double charged = qnt > 0 ? t.Cust_Charged_Qnt : (qnt < 0 ? -qnt : taken_back);
+        double partial = taken_back;
         TCharges c;
         int wait_minutes = -1;
         int min_qnt = 0;
         bool partial_flag = false;
-        Customer_Trans_Price(run, t, charged, partial, c, wait_minutes, min_qnt, partial_flag, true);
-        t.Trans_Price = c.Trans;
-        t.Trans_Base = c.Trans_Base;
+        Customer_Trans_Price(run, t, std::max(t.Cust_Dist, 0), charged, partial, c, wait_minutes, min_qnt,
+                             partial_flag, true);
         t.Partial_Price = -c.Partial;
         t.Partial_Base = -c.Partial_Base;
         t.Cust_Partial_Qnt = -partial;
+    } else {
+        // Nothing was credited: the stored quantity stands.
+        t.Cust_Partial_Qnt = stored_partial;
     }
 
     t.Wait_Price = 0;
@@ -328,6 +345,7 @@ void Ticket_Costs(TShd_Price_Run& run, TShd_Ticket& t)
     if (transporter <= 0) {
         t.Trans_Cost = t.Partial_Cost = t.Wait_Cost = t.Additions_Cost = 0;
         t.Carrier_Wait_Minutes = 0;
+        t.Carrier_Partial_Qnt = 0;
         t.Carrier_Dist = 0;
         return;
     }
@@ -371,6 +389,10 @@ void Ticket_Costs(TShd_Price_Run& run, TShd_Ticket& t)
         t.Partial_Cost = 0;
         t.Carrier_Partial_Qnt = 0;
     }
+    Not_Computed_Is_Zero(t.Carrier_Wait_Minutes, t.Carrier_Partial_Qnt);
+    // The customer's minutes are not known before the charges: the cost rows see 0, never the
+    // marker. The charge step computes them anew.
+    if (t.Cust_Wait_Minutes < 0) t.Cust_Wait_Minutes = 0;
     t.Additions_Cost = Calc_Cost_Additions(run, t, contract);
 }
 
@@ -383,6 +405,7 @@ void Ticket_Customer_Charges(TShd_Price_Run& run, TShd_Ticket& t)
         t.Cust_Wait_Minutes = 0;
     } else if (Field_Int(r, u"SHD_CANCEL_REF"_s) <= 0) {
         Normal_Charges(run, t);
+        if (Qnt_Of(t) > 0) Not_Computed_Is_Zero(t.Cust_Wait_Minutes, t.Cust_Partial_Qnt);
     } else {
         Cancellation_Charges(run, t);
     }

@@ -342,6 +342,14 @@ TEST_F(ShipDockPrice, ExtraFactorIsTheVatCodeTimes1000PlusThePaymentTermOrMinusO
     }
 }
 
+TEST_F(ShipDockPrice, AnUnpricedTicketHasNoPaymentTermSoNoExtraFactor)
+{
+    Add_Ticket({.number = 1, .item = "NONE"});  // the customer's payment term is 30
+    Calc_One_Ship_Dock(Plant, 1, false);
+    EXPECT_EQ(Int(1, u"SHD_ITEM_PRICE"_s), 0);
+    EXPECT_EQ(Int(1, u"SHD_EXTRA_FACTOR"_s), -1);
+}
+
 TEST_F(ShipDockPrice, EachTicketIsInvoicedByTheCompanyOfItsOwnPlantOrTheCustomersFactory)
 {
     Add_Ticket({.number = 1, .plant = Plant});

@@ -68,6 +68,27 @@ TEST_F(TicketAdditions, PriceRowsArePricedByTheirTypesMode)
     }
 }
 
+TEST_F(TicketAdditions, Mode13BaseIsTheWaitingBaseForEveryMinute)
+{
+    Add_Type(Tbl_Price_Addition_Types, 13, u"ADD"_s, 13);
+    Add_Ticket(1);
+    Add_Addition(1, u"C"_s, 13, 1);
+    TDRXQVQuery row;
+    row.SQL.SetText(u"select * from ZU_SHIP_DOCK where SHD_PLANT = 5 and SHD_NUMBER = 1"_s);
+    row.Open();
+    TShd_Price_Run run;
+    TShd_Ticket t;
+    t.Row = &row;
+    t.Plant = 5;
+    t.Number = 1;
+    t.Contract = 20;
+    t.Wait_Price = 82;
+    t.Wait_Base = 120;
+    t.Cust_Wait_Minutes = 40;
+    EXPECT_DOUBLE_EQ(Calc_Price_Additions(run, t), 82);
+    EXPECT_EQ(Additions(1, u"C"_s), QStringList({u"13 ADD 1 8200 480000 1"_s}));
+}
+
 TEST_F(TicketAdditions, Mode15IncludesTheRowsPricedBeforeItComputedRowsFirst)
 {
     Add_Type(Tbl_Price_Addition_Types, 3, u"ADD"_s, 0);

@@ -111,16 +111,17 @@ TEST_F(TicketCosts, CarrierCostsAndCustomerChargesByTransportContract)
         {.name = "SHD_TRANSPORT T: costs computed, no charge, no minutes",
          .ticket = With(With(Own_Truck, stored), {{u"SHD_TRANSPORT"_s, u"T"_s}}), .want_trans_cost = 3000,
          .want_trans_price = 0, .want_cust_wait = 0, .want_carrier_wait = 0, .want_carrier_partial = 0},
+        // The carrier's minutes and partial quantity are not computed: 0, not the marker -1.
         {.name = "fixed transport cost keeps SHD_TRANS_COST",
          .ticket = With(With(Own_Truck, stored), {{u"SHD_FIXED_TRANS_COST"_s, u"T"_s}}), .want_trans_cost = 2500,
-         .want_trans_price = 5000, .want_cust_wait = 0, .want_carrier_wait = -1, .want_carrier_partial = -1},
+         .want_trans_price = 5000, .want_cust_wait = 0, .want_carrier_wait = 0, .want_carrier_partial = 0},
         {.name = "fixed transport cost, external supplier with an own truck",
          .ticket = With(With(Own_Truck, stored), {{u"SHD_FIXED_TRANS_COST"_s, u"T"_s}, {u"SHD_EXTERNAL_SUPP"_s, 400},
                                                   {u"SHD_RET_SHD_PLANT"_s, 3}}),
-         .want_trans_cost = 2500, .want_trans_price = 5000, .want_cust_wait = 0, .want_carrier_wait = -1,
-         .want_carrier_partial = -1},
+         .want_trans_cost = 2500, .want_trans_price = 5000, .want_cust_wait = 0, .want_carrier_wait = 0,
+         .want_carrier_partial = 0},
         {.name = "no transporter: nothing either side", .ticket = stored, .want_trans_cost = 0,
-         .want_trans_price = 0, .want_cust_wait = 0, .want_carrier_wait = 0, .want_carrier_partial = -1},
+         .want_trans_price = 0, .want_cust_wait = 0, .want_carrier_wait = 0, .want_carrier_partial = 0},
     };
     int number = 0;
     for (const TCharge_Case& c : cases) {
@@ -272,4 +273,188 @@ TEST_F(TicketCosts, ARunOfElevenTicketsPricesEachTicketAsARunOfItsOwnDoes)
     // The item and the truck with a quote were found.
     EXPECT_EQ(Int(3, u"SHD_ITEM_PRICE"_s), 40000);
     EXPECT_EQ(Int(3, u"SHD_TRANS_COST"_s), 3000);
+}
+
+namespace {
+
+// 30 minutes at the site.
+const TColumns Stay{{u"SHD_ARRIVE"_s, Ticket_Day}, {u"SHD_LEAVE_SITE"_s, Ticket_Day + 30.0 / 1440}};
+
+struct TMarker_Case {
+    const char* name;
+    TColumns ticket;
+    int mode;                // of the price row and the cost row: 11 customer, 21 carrier minutes
+    int want_cust_wait;
+    int want_carrier_wait;
+    qint64 want_price_row;   // 3 x the minutes at 10.00
+    qint64 want_cost_row;    // 3 x the minutes at 4.00
+};
+
+}  // namespace
+
+TEST_F(TicketCosts, MinutesThatNoStepComputedAreZeroStoredAndPriced)
+{
+    Customer_Transport();       // contract 20: transport contract 7, a line for group 3
+    Add_Trans_Contract(8, 6);   // truck T1's, a line for group 3
+    Add_Trans_Contract(9, 6);   // a line for group 4 only
+    env.Exec_Raw(u"update ZU_TRANS_CONT_LNS set TRCL_ITEM_GRP = 4 where TRCL_NUMBER = 9;"
+                 "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_AUTO_INDEX, CTR_TRANS_CONT, CTR_BASE_CONT, "
+                 "CTR_PAYMENT_TERMS, CTR_MIN_DAILY_QNT) values (50, 'F', 9, 0, 0, 0);"
+                 "insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_TYPE, TRU_TYPE_WITH_TRAILER, TRU_OWNER, TRU_TRANS_CONT) "
+                 "values (12, 'T9', 0, 0, 300, 9)"_s);
+    for (const int contract : {40, 50}) {
+        Add_Price(contract, u"B30"_s, 100);
+        Add_Price(contract, u"ADD"_s, 10);
+    }
+    for (const int mode : {11, 21}) {
+        Add_Type(Tbl_Price_Addition_Types, mode, u"ADD"_s, mode);
+        Add_Type(Tbl_Cost_Addition_Types, mode, u"ADD"_s, mode);
+    }
+    const TColumns priced = With(Own_Truck, Stay);
+    const TColumns no_contract = With(Carried, With(Stay, {{u"SHD_CONTRACT"_s, 40}}));  // nor the transporter's
+    const TColumns no_line = With(Stay, {{u"SHD_CONTRACT"_s, 50}, {u"SHD_TRANSPORTER"_s, 300},
+                                         {u"SHD_TRUCK_NO"_s, u"T9"_s}});
+    const TMarker_Case cases[] = {
+        {.name = "priced, customer minutes", .ticket = priced, .mode = 11, .want_cust_wait = 30,
+         .want_carrier_wait = 30, .want_price_row = 90000, .want_cost_row = 0},
+        {.name = "priced, carrier minutes", .ticket = priced, .mode = 21, .want_cust_wait = 30,
+         .want_carrier_wait = 30, .want_price_row = 90000, .want_cost_row = 36000},
+        {.name = "no transport contract, customer minutes", .ticket = no_contract, .mode = 11, .want_cust_wait = 0,
+         .want_carrier_wait = 0, .want_price_row = 0, .want_cost_row = 0},
+        {.name = "no transport contract, carrier minutes", .ticket = no_contract, .mode = 21, .want_cust_wait = 0,
+         .want_carrier_wait = 0, .want_price_row = 0, .want_cost_row = 0},
+        {.name = "no line, customer minutes", .ticket = no_line, .mode = 11, .want_cust_wait = 0,
+         .want_carrier_wait = 0, .want_price_row = 0, .want_cost_row = 0},
+        {.name = "no line, carrier minutes", .ticket = no_line, .mode = 21, .want_cust_wait = 0,
+         .want_carrier_wait = 0, .want_price_row = 0, .want_cost_row = 0},
+        {.name = "no transporter, customer minutes", .ticket = Stay, .mode = 11, .want_cust_wait = 0,
+         .want_carrier_wait = 0, .want_price_row = 0, .want_cost_row = 0},
+        {.name = "no transporter, carrier minutes", .ticket = Stay, .mode = 21, .want_cust_wait = 0,
+         .want_carrier_wait = 0, .want_price_row = 0, .want_cost_row = 0},
+    };
+    int number = 0;
+    for (const TMarker_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add_Ticket(++number, c.ticket);
+        Add_Addition(number, u"C"_s, c.mode, 3);
+        Add_Addition(number, u"P"_s, c.mode, 3);
+        Price(number);
+        EXPECT_EQ(Int(number, u"SHD_CUST_WAIT_TIME"_s), c.want_cust_wait);
+        EXPECT_EQ(Int(number, u"SHD_TRAN_WAIT_TIME"_s), c.want_carrier_wait);
+        EXPECT_EQ(Col(number, u"SHD_PARTIAL_TRAN_CUST"_s).toDouble(), 0);
+        EXPECT_EQ(Col(number, u"SHD_PARTIAL_TRAN_TRNS"_s).toDouble(), 0);
+        EXPECT_EQ(Sql_Value(u"select SDA_AMMOUNT from ZU_SHD_ADDITION where SDA_TYPE = 'C' and SDA_NUMBER = %1"_s
+                                .arg(number)).toLongLong(), c.want_price_row);
+        EXPECT_EQ(Int(number, u"SHD_ADDITIONALS_PRICE"_s), c.want_price_row);
+        EXPECT_EQ(Sql_Value(u"select SDA_AMMOUNT from ZU_SHD_ADDITION where SDA_TYPE = 'P' and SDA_NUMBER = %1"_s
+                                .arg(number)).toLongLong(), c.want_cost_row);
+    }
+}
+
+namespace {
+
+struct TCredit_Case {
+    const char* name;
+    int cancelled;   // the SHD_CANCEL_REF
+    int cust_dist;   // stored
+    qint64 want_trans_price;
+    qint64 want_trans_base;
+};
+
+}  // namespace
+
+TEST_F(TicketCosts, ACancellationTakesOnlyThePartialLoadCreditFromTheTransportContract)
+{
+    // 10.00 a unit, 4.10 a missing unit: the contract would charge 40.00 for the 4 taken back.
+    Customer_Transport(8, 4.10);
+    Add_Ticket(1, {{u"SHD_QNT"_s, 10.0}, {u"SHD_TRANS_PRICE"_s, 30000}, {u"SHD_TRANS_PRICE_BASE"_s, 20000},
+                   {u"SHD_INVOICE_NO"_s, 900}});
+    const TCredit_Case cases[] = {
+        {.name = "the cancelled ticket does not exist", .cancelled = 99, .cust_dist = 0, .want_trans_price = 0,
+         .want_trans_base = 0},
+        {.name = "the stored distance is -1", .cancelled = 1, .cust_dist = -1, .want_trans_price = 0,
+         .want_trans_base = 0},
+        {.name = "a share of the cancelled ticket", .cancelled = 1, .cust_dist = 0, .want_trans_price = -12000,
+         .want_trans_base = -8000},
+    };
+    int number = 1;
+    for (const TCredit_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Taking back 4 of a load that was charged a partial load of 2.5.
+        Add_Ticket(++number, With(Carried, {{u"SHD_QNT"_s, -4.0}, {u"SHD_CANCEL_REF"_s, c.cancelled},
+                                            {u"SHD_RET_PLANT_NUM"_s, 5}, {u"SHD_CUST_DIST"_s, c.cust_dist},
+                                            {u"SHD_PARTIAL_TRAN_CUST"_s, -2.5}, {u"SHD_TRANS_PRICE"_s, 555},
+                                            {u"SHD_TRANS_PRICE_BASE"_s, 777}}));
+        Price(number);
+        EXPECT_EQ(Int(number, u"SHD_TRANS_PRICE"_s), c.want_trans_price);
+        EXPECT_EQ(Int(number, u"SHD_TRANS_PRICE_BASE"_s), c.want_trans_base);
+        EXPECT_EQ(Int(number, u"SHD_EXTRA_PRICE"_s), -1025);
+        EXPECT_EQ(Int(number, u"SHD_EXTRA_PRICE_BASE"_s), -410);
+        EXPECT_EQ(Col(number, u"SHD_PARTIAL_TRAN_CUST"_s).toDouble(), -2.5);
+    }
+}
+
+TEST_F(TicketCosts, ACancellationAtALookedUpDistanceOfZeroChargesItsShare)
+{
+    Set_Shd_Site_Distance_Hook([](int, int, int, int, int, int& cust, int& carrier, int& actual, int& trip) {
+        cust = carrier = actual = trip = 0;
+        return -2;
+    });
+    Add_Ticket(1, {{u"SHD_QNT"_s, 10.0}, {u"SHD_TRANS_PRICE"_s, 30000}, {u"SHD_INVOICE_NO"_s, 900}});
+    Add_Ticket(2, With(Carried, {{u"SHD_QNT"_s, -4.0}, {u"SHD_CANCEL_REF"_s, 1}, {u"SHD_RET_PLANT_NUM"_s, 5},
+                                 {u"SHD_CUST_DIST"_s, 7}}));
+    Price(2);
+    EXPECT_EQ(Int(2, u"SHD_CUST_DIST"_s), 0);
+    EXPECT_EQ(Int(2, u"SHD_TRANS_PRICE"_s), -12000);
+}
+
+namespace {
+
+struct TKind_Case {
+    const char* name;
+    TColumns ticket;
+};
+
+}  // namespace
+
+TEST_F(TicketCosts, EachKindOfTicketPricedThreeTimesKeepsEveryColumn)
+{
+    Customer_Transport(8, 4.10);
+    Add_Trans_Contract(8, 6);
+    Add_Price(40, u"ADD"_s, 10);
+    Add_Type(Tbl_Price_Addition_Types, 11, u"ADD"_s, 11);
+    Add_Ticket(1, {{u"SHD_QNT"_s, 10.0}, {u"SHD_TRANS_PRICE"_s, 30000}, {u"SHD_CUST_WAIT_TIME"_s, 20},
+                   {u"SHD_WAIT_PRICE"_s, 4000}, {u"SHD_INVOICE_NO"_s, 900}});
+    const TColumns cancel = With(Carried, {{u"SHD_QNT"_s, -4.0}, {u"SHD_CANCEL_REF"_s, 1},
+                                           {u"SHD_RET_PLANT_NUM"_s, 5}, {u"SHD_CUST_WAIT_TIME"_s, -10}});
+    const TKind_Case cases[] = {
+        {.name = "a load priced by both sides", .ticket = With(Own_Truck, Stay)},
+        {.name = "a load without a transport contract", .ticket = With(Carried, {{u"SHD_CONTRACT"_s, 40}})},
+        {.name = "a load at a fixed transport price and cost",
+         .ticket = With(Own_Truck, {{u"SHD_FIXED_TRANS_PRICE"_s, u"T"_s}, {u"SHD_FIXED_TRANS_COST"_s, u"T"_s},
+                                    {u"SHD_TRANS_PRICE"_s, 4321}, {u"SHD_TRANS_COST"_s, 1234}})},
+        {.name = "a return", .ticket = With(Own_Truck, {{u"SHD_QNT"_s, -2.0}, {u"SHD_PARTIAL_TRAN_CUST"_s, 1.5}})},
+        {.name = "a cancellation crediting its partial load", .ticket = With(cancel, {{u"SHD_PARTIAL_TRAN_CUST"_s, -2.5}})},
+        {.name = "a cancellation without a transport contract",
+         .ticket = With(cancel, {{u"SHD_PARTIAL_TRAN_CUST"_s, -1.5}, {u"SHD_CONTRACT"_s, 40}})},
+        {.name = "a cancellation taking back no partial load", .ticket = With(cancel, {{u"SHD_PARTIAL_TRAN_CUST"_s, 1.5}})},
+        {.name = "a cancellation at a fixed transport price",
+         .ticket = With(cancel, {{u"SHD_PARTIAL_TRAN_CUST"_s, -1.5}, {u"SHD_FIXED_TRANS_PRICE"_s, u"T"_s}})},
+    };
+    int number = 1;
+    for (const TKind_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add_Ticket(++number, c.ticket);
+        Add_Addition(number, u"C"_s, 11, 3);
+        Price(number);
+        const QStringList first = Priced_State(number);
+        for (int again = 2; again <= 3; ++again) {
+            SCOPED_TRACE(again);
+            Price(number);
+            EXPECT_EQ(Priced_State(number), first);
+        }
+    }
+    // A cancellation that credits nothing keeps its stored partial quantity.
+    EXPECT_EQ(Col(7, u"SHD_PARTIAL_TRAN_CUST"_s).toDouble(), -1.5);
+    EXPECT_EQ(Col(8, u"SHD_PARTIAL_TRAN_CUST"_s).toDouble(), 1.5);
 }

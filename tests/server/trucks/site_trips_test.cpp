@@ -94,6 +94,14 @@ TEST_F(SiteTrips, PlantRowWithAllDistancesSkipsThePlantZeroRow)
     EXPECT_EQ(Distance(Plant, Site, 0), (TDistance{-2, 30, 31, 32, 0}));
 }
 
+TEST_F(SiteTrips, ThePlantZeroRowFillsOnlyWhatThePlantsRowLacks)
+{
+    Add_Site(Site, 0, 0, 0);
+    Add_Distance(Customer, Site, 0, Plant, 25, -1, 27, 26);
+    Add_Distance(Customer, Site, 0, 0, 99, 30, 98, 97);
+    EXPECT_EQ(Distance(Plant, Site, 0), (TDistance{-1, 25, 30, 27, 26}));
+}
+
 TEST_F(SiteTrips, DestinationDefaultsBeatTheSiteAndAMissingMirrorKeepsTheKey)
 {
     Add_Site(Site, 11, 12, 13, 900);  // mirror 900 has no row
