@@ -28,11 +28,11 @@ TTblObject* Tbl_Object_Of(const TDRXQVQuery& query)
     return Tbl_Obj_List->Find(QString::number(query.Tag));
 }
 
-// A field of that name is on the query: one of the fields it had open (closing drops them,
-// so the caller keeps their names) or one declared for its next opening.
-bool Has_Field(const TDRXQVQuery& query, const QStringList& open_fields, const QString& name)
+// A field of that name is on the query: a column of its statement or one declared for its next
+// opening.
+bool Has_Field(const TDRXQVQuery& query, const QStringList& sql_columns, const QString& name)
 {
-    if (open_fields.contains(name, Qt::CaseInsensitive)) return true;
+    if (sql_columns.contains(name, Qt::CaseInsensitive)) return true;
     for (const auto& def : query.Impl().calc_defs)
         if (def.name.compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
@@ -210,7 +210,7 @@ void Add_Db_Select(const TDRXQVQuery& query, const TField_Row& row, const QStrin
 
 // The dynamic field of one row; true when a field was declared.
 bool Add_Dynamic_Field(const TField_Row& row, int type, int kind_id, TDRXQVQuery& query,
-                       const QStringList& open_fields, const QVariantList& parameters, const QString& mask)
+                       const QStringList& sql_columns, const QVariantList& parameters, const QString& mask)
 {
     const QString name = Dynamic_Name(row, type);
     if (name.isEmpty()) return false;
@@ -222,7 +222,7 @@ bool Add_Dynamic_Field(const TField_Row& row, int type, int kind_id, TDRXQVQuery
     const auto rule = [&] { Add_Color_Rule(query, name, color_fld, kind_id, color_num, color_tbl); };
 
     if (type >= 301 && type <= 499 && has_color) rule();
-    if (Has_Field(query, open_fields, name)) return false;
+    if (Has_Field(query, sql_columns, name)) return false;
     // Declared fields take effect at the next opening.
     query.Close();
 
@@ -246,16 +246,23 @@ bool Add_Dynamic_Field(const TField_Row& row, int type, int kind_id, TDRXQVQuery
     if ((type == 7 || type == 24 || type == 25) && has_color && color_tbl_raw < 0) rule();
     if ((type == 9 || (type >= 101 && type <= 300)) && has_color) rule();
     if (type == 25) Add_Db_Select(query, row, name);
-    if (Is_Calc_Family(type)) Add_Calc_Translation(query, row, type, name);
-    return Has_Field(query, {}, name);
+    // A value type without a field class (code 200, 105: value types 100, 5) declares no field,
+    // and a name that names no field is not a translation.
+    const bool declared = Has_Field(query, {}, name);
+    if (Is_Calc_Family(type) && declared) Add_Calc_Translation(query, row, type, name);
+    return declared;
 }
 
 }  // namespace
 
 int Add_Dyn_Fields(int kind_id, TDRXQVQuery& query, const QVariantList& parameters)
 {
+    return Add_Dyn_Fields(kind_id, query, parameters, query.FieldNames());
+}
+
+int Add_Dyn_Fields(int kind_id, TDRXQVQuery& query, const QVariantList& parameters, const QStringList& sql_columns)
+{
     const bool was_open = query.Active();
-    const QStringList open_fields = query.FieldNames();
     std::unique_ptr<Tdm_Kind> local_kind;
     Tdm_Kind* km = dm_Kind;
     if (!km) {
@@ -274,12 +281,12 @@ int Add_Dyn_Fields(int kind_id, TDRXQVQuery& query, const QVariantList& paramete
         const int color_tbl_raw = row.Int(u"COLOR_TBL"_s);
         const int color_tbl = color_tbl_raw < 0 ? -color_tbl_raw : color_tbl_raw;
 
-        if (open_fields.contains(fn, Qt::CaseInsensitive)) {
+        if (sql_columns.contains(fn, Qt::CaseInsensitive)) {
             if (!color_fld.isEmpty() && color_tbl != 0)
                 Add_Color_Rule(query, fn, color_fld, kind_id, Color_Num_Of(color_fld), color_tbl);
             Apply_Real_Field_Format(query, fn, type, mask);
         }
-        if (Add_Dynamic_Field(row, type, kind_id, query, open_fields, parameters, mask)) ++count;
+        if (Add_Dynamic_Field(row, type, kind_id, query, sql_columns, parameters, mask)) ++count;
     }
 
     if (TTblObject* record = Tbl_Object_Of(query)) {
@@ -293,7 +300,13 @@ int Add_Dyn_Fields(int kind_id, TDRXQVQuery& query, const QVariantList& paramete
 
 void Add_Tbl_Dyn_Fields(int table_id, TDRXQVQuery& query, const QVariantList& parameters)
 {
-    if (Add_Dyn_Fields(-table_id, query, parameters) > 0) return;
+    Add_Tbl_Dyn_Fields(table_id, query, parameters, query.FieldNames());
+}
+
+void Add_Tbl_Dyn_Fields(int table_id, TDRXQVQuery& query, const QVariantList& parameters,
+                        const QStringList& sql_columns)
+{
+    if (Add_Dyn_Fields(-table_id, query, parameters, sql_columns) > 0) return;
 
     // The object type from the positioned dictionary queries, else from the definition itself.
     int object_type = 0;
@@ -324,5 +337,5 @@ void Add_Tbl_Dyn_Fields(int table_id, TDRXQVQuery& query, const QVariantList& pa
         if (main_code == 1) kinds.push_back(obj_def->FieldByName(u"DATA_INPUT_DEF_CODE_G"_s).AsInteger());
         else if (main_code == 2) kinds.push_back(obj_def->FieldByName(u"DATA_INPUT_DEF_CODE_D"_s).AsInteger());
     }
-    for (int kind : kinds) Add_Dyn_Fields(kind, query, parameters);
+    for (int kind : kinds) Add_Dyn_Fields(kind, query, parameters, sql_columns);
 }

@@ -48,6 +48,15 @@ void Watch_Query(TDRXQVQuery& Qry)
     });
 }
 
+// The query's record under its tag; null when the tag names none, or another query's (tags
+// start again with every engine).
+TTblObject* Own_Record(const TDRXQVQuery& Qry)
+{
+    if (!Tbl_Obj_List || Qry.Tag <= 0) return nullptr;
+    TTblObject* rec = Tbl_Obj_List->Find(QString::number(Qry.Tag));
+    return rec && rec->DataCtrl_Obj.Qry == &Qry ? rec : nullptr;
+}
+
 void New_Record(TDRXQVQuery& Qry, int TableId)
 {
     ++Tbl_Tag_Counter;
@@ -160,8 +169,8 @@ bool BuildSqlTable(TDRXQVQuery& Qry, int TableId, bool Sql_Loaded, QVariantList&
     // The records live in the engine's list: no engine, no table query.
     if (!Tbl_Obj_List) return false;
 
-    // 1. The record.
-    const bool created = Qry.Tag == 0;
+    // 1. The record. A tag that names no record of this query is one of an earlier engine.
+    const bool created = Qry.Tag == 0 || !Own_Record(Qry);
     if (created) New_Record(Qry, TableId);
 
     // 2. Closed, with the dictionary queries on the definition.
@@ -196,8 +205,9 @@ bool BuildSqlTable(TDRXQVQuery& Qry, int TableId, bool Sql_Loaded, QVariantList&
     QString error;
     try {
         Qry.CommandTimeout = 0;
-        Qry.Describe();
-        Add_Tbl_Dyn_Fields(TableId, Qry, Params);
+        // The statement's columns: the query stays closed until the caller opens it.
+        const QStringList columns = Qry.Describe();
+        Add_Tbl_Dyn_Fields(TableId, Qry, Params, columns);
         Qry.OnCalcFields = Ev_MyRealCalcFields.Code;
         Write_Log(QString::number(TableId) + u" (BuildSqlTable): "_s + Qry.SQL.Text(), u"DebugSQL"_s);
         return true;
@@ -234,15 +244,11 @@ void Free_Lookup_Fields(TDRXQVQuery& Qry)
 void Drop_Tbl_Object(TDRXQVQuery& Qry)
 {
     if (Qry.Tag <= 0) return;
-    if (Tbl_Obj_List) {
-        const int i = Tbl_Obj_List->Index_Of(QString::number(Qry.Tag));
-        if (i >= 0) {
-            if (TTblObject* rec = Tbl_Obj_List->Object(i)) {
-                Free_List_Objects(rec->DbSelect_Lst);
-                Free_List_Objects(rec->Color_Lst);
-            }
-            Tbl_Obj_List->Delete(i);
-        }
+    // Only the query's own record: another query may hold the same tag in a later engine.
+    if (TTblObject* rec = Own_Record(Qry)) {
+        Free_List_Objects(rec->DbSelect_Lst);
+        Free_List_Objects(rec->Color_Lst);
+        Tbl_Obj_List->Delete(Tbl_Obj_List->Index_Of(QString::number(Qry.Tag)));
     }
     Qry.Tag = 0;
 }

@@ -23,6 +23,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -112,6 +113,35 @@ void Prepare_Statement(QSqlQuery& q, TDRXCustomConnection& conn, const QString& 
         }
     }
 }
+
+namespace {
+
+// The result columns of a statement the ODBC driver has prepared, without running it; false
+// when the driver cannot tell before the statement runs.
+bool Odbc_Prepared_Columns(const QSqlQuery& q, QStringList& columns)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    // Qt 6 names the handle's type by what SQLHANDLE stands for.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "void*") != 0 && qstrcmp(h.typeName(), "SQLHANDLE") != 0))
+        return false;
+    SQLHANDLE stmt = *static_cast<SQLHANDLE const*>(h.constData());
+    SQLSMALLINT count = 0;
+    if (!stmt || !SQL_SUCCEEDED(SQLNumResultCols(stmt, &count))) return false;
+    QStringList names;
+    for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(count); ++i) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, i, name, 256, &length, &type, &size, &digits, &nullable)))
+            return false;
+        static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+        names << QString::fromUtf16(reinterpret_cast<const char16_t*>(name), std::min<int>(length, 255));
+    }
+    columns = names;
+    return true;
+}
+
+}  // namespace
 
 QString Parse_Sql_Params(const QString& sql, QStringList& names)
 {
@@ -965,6 +995,12 @@ QStringList TDRXQVQuery::Describe()
         QSqlQuery q(conn->Database());
         q.setForwardOnly(true);
         Prepare_Statement(q, *conn, text, CommandTimeout, Name, SQL.Text());
+        // The driver describes the prepared statement's result: nothing runs.
+        if (Odbc_Prepared_Columns(q, columns)) {
+            if (columns.isEmpty())
+                throw EDb_Error(Name + QStringLiteral(": the statement returns no rows"), Name, SQL.Text());
+            return columns;
+        }
         for (int i = 0; i < names.size(); ++i) {
             const TDRXParameter* p = FindParam(names[i]);
             q.bindValue(i, p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product()) : QVariant());

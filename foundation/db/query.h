@@ -188,8 +188,9 @@ public:
     void Open();                 // raises EDb_Error with the database's text, Name and the SQL
     void Close();
     int ExecSQL();               // rows affected
-    // Closes the query and gives the column names of its statement without fetching a row
-    // (on the embedded database the statement is only prepared); Open's errors.
+    // Closes the query and gives the column names of its statement without fetching a row:
+    // the statement is only prepared (an ODBC driver that cannot describe a prepared statement
+    // has it run); Open's errors.
     QStringList Describe();
     bool Active() const { return active_; }
     void SetActive(bool active);

@@ -2,7 +2,10 @@
 
 #include "dictionary/engine/screen_engine.h"
 #include "dictionary/engine/ui_port.h"
+#include "dictionary/runtime/display_format.h"
+#include "dictionary/runtime/tbl_object.h"
 #include "foundation/config/ini_config.h"
+#include "foundation/db/db_error.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/operator_messages.h"
@@ -251,13 +254,86 @@ TEST_F(TableQuery, QueryFreedWithoutClearingTakesItsRecord)
     EXPECT_EQ(Tbl_Obj_List->Count(), 0);
 }
 
+TEST_F(TableQuery, DroppingARecordLeavesAnotherQuerysRecordOfTheSameTag)
+{
+    Sql_Table(60, u"select A from TQ"_s);
+    QVariantList params;
+    TDRXQVQuery old_1, old_2;
+    ASSERT_TRUE(BuildSqlTable(old_1, 60, false, params, QString()));
+    ASSERT_TRUE(BuildSqlTable(old_2, 60, false, params, QString()));
+
+    // A new engine numbers its records from 1 again.
+    engine.reset();
+    engine = std::make_unique<TFrmManagScreen>();
+    Sql_Table(61, u"select X from TQ"_s);
+    TDRXQVQuery new_1, new_2;
+    ASSERT_TRUE(BuildSqlTable(new_1, 61, false, params, QString()));
+    ASSERT_TRUE(BuildSqlTable(new_2, 61, false, params, QString()));
+    ASSERT_EQ(new_1.Tag, old_1.Tag);
+    ASSERT_EQ(new_2.Tag, old_2.Tag);
+
+    Drop_Tbl_Object(old_1);
+    EXPECT_EQ(old_1.Tag, 0);
+    ASSERT_EQ(Tbl_Obj_List->Count(), 2);
+    EXPECT_EQ(Tbl_Obj_List->Find(QString::number(new_1.Tag))->DataCtrl_Obj.Qry, &new_1);
+
+    // Prepared again, a query of the old engine gets a record of its own.
+    ASSERT_TRUE(BuildSqlTable(old_2, 60, false, params, QString()));
+    EXPECT_NE(old_2.Tag, new_2.Tag);
+    ASSERT_EQ(Tbl_Obj_List->Count(), 3);
+    EXPECT_EQ(Tbl_Obj_List->Find(QString::number(new_2.Tag))->DataCtrl_Obj.Qry, &new_2);
+    EXPECT_EQ(Tbl_Obj_List->Find(QString::number(new_2.Tag))->Tbl_Id, 61);
+    EXPECT_EQ(Tbl_Obj_List->Find(QString::number(old_2.Tag))->DataCtrl_Obj.Qry, &old_2);
+    Clear_Tbl_Qry(old_2);
+    EXPECT_EQ(Tbl_Obj_List->Count(), 2);
+}
+
 // Both paths: the native statement and the driver's.
-class TableQueryError : public TableQuery, public ::testing::WithParamInterface<TDb_Path> {
+class TableQueryPaths : public TableQuery, public ::testing::WithParamInterface<TDb_Path> {
 protected:
-    TableQueryError() : TableQuery(GetParam()) {}
+    TableQueryPaths() : TableQuery(GetParam()) {}
 };
 
-TEST_P(TableQueryError, StatementErrorIsLoggedAndTrueOnlyInTheServer)
+TEST_P(TableQueryPaths, DynamicFieldsSeeTheStatementsColumns)
+{
+    Exec_Sql(u"create table TP (PRICE REAL, FLAG TEXT)"_s);
+    Exec_Sql(u"insert into TP (PRICE, FLAG) values (2.5, 'T')"_s);
+    // The statement returns the check mark of FLAG itself.
+    Sql_Table(50, u"select PRICE, FLAG, 'X' as XCheckedFLAG from TP"_s);
+    dict.Kind(-50).Fields({
+        {.id = 1, .name = u"PRICE"_s, .type = 2, .picture = u"0.00"_s, .color_fld = u"&3"_s, .color_tbl = 5},
+        {.id = 2, .name = u"FLAG"_s, .type = 9},
+    });
+    TDRXQVQuery q;
+    QVariantList params;
+    ASSERT_TRUE(BuildSqlTable(q, 50, false, params, QString()));
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(Display_Format(q, u"PRICE"_s), u"0.00"_s);
+    EXPECT_EQ(Edit_Format(q, u"PRICE"_s), u"0.00"_s);
+    const TTblObject* record = Tbl_Obj_List->Find(QString::number(q.Tag));
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->Color_Lst.Count(), 1);
+    EXPECT_EQ(record->Color_Lst.Text(0), u"PRICE"_s);
+    EXPECT_EQ(record->Color_Lst.Object(0)->Color_num, 3);
+    q.Open();
+    EXPECT_EQ(q.FieldNames(), (QStringList{u"PRICE"_s, u"FLAG"_s, u"XCheckedFLAG"_s}));
+    EXPECT_EQ(Field_Display_Text(q.FieldByName(u"PRICE"_s)), u"2.50"_s);
+    Clear_Tbl_Qry(q);
+}
+
+TEST_P(TableQueryPaths, PreparingOnlyDescribesTheStatement)
+{
+    // Fails when it runs (integer overflow), not when it is prepared.
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select A, abs(-9223372036854775807 - 1) as V from TQ"_s);
+    QVariantList params;
+    ASSERT_TRUE(BuildSqlTable(q, 7, true, params, QString()));
+    EXPECT_TRUE(answers.questions.isEmpty());
+    EXPECT_THROW(q.Open(), EDb_Error);
+    Clear_Tbl_Qry(q);
+}
+
+TEST_P(TableQueryPaths, StatementErrorIsLoggedAndTrueOnlyInTheServer)
 {
     struct {
         const char* name;
@@ -289,7 +365,7 @@ TEST_P(TableQueryError, StatementErrorIsLoggedAndTrueOnlyInTheServer)
     Reset_Application_Title();
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, TableQueryError, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+INSTANTIATE_TEST_SUITE_P(Paths, TableQueryPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
 }  // namespace
