@@ -91,17 +91,21 @@ void Drop_Files(TDateTime now)
 
 void BM_Import_Cycle(benchmark::State& state)
 {
-    // Files just written are ready for a clock a minute ahead.
+    // Files just written and looked at once are ready for a clock a minute ahead.
     TManual_Clock clock(System_Now());
     for (auto _ : state) {
         state.PauseTiming();
         clock.Set(System_Now());
         Drop_Files(clock.Get());
+        Import_Received_Files(*Wolk);
         clock.Advance_Secs(60);
         state.ResumeTiming();
         Import_Received_Files(*Wolk);
         state.PauseTiming();
-        if (!QDir(Rcv_Folder).isEmpty()) state.SkipWithError("files left in the receive folder");
+        if (!QDir(Rcv_Folder).isEmpty()) {
+            state.SkipWithError("files left in the receive folder");
+            break;
+        }
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * Files);

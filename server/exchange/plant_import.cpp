@@ -25,6 +25,7 @@
 #include "foundation/util/native_path.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -109,6 +110,18 @@ TDRXCustomConnection& Main_Connection()
     return *Main_Db_Object;
 }
 
+// Rows written to an embedded database file removed or replaced under the connection go with
+// it: a file imported so stays for a run after the heartbeat has the database back.
+void Check_Database_File()
+{
+    Main_Connection();
+    try {
+        Main_Db_Object->Check_Open_File();
+    } catch (const EDrxError& e) {
+        throw EDb_Error(e.Message(), QString(), QString(), QString(), Sql_State_No_Connection);
+    }
+}
+
 int Plant_Of(const TOwned_String_List<TObj_Plant>::TEntry& entry)
 {
     return entry.Object ? entry.Object->plant : Str_To_Int_Def(entry.Text, 0);
@@ -157,12 +170,27 @@ void Forget(const QString& path)
     State().Waiting.remove(path);
 }
 
+// Written again since the look that took it (also with the same size and an older time).
+bool Changed_Since_Taken(const QString& path)
+{
+    const auto look = State().Looks.constFind(path);
+    const QFileInfo fi(path);
+    return look != State().Looks.cend() && fi.isFile() &&
+           (fi.size() != look->Size || fi.lastModified() != look->Modified);
+}
+
 // Moves a file whose import failed into the kept folder, with the one report of its failure.
 // A file that cannot be moved stays where it is and is not taken again.
 void Keep_Failed_File(const QString& folder, const QString& name, const QString& kept, const QString& reason)
 {
     const QString source = folder + name;
+    // A writer was still at it: the file as it is now is looked at afresh.
+    const bool rewritten = Changed_Since_Taken(source);
     Forget(source);
+    if (rewritten) {
+        Write_Log(u"Received file changed during its import, taken again later: "_s + source, Import_Category);
+        return;
+    }
     if (!QFileInfo(source).isFile()) {
         Report(reason);
         return;
@@ -183,7 +211,7 @@ void Keep_Failed_File(const QString& folder, const QString& name, const QString&
         return;
     }
     // A writer still at it shows in the kept copy: it comes back once (Return_Changed_Kept_Files).
-    if (!State().Returned.contains(source)) {
+    if (!State().Returned.remove(source)) {
         const QFileInfo fi(target);
         State().Kept.insert(target, {folder, name, fi.size(), fi.lastModified()});
     }
@@ -252,24 +280,37 @@ bool Import_Failed(const QString& folder, const QString& file, const QString& ke
     return true;
 }
 
-// Deletes a file that is done with; one that cannot be deleted is not taken again.
-void Remove_Done_File(const QString& path)
+// Deletes a file that is done with; one that cannot be deleted is not taken again. One written
+// again while it was imported stays for a later look, unless the import's own operations may
+// rewrite it (keep_rewritten false).
+void Remove_Done_File(const QString& path, bool keep_rewritten = true)
 {
+    const bool rewritten = keep_rewritten && Changed_Since_Taken(path);
     Forget(path);
+    State().Returned.remove(path);
+    if (rewritten) {
+        Write_Log(u"Received file changed during its import, taken again later: "_s + path, Import_Category);
+        return;
+    }
     if (!QFileInfo(path).isFile() || QFile::remove(path)) return;
     State().Held.insert(path);
     Write_Err_Log(u"Imported file cannot be deleted, left until restart: "_s + path, Job_Exchange);
 }
 
 // The received regular files of a folder that are ready: a plain name, not held back, and the
-// same size and time at two looks Received_File_Settle_Secs apart.
+// same size and time at two looks Received_File_Settle_Secs apart. The file's time is not
+// compared with the clock: a clock set back, or a copy keeping the time of a plant's clock
+// that runs ahead, holds no file.
 QStringList Ready_Files(const QString& folder)
 {
     TImport_State& s = State();
     const TDateTime now = Now();
     QStringList ready;
     QSet<QString> listed;
-    for (const QString& name : Find_Ready_Files(folder, u"*.*"_s)) {
+    const QDir dir(Resolve_Path(folder));
+    const QStringList names =
+        dir.exists() ? dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase) : QStringList();
+    for (const QString& name : names) {
         const QString path = folder + name;
         if (!Is_Received_File_Name(name)) {
             if (!s.Reported.contains(path)) {
@@ -278,7 +319,8 @@ QStringList Ready_Files(const QString& folder)
             }
             continue;
         }
-        if (s.Held.contains(path)) continue;
+        // As Find_Ready_File: no shorter name is a received file's.
+        if (name.size() <= 4 || s.Held.contains(path)) continue;
         listed.insert(path);
         const QFileInfo fi(path);
         auto look = s.Looks.find(path);
@@ -330,6 +372,7 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
     Write_Log(u"Before import "_s + name + u' ' + count, Import_Category);
     if (name.endsWith(u"XML"_s)) {
         Import_Xml_File(0, path, true);
+        Check_Database_File();
         Write_Log(u"After import "_s + name + u' ' + count, Import_Category);
         Remove_Done_File(path);
         Write_Log(u"After delete "_s + name + u' ' + count, Import_Category);
@@ -344,7 +387,9 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
         }
         return;
     }
-    if (Import_Ascii_By_Def(QString(), path, 0, definition, QString())) Remove_Done_File(path);
+    if (!Import_Ascii_By_Def(QString(), path, 0, definition, QString())) return;
+    Check_Database_File();
+    Remove_Done_File(path, false);
 }
 
 // false when the run is to end here (the database may come back).
@@ -499,6 +544,7 @@ bool Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
         wolk.Log_srv(u"file "_s + f.name + from, u"WOLK_IMPORT"_s);
         try {
             Import_By_Kind(wolk, plant, f.name, path);
+            Check_Database_File();
         } catch (...) {
             if (!Import_Failed(folder, f.file, kept, u"Error on Import :"_s + folder + f.name + u',')) return false;
             continue;

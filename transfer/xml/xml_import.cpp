@@ -324,13 +324,22 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, 
 
 void TXml_Import::Update_Row(TDRXQVQuery& statement, const QString& table_name, const QString& insert_failure)
 {
-    statement.SQL.Add(u"UPDATE "_s + table_name + u" SET "_s + Set_List);
+    // Every field a key: nothing to update, the row is stored or it is not.
+    const bool keys_only = Set_List.isEmpty();
+    if (keys_only) statement.SQL.Add(u"SELECT COUNT(*) FROM "_s + table_name);
+    else statement.SQL.Add(u"UPDATE "_s + table_name + u" SET "_s + Set_List);
     statement.SQL.Add(u" WHERE "_s + Where_List);
     Bind_Xml_Row_Params(statement);
     Write_Log(u"Before Update: "_s + table_name, Category);
     int rows = 0;
     try {
-        rows = statement.ExecSQL();
+        if (keys_only) {
+            statement.Open();
+            rows = statement.Fields(0).AsInteger();
+            statement.Close();
+        } else {
+            rows = statement.ExecSQL();
+        }
     } catch (const std::exception& e) {
         if (Is_Transient_Main_Db_Error(e)) throw;
         throw EDrxError(!insert_failure.isEmpty() ? insert_failure

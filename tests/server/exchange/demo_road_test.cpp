@@ -44,6 +44,9 @@ class DemoRoad : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // What an earlier test left on another database.
+        Free_Dm_additions();
+        Reset_Code_Table_Caches();
         Value_Err_Msg_Mode = 1;  // as in the service
         env.Exec_Raw(Demo_Sql());
         main.Comm_Dir = env.Path(u"comm"_s);

@@ -476,6 +476,126 @@ TEST_F(PlantImport, KeptFileThatChangesComesBackOnce)
     EXPECT_EQ(Error_Lines_With("back for import"), 2);
 }
 
+// The once is the file's: a later file of the same name that fails and still changes comes
+// back as well.
+TEST_F(PlantImport, LaterFileOfAReturnedNameComesBackToo)
+{
+    const QString kept = env.Path("comm/P3/FAILED/");
+    for (int number : {74, 75}) {
+        SCOPED_TRACE(number);
+        const QByteArray doc = Order_Doc(number);
+        Drop(Rcv(3), "O1_1_1.XML", doc.left(40));
+        Run();
+        ASSERT_EQ(Files(kept), QStringList({"O1_1_1.XML"}));
+
+        Append(kept + "O1_1_1.XML", doc.mid(40));
+        Run();
+
+        EXPECT_EQ(Orders(number), 1);
+        EXPECT_EQ(Files(kept), QStringList());
+        EXPECT_EQ(Files(Rcv(3)), QStringList());
+    }
+}
+
+// A file written again while it was imported (the same size, an older time) is not deleted
+// nor kept as it failed: the newer file is taken at a later look.
+TEST_F(PlantImport, FileRewrittenDuringItsImportIsTakenAgain)
+{
+    struct TCase {
+        const char* name;
+        QByteArray first;
+        bool costing_fails;
+        int want_first_order;  // orders of the first content, after both runs
+    };
+    const TCase cases[] = {
+        {.name = "imported", .first = Order_Doc(91), .costing_fails = false, .want_first_order = 1},
+        {.name = "failed", .first = Order_Doc(91), .costing_fails = true, .want_first_order = 0},
+    };
+    const QByteArray second = Order_Doc(92);
+    ASSERT_EQ(second.size(), Order_Doc(91).size());
+    const QString path = Rcv(3) + "/D1_2_3.XML";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw("delete from ZU_ORDERS");
+        int costings = 0;
+        Set_Calc_Supp_Dock_Cost([&](int, int, int) {
+            if (++costings > 1) return;
+            Drop(Rcv(3), "D1_2_3.XML", second);
+            Set_Time(path, QFileInfo(path).lastModified().addSecs(-3600));
+            if (c.costing_fails) throw EDrxError("costing broke");
+        });
+        Drop(Rcv(3), "D1_2_3.XML", c.first);
+
+        Run();
+
+        EXPECT_EQ(env.Read_File("comm/P3/RCV/D1_2_3.XML"), second);
+        EXPECT_EQ(Orders(91), c.want_first_order);
+
+        Run();
+
+        EXPECT_EQ(Files(Rcv(3)), QStringList());
+        EXPECT_EQ(Orders(92), 1);
+        EXPECT_FALSE(QFileInfo::exists(env.Path("comm/P3/FAILED")));
+        EXPECT_EQ(Errors(), QStringList());
+    }
+}
+
+// Rows written after the embedded database file was removed under the connection go with it:
+// the file stays, the run ends there, and once the file is back both files are imported.
+TEST_F(PlantImport, DatabaseFileGoneMidRunLeavesTheFile)
+{
+    const QString away = env.Db_File() + ".away";
+    Set_Calc_Supp_Dock_Cost([&](int, int, int) {
+        if (QFileInfo::exists(env.Db_File())) ASSERT_TRUE(QFile::rename(env.Db_File(), away));
+    });
+    Drop(Rcv(3), "D1_2_3.XML", Order_Doc(93));
+    Drop(Rcv(7), "O1_1_1.XML", Order_Doc(94));
+
+    Run();
+
+    EXPECT_EQ(Files(Rcv(3)), QStringList({"D1_2_3.XML"}));
+    EXPECT_EQ(Files(Rcv(7)), QStringList({"O1_1_1.XML"}));
+    EXPECT_EQ(Error_Lines_With("D1_2_3.XML met the database busy or gone"), 1);
+
+    Set_Calc_Supp_Dock_Cost(nullptr);
+    ASSERT_TRUE(QFile::rename(away, env.Db_File()));
+    Look();
+
+    EXPECT_EQ(Files(Rcv(3)), QStringList());
+    EXPECT_EQ(Files(Rcv(7)), QStringList());
+    EXPECT_EQ(Orders(93), 1);
+    EXPECT_EQ(Orders(94), 1);
+    EXPECT_EQ(Errors().size(), 1) << Errors().join('\n').toStdString();
+}
+
+// A file's time ahead of the clock (a clock set back, a copy keeping the time of a plant's
+// clock that runs ahead) does not hold it: two looks the settling time apart take it.
+TEST_F(PlantImport, FileTimeAheadOfTheClockDoesNotHoldIt)
+{
+    struct TCase {
+        const char* name;
+        double file_ahead_days;   // the file's time against the clock at the first look
+        double clock_back_days;   // the clock set back after the first look
+    };
+    const TCase cases[] = {
+        {.name = "plant clock ahead", .file_ahead_days = 1.0 / 24, .clock_back_days = 0},
+        {.name = "clock set back", .file_ahead_days = -1.0 / 24, .clock_back_days = 2.0 / 24},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw("delete from ZU_ORDERS");
+        Drop(Rcv(3), "O1_1_1.XML", Order_Doc(95));
+        Set_Time(Rcv(3) + "/O1_1_1.XML", To_QDateTime(clock.Get() + c.file_ahead_days));
+        Look();
+        clock.Set(clock.Get() - c.clock_back_days);
+
+        Run();
+
+        EXPECT_EQ(Files(Rcv(3)), QStringList());
+        EXPECT_EQ(Orders(95), 1);
+    }
+}
+
 // A supplier docket is costed by the keys of its name once its rows are in.
 TEST_F(PlantImport, SupplierDocketIsCostedAfterItsImport)
 {

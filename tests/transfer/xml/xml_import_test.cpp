@@ -204,6 +204,20 @@ TEST_P(XmlImportPaths, RowNotWrittenFailsTheWholeFile)
     }
 }
 
+// A row whose fields are all keys, sent again, has nothing to update: the stored row stands.
+TEST_P(XmlImportPaths, StoredRowOfKeysOnlyStands)
+{
+    Exec_Sql(u"create table LNK (A INTEGER NOT NULL, B INTEGER NOT NULL, PRIMARY KEY (A, B))"_s);
+    Exec_Sql(u"insert into LNK (A, B) values (1, 2)"_s);
+
+    EXPECT_TRUE(Import(Table(u"ORD"_s, Ord_Row(7, u"before"_s)) +
+                       Table(u"LNK"_s, Row(Field(u"A"_s, 1, u"1"_s, true) + Field(u"B"_s, 1, u"2"_s, true)))));
+
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_EQ(Sql_Value(u"select count(*) from LNK"_s).toInt(), 1);
+    EXPECT_EQ(Errors(), QStringList());
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, XmlImportPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
