@@ -7,6 +7,7 @@
 #include "dictionary/runtime/tbl_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/query_impl.h"
+#include "foundation/db/read_only_sql.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/dm_kind.h"
@@ -97,6 +98,7 @@ std::unique_ptr<TDRXQVQuery> Open_Sql_Lookup_Qry(int db_number, const QString& s
     q->Name = u"QryZuLookup_"_s + field_name;
     q->SetDatabaseNumber(db_number);
     q->SQL.SetText(Expand_Sql_Vars(sql, parameters));
+    Check_Read_Only_Sql(*q, q->Name);
     q->Open();
     return q;
 }

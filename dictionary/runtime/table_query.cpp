@@ -9,6 +9,8 @@
 #include "dictionary/runtime/dyn_fields.h"
 #include "dictionary/runtime/tbl_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/read_only_sql.h"
+#include "foundation/db/sql_literal.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
@@ -121,14 +123,8 @@ QString Repair_Where(const QString& text)
             continue;
         }
         // Comments hold no keywords.
-        if (c == u'-' && i + 1 < n && up[i + 1] == u'-') {
-            const int eol = static_cast<int>(up.indexOf(u'\n', i));
-            i = eol < 0 ? n : eol;
-            continue;
-        }
-        if (c == u'/' && i + 1 < n && up[i + 1] == u'*') {
-            const int close = static_cast<int>(up.indexOf(u"*/"_s, i + 2));
-            i = close < 0 ? n : close + 2;
+        if (const int end = Sql_Comment_End(up, i); end > i) {
+            i = end;
             continue;
         }
         if (c == u'(') {
@@ -196,6 +192,8 @@ bool BuildSqlTable(TDRXQVQuery& Qry, int TableId, bool Sql_Loaded, QVariantList&
     // 5, 6. The text with the caller's condition.
     Qry.SQL.SetText(
         Repair_Where(Expand_Sql_Vars(Qry.SQL.Text(), Params) + Expand_Sql_Vars(Extra_Condition, QVariantList())));
+    // Raised to the caller: in the server the error road below still hands the query on.
+    Check_Read_Only_Sql(Qry, u"table "_s + QString::number(TableId));
 
     // 7. No fields of an earlier preparation stay.
     Free_Lookup_Fields(Qry);

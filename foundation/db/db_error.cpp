@@ -6,6 +6,8 @@
 #include <QSqlResult>
 #include <QStringList>
 
+#include "odbc_handle.h"
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -15,8 +17,7 @@ namespace {
 // handle is none of ODBC's.
 QString Odbc_States(const QVariant& handle, SQLSMALLINT handle_type)
 {
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "SQLHANDLE") != 0) return QString();
-    SQLHANDLE h = *static_cast<SQLHANDLE const*>(handle.constData());
+    SQLHANDLE h = Odbc_Handle_Of(handle);
     if (!h) return QString();
     QStringList states;
     for (SQLSMALLINT record = 1;; ++record) {

@@ -3,6 +3,7 @@
 #include "db_error.h"
 #include "filter_expression.h"
 #include "main_db_object.h"
+#include "odbc_handle.h"
 #include "query_impl.h"
 #include "sqlite_functions.h"
 #include "sqlite_statement.h"
@@ -106,11 +107,8 @@ void Prepare_Statement(QSqlQuery& q, TDRXCustomConnection& conn, const QString& 
     conn.Apply_Command_Timeout(timeout);
     if (!q.prepare(text)) throw Db_Error_Of(q, query_name, shown_sql.isEmpty() ? text : shown_sql);
     if (conn.Driver() == TDb_Driver::Odbc) {
-        const QVariant h = q.result()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "SQLHANDLE") == 0) {
-            SQLHANDLE stmt = *static_cast<SQLHANDLE const*>(h.constData());
+        if (SQLHANDLE stmt = Odbc_Handle_Of(q.result()->handle()))
             SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(timeout)), 0);
-        }
     }
 }
 
@@ -121,10 +119,7 @@ namespace {
 bool Odbc_Prepared_Columns(const QSqlQuery& q, QStringList& columns)
 {
     const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    // Qt 6 names the handle's type by what SQLHANDLE stands for.
-    if (!h.isValid() || (qstrcmp(h.typeName(), "void*") != 0 && qstrcmp(h.typeName(), "SQLHANDLE") != 0))
-        return false;
-    SQLHANDLE stmt = *static_cast<SQLHANDLE const*>(h.constData());
+    SQLHANDLE stmt = Odbc_Handle_Of(h);
     SQLSMALLINT count = 0;
     if (!stmt || !SQL_SUCCEEDED(SQLNumResultCols(stmt, &count))) return false;
     QStringList names;

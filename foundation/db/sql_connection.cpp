@@ -1,5 +1,6 @@
 #include "sql_connection.h"
 
+#include "db_error.h"
 #include "main_db_object.h"
 #include "sql_dialect.h"
 #include "sql_macros.h"
@@ -18,6 +19,8 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -467,17 +470,36 @@ void TDRXQVDBConnection::Resolve_Connection_Params()
     }
 }
 
+namespace {
+
+// The translation files reported missing: each is named once, until it is found again.
+QMutex missing_trn_files_lock;
+QSet<QString> missing_trn_files;
+
+void Note_Trn_File(const QString& name, bool found)
+{
+    QMutexLocker lock(&missing_trn_files_lock);
+    if (found) {
+        missing_trn_files.remove(name);
+        return;
+    }
+    if (missing_trn_files.contains(name)) return;
+    missing_trn_files.insert(name);
+    lock.unlock();
+    Show_Or_Log_Msg(QStringLiteral("Sql Tran file not found : ") + name);
+}
+
+}  // namespace
+
 void TDRXQVDBConnection::Load_Sql_Trn_File()
 {
     FSql_Trn_List.Clear();
     const QString path = Resolve_Path(Sql_trn_file_name);
     QFile f(path);
-    if (Sql_trn_file_name.isEmpty() || Sql_trn_file_name == QLatin1String("*") || !f.exists() ||
-        !f.open(QIODevice::ReadOnly)) {
-        Show_Or_Log_Msg(QStringLiteral("Sql Tran file not found : ") + Sql_trn_file_name);
-        return;
-    }
-    Parse_Sql_Trn_Text(Decode_Text_File(f.readAll()), FSql_Trn_List);
+    Sql_trn_file_loaded = !Sql_trn_file_name.isEmpty() && Sql_trn_file_name != QLatin1String("*") && f.exists() &&
+                          f.open(QIODevice::ReadOnly);
+    Note_Trn_File(Sql_trn_file_name, Sql_trn_file_loaded);
+    if (Sql_trn_file_loaded) Parse_Sql_Trn_Text(Decode_Text_File(f.readAll()), FSql_Trn_List);
 }
 
 void TDRXQVDBConnection::Load_Connection_Params()
@@ -564,6 +586,12 @@ static QString Sql_Number_Text(double value, const QString& separator)
 
 QString TDRXQVDBConnection::trn_sql_date_db(double value) const
 {
+    // Without the entry a date would be an empty literal and the statement would run broken.
+    if (!FSql_Trn_List.Find(QStringLiteral("DATE")))
+        throw EDb_Error((Sql_trn_file_loaded ? QStringLiteral("No \"DATE\" entry in the Sql Tran file : ")
+                                             : QStringLiteral("No \"DATE\" entry, Sql Tran file not found : ")) +
+                            Sql_trn_file_name,
+                        QString(), QString());
     const int offset = Main_Db_Object ? Main_Db_Object->Db_date_offset : Db_date_offset;
     const double x = value - offset;
     // The day number is SQL text: always with ".", whatever the format settings say.
@@ -583,7 +611,6 @@ QString TDRXQVDBConnection::trn_sql_date_db(double value) const
     const QVariantList values{QString::number(y), two(m), two(d), two(h), two(n), two(s),
                               number, QString::number(static_cast<qint64>(std::trunc(x))),
                               fraction};
-    if (!FSql_Trn_List.Find(QStringLiteral("DATE"))) return QString();
     return trn_sql_db(QStringLiteral("DATE"), values);
 }
 

@@ -111,14 +111,18 @@ public:
     QString databasename;
     int Db_date_offset = 0;
     QString Sql_trn_file_name;
+    bool Sql_trn_file_loaded = false;  // the file was found and read
     QString Db_params_file_name = QStringLiteral("*");
 
     void Load_Connection_Params();
     void Resolve_Connection_Params();  // the INI override
+    // A missing file is reported once by its name ("Sql Tran file not found : "), until it
+    // is found again; the table stays empty.
     void Load_Sql_Trn_File();
     bool Connect();
 
     QString trn_sql_db(const QString& name, const QVariantList& values) const;
+    // Raises EDb_Error naming the entry and the file when there is no "DATE" entry.
     QString trn_sql_date_db(double value) const;
     QString Trn_Sql_float_db(double value) const;
 

@@ -23,3 +23,17 @@ int Quoted_Text_End(const QString& sql, int pos)
     while (k < sql.size() && sql[k] != close) ++k;
     return k < sql.size() ? k + 1 : k;
 }
+
+int Sql_Comment_End(const QString& sql, int pos)
+{
+    if (pos + 1 >= sql.size()) return pos;
+    if (sql[pos] == '-' && sql[pos + 1] == '-') {
+        const int eol = static_cast<int>(sql.indexOf('\n', pos));
+        return eol < 0 ? static_cast<int>(sql.size()) : eol;
+    }
+    if (sql[pos] == '/' && sql[pos + 1] == '*') {
+        const int close = static_cast<int>(sql.indexOf(QLatin1String("*/"), pos + 2));
+        return close < 0 ? static_cast<int>(sql.size()) : close + 2;
+    }
+    return pos;
+}

@@ -1,5 +1,6 @@
 #include "sql_macros.h"
 
+#include "db_error.h"
 #include "main_db_object.h"
 #include "sql_literal.h"
 
@@ -10,7 +11,10 @@
 
 #include <QDateTime>
 
+#include <cmath>
 #include <vector>
+
+using namespace Qt::StringLiterals;
 
 int Current_User = 0;
 
@@ -178,43 +182,211 @@ QChar Stored_Quote_Mark()
     return geresh.at(0);
 }
 
-QString Expand_Sql_Vars(const QString& text, const QVariantList& values)
+namespace {
+
+enum class TVars_Target { Sql, Text };
+
+// Where the stored SQL stands after a character: outside quotes, inside a quoted text (between
+// two of ', " and the stored quote mark, all written as '), or in a comment.
+class TStored_Sql_Scan {
+public:
+    enum TPlace { Plain, Quoted, Line_Comment, Block_Comment };
+    explicit TStored_Sql_Scan(QChar quote) : quote_(quote) {}
+
+    TPlace Place() const { return place_; }
+    bool Is_Quote(QChar c) const { return c == '\'' || c == '"' || c == quote_; }
+
+    void Feed(QChar c)
+    {
+        switch (place_) {
+        case Plain:
+            if (Is_Quote(c)) place_ = Quoted;
+            else if (c == '-' && previous_ == '-') place_ = Line_Comment;
+            else if (c == '*' && previous_ == '/') {
+                place_ = Block_Comment;
+                c = QChar();  // "/*/" does not close it
+            }
+            break;
+        case Quoted:
+            if (Is_Quote(c)) place_ = Plain;
+            break;
+        case Line_Comment:
+            if (c == '\n') place_ = Plain;
+            break;
+        case Block_Comment:
+            if (c == '/' && previous_ == '*') {
+                place_ = Plain;
+                c = QChar();
+            }
+            break;
+        }
+        previous_ = c;
+    }
+    // An inserted value joins no two-character marker with the text around it.
+    void Value_Inserted() { previous_ = QChar(); }
+
+private:
+    QChar quote_;
+    TPlace place_ = Plain;
+    QChar previous_;
+};
+
+bool Is_Ascii_Digit(QChar c)
 {
-    const QChar quote = Stored_Quote_Mark();
+    return c >= '0' && c <= '9';
+}
+
+// A number as SQL reads it: an optional sign, digits with an optional "." part, an optional
+// exponent.
+bool Is_Sql_Number(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    int digits = 0;
+    for (; i < n && Is_Ascii_Digit(text[i]); ++i) ++digits;
+    if (i < n && text[i] == '.')
+        for (++i; i < n && Is_Ascii_Digit(text[i]); ++i) ++digits;
+    if (digits == 0) return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        int exponent = 0;
+        for (; i < n && Is_Ascii_Digit(text[i]); ++i) ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == n;
+}
+
+// One SQL string literal and nothing else: '...' with every quote inside doubled.
+bool Is_One_Sql_Literal(QStringView text)
+{
+    const qsizetype last = text.size() - 1;
+    if (last < 1 || text[0] != '\'' || text[last] != '\'') return false;
+    for (qsizetype i = 1; i < last; ++i) {
+        if (text[i] != '\'') continue;
+        if (i + 1 < last && text[i + 1] == '\'') {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool Is_Float_Type(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+}
+
+bool Is_Marked_Text(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString && value.toString().startsWith('"');
+}
+
+QString Doubled_Quotes(const QString& text)
+{
+    QString out = text;
+    out.replace('\'', QLatin1String("''"));
+    return out;
+}
+
+[[noreturn]] void Refuse_Value(int n, const QString& value, const QString& sql)
+{
+    throw EDb_Error(u"Parameter [&"_s + QString::number(n) +
+                        u"] outside quotes is neither a number nor one quoted text, not written into SQL: "_s + value,
+                    QString(), sql);
+}
+
+// Element n for a place of the stored SQL. Inside a quoted text: its text with quotes doubled
+// (a marked text without its marker). Outside quotes: a marked text as a string literal; any
+// other value only when it is a number or one string literal, after the stored quote marks
+// of an unmarked text became quotes. In a comment only a number.
+QString Sql_Value_Text(const QVariant& value, int n, TStored_Sql_Scan::TPlace place, const QString& sql,
+                       const TStored_Sql_Scan& scan)
+{
+    if (place == TStored_Sql_Scan::Quoted) {
+        const QString text = Variant_Text(value);
+        return Doubled_Quotes(Is_Marked_Text(value) ? text.mid(1) : text);
+    }
+    const bool comment = place != TStored_Sql_Scan::Plain;
+    // A floating-point value as an SQL number, whatever the format settings say.
+    if (Is_Float_Type(value) && std::isfinite(value.toDouble()))
+        return Main_Db_Object ? Main_Db_Object->Trn_Sql_float(value.toDouble())
+                              : Float_To_Str(value.toDouble(), QStringLiteral("."));
+    if (Is_Marked_Text(value)) {
+        if (comment) Refuse_Value(n, value.toString(), sql);
+        return Sql_Quote(value.toString().mid(1));
+    }
+    QString text = Variant_Text(value).trimmed();
+    if (Is_Sql_Number(text)) return text;
+    if (!comment) {
+        for (QChar& c : text)
+            if (scan.Is_Quote(c)) c = '\'';
+        if (Is_One_Sql_Literal(text)) return text;
+    }
+    Refuse_Value(n, Variant_Text(value), sql);
+}
+
+QString Expand_Vars(const QString& text, const QVariantList& values, TVars_Target target)
+{
+    TStored_Sql_Scan scan(Stored_Quote_Mark());
     QString out;
     out.reserve(text.size());
-    // Text outside the inserted literals: stored quote marks and double quotes become '.
+    // Text outside the inserted values: stored quote marks and double quotes become '.
     auto append_plain = [&](QStringView part) {
-        for (QChar c : part) out += (c == quote || c == '"') ? QChar('\'') : c;
+        for (QChar c : part) {
+            scan.Feed(c);
+            out += scan.Is_Quote(c) ? QChar('\'') : c;
+        }
     };
 
     static const QLatin1String open("[&");
     int copied = 0;
-    int scan = 0;
+    int scan_from = 0;
     while (!values.isEmpty()) {
-        const int start = text.indexOf(open, scan);
+        const int start = text.indexOf(open, scan_from);
         if (start < 0) break;
         const int close = text.indexOf(']', start + open.size());
         if (close < 0) break;
         int n = 0;
         if (!Try_Str_To_Int(text.mid(start + open.size(), close - start - open.size()), n)
             || n < 0) {
-            scan = close + 1;
+            scan_from = close + 1;
             continue;
         }
         if (n >= values.size()) throw EDrxError(QStringLiteral("Range check error"));
 
         append_plain(QStringView(text).mid(copied, start - copied));
         const QVariant& value = values.at(n);
-        const QString value_text = Variant_Text(value);
-        if (value.typeId() == QMetaType::QString && value_text.startsWith('"'))
-            out += Sql_Quote(value_text.mid(1));
-        else
-            append_plain(value_text);
-        copied = scan = close + 1;
+        if (target == TVars_Target::Text) {
+            const QString value_text = Variant_Text(value);
+            if (Is_Marked_Text(value)) out += Sql_Quote(value_text.mid(1));
+            else
+                for (QChar c : value_text) out += scan.Is_Quote(c) ? QChar('\'') : c;
+        } else {
+            const QString value_text = Sql_Value_Text(value, n, scan.Place(), text, scan);
+            // "x-" and "-3" would start a comment.
+            if (value_text.startsWith('-') && out.endsWith('-')) out += u'(' + value_text + u')';
+            else out += value_text;
+        }
+        scan.Value_Inserted();
+        copied = scan_from = close + 1;
     }
     append_plain(QStringView(text).mid(copied));
     return out;
+}
+
+}  // namespace
+
+QString Expand_Sql_Vars(const QString& text, const QVariantList& values)
+{
+    return Expand_Vars(text, values, TVars_Target::Sql);
+}
+
+QString Expand_Text_Vars(const QString& text, const QVariantList& values)
+{
+    return Expand_Vars(text, values, TVars_Target::Text);
 }
 
 QString Expand_Sql_Macros(const QString& text)

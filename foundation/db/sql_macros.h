@@ -10,12 +10,23 @@
 // The stored quote mark: the first character of GENERAL/GERESH, "?" when not set.
 QChar Stored_Quote_Mark();
 
-// Replaces "[&n]" by element n (a text that begins with a double quote as a quoted SQL
-// literal, anything else as its text), then turns stored quote marks and double quotes
-// outside the inserted literals into single quotes. A marker whose n is not a whole number
-// of 0 or more stays in the text. An index beyond the array raises EDrxError; with an empty
-// array only the quotes are turned.
+// Replaces "[&n]" by element n, then turns stored quote marks and double quotes outside the
+// inserted values into single quotes. A value never changes the statement around it:
+// - inside a quoted text of the statement its text goes in with every single quote doubled
+//   (a marked text, one that begins with a double quote, without its marker);
+// - outside quotes a marked text becomes a quoted SQL literal, a number its SQL number text,
+//   and any other value goes in only when it is a number or one quoted SQL literal ('x',
+//   written with stored quote marks too, as a "DATE" entry writes dates); a negative number
+//   right after "-" goes in parentheses;
+// - in a comment only a number.
+// Any other value raises EDb_Error naming the placeholder, with the stored text as its SQL.
+// A marker whose n is not a whole number of 0 or more stays in the text. An index beyond the
+// array raises EDrxError; with an empty array only the quotes are turned.
 QString Expand_Sql_Vars(const QString& text, const QVariantList& values);
+
+// The same for a file name or another plain text: every value goes in as its text (a marked
+// text as a quoted literal, as it always did), with the quotes turned as above.
+QString Expand_Text_Vars(const QString& text, const QVariantList& values);
 
 // Replaces "[%name]" macros: INI references, USER, dates (SQL literals through the main
 // database's "DATE" entry; plain day numbers for the text variant) and date parts.

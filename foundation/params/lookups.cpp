@@ -1,6 +1,7 @@
 #include "lookups.h"
 
 #include "foundation/db/query.h"
+#include "foundation/db/read_only_sql.h"
 #include "foundation/db/sql_literal.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/operator_messages.h"
@@ -87,6 +88,7 @@ QString Get_DbSelect_Value(const QString& select_sql, const QString& by_field, c
     q.Name = u"Get_DbSelect_Value"_s;
     // The stored statement is expanded first: the quote normalisation must not touch the code.
     q.SQL.SetText(Expand_Sql_Vars(select_sql, {}) + literal);
+    Check_Read_Only_Sql(q, q.Name);
     q.Open();
     return First_Row_Field(q, result_field);
 }

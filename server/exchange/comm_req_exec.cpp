@@ -157,8 +157,12 @@ void Write_Document(const TComm_Req& r, int op, int station, const QString& root
                                    u"' is too long"_s);
             return;
         }
-        // The export reports its own failures; the request is closed all the same.
-        Export_Xml_By_Def(definition, params, folder, name);
+        // The export reports its own failures. One that wrote no file (a parameter that would
+        // change its SQL among them) closes the request as failed, with no further report.
+        if (!Export_Xml_By_Def(definition, params, folder, name)) {
+            Finish_Comm_Request(r.Number, Result_Failure);
+            return;
+        }
     }
     Finish_Comm_Request(r.Number, Result_Closed);
 }

@@ -20,7 +20,9 @@ enum CRQ_OP_CODE : int {
 
 // Executes every request of ZU_COMM_REQ and closes each executed one through
 // Finish_Comm_Request; a request of an unknown code below 1000 stays. With a station other
-// than 0 the receipt and invoice files go to the broadcast folder, marked "#" + station.
+// than 0 the receipt and invoice files go to the broadcast folder, marked "#" + station; an
+// export that fails (reported by the export, e.g. a parameter that would change its SQL)
+// closes its request as failed (result 2).
 // A failure ends the run with an error-log line (code 10002); the request being executed and
 // the rest stay for the next run. With handed_over, a request of the station range (1000 and
 // above) runs only when listed there (the exchange job lists those whose "R" file reached

@@ -164,7 +164,7 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
         const QVariantList values = Param_Values(params);
         QString name = file_name;
         if (name.isEmpty()) {
-            name = Expand_Sql_Vars(stored_name, values);
+            name = Expand_Text_Vars(stored_name, values);
             // Values from a received file's operation element never choose where a file goes.
             if (stored_name.contains(u"[&"_s) && Received_Params_In_Use())
                 throw EDrxError(u"a file name built from received parameter values is refused: "_s + name);

@@ -6,6 +6,7 @@
 #include "dictionary/runtime/tbl_object.h"
 #include "foundation/db/query.h"
 #include "foundation/params/dm_kind.h"
+#include "foundation/util/drx_error.h"
 #include "foundation/util/format_settings.h"
 #include "foundation/util/general_routines.h"
 
@@ -332,6 +333,22 @@ TEST_F(DynFields, SqlLookupRunsTheStoredStatementWithTheParameters)
     Prepare(q, 61);
     Add_Tbl_Dyn_Fields(61, q, {u"40"_s});
     EXPECT_EQ(q.FieldByName(u"ZULookUp_CODE"_s).AsString(), u"Three"_s);
+}
+
+TEST_F(DynFields, SqlLookupThatWritesIsRefusedBeforeItRuns)
+{
+    dict.Table({.id = 40}).Line(3, u"Three"_s);
+    Own_Fields(63, {{.id = 1, .name = u"CODE"_s, .type = 24, .lookup_by = u"K"_s, .lookup_result = u"D"_s,
+                     .lookup_sql_1 = u"delete from ZUVALUES where TABLEID=[&0]"_s, .select_size = 20}});
+    TDRXQVQuery q;
+    Prepare(q, 63);
+    try {
+        Add_Tbl_Dyn_Fields(63, q, {u"40"_s});
+        ADD_FAILURE() << "not refused";
+    } catch (const EDrxError& e) {
+        EXPECT_EQ(e.Message(), u"QryZuLookup_CODE: not a read-only statement, refused"_s);
+    }
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZUVALUES where TABLEID = 40"_s).toInt(), 1);
 }
 
 TEST_F(DynFields, DbSelectDefinition)

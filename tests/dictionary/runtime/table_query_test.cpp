@@ -365,6 +365,28 @@ TEST_P(TableQueryPaths, StatementErrorIsLoggedAndTrueOnlyInTheServer)
     Reset_Application_Title();
 }
 
+// A stored text that writes (a plant file rewrote one) is refused before it runs, also in the
+// server, where the error road would hand the query on to be opened.
+TEST_P(TableQueryPaths, StoredTextThatWritesIsRefusedBeforeItRuns)
+{
+    Sql_Table(60, u"delete from TQ where A = [&0]"_s);
+    for (const bool service : {true, false}) {
+        SCOPED_TRACE(service ? "server" : "desktop");
+        In_Service_Mode = service;
+        TDRXQVQuery q;
+        QVariantList params{u"1"_s};
+        try {
+            BuildSqlTable(q, 60, false, params, QString());
+            ADD_FAILURE() << "not refused";
+        } catch (const EDb_Error& e) {
+            EXPECT_EQ(e.Message(), u"table 60: not a read-only statement, refused"_s);
+            EXPECT_EQ(e.Sql(), u" delete from TQ where A = 1 "_s);
+        }
+        EXPECT_EQ(Sql_Value(u"select count(*) from TQ"_s).toInt(), 2);
+        Clear_Tbl_Qry(q);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, TableQueryPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 

@@ -1,6 +1,8 @@
+#include "foundation/db/db_error.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_connection.h"
+#include "foundation/db/sql_macros.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
@@ -16,6 +18,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <limits>
 
 TEST(ConnectionParams, DefaultListWithIniOverrides)
@@ -282,6 +285,45 @@ TEST(SqlTranslationFile, EmbeddedAndServerDateEntries)
     server.Load_Sql_Trn_File();
     EXPECT_EQ(lite.trn_sql_date_db(Encode_Date(2025, 3, 5) + 0.5), "45721.5");
     EXPECT_EQ(server.trn_sql_date_db(d), "'2025-03-05T07:08:09'");
+}
+
+// A missing file is named once however often the main database object is built again; a
+// date then raises, naming the entry and the file, instead of writing an empty literal.
+TEST(SqlTranslationFile, MissingFileOrDateEntryIsNamedAndNoDateIsWritten)
+{
+    TTemp_Env env;
+    env.Write_File("nodate.trn", "Q==select 1;\n");
+    struct {
+        const char* name;
+        QString file;
+        QString error;
+        int reports;
+    } cases[] = {
+        {.name = "no file", .file = env.Path("none.trn"),
+         .error = "No \"DATE\" entry, Sql Tran file not found : " + env.Path("none.trn"), .reports = 1},
+        {.name = "no DATE entry", .file = env.Path("nodate.trn"),
+         .error = "No \"DATE\" entry in the Sql Tran file : " + env.Path("nodate.trn"), .reports = 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Write_Ini("[GENERAL]\ndb_def=" + env.Path("none.def").toUtf8() + "\ndb_Sql_Trn=" + c.file.toUtf8() + "\n");
+        TMessage_Capture msgs;
+        for (int build = 0; build < 3; ++build) {
+            TQV_DATABASE_OBJECT db;  // not connected; its statements are loaded
+            Main_Db_Object = &db;
+            for (const auto& write : std::initializer_list<std::function<QString()>>{
+                     [] { return Db_Trn_Sql_Date(45721.5); }, [] { return Expand_Sql_Macros("D < [%BOD]"); }}) {
+                try {
+                    const QString written = write();
+                    ADD_FAILURE() << "written: " << written.toStdString();
+                } catch (const EDb_Error& e) {
+                    EXPECT_EQ(e.Message(), c.error);
+                }
+            }
+            Main_Db_Object = nullptr;
+        }
+        EXPECT_EQ(msgs.lines.count("Sql Tran file not found : " + c.file), c.reports) << msgs.lines.join('\n').toStdString();
+    }
 }
 
 TEST(SqlNumbers, DecimalSeparatorOfSql)

@@ -1,5 +1,6 @@
 #include "foundation/db/sql_macros.h"
 
+#include "foundation/db/db_error.h"
 #include "foundation/db/main_db_object.h"
 
 #include "foundation/log/operator_messages.h"
@@ -10,6 +11,8 @@
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -52,12 +55,11 @@ TEST_F(SqlVars, PlaceholdersAndQuotes)
         {"NAME=[&0]", {"\"why?"}, "NAME='why?'"},
         {"NAME=[&0]", {"\"say \"hi\""}, "NAME='say \"hi\"'"},
         {"A=[&0] AND B=[&1]", {"\"x", 12}, "A='x' AND B=12"},
-        {"A=[&0]", {"a?b\"c"}, "A=a'b'c"},
         {"A=[&0],[&1],[&2]", {2.5, 1e15, qint64(-3)}, "A=2.5,1E15,-3"},
-        {"[&1][&0][&1]", {"a", "b"}, "bab"},
+        {"[&1]+[&0]+[&1]", {"1", "2"}, "2+1+2"},
         // The inserted text is not scanned again.
-        {"[&0]|[&1]", {"\"[&1]", "b"}, "'[&1]'|b"},
-        {"[&0]|[&1]", {"[&1]", "b"}, "[&1]|b"},
+        {"[&0]|[&1]", {"\"[&1]", 2}, "'[&1]'|2"},
+        {"?[&0]?|[&1]", {"[&1]", 2}, "'[&1]'|2"},
         // Malformed markers stay; the following ones are still replaced.
         {"A=[&x] AND B=[&1]", {0, 5}, "A=[&x] AND B=5"},
         {"A=[&-1],[&],[&0]", {7}, "A=[&-1],[&],7"},
@@ -83,6 +85,70 @@ TEST_F(SqlVars, StoredQuoteMarkFromTheIni)
         env.Write_Ini(c.ini);
         EXPECT_EQ(Expand_Sql_Vars("?X? #Y# [&0]", {"\"?#"}), c.expected) << c.ini.toStdString();
     }
+}
+
+// A value outside quotes is a number or one quoted literal; inside quotes it stays text.
+TEST_F(SqlVars, ValueNeverChangesTheStatementAroundIt)
+{
+    struct {
+        QString text;
+        QVariant value;
+        QString expected = {};  // empty: refused
+    } cases[] = {
+        {.text = "A=[&0]", .value = "0 or 1=1"},
+        {.text = "A=[&0]", .value = "12", .expected = "A=12"},
+        {.text = "A=[&0]", .value = " 12 ", .expected = "A=12"},
+        {.text = "A=[&0]", .value = "-3.5e2", .expected = "A=-3.5e2"},
+        {.text = "A=[&0]", .value = "1,5"},
+        {.text = "A=[&0]", .value = "$1F"},
+        {.text = "A=[&0]", .value = ""},
+        {.text = "A=[&0]", .value = QVariant()},
+        {.text = "A=[&0]", .value = "1e"},
+        {.text = "A=[&0]", .value = std::numeric_limits<double>::infinity()},
+        // One quoted literal, as a "DATE" entry writes a date, or typed with stored quote marks.
+        {.text = "D>[&0]", .value = "'2025-03-05T09:30:00'", .expected = "D>'2025-03-05T09:30:00'"},
+        {.text = "A=[&0]", .value = "?O??Neil?", .expected = "A='O''Neil'"},
+        {.text = "A=[&0]", .value = "'a' or 'b'='b'"},
+        {.text = "A=[&0]", .value = "'a''"},
+        // Inside a quoted text of the statement: the quotes of the value doubled.
+        {.text = "A='[&0]'", .value = "x' or '1'='1", .expected = "A='x'' or ''1''=''1'"},
+        {.text = "A=?[&0]?", .value = "0 or 1=1", .expected = "A='0 or 1=1'"},
+        {.text = "A=\"[&0]\"", .value = "\"O'Neil", .expected = "A='O''Neil'"},
+        {.text = "A='[&0]'", .value = "a?b\"c", .expected = "A='a?b\"c'"},
+        {.text = "A='it''s [&0]'", .value = "x'y", .expected = "A='it''s x''y'"},
+        {.text = "A='/*' AND B=[&0]", .value = "'x'", .expected = "A='/*' AND B='x'"},
+        // A quote in a comment opens no quoted text; in a comment only a number goes in.
+        {.text = "A=1 -- it's\nAND B=[&0]", .value = "0 or 1=1"},
+        {.text = "A=1 -- [&0]", .value = "'x'\ndelete from T"},
+        {.text = "A=1 /* [&0] */", .value = "\"x*/ or 1=1"},
+        {.text = "A=1 /* [&0] */", .value = "5", .expected = "A=1 /* 5 */"},
+        // "x-" and "-3" would start a comment.
+        {.text = "X-[&0]", .value = "-3", .expected = "X-(-3)"},
+        {.text = "X-[&0]", .value = qint64(-3), .expected = "X-(-3)"},
+        {.text = "X - [&0]", .value = "-3", .expected = "X - -3"},
+    };
+    for (const auto& c : cases) {
+        const std::string what = (c.text + " <- " + c.value.toString()).toStdString();
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(Expand_Sql_Vars(c.text, {c.value}), c.expected) << what;
+            continue;
+        }
+        try {
+            Expand_Sql_Vars(c.text, {c.value});
+            ADD_FAILURE() << "not refused: " << what;
+        } catch (const EDb_Error& e) {
+            EXPECT_TRUE(e.Message().startsWith("Parameter [&0] outside quotes is neither a number nor one quoted "
+                                               "text, not written into SQL: "))
+                << e.Message().toStdString();
+            EXPECT_EQ(e.Sql(), c.text) << what;
+        }
+    }
+}
+
+TEST_F(SqlVars, FileNameTakesTextValuesAsTheyStand)
+{
+    EXPECT_EQ(Expand_Text_Vars("T[&0]_[&1] ?x?.XML", {"ab c", 2}), "Tab c_2 'x'.XML");
+    EXPECT_EQ(Expand_Text_Vars("T[&0].XML", {}), "T[&0].XML");
 }
 
 TEST_F(SqlVars, IndexBeyondTheValuesRaises)

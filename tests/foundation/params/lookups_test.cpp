@@ -100,6 +100,15 @@ TEST_F(Lookups, DbSelectValueAppendsTheCodeAsALiteral)
     }
     EXPECT_EQ(Get_Values_Desc(70, 2), "Smith");  // nothing was run from a code
 
+    // A stored statement that writes is refused before it runs.
+    try {
+        Get_DbSelect_Value("delete from ZUVALUES where TABLEID = 70 and LINEID = ", "LINEID", "LINEID", "2", false);
+        ADD_FAILURE() << "not refused";
+    } catch (const EDrxError& e) {
+        EXPECT_EQ(e.Message(), "Get_DbSelect_Value: not a read-only statement, refused");
+    }
+    EXPECT_EQ(Get_Values_Desc(70, 2), "Smith");
+
     // A text code's quotes, colons and letters reach the statement as one literal.
     const QString hebrew = QString::fromUtf8("\u05D0\u05D1 :A -- ';");
     Insert_Code_Line(70, 8, hebrew, "");

@@ -2,9 +2,11 @@
 
 #include "server/exchange/transfer_calls.h"
 
+#include "dictionary/engine/screen_engine.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/db_error.h"
 #include "foundation/db/query.h"
+#include "foundation/params/tables_error.h"
 
 #include "tests/support/db_env.h"
 
@@ -567,4 +569,76 @@ TEST(ExecCommReq, FailedExportStillClosesTheRequest)
 
     EXPECT_TRUE(TExec_Env::Requests().isEmpty());
     EXPECT_TRUE(e.env.Error_Log().isEmpty());
+}
+
+// ---- receipts and invoices through the real export ----
+
+// The parameters of a request never change the stored SQL of its export: a number and a text in
+// quotes go in as values, anything else fails the request with one report and no file, as does
+// a stored text that is no query.
+TEST(ExecCommReq, DocumentParametersAndStoredTextNeverChangeWhatTheExportRuns)
+{
+    const QString by_key =
+        "select * from ZU_RECEIPTS where RCT_TYPE = [&0] and RCT_BRANCH_NO = [&1] and RCT_NO = [&2]";
+    const struct {
+        const char* name;
+        QString sql;  // the table definition's stored text
+        QStringList params;
+        QString file = {};  // in P4/XMT; empty: none, the request failed
+        int rows = 0;
+        const char* report = "";
+    } cases[] = {
+        {.name = "number", .sql = by_key, .params = {"1", "20", "300"}, .file = "T1_20_300.XML", .rows = 1},
+        {.name = "SQL in a parameter", .sql = by_key, .params = {"1", "20", "0 or 1=1"},
+         .report = "Parameter [&2] outside quotes is neither a number nor one quoted text"},
+        {.name = "text in quotes",
+         .sql = "select * from ZU_RECEIPTS where RCT_TYPE = [&0] and RCT_BRANCH_NO = [&1] and ?[&2]? = ?O??Neil?",
+         .params = {"1", "20", "O'Neil"}, .file = "T1_20_O'Neil.XML", .rows = 2},
+        {.name = "stored delete", .sql = "delete from ZU_SHIP_DOCK where SHD_NUMBER = [&2]",
+         .params = {"1", "1", "5001"}, .report = "table 70: not a read-only statement, refused"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TExec_Env e;
+        Set_Export_Xml_By_Def({});
+        Value_Err_Msg_Mode = 1;  // as in the service
+        auto engine = std::make_unique<TFrmManagScreen>();
+        Put_INI("Concrete", "Rcpt_XML_E", "7");
+        ASSERT_TRUE(QDir().mkpath(e.env.Path("P4/XMT")));
+        e.env.Exec_Raw("insert into ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, TBL_SQL, TBD_RT_VIEW_GRP) "
+                       "values (70, 'ZU_RECEIPTS', 'SQL TABLE', 0, 'RECEIPTS', 0);"
+                       "insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, IS_KEY) "
+                       "values (-70, 1, 'RCT_NO', 1, 'T');"
+                       "insert into ZUASCIIDEF (ASCII_DEF_ID, TBL_DEF_NUMBER) values (7, 70);"
+                       "insert into ZU_RECEIPTS (RCT_TYPE, RCT_BRANCH_NO, RCT_NO) values (1, 20, 300), (1, 20, 301);"
+                       "insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER) values (1, 5001);");
+        TDRXQVQuery line;
+        line.SQL.SetText("insert into ZUVALUES (TABLEID, LINEID, DATA) values (70, 1, :DATA)");
+        line.ParamByName("DATA").SetAsString(c.sql);
+        line.ExecSQL();
+        e.Add_Request(1, 201, c.params[0], c.params[1], c.params[2], 4, 5);
+
+        Exec_Comm_Req(0, e.env.Dir());
+
+        EXPECT_TRUE(TExec_Env::Requests().isEmpty());
+        const QStringList files = QDir(e.env.Path("P4/XMT")).entryList(QDir::Files);
+        const QStringList messages = TExec_Env::Messages();
+        const QStringList errors = Log_Messages(e.env.Error_Log());
+        if (c.file.isEmpty()) {
+            EXPECT_EQ(files, QStringList());
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_TRUE(messages[0].startsWith("5|Fail :")) << messages[0].toStdString();
+            ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+            EXPECT_TRUE(errors[0].contains(c.report)) << errors[0].toStdString();
+        } else {
+            EXPECT_EQ(files, QStringList{c.file});
+            EXPECT_EQ(QString::fromUtf8(e.env.Read_File("P4/XMT/" + c.file)).count("<NEW_ROW"), c.rows);
+            EXPECT_EQ(messages, QStringList());
+            EXPECT_EQ(errors, QStringList());
+        }
+        EXPECT_EQ(TExec_Env::Rows("select count(*) from ZU_SHIP_DOCK"), QStringList{"1"});
+        EXPECT_EQ(TExec_Env::Rows("select count(*) from ZU_RECEIPTS"), QStringList{"2"});
+        engine.reset();
+        Value_Err_Msg_Mode = 0;
+    }
 }

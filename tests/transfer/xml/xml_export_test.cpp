@@ -253,6 +253,8 @@ TEST_F(XmlExport, FileNameThatLeavesItsFolderOrComesFromReceivedValuesIsRefused)
          .received = true, .result = true, .written = u"D.XML"_s},
         {.name = "own values in a stored name", .stored = Out() + u"E[&0].XML"_s, .params = {u"1"_s},
          .result = true, .written = u"E1.XML"_s},
+        {.name = "own text value in a stored name: no SQL", .stored = Out() + u"F[&1].XML"_s,
+         .params = {u"1"_s, u"ab c"_s}, .result = true, .written = u"Fab c.XML"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,7 +276,7 @@ TEST_F(XmlExport, FileNameThatLeavesItsFolderOrComesFromReceivedValuesIsRefused)
             EXPECT_TRUE(added[0].contains(u" FileName:"_s + c.stored + u" Error msg:"_s)) << added[0].toStdString();
         }
     }
-    EXPECT_EQ(QDir(env.Path(u"out"_s)).entryList(QDir::Files), (QStringList{u"D.XML"_s, u"E1.XML"_s}));
+    EXPECT_EQ(QDir(env.Path(u"out"_s)).entryList(QDir::Files), (QStringList{u"D.XML"_s, u"E1.XML"_s, u"Fab c.XML"_s}));
     EXPECT_EQ(QDir(env.Dir()).entryList({u"*.XML"_s}, QDir::Files), QStringList());
     EXPECT_FALSE(QFile::exists(QDir::cleanPath(env.Dir() + u"/../B.XML"_s)));
 }
