@@ -133,8 +133,8 @@ struct TRun {
 // step's cursor on while the run's budget lasts, in batches of transactions (the marks of many
 // independent rows); rows marked before a failure keep their mark. false when the budget ended
 // the step: the cursor then holds the last row done and the next run goes on after it. A row
-// that raises is tried again first in the next run; when it raises again it is passed (the
-// next run goes on after it) and comes again in the step's next pass.
+// that raises is tried again in the next run; when it raises again it is passed (the next run
+// goes on after it) and comes again in the step's next pass.
 template <typename Fn>
 bool For_Each_Row(TRun& run, int step, TDRXQVQuery& q, const QStringList& keys, Fn&& each_row)
 {
@@ -263,9 +263,10 @@ bool Export_Temp_Tickets(TRun& run)
             const bool written = Export_Staged(wolk, wolk.SDT_XML_E, {Num(dispatcher), Num(date)}, name, step);
             Debug_Msg(u"after Export xml "_s + name);
             if (!written) return;
+            const QString staged = Staged_Path(wolk, name);
             TPlant_Delivery delivery(wolk, name);
-            delivery.Set_Content(Staged_Path(wolk, name));
-            delivery.Send(name, u"file"_s, plant);
+            delivery.Set_Content(staged);
+            delivery.Copy(staged, name, plant);
             Remove_Staged(wolk, name);
             if (!delivery.Finish(step, name)) return;
         }

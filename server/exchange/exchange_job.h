@@ -19,8 +19,9 @@ class TFrm_Wolk_Main;
 // step after the one the bound ended (temporary tickets, requests, customers, contracts, sites,
 // work plans, orders and the broadcast), so that no backlog holds the others. Within a run each
 // exchange folder is resolved and listed once. An exception ends the run with an error-log line
-// (code 99978); the next run starts with the step after the one it ended and goes on after the
-// row that raised (that row comes again in the step's next pass). Raises nothing.
+// (code 99978); the next run starts with the step after the one it ended; the row that raised
+// is tried once more and, when it raises again, passed until the step's next pass. Raises
+// nothing.
 void Timer_Xml_Import_ExportTimer(TFrm_Wolk_Main& wolk);
 
 // Installs the job in the scheduler's job table.
