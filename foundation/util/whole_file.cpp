@@ -19,6 +19,7 @@ namespace {
 
 constexpr qint64 Chunk_Size = 64 * 1024;
 constexpr int Max_Name_Part = 100;  // of the target's name inside the partial name
+constexpr int Max_Name_Tries = 100;
 
 TWhole_File_Fault& Fault()
 {
@@ -52,8 +53,12 @@ public:
             return;
         }
         target_ = QFile::encodeName(target);
-        path_ = QFile::encodeName(target.left(slash + 1) + Partial_Name(name));
-        fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A name taken is a leftover of an earlier process with this number: the next one.
+        for (int tries = 0; fd_ < 0 && tries < Max_Name_Tries; ++tries) {
+            path_ = QFile::encodeName(target.left(slash + 1) + Partial_Name(name));
+            fd_ = ::open(path_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
         if (fd_ < 0) {
             Fail(errno);
             path_.clear();

@@ -108,17 +108,17 @@ private:
 
 using TRow_Key = std::vector<qint64>;
 
-// The steps that a backlog can hold up; a run that the budget ends in one of them starts the
-// next run with the step after it, so that no backlog holds the others.
-enum TBacklog_Step { Step_Customers, Step_Contracts, Step_Sites, Step_Work_Plans, Step_Orders, Step_Broadcast,
-                     Backlog_Steps };
-enum TCursor_Id { Cursor_Temp_Tickets = Backlog_Steps, Cursor_Requests };
+// The steps that a backlog can hold up; a run that the budget or an exception ends in one of
+// them starts the next run with the step after it, so that no backlog holds the others.
+enum TBacklog_Step { Step_Temp_Tickets, Step_Requests, Step_Customers, Step_Contracts, Step_Sites, Step_Work_Plans,
+                     Step_Orders, Step_Broadcast, Backlog_Steps };
 
 // What the job keeps between its runs, on the main object: where each step stopped.
 class TJob_State : public QObject {
 public:
-    int next_step = Step_Customers;
-    QHash<int, TRow_Key> cursors;  // step -> key of the last row done in a run the budget ended
+    int next_step = Step_Temp_Tickets;
+    QHash<int, TRow_Key> cursors;  // step -> key of the last row done (or passed) in an ended run
+    QHash<int, TRow_Key> raised;   // step -> key of the row whose work raised in the last try
     QString broadcast_cursor;      // the same for the broadcast: the last name done
 };
 
@@ -132,7 +132,9 @@ struct TRun {
 // Opens the step's query (ordered by keys) and runs each row's work from the row after the
 // step's cursor on while the run's budget lasts, in batches of transactions (the marks of many
 // independent rows); rows marked before a failure keep their mark. false when the budget ended
-// the step: the cursor then holds the last row done and the next run goes on after it.
+// the step: the cursor then holds the last row done and the next run goes on after it. A row
+// that raises is tried again in the next run; when it raises again it is passed (the next run
+// goes on after it) and comes again in the step's next pass.
 template <typename Fn>
 bool For_Each_Row(TRun& run, int step, TDRXQVQuery& q, const QStringList& keys, Fn&& each_row)
 {
@@ -142,6 +144,7 @@ bool For_Each_Row(TRun& run, int step, TDRXQVQuery& q, const QStringList& keys, 
         kept == run.state.cursors.cend() ? std::nullopt : std::optional<TRow_Key>(*kept);
     run.state.cursors.remove(step);
     std::optional<TRow_Key> last;
+    std::optional<TRow_Key> current;
     bool done = true;
     TBatch_Transaction batch(*q.Connection());
     try {
@@ -154,13 +157,21 @@ bool For_Each_Row(TRun& run, int step, TDRXQVQuery& q, const QStringList& keys, 
                 break;
             }
             run.budget.Take();
+            current = key;
             batch.Next_Row();
             each_row(q);
+            if (run.state.raised.value(step) == key) run.state.raised.remove(step);
             last = std::move(key);
         }
         batch.Commit();
     } catch (...) {
         batch.Commit_Before_Error();
+        if (current && current != last && run.state.raised.value(step) == *current) {
+            run.state.raised.remove(step);
+            last = current;
+        } else if (current && current != last) {
+            run.state.raised.insert(step, *current);
+        }
         if (const std::optional<TRow_Key> stop = last ? last : after) run.state.cursors.insert(step, *stop);
         throw;
     }
@@ -222,13 +233,13 @@ void Queue_Requests(const QList<int>& stations, int op_code, int key)
 
 // ---- 2. temporary tickets to the requested plant ----
 
-void Export_Temp_Tickets(TRun& run)
+bool Export_Temp_Tickets(TRun& run)
 {
     TFrm_Wolk_Main& wolk = run.wolk;
     TDRXQVQuery q;
     Prepare(q, u" Select * from ZU_SHD_TEMP  Where SDT_SHD_PLANT=0 and SDT_REQ_PLANT <> 0 and SDT_DISPATCHER > -9999999"
                " order by SDT_DISPATCHER, SDT_DATE"_s);
-    For_Each_Row(run, Cursor_Temp_Tickets, q, {u"SDT_DISPATCHER"_s, u"SDT_DATE"_s}, [&wolk](const TDRXQVQuery& row) {
+    return For_Each_Row(run, Step_Temp_Tickets, q, {u"SDT_DISPATCHER"_s, u"SDT_DATE"_s}, [&wolk](const TDRXQVQuery& row) {
         int plant = Int_Of(row, u"SDT_REQ_PLANT"_s);
         if (plant <= -999999999) return;
         const int dispatcher = Int_Of(row, u"SDT_DISPATCHER"_s);
@@ -244,15 +255,20 @@ void Export_Temp_Tickets(TRun& run)
             Run_Sql(u" Update ZU_SHD_TEMP  SET SDT_REQ_PLANT= :R WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, values);
         }
         if (Is_Comm_Plant(wolk, plant)) {
+            const QString step = u"SHD_TEMP EXPORT"_s;
             const QString name = u"P"_s + Num(dispatcher) + u'_' + Num(date) + u".XML"_s;
             wolk.Log_srv(u"SHD_TEMP EXPORT :"_s + name + u", using table :"_s + Num(wolk.SDT_XML_E), Export_Category);
-            const QString folder = Plant_Xmt_Folder(wolk.Comm_Dir, plant);
-            const bool written = Export_Xml_By_Def(wolk.SDT_XML_E, {Num(dispatcher), Num(date)}, folder, name);
+            // Staged and copied, so that a plant folder that takes no file is reported once until
+            // the plant takes a file, not by the export at every run.
+            const bool written = Export_Staged(wolk, wolk.SDT_XML_E, {Num(dispatcher), Num(date)}, name, step);
             Debug_Msg(u"after Export xml "_s + name);
-            // Written straight into the plant's folder: reported once until the plant takes a file.
+            if (!written) return;
+            const QString staged = Staged_Path(wolk, name);
             TPlant_Delivery delivery(wolk, name);
-            delivery.Record(plant, written, u"the export wrote no file into "_s + folder);
-            if (!delivery.Finish(u"SHD_TEMP EXPORT"_s, name)) return;
+            delivery.Set_Content(staged);
+            delivery.Copy(staged, name, plant);
+            Remove_Staged(wolk, name);
+            if (!delivery.Finish(step, name)) return;
         }
         Run_Sql(u" Update ZU_SHD_TEMP  SET SDT_SHD_PLANT=-1  WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, key);
     });
@@ -286,13 +302,13 @@ void Delete_Cancelled_Temp_Tickets()
 
 // Lists the requests whose file reached every station they go to; the others wait. A file that
 // some plant did not take goes again, under the run's name, only to the plants that did not.
-void Send_Comm_Requests(TRun& run, QSet<int>& handed_over)
+bool Send_Comm_Requests(TRun& run, QSet<int>& handed_over)
 {
     TFrm_Wolk_Main& wolk = run.wolk;
     const QString step = u"request EXPORT"_s;
     TDRXQVQuery q;
     Prepare(q, u" Select * from ZU_COMM_REQ  Where CRQ_OP_CODE >= 1000  order by CRQ_NUMBER"_s);
-    For_Each_Row(run, Cursor_Requests, q, {u"CRQ_NUMBER"_s}, [&](const TDRXQVQuery& row) {
+    return For_Each_Row(run, Step_Requests, q, {u"CRQ_NUMBER"_s}, [&](const TDRXQVQuery& row) {
         const int number = Int_Of(row, u"CRQ_NUMBER"_s);
         const int station = Int_Of(row, u"CRQ_STATION"_s);
         const TDateTime now = Now();
@@ -617,10 +633,25 @@ bool Broadcast_Files(TRun& run)
 
 // ---- the run ----
 
+// Exec_Comm_Req runs after the request files, Delete_Cancelled_Temp_Tickets after the
+// temporary tickets, each whenever its step comes.
 bool Run_Backlog_Step(TRun& run, int step)
 {
-    const TFrm_Wolk_Main& wolk = run.wolk;
+    TFrm_Wolk_Main& wolk = run.wolk;
     switch (step) {
+    case Step_Temp_Tickets: {
+        const bool done = wolk.SDT_XML_E <= 0 || Export_Temp_Tickets(run);
+        Delete_Cancelled_Temp_Tickets();
+        return done;
+    }
+    case Step_Requests: {
+        // Only what was handed out runs: a request added meanwhile waits for its file.
+        QSet<int> handed_over;
+        const bool hand_out = wolk.comm_req_xnl_e > 0;
+        const bool done = !hand_out || Send_Comm_Requests(run, handed_over);
+        Exec_Comm_Req(0, wolk.Comm_Dir, hand_out ? &handed_over : nullptr);
+        return done;
+    }
     case Step_Customers: return wolk.Cust_XML_E <= 0 || Export_Customers(run);
     case Step_Contracts: return wolk.CONTRACT_XML_E <= 0 || Export_Contracts(run);
     case Step_Sites: return wolk.site_xml_e <= 0 || Export_Sites(run);
@@ -630,23 +661,28 @@ bool Run_Backlog_Step(TRun& run, int step)
     }
 }
 
-// Steps 1 to 12, the broadcast among the steps a backlog can hold up.
+// Steps 1 to 12 after the import, the cancelled active orders last.
 void Import_And_Export(TRun& run)
 {
     TFrm_Wolk_Main& wolk = run.wolk;
     Do_Import(wolk);
-    if (wolk.SDT_XML_E > 0) Export_Temp_Tickets(run);
-    Delete_Cancelled_Temp_Tickets();
-    // Only what was handed out runs: a request added meanwhile waits for its file.
-    QSet<int> handed_over;
-    const bool hand_out = wolk.comm_req_xnl_e > 0;
-    if (hand_out) Send_Comm_Requests(run, handed_over);
-    Exec_Comm_Req(0, wolk.Comm_Dir, hand_out ? &handed_over : nullptr);
     // In their order, unless the last run stopped in one of them: then from the step after it.
-    const int first = std::exchange(run.state.next_step, Step_Customers);
+    // A step that the budget leaves no row for waits for the next run.
+    const int first = std::exchange(run.state.next_step, Step_Temp_Tickets);
     for (int i = 0; i < Backlog_Steps; ++i) {
         const int step = (first + i) % Backlog_Steps;
-        if (!Run_Backlog_Step(run, step)) {
+        if (run.budget.Spent()) {
+            run.state.next_step = step;
+            break;
+        }
+        bool done = false;
+        try {
+            done = Run_Backlog_Step(run, step);
+        } catch (...) {
+            run.state.next_step = (step + 1) % Backlog_Steps;
+            throw;
+        }
+        if (!done) {
             run.state.next_step = (step + 1) % Backlog_Steps;
             break;
         }

@@ -16,9 +16,11 @@ class TFrm_Wolk_Main;
 //
 // One run is bounded: after about 500 rows (files, for the broadcast) or 5 s by the clock it
 // goes back to the main loop; the next run goes on after the last row done, and starts with the
-// step after the one the bound ended (customers, contracts, sites, work plans, orders and the
-// broadcast), so that no backlog holds the others. Within a run each exchange folder is resolved
-// and listed once. An exception ends the run with an error-log line (code 99978). Raises
+// step after the one the bound ended (temporary tickets, requests, customers, contracts, sites,
+// work plans, orders and the broadcast), so that no backlog holds the others. Within a run each
+// exchange folder is resolved and listed once. An exception ends the run with an error-log line
+// (code 99978); the next run starts with the step after the one it ended; the row that raised
+// is tried once more and, when it raises again, passed until the step's next pass. Raises
 // nothing.
 void Timer_Xml_Import_ExportTimer(TFrm_Wolk_Main& wolk);
 

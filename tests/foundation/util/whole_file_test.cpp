@@ -136,6 +136,30 @@ TEST_F(WholeFile, FullFileSystemLeavesNoEmptyFile)
     EXPECT_EQ(Read(u"full/C40.XML"_s).size(), 5000);
 }
 
+// A partial file left by an earlier process of the same number (killed mid-write) does not
+// make a later write under that name fail: the write takes another name and the leftover stays.
+TEST_F(WholeFile, LeftoverPartialFileBlocksNoWrite)
+{
+    QString partial;
+    Set_Whole_File_Fault([this, &partial](const QString&) {
+        partial = Entries().filter(u".part"_s).value(0);
+        return 0;
+    });
+    QString error;
+    ASSERT_TRUE(Write_File_Whole(Path(u"A.XML"_s), "first", error)) << error.toStdString();
+    Set_Whole_File_Fault(nullptr);
+    const qsizetype dash = partial.lastIndexOf(u'-');
+    ASSERT_GT(dash, 0) << partial.toStdString();
+    const int used = partial.mid(dash + 1).chopped(5).toInt();
+    const QString next = partial.left(dash + 1) + QString::number(used + 1) + u".part"_s;
+    Write(next, "left by a killed write");
+
+    EXPECT_TRUE(Write_File_Whole(Path(u"A.XML"_s), "second", error)) << error.toStdString();
+
+    EXPECT_EQ(Read(u"A.XML"_s), "second");
+    EXPECT_EQ(Entries(), (QStringList{next, u"A.XML"_s}));
+}
+
 TEST(WholeFileName, PartialNamesAreThoseOfWritesInProgress)
 {
     const struct {

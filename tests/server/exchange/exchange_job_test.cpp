@@ -177,6 +177,27 @@ insert into ZU_BR_PL (B_P_NUM, B_P_ZONE) values (3, 1), (5, 1), (12, 1), (13, 1)
 
     void Run() { Timer_Xml_Import_ExportTimer(main); }
 
+    // The transfer library's own export of temporary tickets (definition 11), its failures in
+    // the error log, while the returned engine lives.
+    std::shared_ptr<TFrmManagScreen> Use_Real_Temp_Ticket_Export()
+    {
+        env.Exec_Raw(R"(
+insert into ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, TBL_SQL, TBD_RT_VIEW_GRP)
+  values (60, 'ZU_SHD_TEMP', 'SQL TABLE', 0, 'SHD_TEMP', 0);
+insert into ZUVALUES (TABLEID, LINEID, DATA)
+  values (60, 1, 'select * from ZU_SHD_TEMP where SDT_DISPATCHER = [&0] and SDT_DATE = [&1]');
+insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, IS_KEY) values
+  (-60, 1, 'SDT_DISPATCHER', 1, 'T'), (-60, 2, 'SDT_DATE', 1, 'T');
+insert into ZUASCIIDEF (ASCII_DEF_ID, TBL_DEF_NUMBER) values (11, 60);
+)");
+        Set_Export_Xml_By_Def(nullptr);
+        Value_Err_Msg_Mode = 1;
+        return std::shared_ptr<TFrmManagScreen>(new TFrmManagScreen, [](TFrmManagScreen* engine) {
+            delete engine;
+            Value_Err_Msg_Mode = 0;
+        });
+    }
+
     static inline const int Day = Day_Number(System_Now()) + 2;
     TDb_Env env;
     TMessage_Capture messages;
@@ -743,19 +764,9 @@ TEST_F(ExchangeJob, ExceptionEndsTheRun)
 // to send, and the broadcast that follows copies nothing.
 TEST_F(ExchangeJob, FailedWriteLeavesNothingForAPlantOrTheBroadcast)
 {
-    Value_Err_Msg_Mode = 1;
-    auto engine = std::make_unique<TFrmManagScreen>();
-    env.Exec_Raw(R"(
-insert into ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, TBL_SQL, TBD_RT_VIEW_GRP)
-  values (60, 'ZU_SHD_TEMP', 'SQL TABLE', 0, 'SHD_TEMP', 0);
-insert into ZUVALUES (TABLEID, LINEID, DATA)
-  values (60, 1, 'select * from ZU_SHD_TEMP where SDT_DISPATCHER = [&0] and SDT_DATE = [&1]');
-insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, IS_KEY) values
-  (-60, 1, 'SDT_DISPATCHER', 1, 'T'), (-60, 2, 'SDT_DATE', 1, 'T');
-insert into ZUASCIIDEF (ASCII_DEF_ID, TBL_DEF_NUMBER) values (11, 60);
-insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_PLANT, SDT_SHD_PLANT) values (4, 5001, 12, 0);
-)");
-    Set_Export_Xml_By_Def(nullptr);
+    const auto engine = Use_Real_Temp_Ticket_Export();
+    env.Exec_Raw("insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_PLANT, SDT_SHD_PLANT) "
+                 "values (4, 5001, 12, 0);");
     struct TCase {
         const char* name;
         TWhole_File_Fault fault;
@@ -784,8 +795,27 @@ insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_PLANT, SDT_SHD_PLANT)
         env.Exec_Raw("update ZU_SHD_TEMP set SDT_SHD_PLANT = 0;");
         Clear_Plant_Folders();
     }
-    engine.reset();
-    Value_Err_Msg_Mode = 0;
+}
+
+// A temporary ticket that the real export cannot place in its plant's folder is reported once,
+// not at every run, and goes out once the plant takes files again.
+TEST_F(ExchangeJob, TempTicketForAFullPlantFolderIsReportedOnce)
+{
+    const auto engine = Use_Real_Temp_Ticket_Export();
+    env.Exec_Raw("insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_PLANT, SDT_SHD_PLANT) "
+                 "values (4, 5001, 12, 0);");
+    Set_Whole_File_Fault([this](const QString& target) { return target.startsWith(Xmt(12)) ? ENOSPC : 0; });
+
+    for (int i = 0; i < 3; ++i) Run();
+
+    EXPECT_EQ(Errors_With("P4_5001"), 1) << env.Error_Log().join('\n').toStdString();
+    EXPECT_EQ(Entries(Xmt(12)), QStringList());
+    EXPECT_EQ(Value("select SDT_SHD_PLANT from ZU_SHD_TEMP"), "0");
+
+    Set_Whole_File_Fault(nullptr);
+    Run();
+    EXPECT_EQ(Collect(12), QStringList{"P4_5001.XML"});
+    EXPECT_EQ(Value("select SDT_SHD_PLANT from ZU_SHD_TEMP"), "-1");
 }
 
 // A plant folder on a full file system takes no file: no customer is marked sent and no empty
@@ -921,6 +951,68 @@ TEST_F(ExchangeJob, RunEndsAfterFiveSeconds)
     EXPECT_EQ(Value("select count(*) from ZU_SUP_CUS where CST_XMT_STATUS = -1"), "5");
     Run();
     EXPECT_EQ(Value("select count(*) from ZU_SUP_CUS where CST_XMT_STATUS = -1"), "8");
+}
+
+// A backlog of temporary tickets or requests that a plant keeps refusing fills every run's
+// bound; the steps after them still get their turn and the contract goes out.
+TEST_F(ExchangeJob, RefusedBacklogOfTheFirstStepsHoldsNoLaterStep)
+{
+    struct TCase {
+        const char* name;
+        const char* rows;
+    };
+    const TCase cases[] = {
+        {.name = "temporary tickets",
+         .rows = "insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_PLANT, SDT_SHD_PLANT) select 4, I, 5, 0 "
+                 "from N;"},
+        {.name = "requests",
+         .rows = "insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) select I, 5, 2011, '40' "
+                 "from N;"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw(QString("delete from ZU_SHD_TEMP; delete from ZU_COMM_REQ; delete from ZU_CONTRACTS; "
+                             "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS) "
+                             "values (60, 3, 0, 0); "
+                             "with recursive N(I) as (select 1 union all select I + 1 from N where I < 1000) ") +
+                     c.rows);
+        QDir(Xmt(5)).removeRecursively();  // plant 5 takes none of them
+
+        for (int i = 0; i < 3; ++i) Run();
+
+        EXPECT_EQ(Value("select CTR_XMT_STATUS from ZU_CONTRACTS"), "-1");
+        EXPECT_EQ(Collect(3), QStringList{"L60.XML"});
+        Make_Folders();
+    }
+}
+
+// A row whose work keeps raising ends the run, but holds neither the rest of its step nor the
+// steps after it: the next run starts with those, tries the row once more, then passes it
+// until the step's next pass.
+TEST_F(ExchangeJob, RowThatKeepsRaisingHoldsNoOtherRowOrStep)
+{
+    Seed_Customers(40, 41);
+    env.Exec_Raw("insert into ZU_CONTRACTS (CTR_NUMBER, CTR_BRANCH, CTR_CUSTOMER, CTR_XMT_STATUS) "
+                 "values (60, 3, 0, 0);");
+    on_export = [](const QString& name) {
+        if (name == "C40.XML") throw EDrxError("row broke");
+    };
+    const QString raised = "IMPORT EXPORT ERROR Exeption:row broke";
+
+    Run();
+    Run();
+    EXPECT_EQ(Errors_With(raised), 2);
+    EXPECT_EQ(Collect(3), QStringList{"L60.XML"});
+    EXPECT_EQ(Value("select CTR_XMT_STATUS from ZU_CONTRACTS"), "-1");
+
+    Run();
+    EXPECT_EQ(Errors_With(raised), 2);
+    EXPECT_EQ(Collect(3), QStringList{"C41.XML"});
+    EXPECT_EQ(Value("select CST_XMT_STATUS from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = 40"), "0");
+    EXPECT_EQ(Value("select CST_XMT_STATUS from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = 41"), "-1");
+
+    Run();  // the next pass tries the row again
+    EXPECT_EQ(Errors_With(raised), 3);
 }
 
 TEST_F(ExchangeJob, InstalledAsJob99978)
