@@ -209,7 +209,7 @@ void Read_Truck(TRun_State& s, TShd_Ticket& t)
 }
 
 // Steps 7 and 8: the contract, the calculation plant and the order's price.
-void Contract_And_Order(TShd_Ticket& t)
+void Contract_And_Order(TShd_Price_Run& run, TShd_Ticket& t)
 {
     const TDRXQVQuery& row = *t.Row;
     t.Contract = Field_Int(row, u"SHD_CONTRACT"_s);
@@ -218,9 +218,8 @@ void Contract_And_Order(TShd_Ticket& t)
     const int order = Field_Int(row, u"SHD_ORDER_NO"_s);
     if (order > 0) {
         t.Contract = 0;
-        TDRXQVQuery q;
-        q.SQL.SetText(u"select COR_CONTRACT,COR_CALC_PLANT,COR_ITEM_PRICE from ZU_ORDERS where COR_PLANT = :PLANT "
-                      "and COR_NUMBER = :NUMBER"_s);
+        TDRXQVQuery& q = run.Statement(u"select COR_CONTRACT,COR_CALC_PLANT,COR_ITEM_PRICE from ZU_ORDERS where "
+                                       "COR_PLANT = :PLANT and COR_NUMBER = :NUMBER"_s);
         q.ParamByName(u"PLANT"_s).SetAsInteger(Field_Int(row, u"SHD_ORDER_PLANT"_s));
         q.ParamByName(u"NUMBER"_s).SetAsInteger(order);
         q.Open();
@@ -340,11 +339,11 @@ QString Write_Back_Text(bool invoiced, bool store_details)
 
 // The one statement that writes the ticket's values back, its values bound; its four texts
 // are built once.
-void Write_Back(TDRXQVQuery& q, const TShd_Ticket& t, int extra_factor, bool store_details)
+TDRXQVQuery& Write_Back(TShd_Price_Run& run, const TShd_Ticket& t, int extra_factor, bool store_details)
 {
     static const QString texts[4] = {Write_Back_Text(false, false), Write_Back_Text(false, true),
                                      Write_Back_Text(true, false), Write_Back_Text(true, true)};
-    q.SQL.SetText(texts[(t.Invoiced ? 2 : 0) + (store_details ? 1 : 0)]);
+    TDRXQVQuery& q = run.Statement(texts[(t.Invoiced ? 2 : 0) + (store_details ? 1 : 0)]);
 
     const auto cents = [&q](const QString& name, double v) {
         q.ParamByName(name).SetAsLargeInt(Amount_To_Hundredths(v));
@@ -378,6 +377,7 @@ void Write_Back(TDRXQVQuery& q, const TShd_Ticket& t, int extra_factor, bool sto
     q.ParamByName(u"SHD_TRAN_DIST"_s).SetAsLargeInt(t.Carrier_Dist);
     q.ParamByName(u"SHD_PLANT"_s).SetAsLargeInt(t.Plant);
     q.ParamByName(u"SHD_NUMBER"_s).SetAsLargeInt(t.Number);
+    return q;
 }
 
 // The statement as it runs, its values in place (for the debug trace).
@@ -392,18 +392,18 @@ QString Shown_Sql(TDRXQVQuery& q)
     return text;
 }
 
-void Write_Details(const TShd_Ticket& t, const Price_Detail_List& details)
+void Write_Details(TShd_Price_Run& run, const TShd_Ticket& t, const Price_Detail_List& details)
 {
-    TDRXQVQuery del;
-    del.SQL.SetText(u"delete from ZU_SHD_PRICE_CALC where SPC_SHD_PLANT = :PLANT and SPC_SHD_NUMBER = :NUMBER"_s);
+    TDRXQVQuery& del =
+        run.Statement(u"delete from ZU_SHD_PRICE_CALC where SPC_SHD_PLANT = :PLANT and SPC_SHD_NUMBER = :NUMBER"_s);
     del.ParamByName(u"PLANT"_s).SetAsInteger(t.Plant);
     del.ParamByName(u"NUMBER"_s).SetAsInteger(t.Number);
     del.ExecSQL();
     if (details.Is_Empty()) return;
-    TDRXQVQuery ins;
-    ins.SQL.SetText(u"insert into ZU_SHD_PRICE_CALC (SPC_SHD_PLANT,SPC_SHD_NUMBER, SPC_ITEM, SPC_CALC_TYPE, "
-                    "SPC_CALC_REF, SPC_ITEM_QTY, SPC_ITEM_PRICE)  values(:SPC_SHD_PLANT,:SPC_SHD_NUMBER, :SPC_ITEM, "
-                    ":SPC_CALC_TYPE, :SPC_CALC_REF, :SPC_ITEM_QTY, :SPC_ITEM_PRICE) "_s);
+    TDRXQVQuery& ins = run.Statement(
+        u"insert into ZU_SHD_PRICE_CALC (SPC_SHD_PLANT,SPC_SHD_NUMBER, SPC_ITEM, SPC_CALC_TYPE, SPC_CALC_REF, "
+        "SPC_ITEM_QTY, SPC_ITEM_PRICE)  values(:SPC_SHD_PLANT,:SPC_SHD_NUMBER, :SPC_ITEM, :SPC_CALC_TYPE, "
+        ":SPC_CALC_REF, :SPC_ITEM_QTY, :SPC_ITEM_PRICE) "_s);
     for (const auto& e : details) {
         const TMyItem& d = *e.Object;
         ins.ParamByName(u"SPC_SHD_PLANT"_s).SetAsInteger(t.Plant);
@@ -436,7 +436,7 @@ void Price_Ticket(TRun_State& s, TDRXQVQuery& sel)
     Invoicing_Party(s, t);
     Read_Item(s, t);
     Read_Truck(s, t);
-    Contract_And_Order(t);
+    Contract_And_Order(run, t);
 
     if (!t.Invoiced) {
         const TItem_Price p = Item_Price(s, t, details);
@@ -458,13 +458,30 @@ void Price_Ticket(TRun_State& s, TDRXQVQuery& sel)
     Shd_Price_Steps().Distances_Costs_Charges(run, t);
 
     const int extra_factor = t.Payment_Term <= 0 ? -1 : Vat_Code(t) * 1000 + t.Payment_Term;
-    TDRXQVQuery upd;
-    Write_Back(upd, t, extra_factor, run.Store_Details);
+    TDRXQVQuery& upd = Write_Back(run, t, extra_factor, run.Store_Details);
     if (Debug_Mode >= 0) Debug_Msg(Shown_Sql(upd));
     upd.ExecSQL();
-    if (run.Store_Details) Write_Details(t, run.Details);
+    if (run.Store_Details) Write_Details(run, t, run.Details);
     tx.Commit();
 }
+
+}  // namespace
+
+TDRXQVQuery& TShd_Price_Run::Statement(const QString& text)
+{
+    // The steps pass their texts as constants: the same data is the same text (a kept copy
+    // holds it).
+    for (const auto& [kept, q] : statements_)
+        if (kept.constData() == text.constData() && kept.size() == text.size()) return *q;
+    for (const auto& [kept, q] : statements_)
+        if (kept == text) return *q;
+    auto q = std::make_unique<TDRXQVQuery>();
+    q->SQL.SetText(text);
+    statements_.emplace_back(text, std::move(q));
+    return *statements_.back().second;
+}
+
+namespace {
 
 std::unique_ptr<TShd_Price_Steps>& Installed_Steps()
 {
