@@ -1508,9 +1508,13 @@ QStringList TDRXQVQuery::FieldNames() const
     return names;
 }
 
+namespace {
+const QVariant Null_Value;
+}  // namespace
+
 const QVariant& TDRXQVQuery::Current_Value_Ref(int field_index) const
 {
-    static const QVariant null_value;
+    const QVariant& null_value = Null_Value;
     if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) {
         if (field_index >= 0 && field_index < static_cast<int>(impl_->edit_row.size()))
             return impl_->edit_row[static_cast<size_t>(field_index)];
