@@ -8,16 +8,21 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/log/log_files.h"
+#include "foundation/log/operator_messages.h"
 #include "foundation/money/round_amount.h"
+#include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/debug_services.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/progress_globals.h"
+#include "foundation/util/progress_port.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +31,8 @@ namespace {
 
 const QString Perf_Category = u"PERFORMANCE"_s;
 constexpr int In_Memory_Above = 10;
+// The run's stage in the global progress variables (no table's id).
+constexpr int Progress_Stage_Id = -1;
 
 TDRXCustomConnection& Main_Connection()
 {
@@ -69,6 +76,10 @@ struct TRun_State {
     QHash<QString, int> Truck_Rows;   // TRU_NO -> RecNo (In_Memory)
     QHash<int, TCustomer> Customers;  // ZU_SUP_CUS rows read in this run
     bool Raise_Zero_Status = false;
+    // The progress of a run of more than 10 tickets: its window (desktop only) and its stage.
+    TProgress_Window* Progress = nullptr;
+    TProgress_Stage* Stage = nullptr;
+    int Items_Read = 0;
 };
 
 QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field)
@@ -435,6 +446,8 @@ void Price_Ticket(TRun_State& s, TDRXQVQuery& sel)
 
     Invoicing_Party(s, t);
     Read_Item(s, t);
+    if (s.Progress) s.Progress->Prg_Add(1);
+    if (s.Stage) s.Stage->Set_Executed(++s.Items_Read);
     Read_Truck(s, t);
     Contract_And_Order(run, t);
 
@@ -538,12 +551,20 @@ int Calc_Ship_Docs(const QStringList& conditions, bool raise_zero_status)
     sel.Open();
     const int n = sel.RecordCount();
 
+    std::optional<TProgress_Stage> stage;
+    std::unique_ptr<TProgress_Window> progress;
     if (n > In_Memory_Above) {
         Open_All(run.Trucks, u" select * from ZU_TRUCKS "_s);
         s.Truck_Rows = Index_Rows(run.Trucks, u"TRU_NO"_s);
         s.Item_Rows = Index_Rows(run.Items, u"ITEM_CODE"_s);
         run.In_Memory = true;
-        // No progress window: the server has none to show headless.
+        const QString title = Translate(u"Calc. Price for Tickets"_s);
+        s.Stage = &stage.emplace(Progress_Stage_Id, n, title);
+        if (!Run_As_Service) progress = Open_Progress_Window();
+        if (progress) {
+            progress->Prg_Start(n, title);
+            s.Progress = progress.get();
+        }
     }
 
     Write_Log(u"Before Calc ("_s + QString::number(n) + u")"_s, Perf_Category);
@@ -564,6 +585,10 @@ int Calc_Ship_Docs(const QStringList& conditions, bool raise_zero_status)
         }
         batch.Commit();
     }
+    s.Progress = nullptr;
+    s.Stage = nullptr;
+    progress.reset();
+    stage.reset();
     state.reset();
 
     const double secs = static_cast<double>(timer.nsecsElapsed()) / 1e9;
