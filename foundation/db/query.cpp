@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 // ---- values ----
 
@@ -674,8 +675,7 @@ void TSql_Lines::Clear()
 // ---- the query ----
 
 TDRXQVQuery::TDRXQVQuery(QObject* owner)
-    : QObject(owner), SQL(*this), impl_(std::make_unique<TImpl>()),
-      DRXDBParam(std::make_unique<TDRXDBParam>(*this)), DRXDBFieldSTR(std::make_unique<TDRXDBFieldSTR>(*this))
+    : QObject(owner), SQL(*this), impl_(std::make_unique<TImpl>())
 {
     // Read once per INI state: queries are made per row in the jobs' loops.
     thread_local int timeout_generation = -1;
@@ -721,10 +721,14 @@ std::shared_ptr<const TRun_Sql> Run_Sql_Kept(const QString& sql, bool parse)
     if (parse) {
         r->text = Parse_Sql_Params(sql, r->names);
         for (const QString& name : r->names) {
-            bool dup = false;
-            for (const QString& u : r->unique_names)
-                if (Same_Param_Name(u, name)) dup = true;
-            if (!dup) r->unique_names << name;
+            int at = -1;
+            for (int u = 0; u < r->unique_names.size() && at < 0; ++u)
+                if (Same_Param_Name(r->unique_names[u], name)) at = u;
+            if (at < 0) {
+                at = static_cast<int>(r->unique_names.size());
+                r->unique_names << name;
+            }
+            r->unique_of.push_back(at);
         }
     } else {
         r->text = sql;
@@ -738,6 +742,69 @@ std::shared_ptr<const TRun_Sql> Run_Sql_Kept(const QString& sql, bool parse)
     if (cache.size() >= 2000) cache.clear();  // texts built with literals do not pile up
     cache.insert(sql, r);
     return r;
+}
+
+// A serial for each statement prepared on this thread that is kept for later runs, by its
+// address: an address that comes back belongs to another statement with another serial.
+class TPrepared_Serials {
+public:
+    quint64 Note(const sqlite3_stmt* stmt)
+    {
+        if (serials_.size() >= 1024) serials_.clear();  // forgotten ones are checked again
+        return serials_[stmt] = ++last_;
+    }
+    // 0 for a statement not noted.
+    quint64 Of(const sqlite3_stmt* stmt) const
+    {
+        const auto it = serials_.find(stmt);
+        return it == serials_.end() ? 0 : it->second;
+    }
+
+private:
+    std::unordered_map<const sqlite3_stmt*, quint64> serials_;
+    quint64 last_ = 0;
+};
+
+// Column i of the current row as the buffer keeps it for the field class: the value
+// Sqlite_Column_Value reads, normalised, made at once (texts from SQLite's own UTF-8).
+QVariant Sqlite_Field_Value(sqlite3_stmt* st, int i, TField_Class cls)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: {
+        const qlonglong v = sqlite3_column_int64(st, i);
+        if (cls == TField_Class::Float || cls == TField_Class::DateTime) return static_cast<double>(v);
+        if (cls == TField_Class::Boolean) return v != 0;
+        return v;
+    }
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, i);
+    case SQLITE_NULL:
+        return QVariant();
+    case SQLITE_TEXT:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    default:
+        return Normalise_Value(Sqlite_Column_Value(st, i), cls);
+    }
+}
+
+// Binds a parameter's value (valid) as Bind_Form and Sqlite_Bind together bind it.
+int Sqlite_Bind_Param(sqlite3_stmt* st, int index, const TDRXParameter& p)
+{
+    switch (p.DataType) {
+    case TField_Class::Integer:
+        return sqlite3_bind_int64(st, index, p.Value.toLongLong());
+    case TField_Class::Float:
+    case TField_Class::DateTime:
+        return sqlite3_bind_double(st, index, p.Value.toDouble());
+    default:
+        return Sqlite_Bind(st, index, p.Value);
+    }
+}
+
+TPrepared_Serials& Prepared_Serials()
+{
+    static thread_local TPrepared_Serials serials;
+    return serials;
 }
 
 }  // namespace
@@ -779,17 +846,17 @@ TDRXDBParam& TDRXQVQuery::ParamByName(const QString& name)
 {
     if (!ParamCheck) {
         ParamCheck = true;
-        const QString text = SQL.Text();
-        SQL.SetText(text);
+        if (SQL.Text().contains(QLatin1Char('\r'))) SQL.SetText(SQL.Text());
+        else Sql_Changed();
     }
-    DRXDBParam->ParamName = name;
-    return *DRXDBParam;
+    DRXDBParam.ParamName = name;
+    return DRXDBParam;
 }
 
 TDRXDBFieldSTR& TDRXQVQuery::FieldSTRByName(const QString& name)
 {
-    DRXDBFieldSTR->FieldName = name;
-    return *DRXDBFieldSTR;
+    DRXDBFieldSTR.FieldName = name;
+    return DRXDBFieldSTR;
 }
 
 // ---- connection ----
@@ -982,6 +1049,7 @@ QStringList TDRXQVQuery::Describe()
             QString error;
             stmt = Sqlite_Prepare(db, text, error);
             if (!stmt) throw EDb_Error(error, Name, SQL.Text(), QString::number(sqlite3_extended_errcode(db)));
+            if (reuse) Prepared_Serials().Note(stmt.get());
         }
         const int count = sqlite3_column_count(stmt.get());
         for (int i = 0; i < count; ++i) columns << Sqlite_Column_Name(stmt.get(), i);
@@ -1025,8 +1093,20 @@ void TDRXQVQuery::Run(bool fetch)
     // On the embedded database a statement run before is reused (a prepare costs more than
     // most of the statements).
     const bool reuse = native && run.sqlite_reusable && (!names.isEmpty() || run.literal_runs++ > 0);
+    // The parameter of each placeholder: by its place when the parameters are those the text
+    // made (Sql_Changed), else by its name.
+    const bool by_place = run.unique_of.size() == static_cast<size_t>(names.size()) &&
+                          params_.size() == static_cast<size_t>(run.unique_names.size()) &&
+                          std::equal(params_.begin(), params_.end(), run.unique_names.begin(),
+                                     [](const TDRXParameter& p, const QString& name) {
+                                         return p.Name.constData() == name.constData();
+                                     });
+    const auto param_of = [&](int i) -> const TDRXParameter* {
+        if (by_place) return &params_[static_cast<size_t>(run.unique_of[static_cast<size_t>(i)])];
+        return FindParam(names[i]);
+    };
     const auto value_of = [&](int i) {
-        const TDRXParameter* p = FindParam(names[i]);
+        const TDRXParameter* p = param_of(i);
         return p && p->Value.isValid() ? Bind_Form(p->Value, p->DataType, conn->Product()) : QVariant();
     };
     const size_t width_extra = impl_->calc_defs.size();
@@ -1043,13 +1123,15 @@ void TDRXQVQuery::Run(bool fetch)
         }
         infer[static_cast<size_t>(i)] = native && !decl;
         classes[static_cast<size_t>(i)] = cls;
-        fields_.push_back(std::make_unique<TField>(*this, i, name, cls, size, false));
+        fields_.emplace_back(*this, i, name, cls, size, false);
     };
     const auto start_fields = [&](int count) {
         n = count;
         impl_->db_field_count = n;
-        infer.assign(static_cast<size_t>(n), false);
-        classes.assign(static_cast<size_t>(n), TField_Class::Text);
+        if (!native) {
+            infer.assign(static_cast<size_t>(n), false);
+            classes.assign(static_cast<size_t>(n), TField_Class::Text);
+        }
         fields_.reserve(static_cast<size_t>(n) + width_extra);
     };
 
@@ -1062,6 +1144,7 @@ void TDRXQVQuery::Run(bool fetch)
             QString error;
             stmt = Sqlite_Prepare(db, text, error);
             if (!stmt) throw EDb_Error(error, Name, SQL.Text(), QString::number(sqlite3_extended_errcode(db)));
+            if (reuse) Prepared_Serials().Note(stmt.get());
         }
         sqlite3_stmt* st = stmt.get();
         // Back to the connection after the run, also after a failure: reset, it runs again
@@ -1079,9 +1162,13 @@ void TDRXQVQuery::Run(bool fetch)
         } keep{conn, db, text, run.sqlite_hash, reuse ? &stmt : nullptr};
         if (sqlite3_bind_parameter_count(st) != static_cast<int>(names.size()))
             throw EDb_Error(QStringLiteral("Parameter count mismatch"), Name, SQL.Text());
-        for (int i = 0; i < names.size(); ++i)
-            if (Sqlite_Bind(st, i + 1, value_of(i)) != SQLITE_OK)
+        for (int i = 0; i < names.size(); ++i) {
+            const TDRXParameter* p = param_of(i);
+            const int bound =
+                p && p->Value.isValid() ? Sqlite_Bind_Param(st, i + 1, *p) : sqlite3_bind_null(st, i + 1);
+            if (bound != SQLITE_OK)
                 throw EDb_Error(Sqlite_Error_Text(db, QStringLiteral("Unable to bind parameters")), Name, SQL.Text());
+        }
         int rc = sqlite3_step(st);
         const auto check_step = [&] {
             if (rc == SQLITE_ROW || rc == SQLITE_DONE) return;
@@ -1099,8 +1186,14 @@ void TDRXQVQuery::Run(bool fetch)
         // The columns as worked out on the text's last run, while SQLite names the same ones
         // (a schema change compiles the statement again, maybe with other columns).
         std::vector<TRun_Sql::TColumn>& cols = run.columns;
-        bool same = cols.size() == static_cast<size_t>(n);
-        for (int i = 0; i < n && same; ++i) {
+        // A kept statement that SQLite has not compiled again since its columns were checked
+        // has them still.
+        const quint64 serial = reuse ? Prepared_Serials().Of(st) : 0;
+        const int reprepared = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_REPREPARE, 0);
+        const bool checked = serial != 0 && serial == run.columns_serial && reprepared == run.columns_reprepared &&
+                             cols.size() == static_cast<size_t>(n);
+        bool same = checked || cols.size() == static_cast<size_t>(n);
+        for (int i = 0; i < n && same && !checked; ++i) {
             const TRun_Sql::TColumn& c = cols[static_cast<size_t>(i)];
             const char* name = sqlite3_column_name(st, i);
             const char* decl = sqlite3_column_decltype(st, i);
@@ -1129,22 +1222,19 @@ void TDRXQVQuery::Run(bool fetch)
             }
             run.column_index = std::move(index);
         }
+        run.columns_serial = serial;
+        run.columns_reprepared = reprepared;
         impl_->db_index = run.column_index;
         for (int i = 0; i < n; ++i) {
             const TRun_Sql::TColumn& c = cols[static_cast<size_t>(i)];
-            infer[static_cast<size_t>(i)] = !c.has_decl;
-            classes[static_cast<size_t>(i)] = c.cls;
-            fields_.push_back(std::make_unique<TField>(*this, i, c.name, c.cls, c.size, false));
+            fields_.emplace_back(*this, i, c.name, c.cls, c.size, false);
         }
         db_first_of_name = &cols;
         const size_t width = static_cast<size_t>(n) + width_extra;
         while (rc == SQLITE_ROW) {
             TRow row;
             row.reserve(width);
-            for (int i = 0; i < n; ++i) {
-                row.push_back(Sqlite_Column_Value(st, i));
-                Normalise_In_Place(row.back(), classes[static_cast<size_t>(i)]);
-            }
+            for (int i = 0; i < n; ++i) row.push_back(Sqlite_Field_Value(st, i, cols[static_cast<size_t>(i)].cls));
             row.resize(width);
             impl_->rows.push_back(std::move(row));
             rc = sqlite3_step(st);
@@ -1183,18 +1273,18 @@ void TDRXQVQuery::Run(bool fetch)
     }
 
     for (const TImpl::TCalc_Def& d : impl_->calc_defs) {
-        fields_.push_back(std::make_unique<TField>(*this, static_cast<int>(fields_.size()), d.name, d.cls, d.size, true));
-        fields_.back()->Set_Lookup(d.lookup);
+        fields_.emplace_back(*this, static_cast<int>(fields_.size()), d.name, d.cls, d.size, true);
+        fields_.back().Set_Lookup(d.lookup);
     }
     impl_->first_of_name.assign(fields_.size(), false);
     if (fields_.size() > TImpl::Scanned_Fields) {
-        for (const auto& f : fields_) {
-            if (!impl_->exact_index.contains(f->FieldName())) {
-                impl_->exact_index.insert(f->FieldName(), f->Index());
-                impl_->first_of_name[static_cast<size_t>(f->Index())] = true;
+        for (const TField& f : fields_) {
+            if (!impl_->exact_index.contains(f.FieldName())) {
+                impl_->exact_index.insert(f.FieldName(), f.Index());
+                impl_->first_of_name[static_cast<size_t>(f.Index())] = true;
             }
-            const QString up = f->FieldName().toUpper();
-            if (!impl_->upper_index.contains(up)) impl_->upper_index.insert(up, f->Index());
+            const QString up = f.FieldName().toUpper();
+            if (!impl_->upper_index.contains(up)) impl_->upper_index.insert(up, f.Index());
         }
     } else {
         size_t known = 0;
@@ -1203,14 +1293,15 @@ void TDRXQVQuery::Run(bool fetch)
         }
         for (size_t i = known; i < fields_.size(); ++i) {
             bool first = true;
-            for (size_t j = 0; j < i && first; ++j) first = fields_[j]->FieldName() != fields_[i]->FieldName();
+            for (size_t j = 0; j < i && first; ++j) first = fields_[j].FieldName() != fields_[i].FieldName();
             impl_->first_of_name[i] = first;
         }
     }
 
     // Columns without a declared type (expressions) take the class of their values.
     for (int i = 0; i < n; ++i) {
-        if (!infer[static_cast<size_t>(i)]) continue;
+        if (db_first_of_name ? (*db_first_of_name)[static_cast<size_t>(i)].has_decl : !infer[static_cast<size_t>(i)])
+            continue;
         bool any_double = false, any_int = false, any_text = false;
         for (const TRow& r : impl_->rows) {
             const QVariant& v = r[static_cast<size_t>(i)];
@@ -1222,7 +1313,7 @@ void TDRXQVQuery::Run(bool fetch)
         TField_Class cls = TField_Class::Text;
         if (!any_text && any_double) cls = TField_Class::Float;
         else if (!any_text && any_int) cls = TField_Class::Integer;
-        fields_[static_cast<size_t>(i)]->Set_Class(cls);
+        fields_[static_cast<size_t>(i)].Set_Class(cls);
     }
 
     active_ = true;
@@ -1375,7 +1466,7 @@ void TDRXQVQuery::SetRecNo(int rec_no)
 TField& TDRXQVQuery::Fields(int index) const
 {
     if (index < 0 || index >= FieldCount()) throw EDrxError(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return *fields_[static_cast<size_t>(index)];
+    return fields_[static_cast<size_t>(index)];
 }
 
 TField* TDRXQVQuery::FindField(const QString& name) const
@@ -1383,23 +1474,25 @@ TField* TDRXQVQuery::FindField(const QString& name) const
     // Code reads the fields of a row mostly in their order: the one after the last found first.
     TImpl& d = *impl_;
     const int count = FieldCount();
-    auto same = [&](int i) {
-        const QString& n = fields_[static_cast<size_t>(i)]->FieldName();
-        return d.first_of_name[static_cast<size_t>(i)] && n.size() == name.size() &&
-               std::memcmp(n.constData(), name.constData(), static_cast<size_t>(name.size()) * sizeof(QChar)) == 0;
+    const qsizetype size = name.size();
+    const QChar* const chars = name.constData();
+    auto same = [&](int i) __attribute__((always_inline)) {
+        const QString& n = fields_[static_cast<size_t>(i)].FieldName();
+        return n.size() == size && d.first_of_name[static_cast<size_t>(i)] &&
+               std::memcmp(n.constData(), chars, static_cast<size_t>(size) * sizeof(QChar)) == 0;
     };
     if (count > 0) {
         const int next = d.last_found + 1 < count ? d.last_found + 1 : 0;
         if (same(next)) {
             d.last_found = next;
-            return fields_[static_cast<size_t>(next)].get();
+            return &fields_[static_cast<size_t>(next)];
         }
-        if (d.last_found >= 0 && same(d.last_found)) return fields_[static_cast<size_t>(d.last_found)].get();
+        if (d.last_found >= 0 && same(d.last_found)) return &fields_[static_cast<size_t>(d.last_found)];
     }
     int& guess = d.guess[(reinterpret_cast<quintptr>(name.constData()) >> 3) % TImpl::Guess_Slots];
     if (guess < count && same(guess)) {
         d.last_found = guess;
-        return fields_[static_cast<size_t>(guess)].get();
+        return &fields_[static_cast<size_t>(guess)];
     }
     if (static_cast<size_t>(count) <= TImpl::Scanned_Fields) {
         // Few fields: a scan costs less than building an index on every open.
@@ -1415,12 +1508,12 @@ TField* TDRXQVQuery::FindField(const QString& name) const
         if (found < 0) {
             QString up;
             for (int i = 0; i < count && found < 0; ++i)
-                if (Same_Field_Name(fields_[static_cast<size_t>(i)]->FieldName(), name, up)) found = i;
+                if (Same_Field_Name(fields_[static_cast<size_t>(i)].FieldName(), name, up)) found = i;
         }
         if (found < 0) return nullptr;
         d.last_found = found;
         guess = found;
-        return fields_[static_cast<size_t>(found)].get();
+        return &fields_[static_cast<size_t>(found)];
     }
     auto it = d.exact_index.constFind(name);
     if (it == d.exact_index.constEnd()) {
@@ -1429,7 +1522,7 @@ TField* TDRXQVQuery::FindField(const QString& name) const
     }
     d.last_found = *it;
     guess = *it;
-    return fields_[static_cast<size_t>(*it)].get();
+    return &fields_[static_cast<size_t>(*it)];
 }
 
 TField& TDRXQVQuery::FieldByName(const QString& name) const
@@ -1442,13 +1535,17 @@ TField& TDRXQVQuery::FieldByName(const QString& name) const
 QStringList TDRXQVQuery::FieldNames() const
 {
     QStringList names;
-    for (const auto& f : fields_) names << f->FieldName();
+    for (const TField& f : fields_) names << f.FieldName();
     return names;
 }
 
+namespace {
+const QVariant Null_Value;
+}  // namespace
+
 const QVariant& TDRXQVQuery::Current_Value_Ref(int field_index) const
 {
-    static const QVariant null_value;
+    const QVariant& null_value = Null_Value;
     if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) {
         if (field_index >= 0 && field_index < static_cast<int>(impl_->edit_row.size()))
             return impl_->edit_row[static_cast<size_t>(field_index)];
@@ -1467,14 +1564,14 @@ QVariant TDRXQVQuery::Current_Value(int field_index) const
 void TDRXQVQuery::Set_Current_Value(int field_index, const QVariant& value)
 {
     if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) {
-        if (fields_[static_cast<size_t>(field_index)]->Calculated())
-            throw EDrxError(Name + QStringLiteral(": Field '") + fields_[static_cast<size_t>(field_index)]->FieldName() +
+        if (fields_[static_cast<size_t>(field_index)].Calculated())
+            throw EDrxError(Name + QStringLiteral(": Field '") + fields_[static_cast<size_t>(field_index)].FieldName() +
                             QStringLiteral("' cannot be modified"));
         impl_->edit_row[static_cast<size_t>(field_index)] = value;
         impl_->modified[static_cast<size_t>(field_index)] = true;
         return;
     }
-    if (state_ == TDataSet_State::CalcFields && fields_[static_cast<size_t>(field_index)]->Calculated()) {
+    if (state_ == TDataSet_State::CalcFields && fields_[static_cast<size_t>(field_index)].Calculated()) {
         if (TRow* row = impl_->Current_Row()) (*row)[static_cast<size_t>(field_index)] = value;
         return;
     }

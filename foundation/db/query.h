@@ -313,10 +313,12 @@ private:
 
     QPointer<TDRXCustomConnection> connection_;
     bool on_main_db_ = true;  // a lost connection_ is replaced by the current Main_Db_Object
-    std::vector<std::unique_ptr<TField>> fields_;
+    // Made in one block by each open, which reserves room for all of them: a field stays
+    // where it is until the query closes. A const query's fields are still written.
+    mutable std::vector<TField> fields_;
     std::vector<TDRXParameter> params_;
-    std::unique_ptr<TDRXDBParam> DRXDBParam;
-    std::unique_ptr<TDRXDBFieldSTR> DRXDBFieldSTR;
+    TDRXDBParam DRXDBParam{*this};
+    TDRXDBFieldSTR DRXDBFieldSTR{*this};
     bool active_ = false;
     int rows_affected_ = 0;
     TDataSet_State state_ = TDataSet_State::Inactive;

@@ -249,11 +249,11 @@ void Add_Row_Term(QStringList& terms, QVariantList& binds, const TField& f, cons
 }
 
 // The WHERE text that finds a buffered row by the given fields.
-QString Row_Where(const TRow& row, const std::vector<int>& by, const std::vector<std::unique_ptr<TField>>& fields,
+QString Row_Where(const TRow& row, const std::vector<int>& by, const std::vector<TField>& fields,
                   TDb_Product product, QVariantList& binds)
 {
     QStringList terms;
-    for (int i : by) Add_Row_Term(terms, binds, *fields[static_cast<size_t>(i)], row[static_cast<size_t>(i)], product);
+    for (int i : by) Add_Row_Term(terms, binds, fields[static_cast<size_t>(i)], row[static_cast<size_t>(i)], product);
     return terms.join(QLatin1String(" AND "));
 }
 
@@ -311,7 +311,7 @@ void TDRXQVQuery::Post()
     QVariantList binds;
     for (int i = 0; i < n; ++i) {
         if (!d.modified[static_cast<size_t>(i)]) continue;
-        const TField& f = *fields_[static_cast<size_t>(i)];
+        const TField& f = fields_[static_cast<size_t>(i)];
         columns << Column_Sql(f.FieldName());
         binds << Bound(d.edit_row[static_cast<size_t>(i)], f.Class(), product);
     }
@@ -350,14 +350,14 @@ void TDRXQVQuery::Post()
             QVariant made;
             if (product == TDb_Product::Sqlite) {
                 QSqlQuery r(conn->Database());
-                if (r.exec(QStringLiteral("SELECT ") + Column_Sql(fields_[static_cast<size_t>(k)]->FieldName()) +
+                if (r.exec(QStringLiteral("SELECT ") + Column_Sql(fields_[static_cast<size_t>(k)].FieldName()) +
                            QStringLiteral(" FROM ") + d.edit_table + QStringLiteral(" WHERE rowid = last_insert_rowid()")) &&
                     r.next())
                     made = r.value(0);
-            } else if (fields_[static_cast<size_t>(k)]->Class() == TField_Class::Integer) {
+            } else if (fields_[static_cast<size_t>(k)].Class() == TField_Class::Integer) {
                 made = q.lastInsertId();
             }
-            d.edit_row[static_cast<size_t>(k)] = Normalise_Value(made, fields_[static_cast<size_t>(k)]->Class());
+            d.edit_row[static_cast<size_t>(k)] = Normalise_Value(made, fields_[static_cast<size_t>(k)].Class());
         }
 
         // The new row goes before the row it was inserted at (at the end when appended).

@@ -21,6 +21,7 @@ struct TRun_Sql {
     QString text;               // after the parameter parse; the text itself when not parsed
     QStringList names;          // parameters in order of appearance
     QStringList unique_names;   // each name once, first appearance first
+    std::vector<int> unique_of; // for each of names, its place in unique_names
     QString sqlite_text;        // text as the embedded database runs it
     size_t sqlite_hash = 0;     // qHash(sqlite_text)
     bool sqlite_reusable = false;  // a prepared statement may be kept and run again
@@ -40,6 +41,10 @@ struct TRun_Sql {
         bool first_of_name = true;  // no column before it has its name
     };
     mutable std::vector<TColumn> columns;
+    // The kept statement the columns were last checked on: its prepare's serial and its count
+    // of recompilations then. While both hold, SQLite has the same columns.
+    mutable quint64 columns_serial = 0;
+    mutable int columns_reprepared = -1;
     // The first column of each name as given; made with the columns.
     mutable std::shared_ptr<const QHash<QString, int>> column_index;
 };
@@ -85,7 +90,7 @@ struct TDRXQVQuery::TImpl {
     static constexpr size_t Scanned_Fields = 48;
     QHash<QString, int> exact_index;  // field name as delivered
     QHash<QString, int> upper_index;  // upper-cased
-    std::vector<bool> first_of_name;  // the field is the first of its exact name
+    std::vector<char> first_of_name;  // the field is the first of its exact name
     int last_found = -1;              // the field FindField found last
     // The field last found by a name at the slot of its text's address: code asks by the same
     // literals again and again. A guess, checked as the scan would check it.

@@ -118,16 +118,57 @@ const QStringList& Key_Names(TDRXQVQuery::TImpl& d, const QString& key_fields)
     return d.key_names;
 }
 
-std::vector<TLocate_Key> Make_Keys(const TDRXQVQuery& q, const QStringList& names, const QVariantList& values,
-                                   const TLocate_Options& options, bool& any_calculated)
+// The keys of a search; up to four without a heap block (searches name two or three).
+class TLocate_Keys {
+public:
+    explicit TLocate_Keys(qsizetype count) : count_(static_cast<size_t>(count))
+    {
+        if (count_ > Inline) more_.resize(count_);
+    }
+    TLocate_Key& operator[](size_t k) { return count_ > Inline ? more_[k] : inline_[k]; }
+    const TLocate_Key* begin() const { return count_ > Inline ? more_.data() : inline_; }
+    const TLocate_Key* end() const { return begin() + count_; }
+
+private:
+    static constexpr size_t Inline = 4;
+    size_t count_;
+    TLocate_Key inline_[Inline];
+    std::vector<TLocate_Key> more_;
+};
+
+// A wanted integer of a numeric field as Normalise_Value and As_Number would take it.
+bool Number_Key(const QVariant& value, TLocate_Key& key)
 {
-    std::vector<TLocate_Key> keys;
+    qlonglong i = 0;
+    switch (value.typeId()) {
+    case QMetaType::Int: i = *static_cast<const int*>(value.constData()); break;
+    case QMetaType::LongLong: i = *static_cast<const qlonglong*>(value.constData()); break;
+    default: return false;
+    }
+    if (key.cls == TField_Class::Integer) {
+        key.wanted = i;
+        key.is_integer = true;
+        key.i = i;
+    } else if (key.cls == TField_Class::Float || key.cls == TField_Class::DateTime) {
+        key.wanted = static_cast<double>(i);
+    } else {
+        return false;
+    }
+    key.f = static_cast<double>(i);
+    return true;
+}
+
+TLocate_Keys Make_Keys(const TDRXQVQuery& q, const QStringList& names, const QVariantList& values,
+                       const TLocate_Options& options, bool& any_calculated)
+{
+    TLocate_Keys keys(names.size());
     for (qsizetype k = 0; k < names.size(); ++k) {
         const TField& fld = q.FieldByName(names[k]);
         any_calculated = any_calculated || fld.Calculated();
-        TLocate_Key key;
+        TLocate_Key& key = keys[static_cast<size_t>(k)];
         key.index = fld.Index();
         key.cls = fld.Class();
+        if (Number_Key(values[k], key)) continue;
         key.wanted = Normalise_Value(values[k], fld.Class());
         if (key.wanted.isValid()) {
             switch (key.cls) {
@@ -145,12 +186,11 @@ std::vector<TLocate_Key> Make_Keys(const TDRXQVQuery& q, const QStringList& name
                 break;
             }
         }
-        keys.push_back(std::move(key));
     }
     return keys;
 }
 
-bool Row_Matches(const TRow& row, const std::vector<TLocate_Key>& keys, const TLocate_Options& options)
+bool Row_Matches(const TRow& row, const TLocate_Keys& keys, const TLocate_Options& options)
 {
     for (const TLocate_Key& key : keys)
         if (!key.Matches(row[static_cast<size_t>(key.index)], options)) return false;
@@ -234,7 +274,7 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
         throw EDrxError(Name + QStringLiteral(": Locate needs one value for each field of '") + key_fields + '\'');
 
     bool any_calculated = false;
-    const std::vector<TLocate_Key> keys = Make_Keys(*this, names, values, options, any_calculated);
+    const TLocate_Keys keys = Make_Keys(*this, names, values, options, any_calculated);
 
     TImpl& d = *impl_;
     const int saved = d.cur;
@@ -272,7 +312,7 @@ QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& valu
     const TField& result = FieldByName(result_field);
     bool any_calculated = result.Calculated();
     const TLocate_Options options;
-    const std::vector<TLocate_Key> keys = Make_Keys(*this, names, values, options, any_calculated);
+    const TLocate_Keys keys = Make_Keys(*this, names, values, options, any_calculated);
     if (any_calculated) {
         // Calculated values exist for the current row only: go there and come back.
         TImpl& d = *impl_;
@@ -406,7 +446,7 @@ void TDRXQVQuery::Sort_View()
 {
     const int f = impl_->sort_field;
     if (f < 0 || f >= static_cast<int>(fields_.size())) return;
-    const TField_Class cls = fields_[static_cast<size_t>(f)]->Class();
+    const TField_Class cls = fields_[static_cast<size_t>(f)].Class();
     const bool desc = impl_->sort_desc;
     const auto& rows = impl_->rows;
     std::stable_sort(impl_->view.begin(), impl_->view.end(), [&](int a, int b) {

@@ -2,16 +2,36 @@
 
 #include "foundation/util/date_time.h"
 #include "db_error.h"
+#include "sqlite_statement.h"
 
 #include "foundation/log/log_files.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 namespace {
 
+// On the embedded database straight on its handle, each text prepared once: a job opens and
+// ends a savepoint for every row it writes.
 void Exec(TDRXCustomConnection& conn, const QString& sql)
 {
+    if (sqlite3* h = conn.Sqlite_Native_Handle()) {
+        const size_t hash = qHash(sql);
+        TSqlite_Stmt stmt = conn.Take_Statement(h, sql, hash);
+        if (!stmt) {
+            QString error;
+            stmt = Sqlite_Prepare(h, sql, error);
+            if (!stmt) throw EDb_Error(error, QString(), sql, QString::number(sqlite3_extended_errcode(h)));
+        }
+        const int rc = sqlite3_step(stmt.get());
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throw EDb_Error(Sqlite_Error_Text(h, QStringLiteral("Unable to fetch row")), QString(), sql,
+                            QString::number(sqlite3_extended_errcode(h)));
+        conn.Keep_Statement(h, sql, hash, std::move(stmt));
+        return;
+    }
     QSqlQuery q(conn.Database());
     if (!q.exec(sql)) throw Db_Error_Of(q, QString(), sql);
 }

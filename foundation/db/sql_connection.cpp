@@ -24,6 +24,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -299,7 +300,10 @@ TDRXCustomConnection::TDRXCustomConnection(QObject* owner)
 
 sqlite3* TDRXCustomConnection::Sqlite_Native_Handle() const
 {
-    if (driver_ != TDb_Driver::Sqlite_Native || !QSqlDatabase::contains(qt_name_)) return nullptr;
+    if (driver_ != TDb_Driver::Sqlite_Native) return nullptr;
+    // Asked before every statement: known since the open, on the thread of the connection.
+    if (native_handle_ && native_driver_->thread() == QThread::currentThread()) return native_handle_;
+    if (!QSqlDatabase::contains(qt_name_)) return nullptr;
     const QSqlDatabase db = Database();
     return db.isOpen() ? Sqlite_Handle(db) : nullptr;
 }
@@ -336,6 +340,8 @@ bool TDRXCustomConnection::Connected() const
 void TDRXCustomConnection::Close()
 {
     statements_.reset();
+    native_handle_ = nullptr;
+    native_driver_ = nullptr;
     if (!QSqlDatabase::contains(qt_name_)) return;
     {
         QSqlDatabase db = Database();
@@ -419,6 +425,8 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
         q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
         q.finish();
         if (h) Register_Sqlite_Functions(h);
+        native_handle_ = h;
+        native_driver_ = h ? db.driver() : nullptr;
     }
     return true;
 }

@@ -88,6 +88,9 @@ public:
 
 private:
     std::unique_ptr<TSqlite_Statements> statements_;
+    // The embedded database's handle from its open to its close, with the driver that owns it.
+    sqlite3* native_handle_ = nullptr;
+    const QObject* native_driver_ = nullptr;
     QString qt_name_;
     TDb_Product product_ = TDb_Product::Sqlite;
     TDb_Driver driver_ = TDb_Driver::Sqlite_Native;

@@ -8,3 +8,26 @@ int Global_Executed_Operations = 0;
 bool Show_Batch_Progress = false;
 bool Edit_Read_Only_Params = false;
 QString Active_Form_Name;
+
+TProgress_Stage::TProgress_Stage(int id, int total, const QString& status)
+{
+    if (Global_Progress_Id != 0) return;
+    held_ = true;
+    // The id first: a window that sees a new id restarts its clocks for the new total.
+    Global_Progress_Id = id;
+    Global_Progress_Status = status;
+    Global_Total_Operations = total;
+    Global_Executed_Operations = 0;
+}
+
+TProgress_Stage::~TProgress_Stage()
+{
+    if (!held_) return;
+    Global_Progress_Id = 0;
+    Global_Total_Operations = 0;
+}
+
+void TProgress_Stage::Set_Executed(int executed)
+{
+    if (held_) Global_Executed_Operations = executed;
+}

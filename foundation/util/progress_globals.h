@@ -9,6 +9,22 @@ extern int Global_Progress_Id;
 extern int Global_Total_Operations;
 extern int Global_Executed_Operations;
 
+// A run of counted steps reports them in the global progress variables while it holds the
+// stage: it takes the stage only when none is held (id 0) and gives it up when it ends.
+class TProgress_Stage {
+public:
+    TProgress_Stage(int id, int total, const QString& status);
+    ~TProgress_Stage();
+    TProgress_Stage(const TProgress_Stage&) = delete;
+    TProgress_Stage& operator=(const TProgress_Stage&) = delete;
+
+    bool Held() const { return held_; }
+    void Set_Executed(int executed);
+
+private:
+    bool held_ = false;
+};
+
 // Batch operations: show their progress window (never set in the server); read-only parameters
 // editable in the parameter prompt.
 extern bool Show_Batch_Progress;

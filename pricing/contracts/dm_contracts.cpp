@@ -205,7 +205,7 @@ int TDm_Contracts::Find(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list_qry, 
     const QString keys = u"PRC_BRANCH;PRC_ITEM"_s;
     int result = -1;
     if (price_list_qry.Locate(keys, {plant, item})) result = 0;
-    const int break_down = Get_Ini_Int(u"Concrete"_s, u"Plant_Break_Down"_s, 0, true);
+    const int break_down = Plant_Break_Down();
     if (result < 0 && break_down > 0 && price_list_qry.Locate(keys, {plant - plant % break_down, item})) result = 1;
     if (result < 0 && price_list_qry.Locate(keys, {0, item})) result = 2;
     if (result < 0) {
@@ -276,6 +276,18 @@ double TDm_Contracts::calc_auto_index(TDateTime date)
     default:
         return 1;
     }
+}
+
+int Plant_Break_Down()
+{
+    // Asked by every contract line search: read again only when the INI may have changed.
+    thread_local int generation = -1;
+    thread_local int value = 0;
+    if (generation != Ini_Generation()) {
+        generation = Ini_Generation();
+        value = Get_Ini_Int(u"Concrete"_s, u"Plant_Break_Down"_s, 0, true);
+    }
+    return value;
 }
 
 int Match_Item_Mask(const QString& item, const QString& mask)

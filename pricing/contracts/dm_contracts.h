@@ -70,3 +70,7 @@ private:
 // The score of a price-line mask against an item code: -1 on a mismatch, else the number of
 // equal positions; a mask without "?" scores 0.
 int Match_Item_Mask(const QString& item, const QString& mask);
+
+// INI Concrete/Plant_Break_Down (default 0, read silently): plants of one group share the
+// group's lines (plant - plant mod n). Kept while the INI cache holds.
+int Plant_Break_Down();

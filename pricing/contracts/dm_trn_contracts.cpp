@@ -1,4 +1,5 @@
 #include "dm_trn_contracts.h"
+#include "dm_contracts.h"
 
 #include "foundation/config/ini_config.h"
 
@@ -140,7 +141,7 @@ int TDm_trn_Contracts::Find(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_qry, i
     if (!OpenDm()) return 100;
 
     const QString keys = u"TRCL_PLANT;TRCL_ITEM_GRP;TRCL_TRUCK_TYPE"_s;
-    const int break_down = Get_Ini_Int(u"Concrete"_s, u"Plant_Break_Down"_s, 0, true);
+    const int break_down = Plant_Break_Down();
     struct TStep {
         int plant, group, truck;
         bool used;

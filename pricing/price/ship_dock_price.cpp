@@ -8,16 +8,21 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/log/log_files.h"
+#include "foundation/log/operator_messages.h"
 #include "foundation/money/round_amount.h"
+#include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/debug_services.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/progress_globals.h"
+#include "foundation/util/progress_port.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +31,8 @@ namespace {
 
 const QString Perf_Category = u"PERFORMANCE"_s;
 constexpr int In_Memory_Above = 10;
+// The run's stage in the global progress variables (no table's id).
+constexpr int Progress_Stage_Id = -1;
 
 TDRXCustomConnection& Main_Connection()
 {
@@ -69,6 +76,10 @@ struct TRun_State {
     QHash<QString, int> Truck_Rows;   // TRU_NO -> RecNo (In_Memory)
     QHash<int, TCustomer> Customers;  // ZU_SUP_CUS rows read in this run
     bool Raise_Zero_Status = false;
+    // The progress of a run of more than 10 tickets: its window (desktop only) and its stage.
+    TProgress_Window* Progress = nullptr;
+    TProgress_Stage* Stage = nullptr;
+    int Items_Read = 0;
 };
 
 QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field)
@@ -209,7 +220,7 @@ void Read_Truck(TRun_State& s, TShd_Ticket& t)
 }
 
 // Steps 7 and 8: the contract, the calculation plant and the order's price.
-void Contract_And_Order(TShd_Ticket& t)
+void Contract_And_Order(TShd_Price_Run& run, TShd_Ticket& t)
 {
     const TDRXQVQuery& row = *t.Row;
     t.Contract = Field_Int(row, u"SHD_CONTRACT"_s);
@@ -218,9 +229,8 @@ void Contract_And_Order(TShd_Ticket& t)
     const int order = Field_Int(row, u"SHD_ORDER_NO"_s);
     if (order > 0) {
         t.Contract = 0;
-        TDRXQVQuery q;
-        q.SQL.SetText(u"select COR_CONTRACT,COR_CALC_PLANT,COR_ITEM_PRICE from ZU_ORDERS where COR_PLANT = :PLANT "
-                      "and COR_NUMBER = :NUMBER"_s);
+        TDRXQVQuery& q = run.Statement(u"select COR_CONTRACT,COR_CALC_PLANT,COR_ITEM_PRICE from ZU_ORDERS where "
+                                       "COR_PLANT = :PLANT and COR_NUMBER = :NUMBER"_s);
         q.ParamByName(u"PLANT"_s).SetAsInteger(Field_Int(row, u"SHD_ORDER_PLANT"_s));
         q.ParamByName(u"NUMBER"_s).SetAsInteger(order);
         q.Open();
@@ -340,11 +350,11 @@ QString Write_Back_Text(bool invoiced, bool store_details)
 
 // The one statement that writes the ticket's values back, its values bound; its four texts
 // are built once.
-void Write_Back(TDRXQVQuery& q, const TShd_Ticket& t, int extra_factor, bool store_details)
+TDRXQVQuery& Write_Back(TShd_Price_Run& run, const TShd_Ticket& t, int extra_factor, bool store_details)
 {
     static const QString texts[4] = {Write_Back_Text(false, false), Write_Back_Text(false, true),
                                      Write_Back_Text(true, false), Write_Back_Text(true, true)};
-    q.SQL.SetText(texts[(t.Invoiced ? 2 : 0) + (store_details ? 1 : 0)]);
+    TDRXQVQuery& q = run.Statement(texts[(t.Invoiced ? 2 : 0) + (store_details ? 1 : 0)]);
 
     const auto cents = [&q](const QString& name, double v) {
         q.ParamByName(name).SetAsLargeInt(Amount_To_Hundredths(v));
@@ -378,6 +388,7 @@ void Write_Back(TDRXQVQuery& q, const TShd_Ticket& t, int extra_factor, bool sto
     q.ParamByName(u"SHD_TRAN_DIST"_s).SetAsLargeInt(t.Carrier_Dist);
     q.ParamByName(u"SHD_PLANT"_s).SetAsLargeInt(t.Plant);
     q.ParamByName(u"SHD_NUMBER"_s).SetAsLargeInt(t.Number);
+    return q;
 }
 
 // The statement as it runs, its values in place (for the debug trace).
@@ -392,18 +403,18 @@ QString Shown_Sql(TDRXQVQuery& q)
     return text;
 }
 
-void Write_Details(const TShd_Ticket& t, const Price_Detail_List& details)
+void Write_Details(TShd_Price_Run& run, const TShd_Ticket& t, const Price_Detail_List& details)
 {
-    TDRXQVQuery del;
-    del.SQL.SetText(u"delete from ZU_SHD_PRICE_CALC where SPC_SHD_PLANT = :PLANT and SPC_SHD_NUMBER = :NUMBER"_s);
+    TDRXQVQuery& del =
+        run.Statement(u"delete from ZU_SHD_PRICE_CALC where SPC_SHD_PLANT = :PLANT and SPC_SHD_NUMBER = :NUMBER"_s);
     del.ParamByName(u"PLANT"_s).SetAsInteger(t.Plant);
     del.ParamByName(u"NUMBER"_s).SetAsInteger(t.Number);
     del.ExecSQL();
     if (details.Is_Empty()) return;
-    TDRXQVQuery ins;
-    ins.SQL.SetText(u"insert into ZU_SHD_PRICE_CALC (SPC_SHD_PLANT,SPC_SHD_NUMBER, SPC_ITEM, SPC_CALC_TYPE, "
-                    "SPC_CALC_REF, SPC_ITEM_QTY, SPC_ITEM_PRICE)  values(:SPC_SHD_PLANT,:SPC_SHD_NUMBER, :SPC_ITEM, "
-                    ":SPC_CALC_TYPE, :SPC_CALC_REF, :SPC_ITEM_QTY, :SPC_ITEM_PRICE) "_s);
+    TDRXQVQuery& ins = run.Statement(
+        u"insert into ZU_SHD_PRICE_CALC (SPC_SHD_PLANT,SPC_SHD_NUMBER, SPC_ITEM, SPC_CALC_TYPE, SPC_CALC_REF, "
+        "SPC_ITEM_QTY, SPC_ITEM_PRICE)  values(:SPC_SHD_PLANT,:SPC_SHD_NUMBER, :SPC_ITEM, :SPC_CALC_TYPE, "
+        ":SPC_CALC_REF, :SPC_ITEM_QTY, :SPC_ITEM_PRICE) "_s);
     for (const auto& e : details) {
         const TMyItem& d = *e.Object;
         ins.ParamByName(u"SPC_SHD_PLANT"_s).SetAsInteger(t.Plant);
@@ -435,8 +446,10 @@ void Price_Ticket(TRun_State& s, TDRXQVQuery& sel)
 
     Invoicing_Party(s, t);
     Read_Item(s, t);
+    if (s.Progress) s.Progress->Prg_Add(1);
+    if (s.Stage) s.Stage->Set_Executed(++s.Items_Read);
     Read_Truck(s, t);
-    Contract_And_Order(t);
+    Contract_And_Order(run, t);
 
     if (!t.Invoiced) {
         const TItem_Price p = Item_Price(s, t, details);
@@ -458,13 +471,30 @@ void Price_Ticket(TRun_State& s, TDRXQVQuery& sel)
     Shd_Price_Steps().Distances_Costs_Charges(run, t);
 
     const int extra_factor = t.Payment_Term <= 0 ? -1 : Vat_Code(t) * 1000 + t.Payment_Term;
-    TDRXQVQuery upd;
-    Write_Back(upd, t, extra_factor, run.Store_Details);
+    TDRXQVQuery& upd = Write_Back(run, t, extra_factor, run.Store_Details);
     if (Debug_Mode >= 0) Debug_Msg(Shown_Sql(upd));
     upd.ExecSQL();
-    if (run.Store_Details) Write_Details(t, run.Details);
+    if (run.Store_Details) Write_Details(run, t, run.Details);
     tx.Commit();
 }
+
+}  // namespace
+
+TDRXQVQuery& TShd_Price_Run::Statement(const QString& text)
+{
+    // The steps pass their texts as constants: the same data is the same text (a kept copy
+    // holds it).
+    for (const auto& [kept, q] : statements_)
+        if (kept.constData() == text.constData() && kept.size() == text.size()) return *q;
+    for (const auto& [kept, q] : statements_)
+        if (kept == text) return *q;
+    auto q = std::make_unique<TDRXQVQuery>();
+    q->SQL.SetText(text);
+    statements_.emplace_back(text, std::move(q));
+    return *statements_.back().second;
+}
+
+namespace {
 
 std::unique_ptr<TShd_Price_Steps>& Installed_Steps()
 {
@@ -521,12 +551,20 @@ int Calc_Ship_Docs(const QStringList& conditions, bool raise_zero_status)
     sel.Open();
     const int n = sel.RecordCount();
 
+    std::optional<TProgress_Stage> stage;
+    std::unique_ptr<TProgress_Window> progress;
     if (n > In_Memory_Above) {
         Open_All(run.Trucks, u" select * from ZU_TRUCKS "_s);
         s.Truck_Rows = Index_Rows(run.Trucks, u"TRU_NO"_s);
         s.Item_Rows = Index_Rows(run.Items, u"ITEM_CODE"_s);
         run.In_Memory = true;
-        // No progress window: the server has none to show headless.
+        const QString title = Translate(u"Calc. Price for Tickets"_s);
+        s.Stage = &stage.emplace(Progress_Stage_Id, n, title);
+        if (!Run_As_Service) progress = Open_Progress_Window();
+        if (progress) {
+            progress->Prg_Start(n, title);
+            s.Progress = progress.get();
+        }
     }
 
     Write_Log(u"Before Calc ("_s + QString::number(n) + u")"_s, Perf_Category);
@@ -547,6 +585,10 @@ int Calc_Ship_Docs(const QStringList& conditions, bool raise_zero_status)
         }
         batch.Commit();
     }
+    s.Progress = nullptr;
+    s.Stage = nullptr;
+    progress.reset();
+    stage.reset();
     state.reset();
 
     const double secs = static_cast<double>(timer.nsecsElapsed()) / 1e9;

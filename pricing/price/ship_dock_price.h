@@ -5,10 +5,13 @@
 
 #include "foundation/db/query.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 // An order of a price run's order cache (partial loads spared once per order).
 class Torder_rec : public TList_Object {
@@ -17,6 +20,14 @@ public:
     int Order_number = 0;
     double Order_Total_qnt = 0;
     bool first_partial_removed = false;
+};
+
+// The way an addition type turns its quantity into what is priced.
+struct TShd_Addition_Type {
+    int Mode = 0;          // MULTIPLY_BY
+    double Factor = 1;     // MULT_FACTOR / DIV_FACTOR, each 0 or unread counting as 1
+    int Rm_From = 0;
+    int Rm_To = 0;
 };
 
 // The objects of one price run, made at its start and freed at its end.
@@ -31,6 +42,20 @@ struct TShd_Price_Run {
     TDRXQVQuery Items;            // ZU_ITEMS, in memory when In_Memory
     TDRXQVQuery Trucks;           // ZU_TRUCKS, in memory when In_Memory
     bool In_Memory = false;       // more than 10 tickets
+
+    // A statement the run issues for every ticket, made once with its text; each use sets
+    // all its values again.
+    TDRXQVQuery& Statement(const QString& text);
+
+    // Addition types of the code tables as read without error in this run, by
+    // Addition_Key(table, type): their items, and how they price.
+    QHash<qint64, QString> Addition_Items;
+    QHash<qint64, TShd_Addition_Type> Addition_Types;
+    static qint64 Addition_Key(int table, int type) { return (static_cast<qint64>(table) << 32) | static_cast<quint32>(type); }
+
+private:
+    // The texts with their queries; few, found by the text's data first.
+    std::vector<std::pair<QString, std::unique_ptr<TDRXQVQuery>>> statements_;
 };
 
 // One ticket's values while it is priced. Amounts are in currency units; minutes and partial

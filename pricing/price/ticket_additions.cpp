@@ -27,13 +27,20 @@ QString Text_Of(const TDRXQVQuery& q, const QString& field)
     return Trim_Both(q.FieldByName(field).AsString());
 }
 
-// The item of an addition type; empty when the line or its field cannot be read.
-QString Type_Item(int table, int type, bool* read = nullptr)
+// The item of an addition type; empty when the line or its field cannot be read (then read
+// and reported again at the next use). The run keeps what it has read.
+QString Type_Item(TShd_Price_Run& run, int table, int type, bool* read = nullptr)
 {
+    const qint64 key = TShd_Price_Run::Addition_Key(table, type);
+    if (const auto it = run.Addition_Items.constFind(key); it != run.Addition_Items.constEnd()) {
+        if (read) *read = true;
+        return *it;
+    }
     QString item;
     const bool ok = Get_Str_Fld(table, type, u"ITEM_CODE"_s, item);
     if (read) *read = ok;
-    return ok ? Trim_Both(item) : QString();
+    if (!ok) return QString();
+    return *run.Addition_Items.insert(key, Trim_Both(item));
 }
 
 void Bind_Ticket(TDRXQVQuery& q, const TShd_Ticket& t)
@@ -42,29 +49,32 @@ void Bind_Ticket(TDRXQVQuery& q, const TShd_Ticket& t)
     q.ParamByName(u"NUMBER"_s).SetAsInteger(t.Number);
 }
 
-// The way an addition type turns its quantity into what is priced.
-struct TAddition_Type {
-    int Mode = 0;          // MULTIPLY_BY
-    double Factor = 1;     // MULT_FACTOR / DIV_FACTOR, each 0 or unread counting as 1
-    int Rm_From = 0;
-    int Rm_To = 0;
-};
+using TAddition_Type = TShd_Addition_Type;
 
-// false when MULTIPLY_BY cannot be read.
-bool Read_Type(int table, int type, TAddition_Type& r)
+// false when MULTIPLY_BY cannot be read. The run keeps a type whose fields could all be read.
+bool Read_Type(TShd_Price_Run& run, int table, int type, TAddition_Type& r)
 {
+    const qint64 key = TShd_Price_Run::Addition_Key(table, type);
+    if (const auto it = run.Addition_Types.constFind(key); it != run.Addition_Types.constEnd()) {
+        r = *it;
+        return true;
+    }
     if (!Get_Int_Fld(table, type, u"MULTIPLY_BY"_s, r.Mode)) return false;
+    bool all = true;
     if (r.Mode > 0) {
         int mult = 0;
         int div = 0;
-        if (!Get_Int_Fld(table, type, u"MULT_FACTOR"_s, mult) || mult == 0) mult = 1;
-        if (!Get_Int_Fld(table, type, u"DIV_FACTOR"_s, div) || div == 0) div = 1;
+        if (!Get_Int_Fld(table, type, u"MULT_FACTOR"_s, mult)) all = false;
+        if (!Get_Int_Fld(table, type, u"DIV_FACTOR"_s, div)) all = false;
+        if (mult == 0) mult = 1;
+        if (div == 0) div = 1;
         r.Factor = static_cast<double>(mult) / div;
     }
     if (r.Mode == 31) {
-        Get_Int_Fld(table, type, u"RM_CODE_FROM"_s, r.Rm_From);
-        Get_Int_Fld(table, type, u"RM_CODE_TO"_s, r.Rm_To);
+        if (!Get_Int_Fld(table, type, u"RM_CODE_FROM"_s, r.Rm_From)) all = false;
+        if (!Get_Int_Fld(table, type, u"RM_CODE_TO"_s, r.Rm_To)) all = false;
     }
+    if (all) run.Addition_Types.insert(key, r);
     return true;
 }
 
@@ -134,24 +144,44 @@ void Log_Shared_Codes(TDRXQVQuery& rows, const TShd_Ticket& t, const QString& si
                       Pcalc);
 }
 
-void Open_Rows(TDRXQVQuery& q, const TShd_Ticket& t, const QString& type, bool by_code)
+// The rows of one side ("C" in the order of their codes, "P"), the first one current.
+TDRXQVQuery& Open_Rows(TShd_Price_Run& run, const TShd_Ticket& t, const QString& type, bool by_code)
 {
-    q.SQL.SetText(u" select * from ZU_SHD_ADDITION where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER and "
-                  "SDA_TYPE = '"_s + type + u"'"_s + (by_code ? u" order by SDA_CODE"_s : QString()));
+    static const QString texts[2] = {
+        u" select * from ZU_SHD_ADDITION where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER and SDA_TYPE = 'P'"_s,
+        u" select * from ZU_SHD_ADDITION where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER and SDA_TYPE = 'C'"
+        " order by SDA_CODE"_s};
+    TDRXQVQuery& q = run.Statement(texts[by_code ? 1 : 0]);
     Bind_Ticket(q, t);
     q.Open();
     Log_Shared_Codes(q, t, type);
     q.First();
+    return q;
 }
 
-void Write_Amount(const TShd_Ticket& t, const QString& type, int code, double a, double b, double q,
-                  const QString* item)
+// The texts of the amount updates: the cost side, the price side with the item.
+const QString& Amount_Text(const QString& type, bool with_item)
 {
-    TDRXQVQuery upd;
-    upd.SQL.SetText(u" update ZU_SHD_ADDITION set SDA_AMMOUNT = :SDA_AMMOUNT , SDA_AMMOUNT_BASE = :SDA_AMMOUNT_BASE "
-                    ", SDA_CALC_QNT = :SDA_CALC_QNT"_s + (item ? u" , SDA_ITEM = :SDA_ITEM_CODE"_s : QString()) +
-                    u" where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER and SDA_TYPE = '"_s + type +
-                    u"' and SDA_CODE = :CODE"_s);
+    static const QString texts[4] = {
+        u" update ZU_SHD_ADDITION set SDA_AMMOUNT = :SDA_AMMOUNT , SDA_AMMOUNT_BASE = :SDA_AMMOUNT_BASE , "
+        "SDA_CALC_QNT = :SDA_CALC_QNT where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER and SDA_TYPE = 'P' and "
+        "SDA_CODE = :CODE"_s,
+        u" update ZU_SHD_ADDITION set SDA_AMMOUNT = :SDA_AMMOUNT , SDA_AMMOUNT_BASE = :SDA_AMMOUNT_BASE , "
+        "SDA_CALC_QNT = :SDA_CALC_QNT , SDA_ITEM = :SDA_ITEM_CODE where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER "
+        "and SDA_TYPE = 'P' and SDA_CODE = :CODE"_s,
+        u" update ZU_SHD_ADDITION set SDA_AMMOUNT = :SDA_AMMOUNT , SDA_AMMOUNT_BASE = :SDA_AMMOUNT_BASE , "
+        "SDA_CALC_QNT = :SDA_CALC_QNT where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER and SDA_TYPE = 'C' and "
+        "SDA_CODE = :CODE"_s,
+        u" update ZU_SHD_ADDITION set SDA_AMMOUNT = :SDA_AMMOUNT , SDA_AMMOUNT_BASE = :SDA_AMMOUNT_BASE , "
+        "SDA_CALC_QNT = :SDA_CALC_QNT , SDA_ITEM = :SDA_ITEM_CODE where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER "
+        "and SDA_TYPE = 'C' and SDA_CODE = :CODE"_s};
+    return texts[(type == u"C"_s ? 2 : 0) + (with_item ? 1 : 0)];
+}
+
+void Write_Amount(TShd_Price_Run& run, const TShd_Ticket& t, const QString& type, int code, double a, double b,
+                  double q, const QString* item)
+{
+    TDRXQVQuery& upd = run.Statement(Amount_Text(type, item != nullptr));
     upd.ParamByName(u"SDA_AMMOUNT"_s).SetAsLargeInt(Amount_To_Hundredths(a));
     upd.ParamByName(u"SDA_AMMOUNT_BASE"_s).SetAsLargeInt(Amount_To_Hundredths(b));
     upd.ParamByName(u"SDA_CALC_QNT"_s).SetAsFloat(q);
@@ -161,12 +191,13 @@ void Write_Amount(const TShd_Ticket& t, const QString& type, int code, double a,
     upd.ExecSQL();
 }
 
-void Insert_Row(const TShd_Ticket& t, int code, const QString& item, double qnt, const QString& explain)
+void Insert_Row(TShd_Price_Run& run, const TShd_Ticket& t, int code, const QString& item, double qnt,
+                const QString& explain)
 {
-    TDRXQVQuery ins;
-    ins.SQL.SetText(u" Insert Into  ZU_SHD_ADDITION(SDA_PLANT,SDA_NUMBEr,SDA_TYPE,SDA_CODE,SDA_ITEM,SDA_QNT,SDA_AMMOUNT,"
-                    "SDA_EXPLAIN)VALUES(:SDA_PLANT,:SDA_NUMBER,:SDA_TYPE,:SDA_CODE,:SDA_ITEM,:SDA_QNT,:SDA_AMMOUNT,"
-                    ":SDA_EXPLAIN)"_s);
+    TDRXQVQuery& ins = run.Statement(
+        u" Insert Into  ZU_SHD_ADDITION(SDA_PLANT,SDA_NUMBEr,SDA_TYPE,SDA_CODE,SDA_ITEM,SDA_QNT,SDA_AMMOUNT,"
+        "SDA_EXPLAIN)VALUES(:SDA_PLANT,:SDA_NUMBER,:SDA_TYPE,:SDA_CODE,:SDA_ITEM,:SDA_QNT,:SDA_AMMOUNT,"
+        ":SDA_EXPLAIN)"_s);
     ins.ParamByName(u"SDA_PLANT"_s).SetAsInteger(t.Plant);
     ins.ParamByName(u"SDA_NUMBER"_s).SetAsInteger(t.Number);
     ins.ParamByName(u"SDA_TYPE"_s).SetAsString(u"C"_s);
@@ -211,30 +242,28 @@ void Insert_Automatic(TShd_Price_Run& run, const TShd_Ticket& t, TDateTime date)
         const double qnt = Dm_additions ? Dm_additions->get_addition_qnt(plant, zone, code, at) : -1;
         if (qnt <= 0) continue;
         const int type = Field_Int(rows, u"AAD_ADDITION_TYPE"_s);
-        Insert_Row(t, -type, Type_Item(Tbl_Price_Addition_Types, type), qnt,
+        Insert_Row(run, t, -type, Type_Item(run, Tbl_Price_Addition_Types, type), qnt,
                    Trim_Right(rows.FieldByName(u"CAD_ADDITION_DESC"_s).AsString()));
     }
 }
 
-bool Arrived_With_Ticket(const TShd_Ticket& t, int code)
+bool Arrived_With_Ticket(TShd_Price_Run& run, const TShd_Ticket& t, int code)
 {
-    TDRXQVQuery q;
-    q.SQL.SetText(u"select * from ZU_SHD_ADDITION where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER and "
-                  "SDA_TYPE = 'C' and SDA_CODE = :CODE"_s);
+    TDRXQVQuery& q = run.Statement(u"select * from ZU_SHD_ADDITION where SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER "
+                                   "and SDA_TYPE = 'C' and SDA_CODE = :CODE"_s);
     Bind_Ticket(q, t);
     q.ParamByName(u"CODE"_s).SetAsInteger(code);
     q.Open();
     return !q.IsEmpty();
 }
 
-void Insert_Ordered(const TShd_Ticket& t)
+void Insert_Ordered(TShd_Price_Run& run, const TShd_Ticket& t)
 {
     const TDRXQVQuery& row = *t.Row;
     const int order = Field_Int(row, u"SHD_ORDER_NO"_s);
     if (order <= 0) return;
-    TDRXQVQuery q;
-    q.SQL.SetText(u"select * from ZU_ORD_ADDITION where CORA_PLANT = :PLANT and CORA_NUMBER = :NUMBER and "
-                  "CORA_CODE >0"_s);
+    TDRXQVQuery& q = run.Statement(u"select * from ZU_ORD_ADDITION where CORA_PLANT = :PLANT and CORA_NUMBER = :NUMBER "
+                                   "and CORA_CODE >0"_s);
     q.ParamByName(u"PLANT"_s).SetAsInteger(Field_Int(row, u"SHD_ORDER_PLANT"_s));
     q.ParamByName(u"NUMBER"_s).SetAsInteger(order);
     q.Open();
@@ -244,9 +273,9 @@ void Insert_Ordered(const TShd_Ticket& t)
         if (qnt <= 0) continue;
         const int code = Field_Int(q, u"CORA_CODE"_s);
         QString item = Text_Of(q, u"CORA_ITEM"_s);
-        if (item.isEmpty()) item = Type_Item(Tbl_Price_Addition_Types, code);
-        if (Arrived_With_Ticket(t, code)) continue;
-        Insert_Row(t, -code, item, qnt, Trim_Right(q.FieldByName(u"CORA_EXPLAIN"_s).AsString()));
+        if (item.isEmpty()) item = Type_Item(run, Tbl_Price_Addition_Types, code);
+        if (Arrived_With_Ticket(run, t, code)) continue;
+        Insert_Row(run, t, -code, item, qnt, Trim_Right(q.FieldByName(u"CORA_EXPLAIN"_s).AsString()));
     }
 }
 
@@ -254,14 +283,13 @@ void Insert_Ordered(const TShd_Ticket& t)
 
 void Insert_Computed_Additions(TShd_Price_Run& run, const TShd_Ticket& t)
 {
-    TDRXQVQuery del;
-    del.SQL.SetText(u"DELETE FROM ZU_SHD_ADDITION where SDA_CODE < 0 and SDA_PLANT = :PLANT and SDA_NUMBER = :NUMBER "
-                    "and SDA_TYPE = 'C'"_s);
+    TDRXQVQuery& del = run.Statement(u"DELETE FROM ZU_SHD_ADDITION where SDA_CODE < 0 and SDA_PLANT = :PLANT and "
+                                     "SDA_NUMBER = :NUMBER and SDA_TYPE = 'C'"_s);
     Bind_Ticket(del, t);
     del.ExecSQL();
     const TDateTime date = Field_Date(*t.Row, u"SHD_DATE"_s);
     Insert_Automatic(run, t, date);
-    Insert_Ordered(t);
+    Insert_Ordered(run, t);
 }
 
 double Calc_Cost_Additions(TShd_Price_Run& run, const TShd_Ticket& t, int& contract)
@@ -270,19 +298,18 @@ double Calc_Cost_Additions(TShd_Price_Run& run, const TShd_Ticket& t, int& contr
     const bool fixed_cost = Flag_Set(row, u"SHD_FIXED_TRANS_COST"_s);
     const TDateTime date = Field_Date(row, u"SHD_DATE"_s);
     double total = 0;
-    TDRXQVQuery rows;
-    Open_Rows(rows, t, u"P"_s, false);
+    TDRXQVQuery& rows = Open_Rows(run, t, u"P"_s, false);
     for (; !rows.Eof(); rows.Next()) {
         QString item = Text_Of(rows, u"SDA_ITEM"_s);
         const int code = Field_Int(rows, u"SDA_CODE"_s);
         const double q = Field_Float(rows, u"SDA_QNT"_s);
         if (item.isEmpty()) {
             bool read = false;
-            item = Type_Item(Tbl_Cost_Addition_Types, code, &read);
+            item = Type_Item(run, Tbl_Cost_Addition_Types, code, &read);
             if (!read) continue;
         }
         TAddition_Type type;
-        if (!Read_Type(Tbl_Cost_Addition_Types, code, type)) continue;
+        if (!Read_Type(run, Tbl_Cost_Addition_Types, code, type)) continue;
         TMode_Value v = Apply_Mode(type, q, t, false, 0);
         if (!v.Amount) {
             if (fixed_cost) {
@@ -297,7 +324,7 @@ double Calc_Cost_Additions(TShd_Price_Run& run, const TShd_Ticket& t, int& contr
                 }
             }
         }
-        Write_Amount(t, u"P"_s, code, v.A, v.B, v.Qnt, nullptr);
+        Write_Amount(run, t, u"P"_s, code, v.A, v.B, v.Qnt, nullptr);
         total += v.A;
     }
     return total;
@@ -310,15 +337,14 @@ double Calc_Price_Additions(TShd_Price_Run& run, TShd_Ticket& t)
     const double shd_qnt = Field_Float(row, u"SHD_QNT"_s);
     const TDateTime date = Field_Date(row, u"SHD_DATE"_s);
     double total = 0;
-    TDRXQVQuery rows;
-    Open_Rows(rows, t, u"C"_s, true);
+    TDRXQVQuery& rows = Open_Rows(run, t, u"C"_s, true);
     for (; !rows.Eof(); rows.Next()) {
         const int stored_code = Field_Int(rows, u"SDA_CODE"_s);
         const int code = std::abs(stored_code);
         bool read = false;
-        const QString item = Type_Item(Tbl_Price_Addition_Types, code, &read);
+        const QString item = Type_Item(run, Tbl_Price_Addition_Types, code, &read);
         TAddition_Type type;
-        if (!read || !Read_Type(Tbl_Price_Addition_Types, code, type)) continue;
+        if (!read || !Read_Type(run, Tbl_Price_Addition_Types, code, type)) continue;
         const bool returned = shd_qnt < 0 && type.Mode > 0;
         TMode_Value v = Apply_Mode(type, Field_Float(rows, u"SDA_QNT"_s), t, true, total);
         if (!v.Amount) {
@@ -338,7 +364,7 @@ double Calc_Price_Additions(TShd_Price_Run& run, TShd_Ticket& t)
         } else if (returned) {
             v.A = -v.A;
         }
-        Write_Amount(t, u"C"_s, stored_code, v.A, v.B, v.Qnt, &item);
+        Write_Amount(run, t, u"C"_s, stored_code, v.A, v.B, v.Qnt, &item);
         total += v.A;
     }
     return total;

@@ -1,5 +1,6 @@
 #include "desktop_application.h"
 
+#include "progress_window.h"
 #include "wolk_main_view.h"
 
 #include "foundation/widgets/debug_query_window.h"
@@ -18,6 +19,7 @@ int Run_Desktop_Application(int argc, char** argv)
     Install_Debug_Query_Window();
     Install_Desktop_Open_Path();
     Install_Desktop_Ui_Hook();
+    Install_Progress_Window();
 
     auto main = std::make_unique<TFrm_Wolk_Main>();
     Frm_Wolk_Main = main.get();

@@ -114,3 +114,20 @@ TEST_P(RoundAmountDecimal, QuotientIsTheDecimalValueNotTheBinaryOne)
         EXPECT_EQ(Round_Amount(c.kind, c.value, c.step), c.expected);
     }
 }
+
+// Amounts that stand on a hundredth or half way between two stay or round as their decimal says,
+// whatever the binary quotient by the step (12.34 / 0.01 is 1233.9999999999998).
+TEST(RoundAmount, WholeAndHalfHundredthsRoundAsDecimals)
+{
+    for (int n = 0; n <= 200000; n += 7) {
+        const double cents = n / 100.0;
+        const double half = (n + 0.5) / 100.0;
+        ASSERT_EQ(Round_Amount("R", cents, 0.01), cents) << n;
+        ASSERT_EQ(Round_Amount("D", cents, 0.01), cents) << n;
+        ASSERT_EQ(Round_Amount("U", cents, 0.01), (n + 1) / 100.0) << n;
+        ASSERT_EQ(Round_Amount("R", -cents, 0.01), -cents) << n;
+        ASSERT_EQ(Round_Amount("R", half, 0.01), (n + 1) / 100.0) << n;
+        ASSERT_EQ(Round_Amount("D", half, 0.01), cents) << n;
+        ASSERT_EQ(Round_Amount("R", -half, 0.01), -(n + 1) / 100.0) << n;
+    }
+}

@@ -4,9 +4,12 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
+#include "foundation/log/operator_messages.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/progress_globals.h"
+#include "foundation/util/progress_port.h"
 
 #include "tests/support/db_env.h"
 
@@ -492,6 +495,128 @@ TEST_F(ShipDockPrice, WithoutStoredDetailsNoDetailRowIsTouched)
     Calc_One_Ship_Dock(Plant, 1, false);
     EXPECT_EQ(Sql_Value(u"select SPC_ITEM from ZU_SHD_PRICE_CALC"_s).toString(), u"OLD"_s);
     EXPECT_EQ(Int(1, u"SHD_ERP_LINK"_s), 1);
+}
+
+// The ERP link is cleared where the run writes a ticket's prices (with STORE_CALC_DETAILS); an
+// invoiced ticket keeps its prices and its link while its detail rows are written again.
+TEST_F(ShipDockPrice, TheErpLinkIsClearedOnlyWhereTheRunWritesThePrices)
+{
+    const struct {
+        const char* name;
+        bool store;
+        int invoice;
+        qint64 want_link;
+        const char* want_detail;
+    } cases[] = {
+        {"priced, details stored", true, 0, 0, "B30"},
+        {"invoiced, details stored", true, 900, 7, "B30"},
+        {"priced, no details", false, 0, 7, "OLD"},
+        {"invoiced, no details", false, 900, 7, "OLD"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Put_INI(u"CONCRETE"_s, u"STORE_CALC_DETAILS"_s, c.store ? u"1"_s : u"0"_s);
+        Add_Ticket({.number = ++number, .item_price = 5000, .item_base = 500, .invoice = c.invoice});
+        env.Exec_Raw(u"update ZU_SHIP_DOCK set SHD_ERP_LINK = 7 where SHD_NUMBER = %1;"
+                     "insert into ZU_SHD_PRICE_CALC values (5, %1, 'OLD', 0, 0, 1, 1)"_s.arg(number));
+        Calc_One_Ship_Dock(Plant, number, false);
+        EXPECT_EQ(Int(number, u"SHD_ERP_LINK"_s), c.want_link);
+        EXPECT_EQ(Sql_Value(u"select group_concat(SPC_ITEM) from ZU_SHD_PRICE_CALC where SPC_SHD_NUMBER = %1"_s
+                                .arg(number)).toString(),
+                  QString::fromLatin1(c.want_detail));
+        EXPECT_EQ(Int(number, u"SHD_ITEM_PRICE"_s), c.invoice > 0 ? 5000 : 800);
+    }
+}
+
+// What a progress window was asked to do.
+struct TProgress_Calls {
+    int opened = 0;
+    int closed = 0;
+    std::vector<std::pair<int, QString>> starts;
+    std::vector<int> adds;
+};
+
+class TFake_Progress_Window : public TProgress_Window {
+public:
+    explicit TFake_Progress_Window(TProgress_Calls& calls) : calls_(calls) { ++calls_.opened; }
+    ~TFake_Progress_Window() override { ++calls_.closed; }
+    void Prg_Start(int total, const QString& status) override { calls_.starts.emplace_back(total, status); }
+    void Prg_Add(int count) override { calls_.adds.push_back(count); }
+
+private:
+    TProgress_Calls& calls_;
+};
+
+class ShipDockPriceProgress : public ShipDockPrice {
+protected:
+    void SetUp() override
+    {
+        ShipDockPrice::SetUp();
+        Set_Progress_Window_Hook([this] { return std::make_unique<TFake_Progress_Window>(calls); });
+        Run_As_Service = false;
+        Global_Progress_Id = 0;
+    }
+    void TearDown() override
+    {
+        Set_Progress_Window_Hook(nullptr);
+        Run_As_Service = false;
+        ShipDockPrice::TearDown();
+    }
+    static void Add_Tickets(int count)
+    {
+        for (int i = 1; i <= count; ++i) Add_Ticket({.number = i});
+    }
+    TProgress_Calls calls;
+};
+
+TEST_F(ShipDockPriceProgress, ElevenTicketsOnTheDesktopShowAWindowOfElevenSteps)
+{
+    Add_Tickets(11);
+    TRecording_Steps& steps = Install_Recorder();
+    // The global variables follow the run ticket by ticket.
+    std::vector<int> executed;
+    steps.on_costs = [&](TShd_Ticket&) {
+        EXPECT_EQ(calls.opened, 1);
+        EXPECT_EQ(Global_Progress_Id, -1);
+        EXPECT_EQ(Global_Total_Operations, 11);
+        EXPECT_EQ(Global_Progress_Status, u"Calc. Price for Tickets"_s);
+        executed.push_back(Global_Executed_Operations);
+    };
+    EXPECT_EQ(Calc_Ship_Docs({u"and SHD_PLANT= 5"_s}, false), 11);
+    EXPECT_EQ(calls.opened, 1);
+    EXPECT_EQ(calls.closed, 1);
+    EXPECT_EQ(calls.starts, (std::vector<std::pair<int, QString>>{{11, u"Calc. Price for Tickets"_s}}));
+    EXPECT_EQ(calls.adds, std::vector<int>(11, 1));
+    EXPECT_EQ(executed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(Global_Progress_Id, 0);
+    EXPECT_EQ(Global_Total_Operations, 0);
+}
+
+TEST_F(ShipDockPriceProgress, TenTicketsOrTheServiceShowNone)
+{
+    Add_Tickets(10);
+    EXPECT_EQ(Calc_Ship_Docs({u"and SHD_PLANT= 5"_s}, false), 10);
+    EXPECT_EQ(calls.opened, 0);
+
+    Add_Ticket({.number = 11});
+    Run_As_Service = true;
+    EXPECT_EQ(Calc_Ship_Docs({u"and SHD_PLANT= 5"_s}, false), 11);
+    EXPECT_EQ(calls.opened, 0);
+    EXPECT_EQ(Global_Progress_Id, 0);
+}
+
+TEST_F(ShipDockPriceProgress, AFailedRunClosesItsWindowAndGivesUpItsStage)
+{
+    Add_Tickets(11);
+    TRecording_Steps& steps = Install_Recorder();
+    steps.on_costs = [&](TShd_Ticket& t) {
+        if (t.Number == 6) throw EDrxError(u"price list locked"_s);
+    };
+    EXPECT_THROW(Calc_Ship_Docs({u"and SHD_PLANT= 5"_s}, false), EDrxError);
+    EXPECT_EQ(calls.opened, 1);
+    EXPECT_EQ(calls.closed, 1);
+    EXPECT_EQ(Global_Progress_Id, 0);
 }
 
 }  // namespace
