@@ -650,12 +650,15 @@ void TSql_Lines::Add(const QString& line)
 {
     // An empty text is no line, so the first line added stands alone. Lines not split yet are
     // split from the text when asked for (a line of several stays one).
-    if (!split_ && line.contains(QLatin1Char('\n'))) Lines();
+    // A plain first line is not split: the text says the same (statements are mostly only run).
+    const bool plain = !line.isEmpty() && !line.contains(QLatin1Char('\n'));
+    if (!split_ && !plain) Lines();
     const bool first = split_ ? lines_.isEmpty() : text_.isEmpty();
     if (first) {
         text_ = line;
-        lines_ = QStringList{line};
-        split_ = true;
+        lines_.clear();
+        split_ = !plain;
+        if (!plain) lines_ << line;
     } else {
         text_ += QLatin1Char('\n');
         text_ += line;
