@@ -12,6 +12,18 @@ case "$OUT" in /*) ;; *) OUT="$(pwd)/$OUT" ;; esac
 ./scripts/install-deps.sh
 BUILD="${QV_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD" -G Ninja >/dev/null
+
+# "progress [png]": the progress window of a long price run, drawn offscreen by its test.
+if [ "${1:-}" = progress ]; then
+    OUT="${2:-$ROOT/progress.png}"
+    case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
+    cmake --build "$BUILD" --target server_tests >/dev/null
+    QT_QPA_PLATFORM=offscreen QV_WINDOW_PNG="$OUT" "$BUILD/tests/server_tests" \
+        --gtest_filter='ProgressWindow.*' >/dev/null
+    [ -s "$OUT" ] || { echo "The picture could not be made." >&2; exit 1; }
+    echo "$OUT"
+    exit 0
+fi
 cmake --build "$BUILD" --target QV_WOLK >/dev/null
 
 WORK="$(mktemp -d)"

@@ -38,6 +38,8 @@ TEST(ProgressWindow, TheDesktopWindowShowsTheRunsStepsUntilItCloses)
     window->Prg_Add(1);
     EXPECT_EQ(dialog->value(), 25);
     EXPECT_TRUE(dialog->labelText().endsWith(u" 50    Remaining (Sec) 150"_s)) << dialog->labelText().toStdString();
+    // QV_WINDOW_PNG names a file for a picture of the window (scripts/screenshot.sh progress).
+    if (const QString png = qEnvironmentVariable("QV_WINDOW_PNG"); !png.isEmpty()) dialog->grab().save(png);
 
     Global_Progress_On = true;
     window.reset();
