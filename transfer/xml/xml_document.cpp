@@ -1,6 +1,7 @@
 #include "xml_document.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/text/code_page.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/whole_file.h"
 
@@ -12,7 +13,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <cctype>
 #include <cmath>
+#include <optional>
 #include <sstream>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +26,69 @@ bool Is_Utf8_Name(const QString& encoding)
 {
     const QString n = encoding.trimmed().toLower();
     return n.isEmpty() || n == u"utf-8"_s || n == u"utf8"_s;
+}
+
+// The name in upper case without "-", "_" and blanks: "utf-16le" and "UTF_16LE" are one.
+QString Encoding_Key(const QString& encoding)
+{
+    QString key = encoding.trimmed().toUpper();
+    key.remove(u'-').remove(u'_').remove(u' ');
+    return key;
+}
+
+// UTF-16 in any spelling: the byte order it names, little-endian when it names none.
+std::optional<QStringConverter::Encoding> Utf16_Encoding(const QString& encoding)
+{
+    const QString key = Encoding_Key(encoding);
+    if (key == u"UTF16BE"_s) return QStringConverter::Utf16BE;
+    if (key == u"UTF16"_s || key == u"UTF16LE"_s || key == u"UCS2"_s) return QStringConverter::Utf16LE;
+    return std::nullopt;
+}
+
+bool Is_Utf32_Name(const QString& encoding)
+{
+    const QString key = Encoding_Key(encoding);
+    return key == u"UTF32"_s || key == u"UTF32LE"_s || key == u"UTF32BE"_s || key == u"UCS4"_s;
+}
+
+// Decodes the whole text; false when a byte sequence is not valid in the encoding (it would
+// otherwise become U+FFFD).
+bool Decode_Strict(QStringDecoder& decoder, const QByteArray& bytes, QString& text)
+{
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+// Applied to the serialised UTF-8: a CR, which pugixml writes raw in texts and a reader turns
+// into LF, becomes "&#13;"; the references pugixml writes for the other characters below 32
+// ("&#01;", also in attributes) are dropped, TAB, LF and CR kept. Gives the number dropped.
+// (pugixml's format_skip_control_chars would drop TAB, LF and CR from attributes too.)
+int Write_Control_Characters(QByteArray& xml)
+{
+    if (!xml.contains('\r') && !xml.contains("&#")) return 0;
+    QByteArray out;
+    out.reserve(xml.size());
+    int dropped = 0;
+    for (qsizetype i = 0; i < xml.size(); ++i) {
+        const char c = xml[i];
+        if (c == '\r') {
+            out += "&#13;";
+            continue;
+        }
+        if (c == '&' && i + 4 < xml.size() && xml[i + 1] == '#' && xml[i + 4] == ';' &&
+            std::isdigit(static_cast<unsigned char>(xml[i + 2])) &&
+            std::isdigit(static_cast<unsigned char>(xml[i + 3]))) {
+            const int code = (xml[i + 2] - '0') * 10 + (xml[i + 3] - '0');
+            if (code < 32 && code != '\t' && code != '\n' && code != '\r') {
+                ++dropped;
+                i += 4;
+                continue;
+            }
+        }
+        out += c;
+    }
+    xml = out;
+    return dropped;
 }
 
 // The encoding named in the declaration at the start of the bytes; empty without one.
@@ -128,7 +194,7 @@ pugi::xml_node Xml_Start_Document(pugi::xml_document& doc, const QString& encodi
     return doc.append_child(Xml_Root_Name);
 }
 
-bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QString& error)
+bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QString& error, int* dropped)
 {
     QString encoding;
     for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
@@ -138,20 +204,39 @@ bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QStri
             break;
         }
     }
+    if (Is_Utf32_Name(encoding)) {
+        error = u"the encoding "_s + encoding + u" is not written (XML_ENCODING): the readers of the exchange files "
+                u"take UTF-8, UTF-16 and 8-bit code pages"_s;
+        return false;
+    }
     std::ostringstream stream;
     doc.save(stream, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     QByteArray bytes = QByteArray::fromStdString(stream.str());
-    if (!Is_Utf8_Name(encoding)) {
+    const int control = Write_Control_Characters(bytes);
+    if (const auto utf16 = Utf16_Encoding(encoding)) {
+        // With its byte-order mark, by which the readers know it.
+        QStringEncoder enc(*utf16, QStringConverter::Flag::WriteBom);
+        bytes = enc.encode(QString::fromUtf8(bytes));
+    } else if (!Is_Utf8_Name(encoding)) {
         QStringEncoder probe(encoding.toLatin1().constData());
         if (!probe.isValid()) {
             error = u"unknown encoding "_s + encoding;
+            return false;
+        }
+        // A reader finds the declaration only where it is written in ASCII.
+        const QByteArray declaration = "<?xml version='1.0'";
+        if (probe.encode(QString::fromLatin1(declaration)) != declaration) {
+            error = u"the encoding "_s + encoding + u" is not written (XML_ENCODING): it does not write ASCII as "
+                    u"ASCII, so no reader finds its declaration"_s;
             return false;
         }
         QString text;
         if (!Refer_Unencodable(QString::fromUtf8(bytes), encoding, text, error)) return false;
         bytes = probe.encode(text);
     }
-    return Write_File_Whole(path, bytes, error);
+    if (!Write_File_Whole(path, bytes, error)) return false;
+    if (dropped) *dropped = control;
+    return true;
 }
 
 bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& error)
@@ -168,17 +253,42 @@ bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& er
     // A byte-order mark of UTF-16 decides over the declaration, as XML has it.
     const bool utf16_le = bytes.startsWith("\xFF\xFE");
     const bool utf16_be = bytes.startsWith("\xFE\xFF");
-    const QString encoding = utf16_le || utf16_be ? QString() : Declared_Encoding(bytes);
+    QString text;
     if (utf16_le || utf16_be) {
-        QStringDecoder dec(utf16_le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
-        bytes = QString(dec.decode(bytes.sliced(2))).toUtf8();
-    } else if (!Is_Utf8_Name(encoding)) {
-        QStringDecoder dec(encoding.toLatin1().constData());
-        if (!dec.isValid()) {
-            error = u"unknown encoding "_s + encoding + u" in "_s + path;
+        QStringDecoder dec(utf16_le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::Stateless);
+        // Qt's UTF-16 decoder reports neither a cut character nor a lone surrogate.
+        if (bytes.size() % 2 != 0 || !Decode_Strict(dec, bytes.sliced(2), text) ||
+            !QStringView(text).isValidUtf16()) {
+            error = u"not valid UTF-16: "_s + path;
             return false;
         }
-        bytes = QString(dec.decode(bytes)).toUtf8();
+        bytes = text.toUtf8();
+    } else if (const QString declared = Declared_Encoding(bytes); !Is_Utf8_Name(declared)) {
+        QStringDecoder dec(declared.toLatin1().constData(), QStringConverter::Flag::Stateless);
+        if (!dec.isValid()) {
+            error = u"unknown encoding "_s + declared + u" in "_s + path;
+            return false;
+        }
+        if (!Decode_Strict(dec, bytes, text)) {
+            error = u"bytes that "_s + declared + u" does not define: "_s + path;
+            return false;
+        }
+        bytes = text.toUtf8();
+    } else if (QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+               !Decode_Strict(utf8, bytes, text)) {
+        if (!declared.isEmpty()) {
+            error = u"not valid UTF-8: "_s + path;
+            return false;
+        }
+        // Undeclared and not UTF-8: an 8-bit file, in the ANSI code page.
+        const QString code_page = Ansi_Code_Page();
+        QStringDecoder dec(code_page.toLatin1().constData(), QStringConverter::Flag::Stateless);
+        if (!dec.isValid() || !Decode_Strict(dec, bytes, text)) {
+            error = u"neither UTF-8 nor "_s + code_page + u" (no encoding declared): "_s + path;
+            return false;
+        }
+        bytes = text.toUtf8();
     }
     const pugi::xml_parse_result r = doc.load_buffer(bytes.constData(), static_cast<size_t>(bytes.size()),
                                                      pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8);

@@ -18,14 +18,19 @@ QString Xml_Configured_Encoding();
 pugi::xml_node Xml_Start_Document(pugi::xml_document& doc, const QString& encoding);
 
 // Saves without indentation, in the encoding the declaration names (UTF-8 without one); a
-// character the encoding cannot hold is written as a character reference ("&#1488;"). The file
-// appears whole (Write_File_Whole): on a failure nothing is left and an existing file stays as
-// it was. false with the error text.
-bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QString& error);
+// character the encoding cannot hold is written as a character reference ("&#1488;"). UTF-16
+// (any spelling; the byte order it names, else little-endian) is written with its byte-order
+// mark; UTF-32 is refused, as is an encoding that does not write ASCII as ASCII. A CR in a text
+// or an attribute is written as "&#13;"; the other characters below 32 but TAB and LF are
+// dropped, their number in dropped. The file appears whole (Write_File_Whole): on a failure
+// nothing is left and an existing file stays as it was. false with the error text.
+bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QString& error, int* dropped = nullptr);
 
 // Loads a file, decoded by the encoding its declaration names (by UTF-16 when it begins with
-// that byte-order mark). false with the error text for a missing file, a document that is not
-// well-formed or an encoding that is not known.
+// that byte-order mark); without a declaration as UTF-8 when it is valid UTF-8, else in the
+// ANSI code page (Ansi_Code_Page). false with the error text for a missing file, a document
+// that is not well-formed, an encoding that is not known, or bytes that the encoding does not
+// define (never read as U+FFFD).
 bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& error);
 
 // UTF-8 of pugixml and QString.

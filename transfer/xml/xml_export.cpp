@@ -185,7 +185,13 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
         // Written beside the target under a name no reader takes and renamed over it: the
         // target is the old file or the new one, never a partial one.
         QString error;
-        if (!Xml_Save_Document(doc, target, error)) throw EDrxError(error);
+        int dropped = 0;
+        if (!Xml_Save_Document(doc, target, error, &dropped)) throw EDrxError(error);
+        // Characters below 32 but TAB, LF and CR are no XML: left out, one line for the file.
+        if (dropped > 0)
+            Write_Log(u"EXPORT Xml : "_s + target + u" : "_s + QString::number(dropped) +
+                          u" control characters dropped"_s,
+                      Category);
         return true;
     } catch (const std::exception& e) {
         Tables_Error(u"Global error on XML Export Table:"_s + QString::number(definition_id) + u" Dir:"_s + folder +

@@ -1,9 +1,13 @@
 #include "transfer/xml/xml_document.h"
 
+#include "foundation/text/code_page.h"
+
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 using namespace Qt::StringLiterals;
@@ -166,7 +170,20 @@ TEST(XmlDocument, FileThatCannotBeReadGivesFalseWithTheReason)
          .reason = u"x-no-such-page"_s},
         {.name = "not well-formed", .content = "<?xml version='1.0'?><DRXDb><T></DRXDb>", .reason = u"offset"_s},
         {.name = "missing file", .content = {}, .reason = u"cannot read"_s},
+        {.name = "declared UTF-8, 8-bit bytes", .content = "<?xml version='1.0' encoding='UTF-8'?><DRXDb>\xE0</DRXDb>",
+         .reason = u"not valid UTF-8"_s},
+        {.name = "byte the declared code page lacks",
+         .content = "<?xml version='1.0' encoding='windows-1255'?><DRXDb>\xFF</DRXDb>",
+         .reason = u"bytes that windows-1255 does not define"_s},
+        {.name = "undeclared, neither UTF-8 nor the code page", .content = "<DRXDb>\xE0\xFF</DRXDb>",
+         .reason = u"neither UTF-8 nor windows-1255"_s},
+        {.name = "UTF-16 cut in a character", .content = QByteArray("\xFF\xFE<\0D\0/\0>", 9),
+         .reason = u"not valid UTF-16"_s},
+        {.name = "UTF-16 with a lone surrogate", .content = QByteArray("\xFF\xFE<\0D\0\x00\xD8/\0>\0", 12),
+         .reason = u"not valid UTF-16"_s},
     };
+    const QString saved = Ansi_Code_Page();
+    Set_Ansi_Code_Page(u"windows-1255"_s);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TTemp_Env env;
@@ -175,6 +192,129 @@ TEST(XmlDocument, FileThatCannotBeReadGivesFalseWithTheReason)
         QString error;
         EXPECT_FALSE(Xml_Load_Document(doc, env.Path(u"a.xml"_s), error));
         EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+    }
+    Set_Ansi_Code_Page(saved);
+}
+
+// A file without a declaration is UTF-8 when its bytes are, else it is in the ANSI code page.
+TEST(XmlDocument, UndeclaredFileIsUtf8WhenItIsValidElseInTheAnsiCodePage)
+{
+    struct {
+        const char* name;
+        QString code_page;
+        QByteArray text;
+        QString want;
+    } cases[] = {
+        {.name = "8-bit Hebrew", .code_page = u"windows-1255"_s, .text = "\xE0\xE1", .want = u"\u05D0\u05D1"_s},
+        {.name = "8-bit under another page", .code_page = u"windows-1252"_s, .text = "\xE0\xE1",
+         .want = u"\u00E0\u00E1"_s},
+        {.name = "UTF-8 Hebrew", .code_page = u"windows-1255"_s, .text = "\xD7\x90\xD7\x91",
+         .want = u"\u05D0\u05D1"_s},
+        {.name = "ASCII", .code_page = u"windows-1255"_s, .text = "ab", .want = u"ab"_s},
+    };
+    const QString saved = Ansi_Code_Page();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTemp_Env env;
+        Set_Ansi_Code_Page(c.code_page);
+        env.Write_File(u"a.xml"_s, "<DRXDb><T TblName=\"A\"><NEW_ROW><X TypeId=\"4\" IsKey=\"T\">" + c.text +
+                                       "</X></NEW_ROW></T></DRXDb>");
+        pugi::xml_document doc;
+        QString error;
+        ASSERT_TRUE(Xml_Load_Document(doc, env.Path(u"a.xml"_s), error)) << error.toStdString();
+        EXPECT_EQ(Xml_Node_Text(doc.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X")), c.want);
+    }
+    Set_Ansi_Code_Page(saved);
+}
+
+// A CR is written as a reference, which a reader keeps (a raw one it turns into LF); the other
+// characters below 32 but TAB and LF are no XML 1.0 and are left out, in texts and attributes.
+TEST(XmlDocument, CarriageReturnIsAReferenceAndOtherControlCharactersAreDropped)
+{
+    TTemp_Env env;
+    const QString value = u"a\r\nb\u0001c\td\u001Fe"_s;
+    pugi::xml_document doc;
+    pugi::xml_node root = Xml_Start_Document(doc, QString());
+    Fill(root, value);
+    pugi::xml_node x = root.child("T").child("NEW_ROW").child("X");
+    x.append_attribute("V").set_value(Xml_Utf8(value).constData());
+    QString error;
+    int dropped = -1;
+    ASSERT_TRUE(Xml_Save_Document(doc, env.Path(u"a.xml"_s), error, &dropped)) << error.toStdString();
+
+    EXPECT_EQ(env.Read_File(u"a.xml"_s),
+              "<?xml version='1.0'?><DRXDb><T TblName=\"A\"><NEW_ROW><X TypeId=\"4\" IsKey=\"T\" "
+              "V=\"a&#13;&#10;bc&#09;de\">a&#13;\nbc\tde</X></NEW_ROW></T></DRXDb>");
+    EXPECT_EQ(dropped, 4);
+
+    pugi::xml_document back;
+    ASSERT_TRUE(Xml_Load_Document(back, env.Path(u"a.xml"_s), error)) << error.toStdString();
+    const pugi::xml_node y = back.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X");
+    EXPECT_EQ(Xml_Node_Text(y), u"a\r\nbc\tde"_s);
+    EXPECT_EQ(Xml_Text(y.attribute("V").value()), u"a\r\nbc\tde"_s);
+}
+
+// Every encoding the setting may name writes a file that reads back the same; UTF-16 carries
+// its byte-order mark.
+TEST(XmlDocument, EveryAcceptedEncodingReadsBackWhatItWrote)
+{
+    struct {
+        QString encoding;
+        QByteArray start;  // the first bytes of the file
+    } cases[] = {
+        {.encoding = QString(), .start = "<?xml version='1.0'?>"},
+        {.encoding = u"UTF-8"_s, .start = "<?xml version='1.0' encoding='UTF-8'?>"},
+        {.encoding = u"windows-1255"_s, .start = "<?xml version='1.0' encoding='windows-1255'?>"},
+        {.encoding = u"ISO-8859-8"_s, .start = "<?xml version='1.0' encoding='ISO-8859-8'?>"},
+        {.encoding = u"UTF-16"_s, .start = QByteArray("\xFF\xFE<\0?\0", 6)},
+        {.encoding = u"utf-16le"_s, .start = QByteArray("\xFF\xFE<\0?\0", 6)},
+        {.encoding = u"UTF-16BE"_s, .start = QByteArray("\xFE\xFF\0<\0?", 6)},
+        {.encoding = u"UTF16"_s, .start = QByteArray("\xFF\xFE<\0?\0", 6)},
+        {.encoding = u"UCS-2"_s, .start = QByteArray("\xFF\xFE<\0?\0", 6)},
+    };
+    const QString text = Alef + u"\u05D1 & <c>\r\n\t\u03B1\U0001F600"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding.toStdString());
+        TTemp_Env env;
+        pugi::xml_document doc;
+        Fill(Xml_Start_Document(doc, c.encoding), text);
+        QString error;
+        ASSERT_TRUE(Xml_Save_Document(doc, env.Path(u"a.xml"_s), error)) << error.toStdString();
+        const QByteArray bytes = env.Read_File(u"a.xml"_s);
+        EXPECT_TRUE(bytes.startsWith(c.start)) << bytes.left(12).toHex().constData();
+
+        pugi::xml_document back;
+        ASSERT_TRUE(Xml_Load_Document(back, env.Path(u"a.xml"_s), error)) << error.toStdString();
+        EXPECT_EQ(Dump(back), Dump(doc));
+        EXPECT_EQ(Xml_Node_Text(back.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X")), text.trimmed());
+    }
+}
+
+// UTF-32 and encodings that do not write ASCII as ASCII give files no reader here or at a
+// plant takes: the save fails and says why, and no file is left.
+TEST(XmlDocument, EncodingTheReadersCannotTakeIsRefused)
+{
+    struct {
+        QString encoding;
+        QString reason;
+    } cases[] = {
+        {.encoding = u"UTF-32"_s, .reason = u"readers of the exchange files take UTF-8, UTF-16"_s},
+        {.encoding = u"utf-32le"_s, .reason = u"readers of the exchange files take UTF-8, UTF-16"_s},
+        {.encoding = u"UTF32BE"_s, .reason = u"readers of the exchange files take UTF-8, UTF-16"_s},
+        {.encoding = u"UCS-4"_s, .reason = u"readers of the exchange files take UTF-8, UTF-16"_s},
+        {.encoding = u"IBM037"_s, .reason = u"does not write ASCII as ASCII"_s},
+        {.encoding = u"x-no-such-page"_s, .reason = u"unknown encoding x-no-such-page"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding.toStdString());
+        TTemp_Env env;
+        pugi::xml_document doc;
+        Fill(Xml_Start_Document(doc, c.encoding), u"abc"_s);
+        QString error;
+        EXPECT_FALSE(Xml_Save_Document(doc, env.Path(u"a.xml"_s), error));
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(error.contains(c.encoding)) << error.toStdString();
+        EXPECT_EQ(QDir(env.Dir()).entryList({u"*.xml"_s}, QDir::Files | QDir::Hidden), QStringList());
     }
 }
 

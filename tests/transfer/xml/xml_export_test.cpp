@@ -4,6 +4,7 @@
 #include "transfer/xml/xml_document.h"
 
 #include "dictionary/engine/screen_engine.h"
+#include "foundation/config/ini_config.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/drx_error.h"
@@ -315,6 +316,21 @@ TEST_F(XmlExport, FieldNameThatIsNoNameEitherEndsTheExportWithAnError)
                                      u", File:C.XML FileName:STORED.XML Error msg:"_s))
         << Lines(errors);
     EXPECT_FALSE(QFile::exists(Out() + u"C.XML"_s));
+}
+
+// UTF-32 is no encoding the plants read: the export fails, says why, and writes no file.
+TEST_F(XmlExport, Utf32SettingEndsTheExportWithTheReason)
+{
+    Put_INI(u"GENERAL"_s, u"XML_ENCODING"_s, u"UTF-32LE"_s);
+
+    EXPECT_FALSE(Export_Xml_By_Def(7, QVariantList{u"1"_s}, Out(), u"U.XML"_s));
+
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1) << Lines(errors);
+    EXPECT_TRUE(errors[0].startsWith(u"Global error on XML Export Table:7 Dir:"_s)) << Lines(errors);
+    EXPECT_TRUE(errors[0].contains(u"Error msg:the encoding UTF-32LE is not written (XML_ENCODING)"_s))
+        << Lines(errors);
+    EXPECT_EQ(QDir(Out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST_F(XmlExport, MissingTableDefinitionWritesNothingAndIsNoFailure)
