@@ -1080,9 +1080,25 @@ QStringList TDRXQVQuery::Describe()
     return columns;
 }
 
+namespace {
+
+std::function<void(const QString&)>& Statement_Hook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void Set_Statement_Hook(std::function<void(const QString& sql)> hook)
+{
+    Statement_Hook() = std::move(hook);
+}
+
 void TDRXQVQuery::Run(bool fetch)
 {
     TDRXCustomConnection* conn = &Run_Connection();
+    if (Statement_Hook()) Statement_Hook()(SQL.Text());
     const bool native = conn->Driver() == TDb_Driver::Sqlite_Native;
     sqlite3* const db = impl_->run_handle;
 

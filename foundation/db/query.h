@@ -341,3 +341,7 @@ protected:
 inline int Field_Int(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsInteger(); }
 inline double Field_Float(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsFloat(); }
 inline TDateTime Field_Date(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsDateTime(); }
+
+// Sees the SQL text of every statement a query runs (Open, ExecSQL) once it reaches the
+// database, before it runs; tests count statements with it. An empty function removes it.
+void Set_Statement_Hook(std::function<void(const QString& sql)> hook);

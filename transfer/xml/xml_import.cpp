@@ -62,24 +62,22 @@ bool Operation_Allowed(int id)
     return false;
 }
 
-// A day number as the exchange files write it ("." as decimal separator).
-bool Parse_Day_Number(const QString& text, double& value)
+// A number as the exchange files write it: "." as decimal separator, an optional exponent,
+// finite. Raises the platform's conversion error otherwise.
+double Exchange_Float(const QString& text)
 {
-    static const QRegularExpression number(u"^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"_s);
-    if (!number.match(text).hasMatch()) return false;
+    static const QRegularExpression number(u"^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?$"_s);
     bool ok = false;
-    value = text.toDouble(&ok);  // QString::toDouble ignores the locale
-    return ok && std::isfinite(value);
+    const double value = number.match(text).hasMatch() ? text.toDouble(&ok) : 0;  // toDouble ignores the locale
+    if (!ok || !std::isfinite(value)) throw EDrxError(u"'"_s + text + u"' is not a valid floating point value"_s);
+    return value;
 }
 
-// Digits, "-" and "." kept; 0 when nothing or no number is left.
-double Float_Value(const QString& text)
+qint64 Exchange_Integer(const QString& text)
 {
-    QString kept;
-    for (const QChar c : text)
-        if ((c >= '0' && c <= '9') || c == '-' || c == '.') kept += c;
-    double value = 0;
-    return Parse_Day_Number(kept, value) ? value : 0;
+    int64_t value = 0;
+    if (!Try_Str_To_Int64(text, value)) throw EDrxError(u"'"_s + text + u"' is not a valid integer value"_s);
+    return value;
 }
 
 TDb_Product Main_Product()
@@ -141,8 +139,16 @@ void Exec_Xml_Oper(const pugi::xml_node& operation_element)
     Run_Xml_Oper(Read_Xml_Oper(operation_element));
 }
 
-TXml_Import::TXml_Import(bool update_on_failure)
-    : update_on_failure_(update_on_failure), allowed_tables_(Setting_Items(u"IMPORT_XML_TABLES"_s))
+bool Is_Protected_Import_Table(const QString& table_name)
+{
+    static const QStringList named = {u"ZUVALUES"_s, u"ZU_BATCH_OPER"_s, u"ZU_BATCH_LINES"_s, u"ZU_COMM_REQ"_s};
+    const QString name = table_name.toUpper();
+    return (name.startsWith(u"ZU"_s) && name.endsWith(u"DEF"_s)) || named.contains(name);
+}
+
+TXml_Import::TXml_Import(bool update_on_failure, TDb_Product product)
+    : update_on_failure_(update_on_failure), product_(product),
+      allowed_tables_(Setting_Items(u"IMPORT_XML_TABLES"_s))
 {
 }
 
@@ -165,7 +171,7 @@ void TXml_Import::Import_Xml_Nodes(const pugi::xml_node& first_node, const QStri
         if (!trace_flag_done_) {
             // Truncation errors name the column (SQL Server only); once per import.
             trace_flag_done_ = true;
-            if (Main_Product() == TDb_Product::Sql_Server) {
+            if (product_ == TDb_Product::Sql_Server) {
                 try {
                     statement.SQL.SetText(u"DBCC TRACEON(460);"_s);
                     statement.ExecSQL();
@@ -215,31 +221,41 @@ void TXml_Import::Bind_Xml_Row_Params(TDRXQVQuery& statement) const
 {
     for (const auto& entry : Fields) {
         const Txml_node& f = *entry.Object;
+        const QString& text = f.Fld_Value;
         Debug_Msg(f.fld_name);
+        TDRXDBParam& param = statement.ParamByName(f.fld_name);
         switch (f.Fld_type) {
         case 1:
         case 7:
-            statement.ParamByName(f.fld_name).SetAsInteger(Str_To_Int_Def(f.Fld_Value, 0));
+            // An empty number is 0.
+            param.SetAsLargeInt(text.isEmpty() ? 0 : Exchange_Integer(text));
             break;
         case 2:
-            statement.ParamByName(f.fld_name).SetAsFloat(Float_Value(f.Fld_Value));
+            param.SetAsFloat(text.isEmpty() ? 0 : Exchange_Float(text));
             break;
         case 3:
-        case 10: {
-            double day = 0;
-            if (!Parse_Day_Number(f.Fld_Value, day))
-                throw EDrxError(u"'"_s + f.Fld_Value + u"' is not a valid floating point value"_s);
-            statement.ParamByName(f.fld_name).SetAsDateTime(day);
+        case 10:
+            param.SetAsDateTime(Exchange_Float(text));
             break;
-        }
         case 4: {
             // A leading blank travels behind "**".
-            QString value = f.Fld_Value;
+            QString value = text;
             if (value.startsWith(u"** "_s)) value.remove(0, 2);
-            statement.ParamByName(f.fld_name).SetAsString(value);
+            param.SetAsString(value);
             break;
         }
+        case 22:
+        case 23:
+        case 30:
+            // Branch, counter, colour: integers; an empty one is NULL.
+            if (text.isEmpty()) param.Clear();
+            else param.SetAsLargeInt(Exchange_Integer(text));
+            break;
         default:
+            // The yes/no letters 'T'/'F' (8, 9, 13), file names, times and the rest as the text
+            // that was written; an empty one is NULL.
+            if (text.isEmpty()) param.Clear();
+            else param.SetAsString(text);
             break;
         }
     }
@@ -247,7 +263,8 @@ void TXml_Import::Bind_Xml_Row_Params(TDRXQVQuery& statement) const
 
 bool TXml_Import::Table_Allowed(const QString& table_name) const
 {
-    return allowed_tables_.contains(u"*"_s) || allowed_tables_.contains(table_name.toUpper());
+    if (allowed_tables_.contains(table_name.toUpper())) return true;
+    return allowed_tables_.contains(u"*"_s) && !Is_Protected_Import_Table(table_name);
 }
 
 QString TXml_Import::Row_Refusal(const QString& table_name)
@@ -256,7 +273,10 @@ QString TXml_Import::Row_Refusal(const QString& table_name)
     for (const auto& entry : Fields)
         if (!Is_Plain_Identifier(entry.Object->fld_name))
             return u"the column name "_s + entry.Object->fld_name + u" is no plain identifier"_s;
-    if (!Table_Allowed(table_name)) return u"the table is not allowed for XML import (GENERAL/IMPORT_XML_TABLES)"_s;
+    if (!Table_Allowed(table_name))
+        return Is_Protected_Import_Table(table_name)
+                   ? u"the table is written only when GENERAL/IMPORT_XML_TABLES names it"_s
+                   : u"the table is not allowed for XML import (GENERAL/IMPORT_XML_TABLES)"_s;
     if (!Main_Db_Object) return u"no database"_s;
     const TSql_Dialect& dialect = Main_Db_Object->Dialect();
     if (!tables_loaded_) {
@@ -302,7 +322,7 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, 
         statement.ExecSQL();
     } catch (const std::exception& e) {
         if (Is_Transient_Main_Db_Error(e)) throw;
-        const bool duplicate = Is_Duplicate_Key(e, Main_Product());
+        const bool duplicate = Is_Duplicate_Key(e, product_);
         // Empty for a key already stored: the update by the key is what the row is for then.
         const QString insert_failure = duplicate ? QString() : Insert_Failed_Text(table_name, Exception_Text(e));
         statement.SQL.Clear();
@@ -365,7 +385,7 @@ void Import_Xml_File(int definition_id, const QString& file_name, bool update_on
             q.Open();
             if (!q.IsEmpty()) def_file = q.FieldSTRByName(u"FILE_NAME"_s).GetAsString().trimmed();
         }
-        TXml_Import import(update_on_failure);
+        TXml_Import import(update_on_failure, Main_Product());
         Write_Log(u"Import Xml : "_s + file_name + '(' + def_file + u") "_s, Category);
         const QString path = file_name.isEmpty() ? def_file : file_name;
         const QString local = Resolve_Path(Native_Path(path));

@@ -2,6 +2,7 @@
 
 // The import of an XML exchange file into the tables its table elements name.
 
+#include "foundation/db/sql_connection.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/owned_list.h"
 
@@ -27,10 +28,11 @@ public:
 
 // definition_id 0: the tables the document names, file_name the file. The file's rows go in
 // whole or not at all: a row refused (its table or a column not allowed, not in the schema or
-// no plain name) or not written (its insert failed and no update by its key took it) ends the
-// import, and so does a document whose root is not "DRXDb". Raises, with nothing of the file
-// written and the file left where it is: EXml_Import_Failure, or the database error as it came
-// when it may pass on a later run (Is_Transient_Db_Error).
+// no plain name), a value that is not of its TypeId, or a row not written (its insert failed
+// and no update by its key took it) ends the import, and so does a document whose root is not
+// "DRXDb". Raises, with nothing of the file written and the file left where it is:
+// EXml_Import_Failure, or the database error as it came when it may pass on a later run
+// (Is_Transient_Db_Error).
 void Import_Xml_File(int definition_id, const QString& file_name, bool update_on_failure);
 
 // Import_Xml_File that reports its failure (Tables_Error) and gives false instead.
@@ -57,18 +59,24 @@ void Run_Xml_Oper(const TXml_Operation& operation);
 // Both: runs the batch operation that an operation element names.
 void Exec_Xml_Oper(const pugi::xml_node& operation_element);
 
+// The tables a file writes only where GENERAL/IMPORT_XML_TABLES names them, "*" not enough:
+// the dictionary, transfer, batch and request tables (every ZU...DEF, ZUVALUES, ZU_BATCH_OPER,
+// ZU_BATCH_LINES, ZU_COMM_REQ), whose texts the server runs.
+bool Is_Protected_Import_Table(const QString& table_name);
+
 // The state of one import: the field list and the statement texts of the current row, and
-// what the database and the settings allow the file to write.
+// what the database and the settings allow the file to write. product: the main database's.
 class TXml_Import {
 public:
-    explicit TXml_Import(bool update_on_failure);
+    TXml_Import(bool update_on_failure, TDb_Product product);
 
     // Imports a node and its following siblings up to an operation element; recursive for
     // table elements.
     void Import_Xml_Nodes(const pugi::xml_node& first_node, const QString& table_name);
     // The fields of a row from its first field element on: the field list and the four texts.
     void Collect_Xml_Row_Fields(const pugi::xml_node& first_field);
-    // Binds the values of the field list to the statement's parameters of the same names.
+    // Binds the values of the field list to the statement's parameters of the same names, each
+    // by its TypeId; raises EDrxError for a value that is not of its type.
     void Bind_Xml_Row_Params(TDRXQVQuery& statement) const;
 
     TOwned_String_List<Txml_node> Fields;
@@ -87,10 +95,11 @@ private:
     bool Table_Allowed(const QString& table_name) const;
 
     bool update_on_failure_;
+    TDb_Product product_;
     bool trace_flag_done_ = false;
     int depth_ = 0;                         // table levels open in Import_Xml_Nodes
     bool tables_loaded_ = false;
     QSet<QString> tables_;                  // upper case
     QHash<QString, QSet<QString>> columns_;  // by upper-case table name
-    QStringList allowed_tables_;            // upper case; "*" for all
+    QStringList allowed_tables_;            // upper case; "*" for all but the protected ones
 };

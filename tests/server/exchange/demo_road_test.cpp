@@ -10,6 +10,7 @@
 #include "pricing/contracts/dm_additions.h"
 #include "pricing/price/ticket_services.h"
 
+#include "foundation/config/ini_config.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
@@ -34,6 +35,30 @@ QString Demo_Sql()
     return QString::fromUtf8(f.readAll());
 }
 
+// The demo INI's GENERAL settings of what an imported file may write.
+void Put_Demo_Import_Lists()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/QV_WOLK.INI"));
+    f.open(QIODevice::ReadOnly);
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        if (!line.startsWith(u"IMPORT_XML_"_s)) continue;
+        const qsizetype at = line.indexOf('=');
+        Put_INI(u"GENERAL"_s, line.left(at), line.mid(at + 1).trimmed());
+    }
+}
+
+QByteArray Demo_S5002()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/plant_files/S5002.XML"));
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+QVariant Order_1001(const QString& column)
+{
+    return Sql_Value(u"select "_s + column + u" from ZU_ORDERS where COR_PLANT = 1 and COR_NUMBER = 1001"_s);
+}
+
 QVariant Ticket(int number, const QString& column)
 {
     return Sql_Value(u"select "_s + column + u" from ZU_SHIP_DOCK where SHD_PLANT = 1 and SHD_NUMBER = "_s +
@@ -54,6 +79,7 @@ protected:
         plant->plant = 1;
         main.Lst_Comm_Plants.Add(u"1"_s, std::move(plant));
         QDir().mkpath(env.Path(u"comm/P1/RCV"_s));
+        Put_Demo_Import_Lists();
         Install_Ship_Dock_Pricing();
         Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});
     }
@@ -70,10 +96,9 @@ protected:
 
     // The file copied into plant 1's receive folder and taken by the exchange job's import,
     // which looks twice, a minute apart.
-    void Receive_S5002()
+    void Receive_S5002(const QByteArray& content = Demo_S5002())
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QV_SOURCE_DIR "/demo/plant_files/S5002.XML"),
-                                env.Path(u"comm/P1/RCV/S5002.XML"_s)));
+        env.Write_File(u"comm/P1/RCV/S5002.XML"_s, content);
         for (int look = 0; look < 2; ++look) {
             clock.Advance_Secs(60);
             Import_Received_Files(main);
@@ -133,6 +158,37 @@ TEST_F(DemoRoad, ReceivedFileThenTicketRun)
     Receive_S5002();
     do_shd(false, nullptr);
     Expect_Both_Priced(env);
+}
+
+// A quantity not in the exchange files' number form fails the ticket's file: it is kept in
+// FAILED, the ticket is not stored and the order's totals stay those of ticket 5001.
+TEST_F(DemoRoad, QuantityNotInTheNumberFormKeepsTheFileAndTheOrdersTotals)
+{
+    do_shd(false, nullptr);
+    const QVariant supplied = Order_1001(u"COR_QNT_SUPP"_s);
+    const QVariant loads = Order_1001(u"COR_LOAD_NUM"_s);
+    ASSERT_DOUBLE_EQ(supplied.toDouble(), 8);
+    const QByteArray quantity = "<SHD_QNT TypeId=\"2\" IsKey=\"F\">7.5</SHD_QNT>";
+    ASSERT_TRUE(Demo_S5002().contains(quantity));
+    for (const char* text : {"7,5", "1e400"}) {
+        SCOPED_TRACE(text);
+        QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
+        QDir(env.Path(u"comm/P1/FAILED"_s)).removeRecursively();
+        QByteArray content = Demo_S5002();
+        content.replace(quantity, QByteArray(quantity).replace("7.5", text));
+
+        Receive_S5002(content);
+
+        EXPECT_TRUE(QDir(env.Path(u"comm/P1/RCV"_s)).isEmpty(QDir::Files));
+        EXPECT_EQ(env.Read_File(u"comm/P1/FAILED/S5002.XML"_s), content);
+        EXPECT_FALSE(Ticket(5002, u"SHD_QNT"_s).isValid());
+        EXPECT_EQ(Order_1001(u"COR_QNT_SUPP"_s), supplied);
+        EXPECT_EQ(Order_1001(u"COR_LOAD_NUM"_s), loads);
+        const QStringList errors = Log_Messages(env.Error_Log());
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors[0].contains(u"'"_s + QString::fromLatin1(text) + u"' is not a valid floating point value"_s))
+            << errors[0].toStdString();
+    }
 }
 
 }  // namespace

@@ -383,7 +383,7 @@ TEST_F(PlantImport, RefusedFileIsKeptWithNothingWritten)
          .want_reason = "the column NOPE does not exist"},
         {.name = "constraint failure",
          .content = Doc(first + Table("ZU_ORDERS", Int_Field("COR_PLANT", 1) +
-                                                       "<COR_NUMBER TypeId=\"5\" IsKey=\"T\">71</COR_NUMBER>" +
+                                                       "<COR_NUMBER TypeId=\"5\" IsKey=\"T\"></COR_NUMBER>" +
                                                        Int_Field("COR_REQ_PLANT", 2, false))),
          .want_reason = "NOT NULL constraint failed: ZU_ORDERS.COR_NUMBER"},
         {.name = "unknown root", .content = "<?xml version='1.0'?><Other/>", .want_reason = "Unknown document type!"},

@@ -3,6 +3,7 @@
 #include "transfer/batch/exec_operation.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/db/query.h"
 #include "foundation/params/tables_error.h"
 
 #include "tests/support/db_env.h"
@@ -11,6 +12,7 @@
 
 #include <QFileInfo>
 
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -218,6 +220,69 @@ TEST_P(XmlImportPaths, StoredRowOfKeysOnlyStands)
     EXPECT_EQ(Errors(), QStringList());
 }
 
+// Columns of the types the import once left unbound (yes/no, branch, counter, colour, file
+// name, time) keep what the file says, into an empty table and over a stored row.
+TEST_P(XmlImportPaths, RowSentAgainKeepsItsFlagBranchAndCounterColumns)
+{
+    Exec_Sql(u"create table FLAGS (ID INTEGER NOT NULL PRIMARY KEY, DONE CHAR(1), MARK CHAR(1), CHOICE CHAR(1), "
+             "BR INTEGER, CNT INTEGER, COLOR INTEGER, FNAME TEXT, AT_TIME REAL)"_s);
+    const QString row = Row(Field(u"ID"_s, 1, u"1"_s, true) + Field(u"DONE"_s, 9, u"T"_s) +
+                            Field(u"MARK"_s, 8, u"F"_s) + Field(u"CHOICE"_s, 13, u"T"_s) + Field(u"BR"_s, 22, u"3"_s) +
+                            Field(u"CNT"_s, 23, u"17"_s) + Field(u"COLOR"_s, 30, u"255"_s) +
+                            Field(u"FNAME"_s, 5, u"a.txt"_s) + Field(u"AT_TIME"_s, 11, u"0.5"_s));
+    const QString want = u"T|F|T|3|17|255|a.txt|0.5"_s;
+    struct TCase {
+        const char* name = "";
+        const char* stored = "";  // the row before the import
+    };
+    const TCase cases[] = {
+        {.name = "empty table"},
+        {.name = "over a stored row",
+         .stored = "insert into FLAGS values (1, 'F', 'T', 'F', 9, 99, 0, 'b.txt', 0.25)"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec_Sql(u"delete from FLAGS"_s);
+        if (*c.stored) Exec_Sql(QString::fromUtf8(c.stored));
+        Clear_Logs();
+
+        EXPECT_TRUE(Import(Table(u"FLAGS"_s, row)));
+
+        EXPECT_EQ(Sql_Value(u"select DONE || '|' || MARK || '|' || CHOICE || '|' || BR || '|' || CNT || '|' || "
+                            "COLOR || '|' || FNAME || '|' || AT_TIME from FLAGS where ID = 1"_s)
+                      .toString(),
+                  want);
+        // Integer kinds stored as integers.
+        EXPECT_EQ(Sql_Value(u"select typeof(BR) || typeof(CNT) || typeof(COLOR) from FLAGS"_s).toString(),
+                  u"integerintegerinteger"_s);
+        EXPECT_EQ(Errors(), QStringList());
+    }
+}
+
+// Keys beyond 32 bits are written and found again by the update of a row sent again.
+TEST_P(XmlImportPaths, KeysBeyond32BitsRoundTrip)
+{
+    for (const qint64 key : {qint64(4294967297), qint64(3000000000)}) {
+        SCOPED_TRACE(key);
+        Exec_Sql(u"delete from ORD"_s);
+        const auto order = [&](const QString& name) {
+            return Table(u"ORD"_s, Row(Field(u"ORD_NO"_s, 1, QString::number(key), true) +
+                                       Field(u"BRANCH"_s, 7, QString::number(key + 1), true) +
+                                       Field(u"NAME"_s, 4, name) + Field(u"REQ"_s, 4, u"r"_s)));
+        };
+
+        ASSERT_TRUE(Import(order(u"first"_s)));
+        ASSERT_TRUE(Import(order(u"second"_s)));
+
+        EXPECT_EQ(Rows(), 1);
+        // As texts: the SQLite ODBC driver hands INTEGER columns out in 32 bits.
+        EXPECT_EQ(Sql_Value(u"select ORD_NO || '/' || BRANCH from ORD"_s).toString(),
+                  QString::number(key) + '/' + QString::number(key + 1));
+        EXPECT_EQ(Sql_Value(u"select NAME from ORD"_s).toString(), u"second"_s);
+        EXPECT_EQ(Errors(), QStringList());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, XmlImportPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
@@ -280,11 +345,31 @@ TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
         QString want_message = {};
     };
     const QString good = Ord_Row(1, u"a"_s) + Ord_Row(2, u"b"_s);
+    // Row 3 with NAME of the type and text given.
+    const auto third = [&](int type, const QString& text) {
+        return Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
+                                          Field(u"REQ"_s, 4, u"r"_s) + Field(u"NAME"_s, type, text)));
+    };
     const TCase cases[] = {
         {.name = "date text no number in row 3",
-         .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
-                                            Field(u"REQ"_s, 4, u"r"_s) + Field(u"NAME"_s, 3, u"45000,5x"_s))),
+         .body = third(3, u"45000,5x"_s),
          .want_message = u"'45000,5x' is not a valid floating point value"_s},
+        {.name = "decimal comma", .body = third(2, u"7,5"_s), .want_message = u"'7,5' is not a valid floating point value"_s},
+        {.name = "beyond a double",
+         .body = third(2, u"1e400"_s),
+         .want_message = u"'1e400' is not a valid floating point value"_s},
+        {.name = "number with a unit",
+         .body = third(2, u"1 234.5 kg"_s),
+         .want_message = u"'1 234.5 kg' is not a valid floating point value"_s},
+        {.name = "integer with a fraction",
+         .body = third(1, u"12.5"_s),
+         .want_message = u"'12.5' is not a valid integer value"_s},
+        {.name = "code no integer", .body = third(7, u"abc"_s), .want_message = u"'abc' is not a valid integer value"_s},
+        {.name = "branch no integer", .body = third(22, u"x"_s), .want_message = u"'x' is not a valid integer value"_s},
+        {.name = "key beyond 64 bits",
+         .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"9223372036854775808"_s, true) +
+                                            Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
+         .want_message = u"'9223372036854775808' is not a valid integer value"_s},
         {.name = "TypeId no number",
          .body = Table(u"ORD"_s, good + Row(u"<ORD_NO TypeId=\"x\">3</ORD_NO>"_s)),
          .want_message = u"'x' is not a valid integer value"_s},
@@ -416,6 +501,117 @@ TEST_F(XmlImport, RowsForTablesAndColumnsNotAllowedAreRefused)
     }
 }
 
+// The dictionary, transfer, batch and request tables take a file's rows only where the setting
+// names them; "*", set or not, is every other table. A refused row leaves no row of its file.
+TEST_F(XmlImport, ProtectedTablesAreWrittenOnlyWhereTheSettingNamesThem)
+{
+    Exec_Sql(u"insert into ZUASCIIDEF (ASCII_DEF_ID, FILE_NAME) values (12, 'C:\\out\\cust.xml')"_s);
+    const QByteArray base_ini = env.Read_File(u"QV_WOLK.INI"_s);
+    const auto key = [](const QString& name, int value) { return Field(name, 1, QString::number(value), true); };
+    struct TCase {
+        const char* name = "";
+        const char* tables = nullptr;  // GENERAL/IMPORT_XML_TABLES; nullptr: not set
+        QString table = {};
+        QString row = {};
+        QString probe = {};            // the state of the table's row
+        QVariant want_before = {};
+        QVariant want_written = {};    // invalid: the row is refused
+    };
+    const QString definition = Row(key(u"ASCII_DEF_ID"_s, 12) + Field(u"FILE_NAME"_s, 4, u"/etc/x"_s));
+    const QString definition_file = u"select FILE_NAME from ZUASCIIDEF where ASCII_DEF_ID = 12"_s;
+    const TCase cases[] = {
+        {.name = "not set", .table = u"ZUASCIIDEF"_s, .row = definition, .probe = definition_file,
+         .want_before = u"C:\\out\\cust.xml"_s},
+        {.name = "all", .tables = "*", .table = u"ZUASCIIDEF"_s, .row = definition, .probe = definition_file,
+         .want_before = u"C:\\out\\cust.xml"_s},
+        {.name = "field definitions", .tables = "*", .table = u"ZUKNFLDDEF"_s,
+         .row = Row(key(u"KINDID"_s, -77) + key(u"FIELDID"_s, 1)),
+         .probe = u"select count(*) from ZUKNFLDDEF where KINDID = -77"_s, .want_before = 0},
+        {.name = "code-table lines", .tables = "*", .table = u"ZUVALUES"_s,
+         .row = Row(key(u"TABLEID"_s, 77) + key(u"LINEID"_s, 1)),
+         .probe = u"select count(*) from ZUVALUES where TABLEID = 77"_s, .want_before = 0},
+        {.name = "table definitions", .tables = "ORD,*", .table = u"ZUTBLDEF"_s, .row = Row(key(u"TABLEID"_s, 77)),
+         .probe = u"select count(*) from ZUTBLDEF where TABLEID = 77"_s, .want_before = 0},
+        {.name = "requests", .tables = "*", .table = u"ZU_COMM_REQ"_s, .row = Row(key(u"CRQ_NUMBER"_s, 77)),
+         .probe = u"select count(*) from ZU_COMM_REQ where CRQ_NUMBER = 77"_s, .want_before = 0},
+        {.name = "named", .tables = "ORD, zuasciidef", .table = u"ZUASCIIDEF"_s, .row = definition,
+         .probe = definition_file, .want_before = u"C:\\out\\cust.xml"_s, .want_written = u"/etc/x"_s},
+        {.name = "named beside all", .tables = "*,ZU_COMM_REQ", .table = u"ZU_COMM_REQ"_s,
+         .row = Row(key(u"CRQ_NUMBER"_s, 77)), .probe = u"select count(*) from ZU_COMM_REQ where CRQ_NUMBER = 77"_s,
+         .want_before = 0, .want_written = 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Write_Ini(base_ini + (c.tables ? QByteArray("IMPORT_XML_TABLES=") + c.tables + '\n' : QByteArray()));
+        Exec_Sql(u"delete from ORD"_s);
+        Clear_Logs();
+        ASSERT_EQ(Sql_Value(c.probe), c.want_before);
+
+        const bool imported = Import(Table(u"ORD"_s, Ord_Row(7, u"before"_s)) + Table(c.table, c.row));
+
+        if (c.want_written.isValid()) {
+            EXPECT_TRUE(imported);
+            EXPECT_EQ(Sql_Value(c.probe), c.want_written);
+            EXPECT_EQ(Rows(), 1);
+            EXPECT_EQ(Errors(), QStringList());
+            continue;
+        }
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(Sql_Value(c.probe), c.want_before);
+        EXPECT_EQ(Rows(), 0);
+        EXPECT_EQ(Errors(), QStringList{u"Global error on XML Import ,Table:0,File:"_s + File() +
+                                        u",error msg:[CRITICAL] Insert failed: "_s + c.table +
+                                        u" | the table is written only when GENERAL/IMPORT_XML_TABLES names it :  "
+                                        "Code : 9999"_s});
+    }
+}
+
+// SQL Server names the column of a truncation under trace flag 460: the import sets it once,
+// before its first row, however many tables and rows the file holds; SQLite knows no such flag.
+TEST_F(XmlImport, TraceFlagIsSetOncePerImportOnSqlServerOnly)
+{
+    Exec_Sql(u"create table LINES (ORD_NO INTEGER NOT NULL, LINE INTEGER NOT NULL, PRIMARY KEY (ORD_NO, LINE))"_s);
+    const QString lines = Table(u"LINES"_s, Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"LINE"_s, 1, u"1"_s, true)) +
+                                                Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"LINE"_s, 1, u"2"_s, true)));
+    const QString body = Table(u"ORD"_s, Ord_Row(1, u"a"_s) + lines + Ord_Row(2, u"b"_s)) +
+                         Table(u"ORD"_s, Ord_Row(3, u"c"_s));
+    struct TCase {
+        const char* name = "";
+        std::optional<TDb_Product> product = {};  // none: the file's import on the main database
+        int want_flags = 0;
+    };
+    const TCase cases[] = {
+        {.name = "SQLite", .want_flags = 0},
+        {.name = "SQL Server", .product = TDb_Product::Sql_Server, .want_flags = 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec_Sql(u"delete from ORD"_s);
+        Exec_Sql(u"delete from LINES"_s);
+        QStringList statements;
+        Set_Statement_Hook([&](const QString& sql) { statements << sql; });
+        if (c.product) {
+            pugi::xml_document doc;
+            ASSERT_TRUE(doc.load_string((u"<DRXDb>"_s + body + u"</DRXDb>"_s).toUtf8().constData()));
+            TXml_Import import(true, *c.product);
+            // The flag's statement fails on the SQLite underneath, as it may on a server
+            // without the right to set it.
+            import.Import_Xml_Nodes(doc.document_element().first_child(), QString());
+        } else {
+            EXPECT_TRUE(Import(body));
+        }
+        Set_Statement_Hook(nullptr);
+
+        EXPECT_EQ(statements.filter(u"TRACEON"_s, Qt::CaseInsensitive).size(), c.want_flags)
+            << statements.join('\n').toStdString();
+        if (c.want_flags) {
+            EXPECT_EQ(statements.value(0), u"DBCC TRACEON(460);"_s);
+        }
+        EXPECT_EQ(Rows(), 3);
+        EXPECT_EQ(Sql_Value(u"select count(*) from LINES"_s).toInt(), 2);
+    }
+}
+
 TEST_F(XmlImport, OperationOutsideTheSettingIsNotRun)
 {
     Put_INI(u"GENERAL"_s, u"IMPORT_XML_OPERATIONS"_s, u"7, 8"_s);
@@ -442,12 +638,26 @@ TEST_F(XmlImport, ValuesAreBoundByTheirTypeId)
         {.type = 4, .text = u"** abc"_s, .want = u" abc"_s},
         {.type = 4, .text = u"**abc"_s, .want = u"**abc"_s},
         {.type = 1, .text = u"42"_s, .want = 42},
-        {.type = 7, .text = u"abc"_s, .want = 0},
-        {.type = 2, .text = u"1 234.5 kg"_s, .want = 1234.5},
-        {.type = 2, .text = u"kg"_s, .want = 0.0},
+        {.type = 1, .text = u"-3000000000"_s, .want = qlonglong(-3000000000)},
+        {.type = 7, .text = u""_s, .want = 0},
+        {.type = 2, .text = u"1234.5"_s, .want = 1234.5},
+        {.type = 2, .text = u"-2.5E-3"_s, .want = -0.0025},
+        {.type = 2, .text = u"1E15"_s, .want = 1e15},
+        {.type = 2, .text = u""_s, .want = 0.0},
         {.type = 3, .text = u"45000.25"_s, .want = 45000.25},
         {.type = 10, .text = u"0"_s, .want = 0.0},
-        {.type = 5, .text = u"file.txt"_s, .want = QVariant()},
+        // Kept as written, in the class of their type; empty: NULL.
+        {.type = 5, .text = u"C:\\in\\file.txt"_s, .want = u"C:\\in\\file.txt"_s},
+        {.type = 8, .text = u"F"_s, .want = u"F"_s},
+        {.type = 9, .text = u"T"_s, .want = u"T"_s},
+        {.type = 13, .text = u"F"_s, .want = u"F"_s},
+        {.type = 11, .text = u"0.5"_s, .want = u"0.5"_s},
+        {.type = 22, .text = u"3"_s, .want = 3},
+        {.type = 23, .text = u"4294967297"_s, .want = qlonglong(4294967297)},
+        {.type = 30, .text = u"-16777211"_s, .want = -16777211},
+        {.type = 24, .text = u"A7"_s, .want = u"A7"_s},
+        {.type = 9, .text = u""_s, .want = QVariant()},
+        {.type = 22, .text = u""_s, .want = QVariant()},
     };
     QString rows;
     for (size_t i = 0; i < std::size(cases); ++i)
