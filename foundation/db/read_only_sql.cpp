@@ -92,6 +92,27 @@ bool Reads_Only_By_Its_Words(const QString& sql)
     return !first;
 }
 
+// The first word outside comments and opening brackets is SELECT or WITH: a query, not a
+// PRAGMA that sets the connection up and answers with a row.
+bool Begins_As_Query(const QString& sql)
+{
+    const int n = static_cast<int>(sql.size());
+    int i = 0;
+    while (i < n) {
+        if (const int end = Sql_Comment_End(sql, i); end > i) {
+            i = end;
+        } else if (sql[i].isSpace() || sql[i] == u'(') {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    int end = i;
+    while (end < n && Is_Word_Char(sql[end])) ++end;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    return word.compare(u"SELECT"_s, Qt::CaseInsensitive) == 0 || word.compare(u"WITH"_s, Qt::CaseInsensitive) == 0;
+}
+
 // The result columns of a prepared ODBC statement; -1 when the driver does not tell.
 int Odbc_Result_Columns(const QSqlQuery& q)
 {
@@ -114,7 +135,8 @@ void Check_Read_Only_Sql(TDRXCustomConnection& connection, const QString& sql, c
         QString error;
         const TSqlite_Stmt stmt = Sqlite_Prepare(db, sql, error);
         if (!stmt) return;  // its run fails the same way
-        if (!sqlite3_stmt_readonly(stmt.get()) || sqlite3_column_count(stmt.get()) == 0) Refuse(name, sql);
+        if (!Begins_As_Query(sql) || !sqlite3_stmt_readonly(stmt.get()) || sqlite3_column_count(stmt.get()) == 0)
+            Refuse(name, sql);
         return;
     }
     if (!Reads_Only_By_Its_Words(sql)) Refuse(name, sql);
