@@ -40,6 +40,8 @@ bool Is_Writing_Word(QStringView word)
         u"SET"_s,      u"DECLARE"_s, u"BEGIN"_s,    u"COMMIT"_s,  u"ROLLBACK"_s,    u"SAVE"_s,     u"BULK"_s,
         u"OPENROWSET"_s, u"OPENQUERY"_s, u"OPENDATASOURCE"_s, u"RECONFIGURE"_s,
         u"ATTACH"_s,   u"DETACH"_s,  u"PRAGMA"_s,   u"VACUUM"_s,
+        // SQL Server runs these behind a query without a ";" (ENABLE/DISABLE TRIGGER).
+        u"TRIGGER"_s,  u"CHECKPOINT"_s, u"SETUSER"_s, u"REVERT"_s, u"UPDATETEXT"_s, u"WRITETEXT"_s,
     };
     for (const QString& w : words)
         if (word.compare(w, Qt::CaseInsensitive) == 0) return true;

@@ -82,5 +82,19 @@ TEST_P(ReadOnlySql, QueryIsCheckedAndBrokenTextIsLeftToItsRun)
     EXPECT_EQ(Sql_Value(u"select count(*) from ZU_BR_PL"_s).toInt(), 1);
 }
 
+// On ODBC the statement is only prepared: a writing statement that SQL Server runs behind a
+// query without a ";" is refused by its words.
+TEST(ReadOnlySqlOdbc, WritingStatementBehindAQueryIsRefusedByItsWords)
+{
+    TDb_Env env(TDb_Path::Odbc);
+    for (const QString& sql : {u"select B_P_NUM from ZU_BR_PL disable trigger all on ZU_BR_PL"_s,
+                               u"select B_P_NUM from ZU_BR_PL checkpoint"_s,
+                               u"select B_P_NUM from ZU_BR_PL setuser 'dbo'"_s,
+                               u"select B_P_NUM from ZU_BR_PL writetext ZU_BR_PL.B_P_NAME 0x01 'x'"_s}) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_THROW(Check_Read_Only_Sql(*Main_Db_Object, sql, u"table 60"_s), EDb_Error);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ReadOnlySql, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
