@@ -48,6 +48,22 @@ bool Is_Writing_Word(QStringView word)
     return false;
 }
 
+// Quoted_Text_End, where a bracketed name ends as SQL Server reads it: "]]" stands for "]".
+int Quoted_Or_Name_End(const QString& sql, int pos)
+{
+    if (sql[pos] != u'[') return Quoted_Text_End(sql, pos);
+    const int n = static_cast<int>(sql.size());
+    for (int k = pos + 1; k < n; ++k) {
+        if (sql[k] != u']') continue;
+        if (k + 1 < n && sql[k + 1] == u']') {
+            ++k;
+            continue;
+        }
+        return k + 1;
+    }
+    return n;
+}
+
 // The words of the text outside quoted texts, bracketed names and comments: it begins with
 // SELECT or WITH, holds no writing word and no second statement.
 bool Reads_Only_By_Its_Words(const QString& sql)
@@ -57,7 +73,7 @@ bool Reads_Only_By_Its_Words(const QString& sql)
     bool ended = false;  // a ";" ended the statement
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
-        if (const int end = Quoted_Text_End(sql, i); end > i) {
+        if (const int end = Quoted_Or_Name_End(sql, i); end > i) {
             if (ended || first) return false;
             i = end;
             continue;

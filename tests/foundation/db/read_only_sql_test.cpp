@@ -90,7 +90,9 @@ TEST(ReadOnlySqlOdbc, WritingStatementBehindAQueryIsRefusedByItsWords)
     for (const QString& sql : {u"select B_P_NUM from ZU_BR_PL disable trigger all on ZU_BR_PL"_s,
                                u"select B_P_NUM from ZU_BR_PL checkpoint"_s,
                                u"select B_P_NUM from ZU_BR_PL setuser 'dbo'"_s,
-                               u"select B_P_NUM from ZU_BR_PL writetext ZU_BR_PL.B_P_NAME 0x01 'x'"_s}) {
+                               u"select B_P_NUM from ZU_BR_PL writetext ZU_BR_PL.B_P_NAME 0x01 'x'"_s,
+                               // "]]" stands for "]" inside a bracketed name: the quote is part of it.
+                               u"select B_P_NUM as [a]]'] delete from ZU_BR_PL --'"_s}) {
         SCOPED_TRACE(sql.toStdString());
         EXPECT_THROW(Check_Read_Only_Sql(*Main_Db_Object, sql, u"table 60"_s), EDb_Error);
     }
