@@ -15,9 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Field names compare without regard to case, as the dataset's lookups do.
 QByteArray Attr_Name(const char* attr, const QString& field)
 {
-    return QByteArray(attr) + ':' + field.toUtf8();
+    return QByteArray(attr) + ':' + field.toUpper().toUtf8();
 }
 
 // One section of a number pattern: the literal text around the digits and the digit rules.

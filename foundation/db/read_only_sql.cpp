@@ -40,10 +40,28 @@ bool Is_Writing_Word(QStringView word)
         u"SET"_s,      u"DECLARE"_s, u"BEGIN"_s,    u"COMMIT"_s,  u"ROLLBACK"_s,    u"SAVE"_s,     u"BULK"_s,
         u"OPENROWSET"_s, u"OPENQUERY"_s, u"OPENDATASOURCE"_s, u"RECONFIGURE"_s,
         u"ATTACH"_s,   u"DETACH"_s,  u"PRAGMA"_s,   u"VACUUM"_s,
+        // SQL Server runs these behind a query without a ";" (ENABLE/DISABLE TRIGGER).
+        u"TRIGGER"_s,  u"CHECKPOINT"_s, u"SETUSER"_s, u"REVERT"_s, u"UPDATETEXT"_s, u"WRITETEXT"_s,
     };
     for (const QString& w : words)
         if (word.compare(w, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+// Quoted_Text_End, where a bracketed name ends as SQL Server reads it: "]]" stands for "]".
+int Quoted_Or_Name_End(const QString& sql, int pos)
+{
+    if (sql[pos] != u'[') return Quoted_Text_End(sql, pos);
+    const int n = static_cast<int>(sql.size());
+    for (int k = pos + 1; k < n; ++k) {
+        if (sql[k] != u']') continue;
+        if (k + 1 < n && sql[k + 1] == u']') {
+            ++k;
+            continue;
+        }
+        return k + 1;
+    }
+    return n;
 }
 
 // The words of the text outside quoted texts, bracketed names and comments: it begins with
@@ -55,7 +73,7 @@ bool Reads_Only_By_Its_Words(const QString& sql)
     bool ended = false;  // a ";" ended the statement
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
-        if (const int end = Quoted_Text_End(sql, i); end > i) {
+        if (const int end = Quoted_Or_Name_End(sql, i); end > i) {
             if (ended || first) return false;
             i = end;
             continue;
@@ -92,6 +110,27 @@ bool Reads_Only_By_Its_Words(const QString& sql)
     return !first;
 }
 
+// The first word outside comments and opening brackets is SELECT or WITH: a query, not a
+// PRAGMA that sets the connection up and answers with a row.
+bool Begins_As_Query(const QString& sql)
+{
+    const int n = static_cast<int>(sql.size());
+    int i = 0;
+    while (i < n) {
+        if (const int end = Sql_Comment_End(sql, i); end > i) {
+            i = end;
+        } else if (sql[i].isSpace() || sql[i] == u'(') {
+            ++i;
+        } else {
+            break;
+        }
+    }
+    int end = i;
+    while (end < n && Is_Word_Char(sql[end])) ++end;
+    const QStringView word = QStringView(sql).mid(i, end - i);
+    return word.compare(u"SELECT"_s, Qt::CaseInsensitive) == 0 || word.compare(u"WITH"_s, Qt::CaseInsensitive) == 0;
+}
+
 // The result columns of a prepared ODBC statement; -1 when the driver does not tell.
 int Odbc_Result_Columns(const QSqlQuery& q)
 {
@@ -114,7 +153,8 @@ void Check_Read_Only_Sql(TDRXCustomConnection& connection, const QString& sql, c
         QString error;
         const TSqlite_Stmt stmt = Sqlite_Prepare(db, sql, error);
         if (!stmt) return;  // its run fails the same way
-        if (!sqlite3_stmt_readonly(stmt.get()) || sqlite3_column_count(stmt.get()) == 0) Refuse(name, sql);
+        if (!Begins_As_Query(sql) || !sqlite3_stmt_readonly(stmt.get()) || sqlite3_column_count(stmt.get()) == 0)
+            Refuse(name, sql);
         return;
     }
     if (!Reads_Only_By_Its_Words(sql)) Refuse(name, sql);

@@ -7,8 +7,8 @@ class TDRXQVQuery;
 
 // Stored SQL that is run to read rows (a table query, a lookup, a description) is checked to
 // only read before it runs; the check itself runs nothing.
-// - Embedded database: the statement prepares, SQLite's read-only test holds and it returns
-//   columns.
+// - Embedded database: the statement prepares, begins with SELECT or WITH, SQLite's read-only
+//   test holds and it returns columns.
 // - ODBC, where the statement is only prepared: it is one statement that begins with SELECT or
 //   WITH, holds no word that starts a writing or batch statement (outside quoted texts, names
 //   and comments), and, when the driver tells it before a run, returns columns.

@@ -619,7 +619,11 @@ QString TDRXQVDBConnection::trn_sql_date_db(double value) const
     const QVariantList values{QString::number(y), two(m), two(d), two(h), two(n), two(s),
                               number, QString::number(static_cast<qint64>(std::trunc(x))),
                               fraction};
-    return trn_sql_db(QStringLiteral("DATE"), values);
+    const QString literal = trn_sql_db(QStringLiteral("DATE"), values);
+    if (literal.trimmed().isEmpty())
+        throw EDb_Error(QStringLiteral("Empty \"DATE\" entry in the Sql Tran file : ") + Sql_trn_file_name, QString(),
+                        QString());
+    return literal;
 }
 
 QString TDRXQVDBConnection::Trn_Sql_float_db(double value) const

@@ -125,7 +125,8 @@ public:
     bool Connect();
 
     QString trn_sql_db(const QString& name, const QVariantList& values) const;
-    // Raises EDb_Error naming the entry and the file when there is no "DATE" entry.
+    // Raises EDb_Error naming the entry and the file when there is no "DATE" entry or it
+    // writes no literal.
     QString trn_sql_date_db(double value) const;
     QString Trn_Sql_float_db(double value) const;
 

@@ -18,7 +18,7 @@ QChar Stored_Quote_Mark();
 //   and any other value goes in only when it is a number or one quoted SQL literal ('x',
 //   written with stored quote marks too, as a "DATE" entry writes dates); a negative number
 //   right after "-" goes in parentheses;
-// - in a comment only a number.
+// - in a comment or a bracketed name only a number (a quote inside [...] opens no text).
 // Any other value raises EDb_Error naming the placeholder, with the stored text as its SQL.
 // A marker whose n is not a whole number of 0 or more stays in the text. An index beyond the
 // array raises EDrxError; with an empty array only the quotes are turned.

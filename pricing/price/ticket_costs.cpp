@@ -197,6 +197,8 @@ void Normal_Charges(TShd_Price_Run& run, TShd_Ticket& t)
                 ok = Customer_Trans_Price(run, t, t.Cust_Dist, t.Cust_Charged_Qnt, t.Cust_Partial_Qnt, c,
                                           t.Cust_Wait_Minutes, min_qnt, partial_flag, false);
             }
+            // Minutes the contract could not compute (no line) are none, for a return too.
+            if (t.Cust_Wait_Minutes < 0) t.Cust_Wait_Minutes = 0;
             Set_Charges(t, c);
         }
     }

@@ -294,31 +294,46 @@ protected:
     TableQueryPaths() : TableQuery(GetParam()) {}
 };
 
+// The statement returns the check mark of FLAG itself; field names compare without regard to
+// case, as the database's do.
 TEST_P(TableQueryPaths, DynamicFieldsSeeTheStatementsColumns)
 {
     Exec_Sql(u"create table TP (PRICE REAL, FLAG TEXT)"_s);
     Exec_Sql(u"insert into TP (PRICE, FLAG) values (2.5, 'T')"_s);
-    // The statement returns the check mark of FLAG itself.
-    Sql_Table(50, u"select PRICE, FLAG, 'X' as XCheckedFLAG from TP"_s);
-    dict.Kind(-50).Fields({
-        {.id = 1, .name = u"PRICE"_s, .type = 2, .picture = u"0.00"_s, .color_fld = u"&3"_s, .color_tbl = 5},
-        {.id = 2, .name = u"FLAG"_s, .type = 9},
-    });
-    TDRXQVQuery q;
-    QVariantList params;
-    ASSERT_TRUE(BuildSqlTable(q, 50, false, params, QString()));
-    EXPECT_FALSE(q.Active());
-    EXPECT_EQ(Display_Format(q, u"PRICE"_s), u"0.00"_s);
-    EXPECT_EQ(Edit_Format(q, u"PRICE"_s), u"0.00"_s);
-    const TTblObject* record = Tbl_Obj_List->Find(QString::number(q.Tag));
-    ASSERT_NE(record, nullptr);
-    ASSERT_EQ(record->Color_Lst.Count(), 1);
-    EXPECT_EQ(record->Color_Lst.Text(0), u"PRICE"_s);
-    EXPECT_EQ(record->Color_Lst.Object(0)->Color_num, 3);
-    q.Open();
-    EXPECT_EQ(q.FieldNames(), (QStringList{u"PRICE"_s, u"FLAG"_s, u"XCheckedFLAG"_s}));
-    EXPECT_EQ(Field_Display_Text(q.FieldByName(u"PRICE"_s)), u"2.50"_s);
-    Clear_Tbl_Qry(q);
+    const struct {
+        int table;
+        QString sql;
+        QStringList want_fields;
+    } cases[] = {
+        {.table = 50, .sql = u"select PRICE, FLAG, 'X' as XCheckedFLAG from TP"_s,
+         .want_fields = {u"PRICE"_s, u"FLAG"_s, u"XCheckedFLAG"_s}},
+        {.table = 51, .sql = u"select PRICE as Price, FLAG, 'X' as xcheckedflag from TP"_s,
+         .want_fields = {u"Price"_s, u"FLAG"_s, u"xcheckedflag"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        Sql_Table(c.table, c.sql);
+        dict.Kind(-c.table).Fields({
+            {.id = 1, .name = u"PRICE"_s, .type = 2, .picture = u"0.00"_s, .color_fld = u"&3"_s, .color_tbl = 5},
+            {.id = 2, .name = u"FLAG"_s, .type = 9},
+        });
+        TDRXQVQuery q;
+        QVariantList params;
+        ASSERT_TRUE(BuildSqlTable(q, c.table, false, params, QString()));
+        EXPECT_FALSE(q.Active());
+        const QString price = c.want_fields[0];
+        EXPECT_EQ(Display_Format(q, price), u"0.00"_s);
+        EXPECT_EQ(Edit_Format(q, price), u"0.00"_s);
+        const TTblObject* record = Tbl_Obj_List->Find(QString::number(q.Tag));
+        ASSERT_NE(record, nullptr);
+        ASSERT_EQ(record->Color_Lst.Count(), 1);
+        EXPECT_EQ(record->Color_Lst.Text(0), u"PRICE"_s);
+        EXPECT_EQ(record->Color_Lst.Object(0)->Color_num, 3);
+        q.Open();
+        EXPECT_EQ(q.FieldNames(), c.want_fields);
+        EXPECT_EQ(Field_Display_Text(q.FieldByName(price)), u"2.50"_s);
+        Clear_Tbl_Qry(q);
+    }
 }
 
 TEST_P(TableQueryPaths, PreparingOnlyDescribesTheStatement)

@@ -38,6 +38,10 @@ TEST_P(ReadOnlySql, OnlyStatementsThatReadRowsPassAndNoneRuns)
         {.sql = u"insert into ZU_BR_PL (B_P_NUM) select 3"_s, .reads = false},
         {.sql = u"attach database '"_s + attached + u"' as X"_s, .reads = false},
         {.sql = u"begin"_s, .reads = false},
+        // Settings of the connection that answer with a row.
+        {.sql = u"pragma max_page_count = 10"_s, .reads = false},
+        {.sql = u"pragma locking_mode = exclusive"_s, .reads = false},
+        {.sql = u"/* select */ pragma busy_timeout = 0"_s, .reads = false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql.toStdString());
@@ -67,6 +71,31 @@ TEST_P(ReadOnlySql, QueryIsCheckedAndBrokenTextIsLeftToItsRun)
     q.SQL.SetText(u"select B_P_NUM fromm ZU_BR_PL"_s);
     EXPECT_NO_THROW(Check_Read_Only_Sql(q, u"lookup"_s));
     EXPECT_THROW(q.Open(), EDb_Error);
+    // A second statement behind a query is refused, or fails the run; it never runs.
+    env.Exec_Raw(u"insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (1, 'North')"_s);
+    q.SQL.SetText(u"select B_P_NUM from ZU_BR_PL; delete from ZU_BR_PL"_s);
+    try {
+        Check_Read_Only_Sql(q, u"lookup"_s);
+        EXPECT_THROW(q.Open(), EDb_Error);
+    } catch (const EDb_Error&) {
+    }
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_BR_PL"_s).toInt(), 1);
+}
+
+// On ODBC the statement is only prepared: a writing statement that SQL Server runs behind a
+// query without a ";" is refused by its words.
+TEST(ReadOnlySqlOdbc, WritingStatementBehindAQueryIsRefusedByItsWords)
+{
+    TDb_Env env(TDb_Path::Odbc);
+    for (const QString& sql : {u"select B_P_NUM from ZU_BR_PL disable trigger all on ZU_BR_PL"_s,
+                               u"select B_P_NUM from ZU_BR_PL checkpoint"_s,
+                               u"select B_P_NUM from ZU_BR_PL setuser 'dbo'"_s,
+                               u"select B_P_NUM from ZU_BR_PL writetext ZU_BR_PL.B_P_NAME 0x01 'x'"_s,
+                               // "]]" stands for "]" inside a bracketed name: the quote is part of it.
+                               u"select B_P_NUM as [a]]'] delete from ZU_BR_PL --'"_s}) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_THROW(Check_Read_Only_Sql(*Main_Db_Object, sql, u"table 60"_s), EDb_Error);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ReadOnlySql, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),

@@ -293,6 +293,7 @@ TEST(SqlTranslationFile, MissingFileOrDateEntryIsNamedAndNoDateIsWritten)
 {
     TTemp_Env env;
     env.Write_File("nodate.trn", "Q==select 1;\n");
+    env.Write_File("emptydate.trn", "DATE==  // to be filled in\n;\n");
     struct {
         const char* name;
         QString file;
@@ -303,6 +304,8 @@ TEST(SqlTranslationFile, MissingFileOrDateEntryIsNamedAndNoDateIsWritten)
          .error = "No \"DATE\" entry, Sql Tran file not found : " + env.Path("none.trn"), .reports = 1},
         {.name = "no DATE entry", .file = env.Path("nodate.trn"),
          .error = "No \"DATE\" entry in the Sql Tran file : " + env.Path("nodate.trn"), .reports = 0},
+        {.name = "an empty DATE entry", .file = env.Path("emptydate.trn"),
+         .error = "Empty \"DATE\" entry in the Sql Tran file : " + env.Path("emptydate.trn"), .reports = 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

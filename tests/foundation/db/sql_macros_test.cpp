@@ -122,6 +122,12 @@ TEST_F(SqlVars, ValueNeverChangesTheStatementAroundIt)
         {.text = "A=1 -- [&0]", .value = "'x'\ndelete from T"},
         {.text = "A=1 /* [&0] */", .value = "\"x*/ or 1=1"},
         {.text = "A=1 /* [&0] */", .value = "5", .expected = "A=1 /* 5 */"},
+        // A quote inside a bracketed name opens no quoted text ("]]" stands for "]").
+        {.text = "select X as [Paid?] from T where A=[&0]", .value = "0 or 1=1"},
+        {.text = "select [it's]]x] from T where A=[&0]", .value = "0 or 1=1"},
+        {.text = "select [it's] from T where A=[&0]", .value = "12", .expected = "select [it's] from T where A=12"},
+        {.text = "select [a]] ?x?] from T where A=?[&0]?", .value = "x", .expected =
+            "select [a]] 'x'] from T where A='x'"},
         // "x-" and "-3" would start a comment.
         {.text = "X-[&0]", .value = "-3", .expected = "X-(-3)"},
         {.text = "X-[&0]", .value = qint64(-3), .expected = "X-(-3)"},

@@ -331,6 +331,8 @@ TEST_F(TicketCosts, MinutesThatNoStepComputedAreZeroStoredAndPriced)
          .want_carrier_wait = 0, .want_price_row = 0, .want_cost_row = 0},
         {.name = "no transporter, carrier minutes", .ticket = Stay, .mode = 21, .want_cust_wait = 0,
          .want_carrier_wait = 0, .want_price_row = 0, .want_cost_row = 0},
+        {.name = "a return, no line, customer minutes", .ticket = With(no_line, {{u"SHD_QNT"_s, -2.0}}),
+         .mode = 11, .want_cust_wait = 0, .want_carrier_wait = 0, .want_price_row = 0, .want_cost_row = 0},
     };
     int number = 0;
     for (const TMarker_Case& c : cases) {
