@@ -166,9 +166,13 @@ int64_t Str_To_Int64_Def(const QString& text, int64_t def)
 
 bool Try_Str_To_Float(const QString& text, double& result)
 {
+    return Try_Str_To_Float(text, Format_Settings().DecimalSeparator, result);
+}
+
+bool Try_Str_To_Float(const QString& text, QChar sep, double& result)
+{
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
-    const QChar sep = Format_Settings().DecimalSeparator;
     auto is_digit = [](QChar c) { return c >= '0' && c <= '9'; };
     // The text is rewritten with "." and read by std::from_chars, which never looks at the locale.
     QByteArray c;

@@ -21,7 +21,6 @@
 #include <QRegularExpression>
 #include <QVariantList>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -63,13 +62,14 @@ bool Operation_Allowed(int id)
 }
 
 // A number as the exchange files write it: "." as decimal separator, an optional exponent,
-// finite. Raises the platform's conversion error otherwise.
+// finite; one below the smallest double is 0, as the platform reads it. Raises the platform's
+// conversion error otherwise.
 double Exchange_Float(const QString& text)
 {
     static const QRegularExpression number(u"^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?$"_s);
-    bool ok = false;
-    const double value = number.match(text).hasMatch() ? text.toDouble(&ok) : 0;  // toDouble ignores the locale
-    if (!ok || !std::isfinite(value)) throw EDrxError(u"'"_s + text + u"' is not a valid floating point value"_s);
+    double value = 0;
+    if (!number.match(text).hasMatch() || !Try_Str_To_Float(text, u'.', value))
+        throw EDrxError(u"'"_s + text + u"' is not a valid floating point value"_s);
     return value;
 }
 

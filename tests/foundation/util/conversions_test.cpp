@@ -160,3 +160,23 @@ TEST_P(Numbers, TextToFloatWithTheSeparatorOfTheFormatSettings)
     }
     Reset_Format_Settings();
 }
+
+// The separator given, whatever the format settings say (files that always carry ".").
+TEST_P(Numbers, TextToFloatWithAGivenSeparator)
+{
+    Format_Settings().DecimalSeparator = QLatin1Char(',');
+    struct TCase { const char* text; bool ok; double value = 0; };
+    const TCase cases[] = {
+        {.text = "7.5", .ok = true, .value = 7.5},
+        {.text = "-2.5E-3", .ok = true, .value = -0.0025},
+        {.text = "1e-400", .ok = true, .value = 0},
+        {.text = "7,5", .ok = false},
+        {.text = "1e400", .ok = false},
+    };
+    for (const TCase& c : cases) {
+        double v = -1;
+        EXPECT_EQ(Try_Str_To_Float(QString::fromLatin1(c.text), QLatin1Char('.'), v), c.ok) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
+    }
+    Reset_Format_Settings();
+}

@@ -370,6 +370,10 @@ TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
          .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"9223372036854775808"_s, true) +
                                             Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
          .want_message = u"'9223372036854775808' is not a valid integer value"_s},
+        {.name = "key that 64 bits would wrap round to 4",
+         .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"18446744073709551620"_s, true) +
+                                            Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
+         .want_message = u"'18446744073709551620' is not a valid integer value"_s},
         {.name = "TypeId no number",
          .body = Table(u"ORD"_s, good + Row(u"<ORD_NO TypeId=\"x\">3</ORD_NO>"_s)),
          .want_message = u"'x' is not a valid integer value"_s},
@@ -643,6 +647,7 @@ TEST_F(XmlImport, ValuesAreBoundByTheirTypeId)
         {.type = 2, .text = u"1234.5"_s, .want = 1234.5},
         {.type = 2, .text = u"-2.5E-3"_s, .want = -0.0025},
         {.type = 2, .text = u"1E15"_s, .want = 1e15},
+        {.type = 2, .text = u"1e-400"_s, .want = 0.0},  // below the smallest double, as the platform reads it
         {.type = 2, .text = u""_s, .want = 0.0},
         {.type = 3, .text = u"45000.25"_s, .want = 45000.25},
         {.type = 10, .text = u"0"_s, .want = 0.0},
