@@ -310,7 +310,13 @@ QByteArray Xml_Utf8(const QString& text)
 
 QString Xml_Node_Text(const pugi::xml_node& node)
 {
-    return Xml_Text(node.text().get()).trimmed();
+    // XML white space only: a no-break space is part of the text.
+    const QString text = Xml_Text(node.text().get());
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    qsizetype from = 0, to = text.size();
+    while (from < to && blank(text[from])) ++from;
+    while (to > from && blank(text[to - 1])) --to;
+    return text.mid(from, to - from);
 }
 
 pugi::xml_attribute Xml_Attribute_At(const pugi::xml_node& node, int index)

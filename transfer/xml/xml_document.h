@@ -37,7 +37,7 @@ bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& er
 QString Xml_Text(const char* utf8);
 QByteArray Xml_Utf8(const QString& text);
 
-// An element's text as the reader sees it: without surrounding white space.
+// An element's text as the reader sees it: without surrounding white space (blank, TAB, CR, LF).
 QString Xml_Node_Text(const pugi::xml_node& node);
 
 // The attribute at a 0-based position (an empty attribute when there are fewer).

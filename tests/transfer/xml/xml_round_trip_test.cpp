@@ -139,6 +139,8 @@ TEST_F(XmlRoundTrip, TextsWithLineBreaksAndControlCharactersComeBackInEveryEncod
         {.stored = u"a\r\nb\u0001c"_s, .imported = u"a\r\nbc"_s},
         {.stored = u"x\ty\nz\u001Fw"_s, .imported = u"x\ty\nzw"_s},
         {.stored = u"\u05E9\u05DC\u05D5\u05DD \u03B1\r"_s, .imported = u"\u05E9\u05DC\u05D5\u05DD \u03B1"_s},
+        // No-break spaces are no XML white space: kept at both ends.
+        {.stored = u"\u00A0abc\u00A0"_s, .imported = u"\u00A0abc\u00A0"_s},
     };
     QStringList imported;
     for (const auto& r : rows) imported << r.imported;
