@@ -38,19 +38,18 @@ bool Parse_Int64(const QString& text, int64_t& result, int64_t min_value, int64_
     const unsigned long long limit =
         negative ? static_cast<unsigned long long>(-(min_value + 1)) + 1
                  : static_cast<unsigned long long>(max_value);
+    // Hexadecimal texts may fill the whole width (the platform reads $FFFFFFFF as -1).
+    const unsigned long long most = base == 16 && !negative ? 2 * limit + 1 : limit;
     for (; i < n; ++i) {
         const ushort c = text[i].unicode();
-        int digit;
+        unsigned digit;
         if (c >= '0' && c <= '9') digit = c - '0';
         else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
         else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
         else return false;
+        // Tested before the product, which could wrap round past 64 bits.
+        if (acc > (most - digit) / base) return false;
         acc = acc * base + digit;
-        if (acc > limit) {
-            // Hexadecimal texts may fill the whole width (the platform reads $FFFFFFFF as -1).
-            if (base == 16 && !negative && acc <= 2 * limit + 1) continue;
-            return false;
-        }
     }
     int64_t v;
     if (base == 16 && !negative && acc > static_cast<unsigned long long>(max_value)) {
@@ -167,9 +166,13 @@ int64_t Str_To_Int64_Def(const QString& text, int64_t def)
 
 bool Try_Str_To_Float(const QString& text, double& result)
 {
+    return Try_Str_To_Float(text, Format_Settings().DecimalSeparator, result);
+}
+
+bool Try_Str_To_Float(const QString& text, QChar sep, double& result)
+{
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
-    const QChar sep = Format_Settings().DecimalSeparator;
     auto is_digit = [](QChar c) { return c >= '0' && c <= '9'; };
     // The text is rewritten with "." and read by std::from_chars, which never looks at the locale.
     QByteArray c;

@@ -35,6 +35,8 @@ int64_t Str_To_Int64_Def(const QString& text, int64_t def);
 // Text to float: blanks around, sign, digits with the decimal separator of the format
 // settings, optional exponent.
 bool Try_Str_To_Float(const QString& text, double& result);
+// The same with the given decimal separator (files that always write ".").
+bool Try_Str_To_Float(const QString& text, QChar separator, double& result);
 double Str_To_Float_Platform_Def(const QString& text, double def);
 
 // Halves to even, as the platform's Round.

@@ -249,8 +249,9 @@ bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& er
     }
     QByteArray bytes = file.readAll();
     file.close();
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    // A byte-order mark of UTF-16 decides over the declaration, as XML has it.
+    // A byte-order mark decides over the declaration, as XML has it.
+    const bool utf8_bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (utf8_bom) bytes.remove(0, 3);
     const bool utf16_le = bytes.startsWith("\xFF\xFE");
     const bool utf16_be = bytes.startsWith("\xFE\xFF");
     QString text;
@@ -264,7 +265,7 @@ bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& er
             return false;
         }
         bytes = text.toUtf8();
-    } else if (const QString declared = Declared_Encoding(bytes); !Is_Utf8_Name(declared)) {
+    } else if (const QString declared = Declared_Encoding(bytes); !utf8_bom && !Is_Utf8_Name(declared)) {
         QStringDecoder dec(declared.toLatin1().constData(), QStringConverter::Flag::Stateless);
         if (!dec.isValid()) {
             error = u"unknown encoding "_s + declared + u" in "_s + path;
@@ -277,7 +278,7 @@ bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& er
         bytes = text.toUtf8();
     } else if (QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
                !Decode_Strict(utf8, bytes, text)) {
-        if (!declared.isEmpty()) {
+        if (utf8_bom || !declared.isEmpty()) {
             error = u"not valid UTF-8: "_s + path;
             return false;
         }
@@ -309,7 +310,13 @@ QByteArray Xml_Utf8(const QString& text)
 
 QString Xml_Node_Text(const pugi::xml_node& node)
 {
-    return Xml_Text(node.text().get()).trimmed();
+    // XML white space only: a no-break space is part of the text.
+    const QString text = Xml_Text(node.text().get());
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    qsizetype from = 0, to = text.size();
+    while (from < to && blank(text[from])) ++from;
+    while (to > from && blank(text[to - 1])) --to;
+    return text.mid(from, to - from);
 }
 
 pugi::xml_attribute Xml_Attribute_At(const pugi::xml_node& node, int index)

@@ -26,8 +26,8 @@ pugi::xml_node Xml_Start_Document(pugi::xml_document& doc, const QString& encodi
 // nothing is left and an existing file stays as it was. false with the error text.
 bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QString& error, int* dropped = nullptr);
 
-// Loads a file, decoded by the encoding its declaration names (by UTF-16 when it begins with
-// that byte-order mark); without a declaration as UTF-8 when it is valid UTF-8, else in the
+// Loads a file, decoded by the encoding its declaration names (by UTF-8 or UTF-16 when it begins
+// with that byte-order mark); without a declaration as UTF-8 when it is valid UTF-8, else in the
 // ANSI code page (Ansi_Code_Page). false with the error text for a missing file, a document
 // that is not well-formed, an encoding that is not known, or bytes that the encoding does not
 // define (never read as U+FFFD).
@@ -37,7 +37,7 @@ bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& er
 QString Xml_Text(const char* utf8);
 QByteArray Xml_Utf8(const QString& text);
 
-// An element's text as the reader sees it: without surrounding white space.
+// An element's text as the reader sees it: without surrounding white space (blank, TAB, CR, LF).
 QString Xml_Node_Text(const pugi::xml_node& node);
 
 // The attribute at a 0-based position (an empty attribute when there are fewer).

@@ -14,6 +14,7 @@
 #include "foundation/log/log_files.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/conversions.h"
+#include "foundation/util/date_time.h"
 #include "foundation/util/debug_services.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/native_path.h"
@@ -21,7 +22,6 @@
 #include <QRegularExpression>
 #include <QVariantList>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -63,14 +63,24 @@ bool Operation_Allowed(int id)
 }
 
 // A number as the exchange files write it: "." as decimal separator, an optional exponent,
-// finite. Raises the platform's conversion error otherwise.
+// finite; one below the smallest double is 0, as the platform reads it. Raises the platform's
+// conversion error otherwise.
 double Exchange_Float(const QString& text)
 {
     static const QRegularExpression number(u"^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?$"_s);
-    bool ok = false;
-    const double value = number.match(text).hasMatch() ? text.toDouble(&ok) : 0;  // toDouble ignores the locale
-    if (!ok || !std::isfinite(value)) throw EDrxError(u"'"_s + text + u"' is not a valid floating point value"_s);
+    double value = 0;
+    if (!number.match(text).hasMatch() || !Try_Str_To_Float(text, u'.', value))
+        throw EDrxError(u"'"_s + text + u"' is not a valid floating point value"_s);
     return value;
+}
+
+// A time: the day fraction, as a number or as the text form of a date-time field (the format
+// settings), which the writer gives it.
+TDateTime Exchange_Time(const QString& text)
+{
+    TDateTime value = 0;
+    if (Try_Str_To_Float(text, u'.', value) || Try_Str_To_Date_Time(text, value)) return value;
+    throw EDrxError(u"'"_s + text + u"' is not a valid time"_s);
 }
 
 qint64 Exchange_Integer(const QString& text)
@@ -244,6 +254,10 @@ void TXml_Import::Bind_Xml_Row_Params(TDRXQVQuery& statement) const
             param.SetAsString(value);
             break;
         }
+        case 11:
+            if (text.isEmpty()) param.Clear();
+            else param.SetAsDateTime(Exchange_Time(text));
+            break;
         case 22:
         case 23:
         case 30:
@@ -252,7 +266,7 @@ void TXml_Import::Bind_Xml_Row_Params(TDRXQVQuery& statement) const
             else param.SetAsLargeInt(Exchange_Integer(text));
             break;
         default:
-            // The yes/no letters 'T'/'F' (8, 9, 13), file names, times and the rest as the text
+            // The yes/no letters 'T'/'F' (8, 9, 13), file names and the rest as the text
             // that was written; an empty one is NULL.
             if (text.isEmpty()) param.Clear();
             else param.SetAsString(text);

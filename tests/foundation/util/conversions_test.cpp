@@ -104,6 +104,29 @@ TEST(Conversions, TextToIntegerFollowsThePlatform)
     EXPECT_EQ(Str_To_Int_Def(QStringLiteral("x"), 5), 5);
 }
 
+// Texts beyond 64 bits fail; none wraps round to a small number.
+TEST(Conversions, TextTo64BitIntegerFailsBeyondItsWidth)
+{
+    struct TCase { const char* text; bool ok; int64_t value = 0; };
+    const TCase cases[] = {
+        {.text = "9223372036854775807", .ok = true, .value = INT64_MAX},
+        {.text = "-9223372036854775808", .ok = true, .value = INT64_MIN},
+        {.text = "4294967297", .ok = true, .value = 4294967297},
+        {.text = "$FFFFFFFFFFFFFFFF", .ok = true, .value = -1},
+        {.text = "9223372036854775808", .ok = false},
+        {.text = "-9223372036854775809", .ok = false},
+        {.text = "18446744073709551620", .ok = false},   // 2^64 + 4
+        {.text = "36893488147419103233", .ok = false},   // 2^65 + 1
+        {.text = "$10000000000000000", .ok = false},      // 2^64
+        {.text = "$FFFFFFFFFFFFFFFFF", .ok = false},
+    };
+    for (const TCase& c : cases) {
+        int64_t v = 0;
+        EXPECT_EQ(Try_Str_To_Int64(QString::fromLatin1(c.text), v), c.ok) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
+    }
+}
+
 TEST_P(Numbers, TextToFloatWithTheSeparatorOfTheFormatSettings)
 {
     struct TCase { char separator; const char* text; bool ok; double value = 0; };
@@ -133,6 +156,26 @@ TEST_P(Numbers, TextToFloatWithTheSeparatorOfTheFormatSettings)
         Format_Settings().DecimalSeparator = QLatin1Char(c.separator);
         double v = -1;
         EXPECT_EQ(Try_Str_To_Float(QString::fromLatin1(c.text), v), c.ok) << c.text;
+        if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
+    }
+    Reset_Format_Settings();
+}
+
+// The separator given, whatever the format settings say (files that always carry ".").
+TEST_P(Numbers, TextToFloatWithAGivenSeparator)
+{
+    Format_Settings().DecimalSeparator = QLatin1Char(',');
+    struct TCase { const char* text; bool ok; double value = 0; };
+    const TCase cases[] = {
+        {.text = "7.5", .ok = true, .value = 7.5},
+        {.text = "-2.5E-3", .ok = true, .value = -0.0025},
+        {.text = "1e-400", .ok = true, .value = 0},
+        {.text = "7,5", .ok = false},
+        {.text = "1e400", .ok = false},
+    };
+    for (const TCase& c : cases) {
+        double v = -1;
+        EXPECT_EQ(Try_Str_To_Float(QString::fromLatin1(c.text), QLatin1Char('.'), v), c.ok) << c.text;
         if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
     }
     Reset_Format_Settings();

@@ -177,6 +177,9 @@ TEST(XmlDocument, FileThatCannotBeReadGivesFalseWithTheReason)
          .reason = u"bytes that windows-1255 does not define"_s},
         {.name = "undeclared, neither UTF-8 nor the code page", .content = "<DRXDb>\xE0\xFF</DRXDb>",
          .reason = u"neither UTF-8 nor windows-1255"_s},
+        {.name = "UTF-8 byte-order mark, 8-bit bytes",
+         .content = "\xEF\xBB\xBF<?xml version='1.0' encoding='windows-1255'?><DRXDb>\xE0</DRXDb>",
+         .reason = u"not valid UTF-8"_s},
         {.name = "UTF-16 cut in a character", .content = QByteArray("\xFF\xFE<\0D\0/\0>", 9),
          .reason = u"not valid UTF-16"_s},
         {.name = "UTF-16 with a lone surrogate", .content = QByteArray("\xFF\xFE<\0D\0\x00\xD8/\0>\0", 12),
@@ -225,6 +228,31 @@ TEST(XmlDocument, UndeclaredFileIsUtf8WhenItIsValidElseInTheAnsiCodePage)
         EXPECT_EQ(Xml_Node_Text(doc.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X")), c.want);
     }
     Set_Ansi_Code_Page(saved);
+}
+
+// A byte-order mark decides over the declaration: a file saved as UTF-8 by an editor keeps the
+// declaration it had.
+TEST(XmlDocument, ByteOrderMarkDecidesOverTheDeclaration)
+{
+    const QByteArray declaration = "<?xml version='1.0' encoding='windows-1255'?>";
+    const QString xml = u"<DRXDb><T TblName=\"A\"><NEW_ROW><X TypeId=\"4\" IsKey=\"T\">\u05D0\u05D1</X></NEW_ROW></T></DRXDb>"_s;
+    struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {.name = "UTF-8", .content = "\xEF\xBB\xBF" + declaration + xml.toUtf8()},
+        {.name = "UTF-16", .content = QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+                                          .encode(QString::fromLatin1(declaration) + xml)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTemp_Env env;
+        env.Write_File(u"a.xml"_s, c.content);
+        pugi::xml_document doc;
+        QString error;
+        ASSERT_TRUE(Xml_Load_Document(doc, env.Path(u"a.xml"_s), error)) << error.toStdString();
+        EXPECT_EQ(Xml_Node_Text(doc.child(Xml_Root_Name).child("T").child("NEW_ROW").child("X")), u"\u05D0\u05D1"_s);
+    }
 }
 
 // A CR is written as a reference, which a reader keeps (a raw one it turns into LF); the other

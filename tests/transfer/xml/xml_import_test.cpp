@@ -5,6 +5,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/params/tables_error.h"
+#include "foundation/util/date_time.h"
 
 #include "tests/support/db_env.h"
 
@@ -364,12 +365,17 @@ TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
         {.name = "integer with a fraction",
          .body = third(1, u"12.5"_s),
          .want_message = u"'12.5' is not a valid integer value"_s},
+        {.name = "time no time", .body = third(11, u"noon"_s), .want_message = u"'noon' is not a valid time"_s},
         {.name = "code no integer", .body = third(7, u"abc"_s), .want_message = u"'abc' is not a valid integer value"_s},
         {.name = "branch no integer", .body = third(22, u"x"_s), .want_message = u"'x' is not a valid integer value"_s},
         {.name = "key beyond 64 bits",
          .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"9223372036854775808"_s, true) +
                                             Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
          .want_message = u"'9223372036854775808' is not a valid integer value"_s},
+        {.name = "key that 64 bits would wrap round to 4",
+         .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"18446744073709551620"_s, true) +
+                                            Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
+         .want_message = u"'18446744073709551620' is not a valid integer value"_s},
         {.name = "TypeId no number",
          .body = Table(u"ORD"_s, good + Row(u"<ORD_NO TypeId=\"x\">3</ORD_NO>"_s)),
          .want_message = u"'x' is not a valid integer value"_s},
@@ -643,6 +649,7 @@ TEST_F(XmlImport, ValuesAreBoundByTheirTypeId)
         {.type = 2, .text = u"1234.5"_s, .want = 1234.5},
         {.type = 2, .text = u"-2.5E-3"_s, .want = -0.0025},
         {.type = 2, .text = u"1E15"_s, .want = 1e15},
+        {.type = 2, .text = u"1e-400"_s, .want = 0.0},  // below the smallest double, as the platform reads it
         {.type = 2, .text = u""_s, .want = 0.0},
         {.type = 3, .text = u"45000.25"_s, .want = 45000.25},
         {.type = 10, .text = u"0"_s, .want = 0.0},
@@ -651,7 +658,10 @@ TEST_F(XmlImport, ValuesAreBoundByTheirTypeId)
         {.type = 8, .text = u"F"_s, .want = u"F"_s},
         {.type = 9, .text = u"T"_s, .want = u"T"_s},
         {.type = 13, .text = u"F"_s, .want = u"F"_s},
-        {.type = 11, .text = u"0.5"_s, .want = u"0.5"_s},
+        // A time: the day fraction, as a number or as the field's text form of a date-time.
+        {.type = 11, .text = u"0.5"_s, .want = 0.5},
+        {.type = 11, .text = Date_Time_To_Str(0.75), .want = 0.75},
+        {.type = 11, .text = u""_s, .want = QVariant()},
         {.type = 22, .text = u"3"_s, .want = 3},
         {.type = 23, .text = u"4294967297"_s, .want = qlonglong(4294967297)},
         {.type = 30, .text = u"-16777211"_s, .want = -16777211},

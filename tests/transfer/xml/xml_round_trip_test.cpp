@@ -72,14 +72,14 @@ protected:
 };
 
 // A table exported to a file and imported into the emptied table gives its rows again, with
-// the types, the leading blank of a text and the time of day of a date-time.
+// the types, the leading blank of a text, the time of day of a date-time and a time.
 TEST_F(XmlRoundTrip, ExportedRowsComeBackByImport)
 {
     Exec_Sql(u"create table TT (K INTEGER PRIMARY KEY, I INTEGER, F REAL, S CHAR(20) COLLATE NOCASE, "
-             "D DATETIME)"_s);
-    Exec_Sql(u"insert into TT values (1, -5, 2.25, ' lead', 45291.75)"_s);
-    Exec_Sql(u"insert into TT values (2, 0, -0.125, 'שלום', 45292)"_s);
-    Exec_Sql(u"insert into TT values (3, 2147483647, 1e-7, 'a & <b>', 0.5)"_s);
+             "D DATETIME, TM DATETIME)"_s);
+    Exec_Sql(u"insert into TT values (1, -5, 2.25, ' lead', 45291.75, 0.25)"_s);
+    Exec_Sql(u"insert into TT values (2, 0, -0.125, 'שלום', 45292, 0.5)"_s);
+    Exec_Sql(u"insert into TT values (3, 2147483647, 1e-7, 'a & <b>', 0.5, NULL)"_s);
     Define(5, 50, u"TT"_s,
            {
                {.id = 1, .name = u"K"_s, .type = 1, .is_key = u"T"_s},
@@ -87,6 +87,7 @@ TEST_F(XmlRoundTrip, ExportedRowsComeBackByImport)
                {.id = 3, .name = u"F"_s, .type = 2},
                {.id = 4, .name = u"S"_s, .type = 4},
                {.id = 5, .name = u"D"_s, .type = 10},
+               {.id = 6, .name = u"TM"_s, .type = 11},
            });
     const QStringList before = All_Rows();
     ASSERT_EQ(before.size(), 3);
@@ -138,6 +139,8 @@ TEST_F(XmlRoundTrip, TextsWithLineBreaksAndControlCharactersComeBackInEveryEncod
         {.stored = u"a\r\nb\u0001c"_s, .imported = u"a\r\nbc"_s},
         {.stored = u"x\ty\nz\u001Fw"_s, .imported = u"x\ty\nzw"_s},
         {.stored = u"\u05E9\u05DC\u05D5\u05DD \u03B1\r"_s, .imported = u"\u05E9\u05DC\u05D5\u05DD \u03B1"_s},
+        // No-break spaces are no XML white space: kept at both ends.
+        {.stored = u"\u00A0abc\u00A0"_s, .imported = u"\u00A0abc\u00A0"_s},
     };
     QStringList imported;
     for (const auto& r : rows) imported << r.imported;
