@@ -151,9 +151,12 @@ void Exec_Xml_Oper(const pugi::xml_node& operation_element)
 
 bool Is_Protected_Import_Table(const QString& table_name)
 {
-    static const QStringList named = {u"ZUVALUES"_s, u"ZU_BATCH_OPER"_s, u"ZU_BATCH_LINES"_s, u"ZU_COMM_REQ"_s};
+    // Besides the definitions: tables whose texts run as SQL or name files.
+    static const QStringList named = {u"ZUVALUES"_s,      u"ZUDATABASES"_s,  u"ZU_TBL_PARAM"_s, u"ZU_BATCH_OPER"_s,
+                                      u"ZU_BATCH_LINES"_s, u"ZU_BATCH_PARAM"_s, u"ZU_COMM_REQ"_s};
     const QString name = table_name.toUpper();
-    return (name.startsWith(u"ZU"_s) && name.endsWith(u"DEF"_s)) || named.contains(name);
+    return (name.startsWith(u"ZU"_s) && name.endsWith(u"DEF"_s)) || name.startsWith(u"ZU_QBF"_s) ||
+           named.contains(name);
 }
 
 TXml_Import::TXml_Import(bool update_on_failure, TDb_Product product)
