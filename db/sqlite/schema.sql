@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 15;
+PRAGMA user_version = 16;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -491,6 +491,22 @@ CREATE TABLE IF NOT EXISTS ZU_SUPP_DOCK (
     SPD_TRANSPORT_INCLUDED INT,
     SPD_ERP_LINK INT,
     PRIMARY KEY (SPD_PLANT, SPD_DOCKET_NO)
+);
+-- The key the supplier-docket costing addresses.
+CREATE INDEX IF NOT EXISTS ZU_SUPP_DOCK_DOCKET ON ZU_SUPP_DOCK (SPD_DOCKET_TYPE, SPD_BRANCH_NO, SPD_DOCKET_NO);
+
+-- The lines of a supplier docket (SPDL_BRANCH = SPD_BRANCH_NO, SPDL_DOCKET_NO = SPD_DOCKET_NO);
+-- SPDL_COST in hundredths.
+CREATE TABLE IF NOT EXISTS ZU_SUPP_DOCK_LINES (
+    SPDL_BRANCH INTEGER NOT NULL,
+    SPDL_DOCKET_NO INTEGER NOT NULL,
+    SPDL_LINE_NO INTEGER NOT NULL,
+    SPDL_ITEM_CODE CHAR(20) COLLATE NOCASE,
+    SPDL_QNT REAL,
+    SPDL_COST INTEGER,
+    SPDL_INV_BRANCH INTEGER,
+    SPDL_INV_NUMBER INTEGER,
+    PRIMARY KEY (SPDL_BRANCH, SPDL_DOCKET_NO, SPDL_LINE_NO)
 );
 
 -- Customers and suppliers.
