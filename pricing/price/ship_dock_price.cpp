@@ -1,6 +1,7 @@
 #include "ship_dock_price.h"
 
 #include "pricing/contracts/dm_additions.h"
+#include "pricing/price/price_run_rows.h"
 #include "pricing/price/ticket_costs.h"
 
 #include "foundation/config/ini_config.h"
@@ -19,7 +20,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QRegularExpression>
 
 #include <cstdint>
 #include <optional>
@@ -45,12 +45,6 @@ QString Text_Of(const TDRXQVQuery& q, const QString& field)
     return Trim_Right(q.FieldByName(field).AsString());
 }
 
-// A key as the database compares it: without regard to case and trailing blanks.
-QString Text_Key(const QString& text)
-{
-    return Trim_Right(text).toUpper();
-}
-
 // An integer kept in a text column ("2"); 0 when it is not one.
 int Int_Of_Text(const TDRXQVQuery& q, const QString& field)
 {
@@ -59,45 +53,19 @@ int Int_Of_Text(const TDRXQVQuery& q, const QString& field)
     return Str_To_Int_Def(Trim_Both(f.AsString()), 0);
 }
 
-// What the run reads of a customer row.
-struct TCustomer {
-    bool Found = false;
-    int Factory_Branch = 0;
-    int Vat_Type = 0;
-    int Main_Customer = 0;
-    int Payment_Term = 0;
-};
-
 // The run's state beside the objects the steps see.
 struct TRun_State {
     TShd_Price_Run Run;
     QHash<int, int> Plant_Rows;       // B_P_NUM -> RecNo
     QHash<QString, int> Item_Rows;    // ITEM_CODE -> RecNo (In_Memory)
     QHash<QString, int> Truck_Rows;   // TRU_NO -> RecNo (In_Memory)
-    QHash<int, TCustomer> Customers;  // ZU_SUP_CUS rows read in this run
+    TSup_Cus_Rows Customers;          // ZU_SUP_CUS rows read in this run
     bool Raise_Zero_Status = false;
     // The progress of a run of more than 10 tickets: its window (desktop only) and its stage.
     TProgress_Window* Progress = nullptr;
     TProgress_Stage* Stage = nullptr;
     int Items_Read = 0;
 };
-
-QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field)
-{
-    QHash<QString, int> rows;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const QString key = Text_Key(q.FieldByName(field).AsString());
-        if (!rows.contains(key)) rows.insert(key, q.RecNo());
-    }
-    return rows;
-}
-
-void Open_All(TDRXQVQuery& q, const QString& sql)
-{
-    q.Close();
-    q.SQL.SetText(sql);
-    q.Open();
-}
 
 // The plant's row made current; false when the plant is missing.
 bool Find_Plant(TRun_State& s, int plant)
@@ -111,25 +79,6 @@ bool Find_Plant(TRun_State& s, int plant)
 int Plant_Company(TRun_State& s, int plant)
 {
     return Find_Plant(s, plant) ? Field_Int(s.Run.Plants, u"B_P_COMPANY_CODE"_s) : 0;
-}
-
-const TCustomer& Customer(TRun_State& s, int code)
-{
-    auto it = s.Customers.find(code);
-    if (it != s.Customers.end()) return it.value();
-    TDRXQVQuery q;
-    q.SQL.SetText(u"Select * from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = :CODE"_s);
-    q.ParamByName(u"CODE"_s).SetAsInteger(code);
-    q.Open();
-    TCustomer c;
-    if (!q.IsEmpty()) {
-        c.Found = true;
-        c.Factory_Branch = Field_Int(q, u"FACTORY_BRANCH_RELATION"_s);
-        c.Vat_Type = Field_Int(q, u"VAT_TYPE_CODE"_s);
-        c.Main_Customer = Field_Int(q, u"MAIN_CUSTOMER_CODE"_s);
-        c.Payment_Term = Field_Int(q, u"CST_PAYMENT_TERM"_s);
-    }
-    return s.Customers.insert(code, c).value();
 }
 
 // Steps 3 and 4: the plant's VAT default and zone, the invoicing company and customer, the
@@ -149,13 +98,13 @@ void Invoicing_Party(TRun_State& s, TShd_Ticket& t)
         t.Invoice_Customer = customer;
         t.Cust_Vat_Type = 0;
     } else {
-        const TCustomer c = Customer(s, customer);
+        const TSup_Cus_Row c = s.Customers.Row(customer);
         t.Company = c.Factory_Branch != 0 && Find_Plant(s, c.Factory_Branch) ? Plant_Company(s, c.Factory_Branch)
                                                                                 : Plant_Company(s, t.Plant);
-        t.Invoice_Customer = c.Main_Customer != 0 ? c.Main_Customer : customer;
+        t.Invoice_Customer = s.Customers.Main_Account(customer);
         t.Cust_Vat_Type = c.Vat_Type;
     }
-    const int term = Customer(s, t.Invoice_Customer).Payment_Term;
+    const int term = s.Customers.Row(t.Invoice_Customer).Payment_Term;
     t.Payment_Term = term > 0 ? term : -1;
 }
 
@@ -389,18 +338,6 @@ TDRXQVQuery& Write_Back(TShd_Price_Run& run, const TShd_Ticket& t, int extra_fac
     q.ParamByName(u"SHD_PLANT"_s).SetAsLargeInt(t.Plant);
     q.ParamByName(u"SHD_NUMBER"_s).SetAsLargeInt(t.Number);
     return q;
-}
-
-// The statement as it runs, its values in place (for the debug trace).
-QString Shown_Sql(TDRXQVQuery& q)
-{
-    QString text = q.SQL.Text();
-    for (const TDRXParameter& p : q.Parameters()) {
-        const QString value = p.DataType == TField_Class::Float ? Db_Trn_Sql_float(p.Value.toDouble())
-                                                                  : QString::number(p.Value.toLongLong());
-        text.replace(QRegularExpression(u":"_s + p.Name + u"\\b"_s), value);
-    }
-    return text;
 }
 
 void Write_Details(TShd_Price_Run& run, const TShd_Ticket& t, const Price_Detail_List& details)

@@ -3,7 +3,9 @@
 #include "ship_dock_services.h"
 
 #include "pricing/price/ship_dock_price.h"
+#include "pricing/price/supp_dock_cost.h"
 #include "pricing/price/ticket_services.h"
+#include "server/exchange/transfer_calls.h"
 #include "server/trucks/site_trips.h"
 #include "server/trucks/truck_routines.h"
 
@@ -91,4 +93,5 @@ void Install_Ship_Dock_Pricing()
     Set_Shd_Raw_Qnt_Hook([](int plant, int number, int first_raw_mat, int last_raw_mat) {
         return Get_Shd_Raw_Qnt(plant, number, first_raw_mat, last_raw_mat);
     });
+    Set_Calc_Supp_Dock_Cost(&Calc_Supp_Dock_Cost);
 }

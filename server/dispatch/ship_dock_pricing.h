@@ -4,8 +4,9 @@
 
 #include <QString>
 
-// Makes Do_Perform_Calc_Ship_dock run the delivery-ticket price run; a ticket the run leaves
-// unpriced is reported (Tables_Error) as "ticket P/N not priced: " + the reason.
+// Makes Do_Perform_Calc_Ship_dock run the delivery-ticket price run (a ticket the run leaves
+// unpriced is reported (Tables_Error) as "ticket P/N not priced: " + the reason) and the import
+// cost received supplier dockets; both find site distances with Get_Site_Distance.
 void Install_Ship_Dock_Pricing();
 
 // What a ticket holds after its price run.

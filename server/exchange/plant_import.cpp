@@ -483,7 +483,7 @@ void Import_By_Kind(TFrm_Wolk_Main& wolk, int plant, const QString& name, const 
     const QChar letter = Parse_Exchange_File_Name(name, k1, k2, k3, station);
     switch (Exchange_Kind_Of(letter)) {
     case Exchange_File_Kind::Supplier_Docket:
-        return Import_With(0, path, {}, [&] { Calc_Supp_Dock_Cost(k1, k2, k3); });
+        return Import_With(0, path, {}, [&] { Cost_Received_Supp_Dock(k1, k2, k3); });
     case Exchange_File_Kind::Invoice:
         return Import_With(0, path, {}, [&] { Invoice_Follow_Up(k1, k2, k3); });
     case Exchange_File_Kind::Receipt:

@@ -2,6 +2,8 @@
 
 #include "transfer/xml/xml_export.h"
 
+#include "pricing/price/supp_dock_cost.h"
+
 #include "foundation/log/log_files.h"
 
 #include <QSet>
@@ -67,16 +69,13 @@ void Set_Calc_Supp_Dock_Cost(TCalc_Supp_Dock_Cost fn)
     Supp_Dock_Cost_Fn() = std::move(fn);
 }
 
-void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number)
+void Cost_Received_Supp_Dock(int docket_type, int branch, int docket_number)
 {
     if (Supp_Dock_Cost_Fn()) {
         Supp_Dock_Cost_Fn()(docket_type, branch, docket_number);
         return;
     }
-    Write_Log(QStringLiteral("Calc_Supp_Dock_Cost: supplier docket costing is not installed (%1/%2/%3)")
-                  .arg(docket_type)
-                  .arg(branch)
-                  .arg(docket_number));
+    Calc_Supp_Dock_Cost(docket_type, branch, docket_number);
 }
 
 void Set_Import_Ascii_By_Def(TImport_Ascii_By_Def fn)

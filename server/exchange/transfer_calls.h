@@ -26,10 +26,10 @@ void Set_Do_Import(TDo_Import fn);  // an empty function restores the placeholde
 void Do_Import(TFrm_Wolk_Main& wolk);
 
 // Costing of a received supplier docket (type, branch, docket number: the keys of its file
-// name). Until the costing installs itself, a call writes one general-log line and does nothing.
+// name). Without an installed function the pricing library's Calc_Supp_Dock_Cost runs.
 using TCalc_Supp_Dock_Cost = std::function<void(int docket_type, int branch, int docket_number)>;
-void Set_Calc_Supp_Dock_Cost(TCalc_Supp_Dock_Cost fn);  // an empty function restores the placeholder
-void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number);
+void Set_Calc_Supp_Dock_Cost(TCalc_Supp_Dock_Cost fn);  // an empty function restores the default
+void Cost_Received_Supp_Dock(int docket_type, int branch, int docket_number);
 
 // The import of a text file by an ASCII transfer definition (an empty table or file name
 // stands for the definition's own). true when the file was imported, so that the caller may

@@ -1,0 +1,71 @@
+#include "price_run_rows.h"
+
+#include "foundation/db/main_db_object.h"
+#include "foundation/util/conversions.h"
+
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+QString Text_Key(const QString& text)
+{
+    return Trim_Right(text).toUpper();
+}
+
+void Open_All(TDRXQVQuery& q, const QString& sql)
+{
+    q.Close();
+    q.SQL.SetText(sql);
+    q.Open();
+}
+
+QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field)
+{
+    QHash<QString, int> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString key = Text_Key(q.FieldByName(field).AsString());
+        if (!rows.contains(key)) rows.insert(key, q.RecNo());
+    }
+    return rows;
+}
+
+TSup_Cus_Rows::TSup_Cus_Rows()
+{
+    q_.SQL.SetText(u"Select * from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = :CODE"_s);
+}
+
+TSup_Cus_Row TSup_Cus_Rows::Row(int code)
+{
+    const auto it = rows_.constFind(code);
+    if (it != rows_.constEnd()) return it.value();
+    q_.ParamByName(u"CODE"_s).SetAsInteger(code);
+    q_.Open();
+    TSup_Cus_Row r;
+    if (!q_.IsEmpty()) {
+        r.Found = true;
+        r.Factory_Branch = Field_Int(q_, u"FACTORY_BRANCH_RELATION"_s);
+        r.Vat_Type = Field_Int(q_, u"VAT_TYPE_CODE"_s);
+        r.Main_Customer = Field_Int(q_, u"MAIN_CUSTOMER_CODE"_s);
+        r.Payment_Term = Field_Int(q_, u"CST_PAYMENT_TERM"_s);
+        r.Ba_Contract = Field_Int(q_, u"BA_CONTRACT_NUMBER"_s);
+    }
+    rows_.insert(code, r);
+    return r;
+}
+
+int TSup_Cus_Rows::Main_Account(int code)
+{
+    const int main = Row(code).Main_Customer;
+    return main != 0 ? main : code;
+}
+
+QString Shown_Sql(TDRXQVQuery& q)
+{
+    QString text = q.SQL.Text();
+    for (const TDRXParameter& p : q.Parameters()) {
+        const QString value = p.DataType == TField_Class::Float ? Db_Trn_Sql_float(p.Value.toDouble())
+                                                                  : QString::number(p.Value.toLongLong());
+        text.replace(QRegularExpression(u":"_s + p.Name + u"\\b"_s), value);
+    }
+    return text;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "foundation/db/query.h"
+
+#include <QHash>
+#include <QString>
+
+// What the price runs share: tables read whole and searched in memory, the customer and
+// supplier rows a run reads, and the text of a statement for the debug trace.
+
+// A key as the database compares it: without regard to case and trailing blanks.
+QString Text_Key(const QString& text);
+
+// Runs the statement on q, open or not.
+void Open_All(TDRXQVQuery& q, const QString& sql);
+
+// The row number of each key's first row (keys by Text_Key).
+QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field);
+
+// What the runs read of a ZU_SUP_CUS row; all 0 without a row.
+struct TSup_Cus_Row {
+    bool Found = false;
+    int Factory_Branch = 0;
+    int Vat_Type = 0;
+    int Main_Customer = 0;
+    int Payment_Term = 0;
+    int Ba_Contract = 0;
+};
+
+// The ZU_SUP_CUS rows of one run, each read once.
+class TSup_Cus_Rows {
+public:
+    TSup_Cus_Rows();
+    TSup_Cus_Row Row(int code);
+    // The account's MAIN_CUSTOMER_CODE, or the account itself when that is 0 or it has no row.
+    int Main_Account(int code);
+
+private:
+    QHash<int, TSup_Cus_Row> rows_;
+    TDRXQVQuery q_;
+};
+
+// The statement's text with its bound values in place (integers in decimal, floats as SQL
+// float literals).
+QString Shown_Sql(TDRXQVQuery& q);

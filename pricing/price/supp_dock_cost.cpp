@@ -1,0 +1,335 @@
+#include "supp_dock_cost.h"
+
+#include "pricing/price/item_price.h"
+#include "pricing/price/price_run_rows.h"
+#include "pricing/price/ticket_services.h"
+#include "pricing/price/trans_price.h"
+
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/text/translation.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/progress_port.h"
+
+#include <QHash>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Above this many dockets the trucks and items are read whole once.
+constexpr int In_Memory_Above = 10;
+
+TDRXCustomConnection& Main_Connection()
+{
+    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
+    return *Main_Db_Object;
+}
+
+// A table the run finds rows of by a text key (without regard to case and trailing blanks):
+// one row by its key per look-up, or, once read whole, in memory.
+class TKeyed_Table {
+public:
+    TKeyed_Table(const QString& table, const QString& key_field) : table_(table), key_field_(key_field)
+    {
+        one_.SQL.SetText(u"select * from "_s + table + u" where "_s + key_field + u" = :KEY"_s);
+    }
+    void Read_Whole()
+    {
+        Open_All(all_, u" select * from "_s + table_ + u' ');
+        rows_ = Index_Rows(all_, key_field_);
+        in_memory_ = true;
+    }
+    // The key's row made current; null without one.
+    const TDRXQVQuery* Find(const QString& key)
+    {
+        if (in_memory_) {
+            const auto it = rows_.constFind(Text_Key(key));
+            if (it == rows_.constEnd()) return nullptr;
+            all_.SetRecNo(it.value());
+            return &all_;
+        }
+        one_.ParamByName(u"KEY"_s).SetAsString(key);
+        one_.Open();
+        return one_.IsEmpty() ? nullptr : &one_;
+    }
+
+private:
+    QString table_;
+    QString key_field_;
+    TDRXQVQuery one_;
+    TDRXQVQuery all_;
+    QHash<QString, int> rows_;
+    bool in_memory_ = false;
+};
+
+// The docket statement: the markers and the transport cost of a docket not invoiced, then the
+// contract and the cost when costs are recalculated.
+QString Docket_Update_Text(bool invoiced, bool recalc_costs)
+{
+    QString text = u" update ZU_SUPP_DOCK "_s;
+    if (!invoiced) {
+        text += u" set SPD_INV_BRANCH = :SPD_INV_BRANCH , SPD_TRAN_COST = :SPD_TRAN_COST , "
+                "SPD_INV_NUMBER = :SPD_INV_NUMBER "_s;
+        if (recalc_costs) text += u" , "_s;
+    } else {
+        text += u" set "_s;
+    }
+    if (recalc_costs) text += u" SPD_CONTRACT_NO = :SPD_CONTRACT_NO , SPD_COST = :SPD_COST "_s;
+    return text + u" where SPD_DOCKET_TYPE= 1 and SPD_BRANCH_NO = :SPD_BRANCH_NO and SPD_DOCKET_NO = :SPD_DOCKET_NO"_s;
+}
+
+// The objects of one run, made at its start and freed at its end.
+struct TSupp_Run {
+    TSupp_Run(bool costs, bool transport) : Recalc_Costs(costs), Recalc_Transport(transport)
+    {
+        Lines.SQL.SetText(u"select * from ZU_SUPP_DOCK_LINES where SPDL_BRANCH = :BRANCH and SPDL_DOCKET_NO = :DOCKET"_s);
+        Line_Update.SQL.SetText(u"update ZU_SUPP_DOCK_LINES set  SPDL_COST = :SPDL_COST , SPDL_INV_BRANCH = "
+                                ":SPDL_INV_BRANCH , SPDL_INV_NUMBER = :SPDL_INV_NUMBER where SPDL_BRANCH = :SPDL_BRANCH "
+                                "and SPDL_DOCKET_NO = :SPDL_DOCKET_NO and SPDL_LINE_NO = :SPDL_LINE_NO"_s);
+        Contract.SQL.SetText(u"select * from ZU_CONTRACTS where CTR_NUMBER = :CTR_NUMBER"_s);
+        Docket_Update[0].SQL.SetText(Docket_Update_Text(false, costs));
+        if (costs) Docket_Update[1].SQL.SetText(Docket_Update_Text(true, costs));
+    }
+
+    const bool Recalc_Costs;
+    const bool Recalc_Transport;
+    Contract_array Contracts;
+    Trn_Contract_array Trn_Contracts;
+    QHash<int, int> Companies;  // B_P_NUM -> B_P_COMPANY_CODE
+    TKeyed_Table Trucks{u"ZU_TRUCKS"_s, u"TRU_NO"_s};
+    TKeyed_Table Items{u"ZU_ITEMS"_s, u"ITEM_CODE"_s};
+    TSup_Cus_Rows Accounts;
+    TDRXQVQuery Lines;
+    TDRXQVQuery Line_Update;
+    TDRXQVQuery Contract;
+    TDRXQVQuery Docket_Update[2];  // not invoiced, invoiced (with recalculated costs only)
+};
+
+// One docket's values while it is costed; amounts in currency units.
+struct TSupp_Docket {
+    int Branch = 0;
+    int Number = 0;
+    int Plant = 0;
+    int Account = 0;
+    int Transporter = 0;
+    int Site = 0;
+    TDateTime Date = 0;
+    int Company = 0;
+    int Supplier_Main = 0;
+    int Transporter_Main = 0;
+    int Truck_Trans_Cont = 0;
+    int Truck_Type = 0;
+    int Trans_Group = 0;
+    int Contract = 0;
+    double Cost = 0;
+    double Tran_Cost = 0;
+};
+
+void Read_All_Plants(TSupp_Run& run)
+{
+    TDRXQVQuery plants;
+    Open_All(plants, u" select * from ZU_BR_PL "_s);
+    for (plants.First(); !plants.Eof(); plants.Next()) {
+        const int plant = Field_Int(plants, u"B_P_NUM"_s);
+        if (!run.Companies.contains(plant)) run.Companies.insert(plant, Field_Int(plants, u"B_P_COMPANY_CODE"_s));
+    }
+}
+
+// Steps 1 to 6: the docket's parties, truck and starting values.
+TSupp_Docket Read_Docket(TSupp_Run& run, const TDRXQVQuery& row)
+{
+    TSupp_Docket d;
+    d.Branch = Field_Int(row, u"SPD_BRANCH_NO"_s);
+    d.Number = Field_Int(row, u"SPD_DOCKET_NO"_s);
+    d.Plant = Field_Int(row, u"SPD_PLANT"_s);
+    d.Account = Field_Int(row, u"SPD_ACCOUNT"_s);
+    d.Transporter = Field_Int(row, u"SPD_TRANSPORTER"_s);
+    d.Site = Field_Int(row, u"SPD_SITE"_s);
+    d.Date = Field_Date(row, u"SPD_DATETIME"_s);
+    if (const TDRXQVQuery* truck = run.Trucks.Find(Trim_Right(row.FieldByName(u"SPD_TRUCK_NO"_s).AsString()))) {
+        if (Field_Int(*truck, u"TRU_OWNER"_s) == d.Transporter) d.Truck_Trans_Cont = Field_Int(*truck, u"TRU_TRANS_CONT"_s);
+        d.Truck_Type = Field_Int(*truck, u"TRU_TYPE"_s);
+    }
+    d.Supplier_Main = run.Accounts.Main_Account(d.Account);
+    d.Transporter_Main = d.Transporter > 0 ? run.Accounts.Main_Account(d.Transporter) : 0;
+    d.Company = run.Companies.value(d.Plant, 0);
+    if (!run.Recalc_Costs) {
+        d.Contract = Field_Int(row, u"SPD_CONTRACT_NO"_s);
+        d.Cost = Field_Float(row, u"SPD_COST"_s);
+    }
+    if (!run.Recalc_Transport || d.Transporter <= 0) d.Tran_Cost = Field_Float(row, u"SPD_TRAN_COST"_s);
+    return d;
+}
+
+// Step 7: each line's amount, written with the markers; the docket's cost grows by it.
+void Cost_Lines(TSupp_Run& run, TSupp_Docket& d)
+{
+    TDRXQVQuery& lines = run.Lines;
+    lines.ParamByName(u"BRANCH"_s).SetAsInteger(d.Branch);
+    lines.ParamByName(u"DOCKET"_s).SetAsInteger(d.Number);
+    lines.Open();
+    for (lines.First(); !lines.Eof(); lines.Next()) {
+        const double stored = Field_Float(lines, u"SPDL_COST"_s) / 100;
+        if (Field_Int(lines, u"SPDL_INV_BRANCH"_s) > 0) {
+            d.Cost += stored;
+            continue;
+        }
+        const QString item = Trim_Both(lines.FieldByName(u"SPDL_ITEM_CODE"_s).AsString());
+        if (item.isEmpty()) continue;
+        const int line_no = Field_Int(lines, u"SPDL_LINE_NO"_s);
+        if (line_no == 1) {
+            const TDRXQVQuery* i = run.Items.Find(item);
+            d.Trans_Group = i ? Field_Int(*i, u"ITM_TRNS_GRP_T"_s) : 0;
+        }
+        double amount = stored;
+        if (run.Recalc_Costs) {
+            double price = 0;
+            double base = 0;
+            int term = -1;
+            if (Calc_Item_Price_For_Ticket(0, d.Account, d.Site, d.Contract, d.Plant, item, d.Date, run.Contracts,
+                                           Field_Float(lines, u"SPDL_QNT"_s), price, base, term, true, true,
+                                           nullptr) <= 10)
+                amount = price;
+        }
+        TDRXQVQuery& upd = run.Line_Update;
+        upd.ParamByName(u"SPDL_COST"_s).SetAsLargeInt(Amount_To_Hundredths(amount));
+        upd.ParamByName(u"SPDL_INV_BRANCH"_s).SetAsLargeInt(-static_cast<qint64>(d.Company));
+        upd.ParamByName(u"SPDL_INV_NUMBER"_s).SetAsLargeInt(-static_cast<qint64>(d.Supplier_Main));
+        upd.ParamByName(u"SPDL_BRANCH"_s).SetAsInteger(d.Branch);
+        upd.ParamByName(u"SPDL_DOCKET_NO"_s).SetAsInteger(d.Number);
+        upd.ParamByName(u"SPDL_LINE_NO"_s).SetAsInteger(line_no);
+        upd.ExecSQL();
+        d.Cost += amount;
+    }
+}
+
+// Step 8: the transport cost by the transporter's transport contract; the stored one without
+// a contract or for a site that does not exist.
+double Transport_Cost(TSupp_Run& run, const TSupp_Docket& d, const TDRXQVQuery& row)
+{
+    const double stored = Field_Float(row, u"SPD_TRAN_COST"_s);
+    const TSup_Cus_Row transporter = run.Accounts.Row(d.Transporter);
+    int contract = 0;
+    int trans_contract = 0;
+    if (transporter.Found) {
+        contract = transporter.Ba_Contract;
+        trans_contract = d.Truck_Trans_Cont;
+        if (trans_contract == 0) {
+            run.Contract.ParamByName(u"CTR_NUMBER"_s).SetAsInteger(contract);
+            run.Contract.Open();
+            trans_contract = run.Contract.IsEmpty() ? 0 : Field_Int(run.Contract, u"CTR_TRANS_CONT"_s);
+        }
+    }
+    if (trans_contract <= 0) return stored;
+    int cust_dist = 0, carrier_dist = 0, actual_dist = 0, trip_minutes = 0;
+    if (Shd_Site_Distance(d.Plant, 0, d.Account, d.Site, 0, cust_dist, carrier_dist, actual_dist, trip_minutes) > 0)
+        return stored;
+    // Working copies: what the calculation changes is not stored.
+    double qnt = Field_Float(row, u"SPD_RM_QNT"_s);
+    int group = d.Trans_Group;
+    int truck_type = d.Truck_Type;
+    double partial_qnt = 0, trans_amount = 0, partial_amount = 0, wait_amount = 0;
+    double trans_base = 0, partial_base = 0, wait_base = 0;
+    int wait_minutes = 0, min_qnt = 0;
+    bool partial_flag = false;
+    const bool ok = Calc_Trans_Price(carrier_dist, trans_contract, d.Plant, group, truck_type, contract, qnt, d.Date, 0, 0,
+                                     run.Trn_Contracts, run.Contracts, partial_qnt, trans_amount, partial_amount,
+                                     wait_amount, trans_base, partial_base, wait_base, wait_minutes, min_qnt,
+                                     partial_flag, false);
+    return ok ? trans_amount : 0;
+}
+
+// Step 9; an invoiced docket without recalculated costs has nothing to write.
+void Write_Docket(TSupp_Run& run, const TSupp_Docket& d, bool invoiced)
+{
+    if (invoiced && !run.Recalc_Costs) return;
+    TDRXQVQuery& upd = run.Docket_Update[invoiced ? 1 : 0];
+    if (!invoiced) {
+        upd.ParamByName(u"SPD_INV_BRANCH"_s).SetAsLargeInt(-static_cast<qint64>(d.Company));
+        // As the SQL float literal of the amount would store it.
+        upd.ParamByName(u"SPD_TRAN_COST"_s).SetAsFloat(Decimal_Value(d.Tran_Cost));
+        upd.ParamByName(u"SPD_INV_NUMBER"_s).SetAsLargeInt(-static_cast<qint64>(d.Transporter_Main));
+    }
+    if (run.Recalc_Costs) {
+        upd.ParamByName(u"SPD_CONTRACT_NO"_s).SetAsInteger(d.Contract);
+        upd.ParamByName(u"SPD_COST"_s).SetAsFloat(Decimal_Value(d.Cost));
+    }
+    upd.ParamByName(u"SPD_BRANCH_NO"_s).SetAsInteger(d.Branch);
+    upd.ParamByName(u"SPD_DOCKET_NO"_s).SetAsInteger(d.Number);
+    if (Debug_Mode >= 0) Debug_Msg(Shown_Sql(upd));
+    upd.ExecSQL();
+}
+
+// One selected docket, the selection standing on it. Its writes (its lines, then its row) are
+// one savepoint: an error leaves the docket as it was.
+void Cost_Docket(TSupp_Run& run, const TDRXQVQuery& row)
+{
+    TSupp_Docket d = Read_Docket(run, row);
+    TScoped_Transaction tx(Main_Connection());
+    Cost_Lines(run, d);
+    if (run.Recalc_Transport && d.Transporter > 0) d.Tran_Cost = Transport_Cost(run, d, row);
+    Write_Docket(run, d, Field_Int(row, u"SPD_INV_NUMBER"_s) > 0);
+    tx.Commit();
+}
+
+}  // namespace
+
+int Calc_In_Bound_Tickets(const QStringList& conditions, bool recalc_costs, bool recalc_transport, bool with_lines)
+{
+    auto run = std::make_unique<TSupp_Run>(recalc_costs, recalc_transport);
+    Init_Round_Item_Price();
+    Read_All_Plants(*run);
+
+    TDRXQVQuery sel;
+    if (with_lines) {
+        sel.SQL.Add(u"Select * from ZU_SUPP_DOCK,ZU_SUPP_DOCK_LINES where SPDL_BRANCH = SPD_BRANCH_NO and "
+                    "SPDL_DOCKET_NO = SPD_DOCKET_NO "_s);
+        sel.SQL.Add(u" and SPD_PLANT > 0 and SPD_DOCKET_TYPE = 1 and SPDL_LINE_NO = 1 "_s);
+    } else {
+        sel.SQL.Add(u"Select * from ZU_SUPP_DOCK where SPD_PLANT > 0 and SPD_DOCKET_TYPE = 1 "_s);
+    }
+    for (const QString& line : conditions) sel.SQL.Add(line);
+    sel.Open();
+    const int n = sel.RecordCount();
+
+    // A run of one docket (as the import makes them) reads its truck and items by key; a long
+    // run reads the tables once.
+    std::unique_ptr<TProgress_Window> progress;
+    if (n > In_Memory_Above) {
+        run->Trucks.Read_Whole();
+        run->Items.Read_Whole();
+        if (!Run_As_Service) progress = Open_Progress_Window();
+        if (progress) progress->Prg_Start(n, Translate(u"Calc. In Bound Tickets"_s));
+    }
+
+    // Dockets commit in batches; each docket is a savepoint of its batch, and the dockets
+    // costed before an error stay costed.
+    TBatch_Transaction batch(Main_Connection());
+    try {
+        for (sel.First(); !sel.Eof(); sel.Next()) {
+            batch.Next_Row();
+            Cost_Docket(*run, sel);
+            if (progress) progress->Prg_Add(1);
+        }
+    } catch (...) {
+        batch.Commit_Before_Error();
+        throw;
+    }
+    batch.Commit();
+    return n;
+}
+
+void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number)
+{
+    const QStringList conditions{u"and SPD_DOCKET_TYPE = "_s + QString::number(docket_type),
+                                 u"and SPD_BRANCH_NO= "_s + QString::number(branch),
+                                 u"and SPD_DOCKET_NO = "_s + QString::number(docket_number)};
+    Calc_In_Bound_Tickets(conditions, true, true, false);
+}
