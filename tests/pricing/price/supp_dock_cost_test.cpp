@@ -1,0 +1,483 @@
+#include "pricing/price/supp_dock_cost.h"
+
+#include "pricing/price/item_price.h"
+#include "pricing/price/ticket_services.h"
+
+#include "foundation/db/query.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/progress_port.h"
+
+#include "tests/support/db_env.h"
+#include "tests/support/dictionary_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+constexpr int Branch = 2;
+constexpr int Plant = 5;          // company 50
+constexpr int Supplier = 200;     // its own main account; site 1 and site 3 under contract 20
+constexpr int Transporter = 300;  // contract 30, whose transport contract is 8
+const TDateTime Line_Day = Encode_Date(2024, 1, 1);
+const TDateTime Docket_Day = Encode_Date_Time(2024, 3, 1, 9, 0, 0);
+
+// One ZU_SUPP_DOCK row of branch 2, with stored values that show every write.
+struct TDocket {
+    int number = 1;
+    int type = 1;
+    int plant = Plant;
+    int account = Supplier;
+    int transporter = Transporter;
+    const char* truck = "";
+    int site = 1;
+    double rm_qnt = 25;
+    int contract = 99;
+    double cost = 11.11;
+    double tran_cost = 22.22;
+    int inv_branch = 0;
+    int inv_number = 0;
+};
+
+// One line of a docket; 4.50 stored.
+struct TLine {
+    int line_no = 1;
+    const char* item = "CEM1";
+    double qnt = 1;
+    qint64 cost = 450;
+    int inv_branch = 0;
+    int inv_number = 0;
+};
+
+// SPDL_COST, SPDL_INV_BRANCH, SPDL_INV_NUMBER of a line.
+struct TLine_Want {
+    qint64 cost;
+    int inv_branch;
+    int inv_number;
+    bool operator==(const TLine_Want&) const = default;
+};
+void PrintTo(const TLine_Want& w, std::ostream* os)
+{
+    *os << "{" << w.cost << ", " << w.inv_branch << ", " << w.inv_number << "}";
+}
+
+// Contract 20 prices CEM1 at 1.00 and CEM2 at 4.00 (none for NOPRICE); CEM1 is of transport
+// group 3. Transport contracts (band rates, limits 10/20/30): 8 has RNG2 15.00 + 0.20 for group 3
+// and 12.00 + 0.20 for the rest, 7 (truck T1's) 10.00 + 0.20, 9 a line for truck type 4 only.
+// Trucks: T1 (300's, on 7), X1 (another owner's, on 7), T9 (300's, type 5, on 9), T3 (of 310,
+// which has no ZU_SUP_CUS row, on 7). Distances: 25 for plant 5, supplier 200's sites; site 9
+// does not exist.
+class SuppDockCost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Round_Item_Price = true;
+        env.Exec_Raw(
+            u"insert into ZU_BR_PL (B_P_NUM, B_P_COMPANY_CODE) values (5, 50);"
+            "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, MAIN_CUSTOMER_CODE, BA_CONTRACT_NUMBER) values "
+            "(200, 0, 0), (230, 210, 0), (300, 0, 30);"
+            "insert into ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER, SITE_CONTRACT) values "
+            "(0, 200, 1, 20), (0, 200, 3, 20), (0, 220, 1, 20), (0, 230, 1, 20);"
+            "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_AUTO_INDEX, CTR_TRANS_CONT, CTR_BASE_CONT, CTR_PAYMENT_TERMS) "
+            "values (20, 'F', 0, 0, 0), (30, 'F', 8, 0, 0);"
+            "insert into ZU_ITEMS (ITEM_CODE, ITM_PRC_CALC, ITM_TRNS_GRP_T) values ('CEM1', 0, 3), ('CEM2', 0, 0), "
+            "('NOPRICE', 0, 0);"
+            "insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_OWNER, TRU_TYPE, TRU_TRANS_CONT) values (1, 'T1', 300, 0, 7), "
+            "(2, 'X1', 999, 0, 7), (3, 'T9', 300, 5, 9), (4, 'T3', 310, 0, 7);"_s);
+        Add_Price(u"CEM1"_s, 1);
+        Add_Price(u"CEM2"_s, 4);
+        Add_Trans_Contract(8, {{.group = 3, .d = 15}, {.d = 12}});
+        Add_Trans_Contract(7, {{.d = 10}});
+        Add_Trans_Contract(9, {{.group = 3, .truck_type = 4, .d = 15}});
+        Set_Shd_Site_Distance_Hook([this](int plant, int walkin, int customer, int site, int destination, int& cust,
+                                          int& carrier, int& actual, int& trip) {
+            sites_looked_up.push_back(site);
+            if (on_distance) on_distance(site);
+            cust = carrier = trip = -1;
+            actual = 0;
+            if (plant != Plant || walkin != 0 || customer != Supplier || destination != 0 || site == 9) return 1;
+            cust = 30;
+            carrier = 25;
+            return 0;
+        });
+    }
+    void TearDown() override { Set_Shd_Site_Distance_Hook({}); }
+
+    void Add_Price(const QString& item, double price) const
+    {
+        env.Exec_Raw(u"insert into ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE, "
+                     "PRC_ITEM_DISCOUNT_TYPE, PRC_ITEM_DISCOUNT, PRC_BASE_CONT, PRC_PAYMENT_TERMS, PRC_INDEX, "
+                     "PRC_INDEX_PERCENT) values (20, 1, %1, 0, '%2', %3, 0, 0, 0, 0, 0, 0)"_s.arg(Line_Day, 0, 'f', 6)
+                         .arg(item).arg(price, 0, 'f', 2));
+    }
+    // A line of a band contract: the RNG2 rates d per unit and 0.20 per unit and distance unit.
+    struct TTrans_Line {
+        int group = 0;
+        int truck_type = 0;
+        double d = 0;
+    };
+    void Add_Trans_Contract(int number, const std::vector<TTrans_Line>& lines) const
+    {
+        env.Exec_Raw(u"insert into ZU_TRANS_CONT (TRC_NUMBER, TRC_CALC_MODE, TRC_INDEX_TYPE, TRC_INDEX_PERCENT, "
+                     "TRC_DIST_1, TRC_DIST_2, TRC_DIST_3, TRC_ACCOUNT_NO) values (%1, 1, 0, 0, 10, 20, 30, 0)"_s
+                         .arg(number));
+        for (const TTrans_Line& l : lines)
+            env.Exec_Raw(u"insert into ZU_TRANS_CONT_LNS (TRCL_NUMBER, TRCL_VER, TRCL_DATE, TRCL_PLANT, TRCL_ITEM_GRP, "
+                         "TRCL_TRUCK_TYPE, TRCL_MIN_QNT, TRCL_PARTIAL_TRAN_COST, TRCL_BASE_COST_D, TRCL_BASE_COST_U, "
+                         "TRCL_BASE_COST_F, TRCL_RNG1_COST_D, TRCL_RNG1_COST_U, TRCL_RNG1_COST_F, TRCL_RNG2_COST_D, "
+                         "TRCL_RNG2_COST_U, TRCL_RNG2_COST_F, TRCL_RNG3_COST_D, TRCL_RNG3_COST_U, TRCL_RNG3_COST_F, "
+                         "TRCL_WAIT_BASE, TRCL_WAIT_UNIT, TRCL_WAIT_COST) values (%1, 1, %2, 0, %3, %4, 0, -1, 1, 0, "
+                         "0, 1, 0, 0, %5, 0.2, 0, 1, 0, 0, 0, 0, 0)"_s.arg(number).arg(Line_Day, 0, 'f', 6)
+                             .arg(l.group).arg(l.truck_type).arg(l.d, 0, 'f', 2));
+    }
+    static void Add(const TDocket& d, const std::vector<TLine>& lines = {TLine{}})
+    {
+        TDRXQVQuery q;
+        q.SQL.SetText(u"insert into ZU_SUPP_DOCK (SPD_PLANT, SPD_DOCKET_NO, SPD_DOCKET_TYPE, SPD_DATETIME, SPD_ACCOUNT, "
+                      "SPD_BRANCH_NO, SPD_SITE, SPD_CONTRACT_NO, SPD_TRANSPORTER, SPD_TRUCK_NO, SPD_RM_QNT, SPD_COST, "
+                      "SPD_TRAN_COST, SPD_INV_BRANCH, SPD_INV_NUMBER) values (:P, :N, :T, :D, :A, 2, :S, :C, :TR, "
+                      ":TK, :Q, :CO, :TC, :IB, :IN)"_s);
+        q.ParamByName(u"P"_s).SetAsInteger(d.plant);
+        q.ParamByName(u"N"_s).SetAsInteger(d.number);
+        q.ParamByName(u"T"_s).SetAsInteger(d.type);
+        q.ParamByName(u"D"_s).SetAsDateTime(Docket_Day);
+        q.ParamByName(u"A"_s).SetAsInteger(d.account);
+        q.ParamByName(u"S"_s).SetAsInteger(d.site);
+        q.ParamByName(u"C"_s).SetAsInteger(d.contract);
+        q.ParamByName(u"TR"_s).SetAsInteger(d.transporter);
+        q.ParamByName(u"TK"_s).SetAsStringAscii(QString::fromLatin1(d.truck));
+        q.ParamByName(u"Q"_s).SetAsFloat(d.rm_qnt);
+        q.ParamByName(u"CO"_s).SetAsFloat(d.cost);
+        q.ParamByName(u"TC"_s).SetAsFloat(d.tran_cost);
+        q.ParamByName(u"IB"_s).SetAsInteger(d.inv_branch);
+        q.ParamByName(u"IN"_s).SetAsInteger(d.inv_number);
+        q.ExecSQL();
+        for (const TLine& l : lines) {
+            TDRXQVQuery ins;
+            ins.SQL.SetText(u"insert into ZU_SUPP_DOCK_LINES (SPDL_BRANCH, SPDL_DOCKET_NO, SPDL_LINE_NO, SPDL_ITEM_CODE, "
+                            "SPDL_QNT, SPDL_COST, SPDL_INV_BRANCH, SPDL_INV_NUMBER) values (2, :N, :L, :I, :Q, :C, :IB, "
+                            ":IN)"_s);
+            ins.ParamByName(u"N"_s).SetAsInteger(d.number);
+            ins.ParamByName(u"L"_s).SetAsInteger(l.line_no);
+            ins.ParamByName(u"I"_s).SetAsStringAscii(QString::fromLatin1(l.item));
+            ins.ParamByName(u"Q"_s).SetAsFloat(l.qnt);
+            ins.ParamByName(u"C"_s).SetAsLargeInt(l.cost);
+            ins.ParamByName(u"IB"_s).SetAsInteger(l.inv_branch);
+            ins.ParamByName(u"IN"_s).SetAsInteger(l.inv_number);
+            ins.ExecSQL();
+        }
+    }
+    static QVariant Col(int number, const QString& column)
+    {
+        return Sql_Value(u"select %1 from ZU_SUPP_DOCK where SPD_BRANCH_NO = 2 and SPD_DOCKET_NO = %2"_s.arg(column)
+                             .arg(number));
+    }
+    static int Int(int number, const QString& column) { return Col(number, column).toInt(); }
+    static double Float(int number, const QString& column) { return Col(number, column).toDouble(); }
+    static TLine_Want Line(int number, int line_no)
+    {
+        TDRXQVQuery q;
+        q.SQL.SetText(u"select * from ZU_SUPP_DOCK_LINES where SPDL_BRANCH = 2 and SPDL_DOCKET_NO = :N and "
+                      "SPDL_LINE_NO = :L"_s);
+        q.ParamByName(u"N"_s).SetAsInteger(number);
+        q.ParamByName(u"L"_s).SetAsInteger(line_no);
+        q.Open();
+        return {q.FieldByName(u"SPDL_COST"_s).AsLargeInt(), Field_Int(q, u"SPDL_INV_BRANCH"_s),
+                Field_Int(q, u"SPDL_INV_NUMBER"_s)};
+    }
+    // The docket and its lines, every column as text.
+    static QStringList Rows(int number)
+    {
+        QStringList values;
+        for (const QString& sql : {u"select * from ZU_SUPP_DOCK where SPD_DOCKET_NO = %1"_s,
+                                   u"select * from ZU_SUPP_DOCK_LINES where SPDL_DOCKET_NO = %1 order by SPDL_LINE_NO"_s}) {
+            TDRXQVQuery q;
+            q.SQL.SetText(sql.arg(number));
+            q.Open();
+            for (q.First(); !q.Eof(); q.Next())
+                for (int i = 0; i < q.FieldCount(); ++i) values << q.Fields(i).FieldName() + u"="_s + q.Fields(i).AsString();
+        }
+        return values;
+    }
+    static void Cost(int number, int type = 1) { Calc_Supp_Dock_Cost(type, Branch, number); }
+
+    TManual_Clock clock{Encode_Date(2024, 6, 1)};
+    TDb_Env env;
+    std::vector<int> sites_looked_up;
+    std::function<void(int site)> on_distance;
+};
+
+TEST_F(SuppDockCost, LineAmountsAreStoredInCentsHalvesToEvenAndTheDocketSumsThemAsPriced)
+{
+    const struct {
+        double qnt;
+        qint64 want_cents;
+    } cases[] = {{0.125, 12}, {0.375, 38}, {-0.125, -12}};
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.qnt);
+        Add({.number = ++number}, {{.qnt = c.qnt}});
+        Cost(number);
+        EXPECT_EQ(Line(number, 1).cost, c.want_cents);
+        EXPECT_DOUBLE_EQ(Float(number, u"SPD_COST"_s), c.qnt);
+    }
+}
+
+TEST_F(SuppDockCost, ThreeLinesOfAnEighthAreTwelveCentsEachWhileTheDocketCostsTheirPricedSum)
+{
+    Add({}, {{.line_no = 1, .qnt = 0.125}, {.line_no = 2, .qnt = 0.125}, {.line_no = 3, .qnt = 0.125}});
+    Cost(1);
+    for (const int line_no : {1, 2, 3}) EXPECT_EQ(Line(1, line_no).cost, 12);
+    EXPECT_DOUBLE_EQ(Float(1, u"SPD_COST"_s), 0.375);
+}
+
+TEST_F(SuppDockCost, EachLineAddsItsAmountAndIsMarkedUnlessInvoicedOrWithoutItem)
+{
+    struct TCase {
+        const char* name;
+        int account = Supplier;
+        std::vector<TLine> lines;
+        std::vector<TLine_Want> want;  // by line
+        double want_cost;
+        int want_contract = 20;
+    };
+    const TCase cases[] = {
+        {.name = "invoiced line adds its stored cost, not written",
+         .lines = {{.line_no = 1, .item = "CEM2"}, {.line_no = 2, .cost = 700, .inv_branch = 5, .inv_number = 9}},
+         .want = {{400, -50, -200}, {700, 5, 9}},
+         .want_cost = 11},
+        {.name = "empty item code adds nothing, not written",
+         .lines = {{.line_no = 1, .item = "  "}, {.line_no = 2, .item = "CEM2"}},
+         .want = {{450, 0, 0}, {400, -50, -200}},
+         .want_cost = 4},
+        {.name = "no price keeps the stored cost, marked",
+         .lines = {{.item = "NOPRICE"}},
+         .want = {{450, -50, -200}},
+         .want_cost = 4.5},
+        {.name = "main account of the supplier", .account = 230, .lines = {{}}, .want = {{100, -50, -210}},
+         .want_cost = 1},
+        {.name = "supplier without a ZU_SUP_CUS row", .account = 220, .lines = {{}}, .want = {{100, -50, -220}},
+         .want_cost = 1},
+        {.name = "blanks around the item code",
+         .lines = {{.line_no = 1, .item = " CEM1 ", .qnt = 2}, {.line_no = 2, .item = "CEM2"}},
+         .want = {{200, -50, -200}, {400, -50, -200}},
+         .want_cost = 6},
+    };
+    int number = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add({.number = ++number, .account = c.account, .transporter = 0}, c.lines);
+        Cost(number);
+        for (size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(Line(number, c.lines[i].line_no), c.want[i]) << i;
+        EXPECT_DOUBLE_EQ(Float(number, u"SPD_COST"_s), c.want_cost);
+        EXPECT_EQ(Int(number, u"SPD_CONTRACT_NO"_s), c.want_contract);
+    }
+}
+
+// Line 1 resolves the supplier's contract from its site; the next lines are priced under it.
+TEST_F(SuppDockCost, TheContractResolvedOnTheFirstPricedLineServesTheNextAndIsTheDocketsContract)
+{
+    Add({}, {{.line_no = 1, .qnt = 2}, {.line_no = 2, .item = "CEM2"}, {.line_no = 3, .item = "CEM2", .qnt = 0.5}});
+    TStatement_Trace trace;
+    Cost(1);
+    EXPECT_EQ(trace.Count(u"from ZU_SITES"_s), 1);
+    EXPECT_EQ(Line(1, 2).cost, 400);
+    EXPECT_EQ(Line(1, 3).cost, 200);
+    EXPECT_EQ(Int(1, u"SPD_CONTRACT_NO"_s), 20);
+    EXPECT_DOUBLE_EQ(Float(1, u"SPD_COST"_s), 8);
+}
+
+TEST_F(SuppDockCost, DocketsAreSelectedAndWrittenByTheirTypePlantTransporterAndInvoice)
+{
+    struct TCase {
+        const char* name;
+        TDocket docket;
+        std::vector<TLine> lines = {TLine{}};
+        bool untouched = false;
+        int want_contract = 20;
+        double want_cost = 1;
+        double want_tran_cost = 500;
+        int want_inv_branch = -50;
+        int want_inv_number = -Transporter;
+    };
+    const TCase cases[] = {
+        {.name = "type 2", .docket = {.type = 2}, .untouched = true},
+        {.name = "plant 0", .docket = {.plant = 0}, .untouched = true},
+        {.name = "costed", .docket = {}},
+        // Without line 1 the transport group is 0.
+        {.name = "no lines", .docket = {}, .lines = {}, .want_contract = 0, .want_cost = 0, .want_tran_cost = 425},
+        {.name = "no transporter", .docket = {.transporter = 0}, .want_tran_cost = 22.22, .want_inv_number = 0},
+        {.name = "invoiced", .docket = {.inv_branch = 3, .inv_number = 77}, .want_tran_cost = 22.22,
+         .want_inv_branch = 3, .want_inv_number = 77},
+    };
+    int number = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDocket d = c.docket;
+        d.number = ++number;
+        Add(d, c.lines);
+        const QStringList before = Rows(number);
+        Cost(number, d.type);
+        if (c.untouched) {
+            EXPECT_EQ(Rows(number), before);
+            continue;
+        }
+        EXPECT_EQ(Int(number, u"SPD_CONTRACT_NO"_s), c.want_contract);
+        EXPECT_DOUBLE_EQ(Float(number, u"SPD_COST"_s), c.want_cost);
+        EXPECT_DOUBLE_EQ(Float(number, u"SPD_TRAN_COST"_s), c.want_tran_cost);
+        EXPECT_EQ(Int(number, u"SPD_INV_BRANCH"_s), c.want_inv_branch);
+        EXPECT_EQ(Int(number, u"SPD_INV_NUMBER"_s), c.want_inv_number);
+    }
+}
+
+// Without recalculated costs the lines keep their amounts, a docket its contract and cost, and
+// an invoiced docket has nothing to write.
+TEST_F(SuppDockCost, WithoutRecalculatedCostsAnInvoicedDocketIssuesNoStatement)
+{
+    Add({.number = 1, .inv_branch = 3, .inv_number = 77});
+    Add({.number = 2});
+    TStatement_Trace trace;
+    EXPECT_EQ(Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, false, true, false), 2);
+    EXPECT_EQ(trace.Count(u"update ZU_SUPP_DOCK "_s), 1);
+    EXPECT_EQ(trace.Count(u"update ZU_SUPP_DOCK_LINES"_s), 2);
+    for (const int number : {1, 2}) {
+        SCOPED_TRACE(number);
+        EXPECT_EQ(Line(number, 1), (TLine_Want{450, -50, -200}));
+        EXPECT_EQ(Int(number, u"SPD_CONTRACT_NO"_s), 99);
+        EXPECT_DOUBLE_EQ(Float(number, u"SPD_COST"_s), 11.11);
+    }
+    EXPECT_DOUBLE_EQ(Float(1, u"SPD_TRAN_COST"_s), 22.22);
+    EXPECT_DOUBLE_EQ(Float(2, u"SPD_TRAN_COST"_s), 500);
+    EXPECT_EQ(Int(2, u"SPD_INV_NUMBER"_s), -Transporter);
+}
+
+TEST_F(SuppDockCost, WithLinesOnlyDocketsThatHaveALineOneAreSelected)
+{
+    Add({.number = 1});
+    Add({.number = 2}, {{.line_no = 2}});
+    const QStringList before = Rows(2);
+    EXPECT_EQ(Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, true, true), 1);
+    EXPECT_EQ(Line(1, 1).cost, 100);
+    EXPECT_EQ(Rows(2), before);
+}
+
+TEST_F(SuppDockCost, TransportComesFromTheTransportersTransportContract)
+{
+    struct TCase {
+        const char* name;
+        TDocket docket;
+        std::vector<TLine> lines = {TLine{}};
+        double want_tran_cost;
+        int want_inv_number = -Transporter;
+    };
+    // 25 x 15.00 + 25 x 25 x 0.20 = 500.00 by contract 8; 375.00 by the truck's contract 7.
+    const TCase cases[] = {
+        {.name = "no truck: the transporter contract's", .docket = {}, .want_tran_cost = 500},
+        {.name = "truck of another owner", .docket = {.truck = "X1"}, .want_tran_cost = 500},
+        {.name = "the transporter's own truck", .docket = {.truck = "T1"}, .want_tran_cost = 375},
+        {.name = "own truck without regard to case and trailing blanks", .docket = {.truck = "t1  "},
+         .want_tran_cost = 375},
+        {.name = "line 1 invoiced: transport group 0", .docket = {},
+         .lines = {{.line_no = 1, .inv_branch = 4}, {.line_no = 2}}, .want_tran_cost = 425},
+        {.name = "site that does not exist", .docket = {.site = 9}, .want_tran_cost = 22.22},
+        {.name = "no line for the truck type", .docket = {.truck = "T9"}, .want_tran_cost = 0},
+        {.name = "transporter without a ZU_SUP_CUS row, its truck names a contract",
+         .docket = {.transporter = 310, .truck = "T3"}, .want_tran_cost = 22.22, .want_inv_number = -310},
+    };
+    int number = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDocket d = c.docket;
+        d.number = ++number;
+        Add(d, c.lines);
+        Cost(number);
+        EXPECT_DOUBLE_EQ(Float(number, u"SPD_TRAN_COST"_s), c.want_tran_cost);
+        EXPECT_EQ(Int(number, u"SPD_INV_NUMBER"_s), c.want_inv_number);
+    }
+}
+
+// A run of two dockets, the second failing after its line 1 was written: that docket is as it
+// was, the first one costed, and the error reaches the caller.
+TEST_F(SuppDockCost, AnErrorLeavesItsDocketAsItWasAndTheDocketsBeforeItCosted)
+{
+    Add({.number = 1, .site = 1});
+    Add({.number = 2, .site = 3});
+    const QStringList before[] = {Rows(1), Rows(2)};
+    int failed = 0;
+    bool line_written = false;
+    on_distance = [&](int site) {
+        if (sites_looked_up.size() < 2) return;
+        failed = site == 1 ? 1 : 2;
+        line_written = Line(failed, 1).inv_branch == -50;
+        throw EDrxError(u"contract locked"_s);
+    };
+    EXPECT_THROW(Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, true, false), EDrxError);
+    ASSERT_NE(failed, 0);
+    EXPECT_TRUE(line_written);
+    const int costed = 3 - failed;
+    EXPECT_EQ(Rows(failed), before[failed - 1]);
+    EXPECT_EQ(Line(costed, 1), (TLine_Want{100, -50, -200}));
+    EXPECT_DOUBLE_EQ(Float(costed, u"SPD_COST"_s), 1);
+    EXPECT_DOUBLE_EQ(Float(costed, u"SPD_TRAN_COST"_s), 500);
+}
+
+// What a progress window was asked to do.
+struct TProgress_Calls {
+    int opened = 0;
+    std::vector<std::pair<int, QString>> starts;
+    int added = 0;
+};
+
+class TFake_Progress_Window : public TProgress_Window {
+public:
+    explicit TFake_Progress_Window(TProgress_Calls& calls) : calls_(calls) { ++calls_.opened; }
+    void Prg_Start(int total, const QString& status) override { calls_.starts.emplace_back(total, status); }
+    void Prg_Add(int count) override { calls_.added += count; }
+
+private:
+    TProgress_Calls& calls_;
+};
+
+// Above ten dockets the trucks and items are searched in memory: the same costs as one by one
+// (the transport group of "cem1" is CEM1's; its price line is not, as the contract matches
+// item codes exactly).
+TEST_F(SuppDockCost, ElevenDocketsCostAsOneByOneAndShowAWindowOnlyOnTheDesktop)
+{
+    const char* trucks[] = {"T1", "t1 ", "X1", "T9", "", "nope"};
+    const char* items[] = {"CEM1", "cem1", "CEM2 ", "NOPRICE"};
+    for (int i = 0; i < 11; ++i)
+        Add({.number = i + 1, .truck = trucks[i % 6]}, {{.line_no = 1, .item = items[i % 4]}, {.line_no = 2}});
+    for (int i = 1; i <= 11; ++i) Cost(i);
+    QStringList one_by_one;
+    for (int i = 1; i <= 11; ++i) one_by_one << Rows(i);
+
+    TProgress_Calls calls;
+    Set_Progress_Window_Hook([&calls] { return std::make_unique<TFake_Progress_Window>(calls); });
+    Run_As_Service = false;
+    env.Exec_Raw(u"update ZU_SUPP_DOCK set SPD_COST = 0, SPD_TRAN_COST = 0, SPD_INV_NUMBER = 0;"
+                 "update ZU_SUPP_DOCK_LINES set SPDL_INV_BRANCH = 0, SPDL_INV_NUMBER = 0"_s);
+    EXPECT_EQ(Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, true, false), 11);
+    QStringList in_run;
+    for (int i = 1; i <= 11; ++i) in_run << Rows(i);
+    EXPECT_EQ(in_run, one_by_one);
+    EXPECT_EQ(calls.opened, 1);
+    EXPECT_EQ(calls.starts, (std::vector<std::pair<int, QString>>{{11, u"Calc. In Bound Tickets"_s}}));
+    EXPECT_EQ(calls.added, 11);
+
+    Run_As_Service = true;
+    Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, true, false);
+    Run_As_Service = false;
+    Set_Progress_Window_Hook(nullptr);
+    EXPECT_EQ(calls.opened, 1);
+}
+
+}  // namespace
