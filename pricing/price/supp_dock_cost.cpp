@@ -142,7 +142,7 @@ void Read_All_Plants(TSupp_Run& run)
     }
 }
 
-// Steps 1 to 6: the docket's parties, truck and starting values.
+// The docket's parties, its truck and the starting values of what is costed.
 TSupp_Docket Read_Docket(TSupp_Run& run, const TDRXQVQuery& row)
 {
     TSupp_Docket d;
@@ -168,7 +168,7 @@ TSupp_Docket Read_Docket(TSupp_Run& run, const TDRXQVQuery& row)
     return d;
 }
 
-// Step 7: each line's amount, written with the markers; the docket's cost grows by it.
+// Each line's amount, written with the markers; the docket's cost grows by it.
 void Cost_Lines(TSupp_Run& run, TSupp_Docket& d)
 {
     TDRXQVQuery& lines = run.Lines;
@@ -206,12 +206,13 @@ void Cost_Lines(TSupp_Run& run, TSupp_Docket& d)
         upd.ParamByName(u"SPDL_DOCKET_NO"_s).SetAsInteger(d.Number);
         upd.ParamByName(u"SPDL_LINE_NO"_s).SetAsInteger(line_no);
         upd.ExecSQL();
+        // The amount as priced, not as stored in cents.
         d.Cost += amount;
     }
 }
 
-// Step 8: the transport cost by the transporter's transport contract; the stored one without
-// a contract or for a site that does not exist.
+// The transport cost by the transporter's transport contract; the stored one without a
+// contract or for a site that does not exist, 0 when the calculation fails.
 double Transport_Cost(TSupp_Run& run, const TSupp_Docket& d, const TDRXQVQuery& row)
 {
     const double stored = Field_Float(row, u"SPD_TRAN_COST"_s);
@@ -246,7 +247,7 @@ double Transport_Cost(TSupp_Run& run, const TSupp_Docket& d, const TDRXQVQuery& 
     return ok ? trans_amount : 0;
 }
 
-// Step 9; an invoiced docket without recalculated costs has nothing to write.
+// The docket's row; an invoiced docket without recalculated costs has nothing to write.
 void Write_Docket(TSupp_Run& run, const TSupp_Docket& d, bool invoiced)
 {
     if (invoiced && !run.Recalc_Costs) return;
