@@ -1,10 +1,12 @@
 // The demo's road end to end on its own rows: the ticket run builds ticket 5001, then the
-// plant file demo/plant_files/S5002.XML arrives from plant 1, with the real price run installed.
+// plant file demo/plant_files/S5002.XML arrives from plant 1, with the real price run installed;
+// the supplier docket demo/plant_files/D1_1_7001.XML arrives and is costed.
 
 #include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_run.h"
 #include "server/dispatch/ship_dock_services.h"
 #include "server/exchange/plant_import.h"
+#include "server/exchange/transfer_calls.h"
 #include "server/host/wolk_main.h"
 
 #include "pricing/contracts/dm_additions.h"
@@ -47,11 +49,16 @@ void Put_Demo_Import_Lists()
     }
 }
 
-QByteArray Demo_S5002()
+QByteArray Demo_Plant_File(const QString& name)
 {
-    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/plant_files/S5002.XML"));
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/plant_files/") + name);
     f.open(QIODevice::ReadOnly);
     return f.readAll();
+}
+
+QByteArray Demo_S5002()
+{
+    return Demo_Plant_File(u"S5002.XML"_s);
 }
 
 QVariant Order_1001(const QString& column)
@@ -63,6 +70,15 @@ QVariant Ticket(int number, const QString& column)
 {
     return Sql_Value(u"select "_s + column + u" from ZU_SHIP_DOCK where SHD_PLANT = 1 and SHD_NUMBER = "_s +
                      QString::number(number));
+}
+
+// Supplier docket 1/7001 (type 1) with its line 1.
+QVariant Docket_7001(const QString& column)
+{
+    return Sql_Value(u"select "_s + column +
+                     u" from ZU_SUPP_DOCK join ZU_SUPP_DOCK_LINES on SPDL_BRANCH = SPD_BRANCH_NO and SPDL_DOCKET_NO = "
+                     "SPD_DOCKET_NO where SPD_DOCKET_TYPE = 1 and SPD_BRANCH_NO = 1 and SPD_DOCKET_NO = 7001 and "
+                     "SPDL_LINE_NO = 1"_s);
 }
 
 class DemoRoad : public ::testing::Test {
@@ -89,6 +105,7 @@ protected:
         Set_Shd_Site_Distance_Hook({});
         Set_Shd_Raw_Qnt_Hook({});
         Set_Print_Ship_Dock_Hook({});
+        Set_Calc_Supp_Dock_Cost({});
         Free_Dm_additions();
         Reset_Code_Table_Caches();
         Value_Err_Msg_Mode = 0;
@@ -96,14 +113,15 @@ protected:
 
     // The file copied into plant 1's receive folder and taken by the exchange job's import,
     // which looks twice, a minute apart.
-    void Receive_S5002(const QByteArray& content = Demo_S5002())
+    void Receive(const QString& name, const QByteArray& content)
     {
-        env.Write_File(u"comm/P1/RCV/S5002.XML"_s, content);
+        env.Write_File(u"comm/P1/RCV/"_s + name, content);
         for (int look = 0; look < 2; ++look) {
             clock.Advance_Secs(60);
             Import_Received_Files(main);
         }
     }
+    void Receive_S5002(const QByteArray& content = Demo_S5002()) { Receive(u"S5002.XML"_s, content); }
 
     TDb_Env env;
     TManual_Clock clock{System_Now()};
@@ -189,6 +207,37 @@ TEST_F(DemoRoad, QuantityNotInTheNumberFormKeepsTheFileAndTheOrdersTotals)
         EXPECT_TRUE(errors[0].contains(u"'"_s + QString::fromLatin1(text) + u"' is not a valid floating point value"_s))
             << errors[0].toStdString();
     }
+}
+
+// The line under the supplier's contract 2 (its site names none), the transport under transport
+// contract 2 of the transporter's contract 3 (its truck names none), both waiting for company
+// 100's invoices: the transporter's and the supplier's.
+TEST_F(DemoRoad, ReceivedSupplierDocketIsCosted)
+{
+    Receive(u"D1_1_7001.XML"_s, Demo_Plant_File(u"D1_1_7001.XML"_s));
+
+    ASSERT_TRUE(Docket_7001(u"SPD_PLANT"_s).isValid()) << Log_Messages(env.Error_Log()).join('\n').toStdString();
+
+    struct TCase {
+        const char* column;
+        double want;
+    };
+    const TCase cases[] = {
+        {.column = "SPDL_COST", .want = 1125000},  // 25 x 450.00
+        {.column = "SPDL_INV_BRANCH", .want = -100},
+        {.column = "SPDL_INV_NUMBER", .want = -200},
+        {.column = "SPD_COST", .want = 11250},
+        {.column = "SPD_CONTRACT_NO", .want = 2},
+        {.column = "SPD_TRAN_COST", .want = 500},  // 25 x 15.00 + 25 x 25 x 0.20
+        {.column = "SPD_INV_BRANCH", .want = -100},
+        {.column = "SPD_INV_NUMBER", .want = -300},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(Docket_7001(QString::fromLatin1(c.column)).toDouble(), c.want);
+    }
+    EXPECT_TRUE(QDir(env.Path(u"comm/P1/RCV"_s)).isEmpty(QDir::Files));
+    EXPECT_EQ(env.Error_Log(), QStringList());
 }
 
 }  // namespace
