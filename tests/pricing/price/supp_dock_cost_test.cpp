@@ -449,9 +449,11 @@ private:
 
 // Above ten dockets the trucks and items are searched in memory: the same costs as one by one
 // (the transport group of "cem1" is CEM1's; its price line is not, as the contract matches
-// item codes exactly).
+// item codes exactly; a docket without truck number finds no truck, not one without number).
 TEST_F(SuppDockCost, ElevenDocketsCostAsOneByOneAndShowAWindowOnlyOnTheDesktop)
 {
+    env.Exec_Raw(u"insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_OWNER, TRU_TYPE, TRU_TRANS_CONT) values "
+                 "(5, NULL, 300, 0, 7)"_s);
     const char* trucks[] = {"T1", "t1 ", "X1", "T9", "", "nope"};
     const char* items[] = {"CEM1", "cem1", "CEM2 ", "NOPRICE"};
     for (int i = 0; i < 11; ++i)
