@@ -263,6 +263,11 @@ TEST_F(SuppDockCost, EachLineAddsItsAmountAndIsMarkedUnlessInvoicedOrWithoutItem
          .lines = {{.item = "NOPRICE"}},
          .want = {{450, -50, -200}},
          .want_cost = 4.5},
+        // The docket's cost as its float literal, of 15 digits.
+        {.name = "no price keeps a stored cost of 16 digits",
+         .lines = {{.item = "NOPRICE", .cost = 1234567890123456}},
+         .want = {{1234567890123456, -50, -200}},
+         .want_cost = 12345678901234.6},
         {.name = "main account of the supplier", .account = 230, .lines = {{}}, .want = {{100, -50, -210}},
          .want_cost = 1},
         {.name = "supplier without a ZU_SUP_CUS row", .account = 220, .lines = {{}}, .want = {{100, -50, -220}},
