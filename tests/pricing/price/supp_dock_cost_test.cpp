@@ -221,7 +221,8 @@ TEST_F(SuppDockCost, LineAmountsAreStoredInCentsHalvesToEvenAndTheDocketSumsThem
     const struct {
         double qnt;
         qint64 want_cents;
-    } cases[] = {{0.125, 12}, {0.375, 38}, {-0.125, -12}};
+    // 0.575 x 100 is 57.4999... in binary; the amount stands for 0.575.
+    } cases[] = {{0.125, 12}, {0.375, 38}, {-0.125, -12}, {0.575, 58}, {-0.575, -58}};
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.qnt);
