@@ -23,6 +23,8 @@ QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field)
 {
     QHash<QString, int> rows;
     for (q.First(); !q.Eof(); q.Next()) {
+        // No key equals a null, as in SQL.
+        if (q.FieldByName(field).IsNull()) continue;
         const QString key = Text_Key(q.FieldByName(field).AsString());
         if (!rows.contains(key)) rows.insert(key, q.RecNo());
     }

@@ -14,7 +14,7 @@ QString Text_Key(const QString& text);
 // Runs the statement on q, open or not.
 void Open_All(TDRXQVQuery& q, const QString& sql);
 
-// The row number of each key's first row (keys by Text_Key).
+// The row number of each key's first row (keys by Text_Key); rows with a null key are left out.
 QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field);
 
 // What the runs read of a ZU_SUP_CUS row; all 0 without a row.

@@ -176,6 +176,7 @@ void Cost_Lines(TSupp_Run& run, TSupp_Docket& d)
     lines.ParamByName(u"DOCKET"_s).SetAsInteger(d.Number);
     lines.Open();
     for (lines.First(); !lines.Eof(); lines.Next()) {
+        const QVariant stored_cents = lines.FieldByName(u"SPDL_COST"_s).Value();
         const double stored = Field_Float(lines, u"SPDL_COST"_s) / 100;
         if (Field_Int(lines, u"SPDL_INV_BRANCH"_s) > 0) {
             d.Cost += stored;
@@ -188,18 +189,23 @@ void Cost_Lines(TSupp_Run& run, TSupp_Docket& d)
             const TDRXQVQuery* i = run.Items.Find(item);
             d.Trans_Group = i ? Field_Int(*i, u"ITM_TRNS_GRP_T"_s) : 0;
         }
+        // Unpriced, the line keeps its stored cents (also beyond the 15 digits of the amount).
         double amount = stored;
+        qint64 cents = stored_cents.typeId() == QMetaType::LongLong ? stored_cents.toLongLong()
+                                                                    : Amount_To_Hundredths(stored);
         if (run.Recalc_Costs) {
             double price = 0;
             double base = 0;
             int term = -1;
             if (Calc_Item_Price_For_Ticket(0, d.Account, d.Site, d.Contract, d.Plant, item, d.Date, run.Contracts,
                                            Field_Float(lines, u"SPDL_QNT"_s), price, base, term, true, true,
-                                           nullptr) <= 10)
+                                           nullptr) <= 10) {
                 amount = price;
+                cents = Amount_To_Hundredths(price);
+            }
         }
         TDRXQVQuery& upd = run.Line_Update;
-        upd.ParamByName(u"SPDL_COST"_s).SetAsLargeInt(Amount_To_Hundredths(amount));
+        upd.ParamByName(u"SPDL_COST"_s).SetAsLargeInt(cents);
         upd.ParamByName(u"SPDL_INV_BRANCH"_s).SetAsLargeInt(-static_cast<qint64>(d.Company));
         upd.ParamByName(u"SPDL_INV_NUMBER"_s).SetAsLargeInt(-static_cast<qint64>(d.Supplier_Main));
         upd.ParamByName(u"SPDL_BRANCH"_s).SetAsInteger(d.Branch);

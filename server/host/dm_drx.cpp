@@ -5,6 +5,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
 #include "foundation/db/sql_dialect.h"
 #include "foundation/db/sql_literal.h"
 #include "foundation/log/log_files.h"
@@ -281,6 +282,9 @@ void Upgrade_Db_Schema()
     if (!Main_Db_Object) throw EDrxError(QStringLiteral("Upgrade_Db_Schema: no database"));
     TQV_DATABASE_OBJECT& db = *Main_Db_Object;
     const TSql_Dialect& dialect = db.Dialect();
+    // All or nothing: a start that ends half way must not leave a step's probe column without
+    // the columns added after it.
+    TScoped_Transaction tx(db);
 
     // The embedded database gains the tables an older file lacks (the schema applies again
     // without harm); its indexes and version follow the columns below.
@@ -325,4 +329,5 @@ void Upgrade_Db_Schema()
     // A file of a newer schema keeps its version.
     if (schema_version >= 0 && User_Version() < schema_version)
         Exec(QStringLiteral("PRAGMA user_version = ") + QString::number(schema_version));
+    tx.Commit();
 }

@@ -74,7 +74,7 @@ void PrintTo(const TLine_Want& w, std::ostream* os)
 // group 3. Transport contracts (band rates, limits 10/20/30): 8 has RNG2 15.00 + 0.20 for group 3
 // and 12.00 + 0.20 for the rest, 7 (truck T1's) 10.00 + 0.20, 9 a line for truck type 4 only.
 // Trucks: T1 (300's, on 7), X1 (another owner's, on 7), T9 (300's, type 5, on 9), T3 (of 310,
-// which has no ZU_SUP_CUS row, on 7). Distances: 25 for plant 5, supplier 200's sites; site 9
+// which has no ZU_SUP_CUS row, on 7), T0 (300's, on none). Distances: 25 for plant 5, supplier 200's sites; site 9
 // does not exist.
 class SuppDockCost : public ::testing::Test {
 protected:
@@ -92,7 +92,7 @@ protected:
             "insert into ZU_ITEMS (ITEM_CODE, ITM_PRC_CALC, ITM_TRNS_GRP_T) values ('CEM1', 0, 3), ('CEM2', 0, 0), "
             "('NOPRICE', 0, 0);"
             "insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_OWNER, TRU_TYPE, TRU_TRANS_CONT) values (1, 'T1', 300, 0, 7), "
-            "(2, 'X1', 999, 0, 7), (3, 'T9', 300, 5, 9), (4, 'T3', 310, 0, 7);"_s);
+            "(2, 'X1', 999, 0, 7), (3, 'T9', 300, 5, 9), (4, 'T3', 310, 0, 7), (5, 'T0', 300, 0, 0);"_s);
         Add_Price(u"CEM1"_s, 1);
         Add_Price(u"CEM2"_s, 4);
         Add_Trans_Contract(8, {{.group = 3, .d = 15}, {.d = 12}});
@@ -221,7 +221,8 @@ TEST_F(SuppDockCost, LineAmountsAreStoredInCentsHalvesToEvenAndTheDocketSumsThem
     const struct {
         double qnt;
         qint64 want_cents;
-    } cases[] = {{0.125, 12}, {0.375, 38}, {-0.125, -12}};
+    // 0.575 x 100 is 57.4999... in binary; the amount stands for 0.575.
+    } cases[] = {{0.125, 12}, {0.375, 38}, {-0.125, -12}, {0.575, 58}, {-0.575, -58}};
     int number = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.qnt);
@@ -263,6 +264,11 @@ TEST_F(SuppDockCost, EachLineAddsItsAmountAndIsMarkedUnlessInvoicedOrWithoutItem
          .lines = {{.item = "NOPRICE"}},
          .want = {{450, -50, -200}},
          .want_cost = 4.5},
+        // The docket's cost as its float literal, of 15 digits.
+        {.name = "no price keeps a stored cost of 16 digits",
+         .lines = {{.item = "NOPRICE", .cost = 1234567890123456}},
+         .want = {{1234567890123456, -50, -200}},
+         .want_cost = 12345678901234.6},
         {.name = "main account of the supplier", .account = 230, .lines = {{}}, .want = {{100, -50, -210}},
          .want_cost = 1},
         {.name = "supplier without a ZU_SUP_CUS row", .account = 220, .lines = {{}}, .want = {{100, -50, -220}},
@@ -339,6 +345,27 @@ TEST_F(SuppDockCost, DocketsAreSelectedAndWrittenByTheirTypePlantTransporterAndI
     }
 }
 
+// Supplier and transporter change from docket to docket of one run: each docket is marked with
+// its own main accounts.
+TEST_F(SuppDockCost, EachDocketOfARunIsMarkedWithItsOwnMainAccounts)
+{
+    const struct {
+        int account;
+        int transporter;
+        int want_line_number;
+        int want_docket_number;
+    } cases[] = {{200, 300, -200, -300}, {230, 0, -210, 0}, {200, -1, -200, 0}, {230, 300, -210, -300}};
+    int number = 0;
+    for (const auto& c : cases) Add({.number = ++number, .account = c.account, .transporter = c.transporter});
+    EXPECT_EQ(Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, true, false), 4);
+    number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(++number);
+        EXPECT_EQ(Line(number, 1).inv_number, c.want_line_number);
+        EXPECT_EQ(Int(number, u"SPD_INV_NUMBER"_s), c.want_docket_number);
+    }
+}
+
 // Without recalculated costs the lines keep their amounts, a docket its contract and cost, and
 // an invoiced docket has nothing to write.
 TEST_F(SuppDockCost, WithoutRecalculatedCostsAnInvoicedDocketIssuesNoStatement)
@@ -384,6 +411,7 @@ TEST_F(SuppDockCost, TransportComesFromTheTransportersTransportContract)
         {.name = "no truck: the transporter contract's", .docket = {}, .want_tran_cost = 500},
         {.name = "truck of another owner", .docket = {.truck = "X1"}, .want_tran_cost = 500},
         {.name = "the transporter's own truck", .docket = {.truck = "T1"}, .want_tran_cost = 375},
+        {.name = "the transporter's own truck on no contract", .docket = {.truck = "T0"}, .want_tran_cost = 500},
         {.name = "own truck without regard to case and trailing blanks", .docket = {.truck = "t1  "},
          .want_tran_cost = 375},
         {.name = "line 1 invoiced: transport group 0", .docket = {},
@@ -430,6 +458,22 @@ TEST_F(SuppDockCost, AnErrorLeavesItsDocketAsItWasAndTheDocketsBeforeItCosted)
     EXPECT_DOUBLE_EQ(Float(costed, u"SPD_TRAN_COST"_s), 500);
 }
 
+// The second docket's row cannot be written: its lines go back with it.
+TEST_F(SuppDockCost, ADocketRowThatCannotBeWrittenTakesItsLinesBack)
+{
+    Add({.number = 1});
+    Add({.number = 2});
+    const QStringList before[] = {Rows(1), Rows(2)};
+    env.Exec_Raw(u"create trigger SECOND_DOCKET_LOCKED before update on ZU_SUPP_DOCK "
+                 "when exists (select 1 from ZU_SUPP_DOCK where SPD_INV_BRANCH = -50) begin "
+                 "select raise(abort, 'docket locked'); end"_s);
+    EXPECT_ANY_THROW(Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, true, false));
+    const int costed = Int(1, u"SPD_INV_BRANCH"_s) == -50 ? 1 : 2;
+    const int failed = 3 - costed;
+    EXPECT_EQ(Rows(failed), before[failed - 1]);
+    EXPECT_EQ(Line(costed, 1), (TLine_Want{100, -50, -200}));
+}
+
 // What a progress window was asked to do.
 struct TProgress_Calls {
     int opened = 0;
@@ -449,9 +493,11 @@ private:
 
 // Above ten dockets the trucks and items are searched in memory: the same costs as one by one
 // (the transport group of "cem1" is CEM1's; its price line is not, as the contract matches
-// item codes exactly).
+// item codes exactly; a docket without truck number finds no truck, not one without number).
 TEST_F(SuppDockCost, ElevenDocketsCostAsOneByOneAndShowAWindowOnlyOnTheDesktop)
 {
+    env.Exec_Raw(u"insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_OWNER, TRU_TYPE, TRU_TRANS_CONT) values "
+                 "(6, NULL, 300, 0, 7)"_s);
     const char* trucks[] = {"T1", "t1 ", "X1", "T9", "", "nope"};
     const char* items[] = {"CEM1", "cem1", "CEM2 ", "NOPRICE"};
     for (int i = 0; i < 11; ++i)

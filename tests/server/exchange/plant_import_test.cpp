@@ -618,40 +618,48 @@ TEST_F(PlantImport, SupplierDocketIsCostedAfterItsImport)
     EXPECT_EQ(Files(Rcv(3)), QStringList());
 }
 
-// With the pricing installed, a supplier docket received from plant 3 is costed on its rows:
-// 25 x CEM1 at 450.00 under the supplier's contract 2, the transport by the transporter's
-// contract 3 (transport contract 2, band RNG2 15.00 + 0.20 over the site's 25 km).
-TEST_F(PlantImport, ReceivedSupplierDocketIsCostedByThePricing)
-{
-    env.Exec_Raw("insert into ZU_BR_PL (B_P_NUM, B_P_COMPANY_CODE) values (3, 30);"
-                 "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, MAIN_CUSTOMER_CODE, BA_CONTRACT_NUMBER) values "
-                 "(200, 0, 2), (300, 0, 3);"
-                 "insert into ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER, SITE_CONTRACT, "
-                 "SITE_DEFAULT_DIST_CUST, SITE_DEFAULT_DIST_CARR) values (0, 200, 5, 0, 25, 25);"
-                 "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_AUTO_INDEX, CTR_TRANS_CONT, CTR_BASE_CONT) values "
-                 "(2, 'F', 0, 0), (3, 'F', 2, 0);"
-                 "insert into ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE, "
-                 "PRC_ITEM_DISCOUNT_TYPE, PRC_ITEM_DISCOUNT, PRC_BASE_CONT, PRC_PAYMENT_TERMS, PRC_INDEX) values "
-                 "(2, 1, 43831, 0, 'CEM1', 450, 0, 0, 0, 0, 0);"
-                 "insert into ZU_ITEMS (ITEM_CODE, ITM_TRNS_GRP_T) values ('CEM1', 0);"
-                 "insert into ZU_TRANS_CONT (TRC_NUMBER, TRC_CALC_MODE, TRC_INDEX_TYPE, TRC_DIST_1, TRC_DIST_2, "
-                 "TRC_DIST_3, TRC_ACCOUNT_NO) values (2, 1, 0, 10, 20, 30, 0);"
-                 "insert into ZU_TRANS_CONT_LNS (TRCL_NUMBER, TRCL_VER, TRCL_DATE, TRCL_PLANT, TRCL_ITEM_GRP, "
-                 "TRCL_TRUCK_TYPE, TRCL_MIN_QNT, TRCL_PARTIAL_TRAN_COST, TRCL_RNG2_COST_D, TRCL_RNG2_COST_U) values "
-                 "(2, 1, 43831, 0, 0, 0, 0, -1, 15, 0.2);");
-    const QString docket = Int_Field("SPD_PLANT", 3) + Int_Field("SPD_DOCKET_NO", 3) +
-                           Int_Field("SPD_DOCKET_TYPE", 1, false) + Int_Field("SPD_BRANCH_NO", 2, false) +
-                           "<SPD_DATETIME TypeId=\"10\" IsKey=\"F\">45444</SPD_DATETIME>" +
-                           Int_Field("SPD_ACCOUNT", 200, false) + Int_Field("SPD_SITE", 5, false) +
-                           Int_Field("SPD_TRANSPORTER", 300, false) +
-                           "<SPD_TRUCK_NO TypeId=\"4\" IsKey=\"F\">201</SPD_TRUCK_NO>"
-                           "<SPD_RM_QNT TypeId=\"2\" IsKey=\"F\">25</SPD_RM_QNT>";
-    const QString line = Int_Field("SPDL_BRANCH", 2) + Int_Field("SPDL_DOCKET_NO", 3) + Int_Field("SPDL_LINE_NO", 1) +
-                         "<SPDL_ITEM_CODE TypeId=\"4\" IsKey=\"F\">CEM1</SPDL_ITEM_CODE>"
-                         "<SPDL_QNT TypeId=\"2\" IsKey=\"F\">25</SPDL_QNT>";
-    Install_Ship_Dock_Pricing();
-    Drop(Rcv(3), "D1_2_3.XML", Doc(Table("ZU_SUPP_DOCK", docket) + Table("ZU_SUPP_DOCK_LINES", line)));
+// With the pricing installed, a supplier docket received from plant 3 (D1_2_3.XML): 25 x CEM1
+// at 450.00 under the supplier's contract 2, the transport by the transporter's contract 3
+// (transport contract 2, band RNG2 15.00 + 0.20 over the site's 25 km).
+class PlantImportOfSupplierDocket : public PlantImport {
+protected:
+    void SetUp() override
+    {
+        PlantImport::SetUp();
+        env.Exec_Raw("insert into ZU_BR_PL (B_P_NUM, B_P_COMPANY_CODE) values (3, 30);"
+                     "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, MAIN_CUSTOMER_CODE, BA_CONTRACT_NUMBER) values "
+                     "(200, 0, 2), (300, 0, 3);"
+                     "insert into ZU_SITES (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER, SITE_CONTRACT, "
+                     "SITE_DEFAULT_DIST_CUST, SITE_DEFAULT_DIST_CARR) values (0, 200, 5, 0, 25, 25);"
+                     "insert into ZU_CONTRACTS (CTR_NUMBER, CTR_AUTO_INDEX, CTR_TRANS_CONT, CTR_BASE_CONT) values "
+                     "(2, 'F', 0, 0), (3, 'F', 2, 0);"
+                     "insert into ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE, "
+                     "PRC_ITEM_DISCOUNT_TYPE, PRC_ITEM_DISCOUNT, PRC_BASE_CONT, PRC_PAYMENT_TERMS, PRC_INDEX) values "
+                     "(2, 1, 43831, 0, 'CEM1', 450, 0, 0, 0, 0, 0);"
+                     "insert into ZU_ITEMS (ITEM_CODE, ITM_TRNS_GRP_T) values ('CEM1', 0);"
+                     "insert into ZU_TRANS_CONT (TRC_NUMBER, TRC_CALC_MODE, TRC_INDEX_TYPE, TRC_DIST_1, TRC_DIST_2, "
+                     "TRC_DIST_3, TRC_ACCOUNT_NO) values (2, 1, 0, 10, 20, 30, 0);"
+                     "insert into ZU_TRANS_CONT_LNS (TRCL_NUMBER, TRCL_VER, TRCL_DATE, TRCL_PLANT, TRCL_ITEM_GRP, "
+                     "TRCL_TRUCK_TYPE, TRCL_MIN_QNT, TRCL_PARTIAL_TRAN_COST, TRCL_RNG2_COST_D, TRCL_RNG2_COST_U) "
+                     "values (2, 1, 43831, 0, 0, 0, 0, -1, 15, 0.2);");
+        const QString docket = Int_Field("SPD_PLANT", 3) + Int_Field("SPD_DOCKET_NO", 3) +
+                               Int_Field("SPD_DOCKET_TYPE", 1, false) + Int_Field("SPD_BRANCH_NO", 2, false) +
+                               "<SPD_DATETIME TypeId=\"10\" IsKey=\"F\">45444</SPD_DATETIME>" +
+                               Int_Field("SPD_ACCOUNT", 200, false) + Int_Field("SPD_SITE", 5, false) +
+                               Int_Field("SPD_TRANSPORTER", 300, false) +
+                               "<SPD_TRUCK_NO TypeId=\"4\" IsKey=\"F\">201</SPD_TRUCK_NO>"
+                               "<SPD_RM_QNT TypeId=\"2\" IsKey=\"F\">25</SPD_RM_QNT>";
+        const QString line = Int_Field("SPDL_BRANCH", 2) + Int_Field("SPDL_DOCKET_NO", 3) +
+                             Int_Field("SPDL_LINE_NO", 1) +
+                             "<SPDL_ITEM_CODE TypeId=\"4\" IsKey=\"F\">CEM1</SPDL_ITEM_CODE>"
+                             "<SPDL_QNT TypeId=\"2\" IsKey=\"F\">25</SPDL_QNT>";
+        Install_Ship_Dock_Pricing();
+        Drop(Rcv(3), "D1_2_3.XML", Doc(Table("ZU_SUPP_DOCK", docket) + Table("ZU_SUPP_DOCK_LINES", line)));
+    }
+};
 
+TEST_F(PlantImportOfSupplierDocket, ReceivedSupplierDocketIsCostedByThePricing)
+{
     Run();
 
     EXPECT_EQ(Files(Rcv(3)), QStringList());
@@ -665,6 +673,21 @@ TEST_F(PlantImport, ReceivedSupplierDocketIsCostedByThePricing)
     EXPECT_EQ(Sql_Value("select SPD_CONTRACT_NO || '/' || SPD_INV_BRANCH || '/' || SPD_INV_NUMBER" + of_docket)
                   .toString(),
               "2/-30/-300");
+}
+
+// The costing fails on the docket's row after its line was written: nothing of the file stays.
+TEST_F(PlantImportOfSupplierDocket, CostingThatFailsLeavesNothingOfTheFile)
+{
+    env.Exec_Raw("create trigger DOCKET_LOCKED before update on ZU_SUPP_DOCK begin "
+                 "select raise(abort, 'docket locked'); end");
+
+    Run();
+
+    EXPECT_EQ(Files(Rcv(3)), QStringList());
+    EXPECT_EQ(Files(env.Path("comm/P3/FAILED")), QStringList({"D1_2_3.XML"}));
+    EXPECT_EQ(Error_Lines_With("docket locked"), 1);
+    EXPECT_EQ(Sql_Value("select count(*) from ZU_SUPP_DOCK").toInt(), 0);
+    EXPECT_EQ(Sql_Value("select count(*) from ZU_SUPP_DOCK_LINES").toInt(), 0);
 }
 
 // Temporary tickets: the additions of the dispatcher and date of the name go before the import;

@@ -17,7 +17,9 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QSqlDriver>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -189,6 +191,33 @@ TEST_F(StartUp, SchemaUpgradeAddsMissingColumnsOnce)
     q.SQL.SetText("select count(*) as N from ZU_BR_PL where B_P_ALARM_EMAILS = 'a@b'");
     q.Open();
     EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+}
+
+// A start that ends between two columns of one upgrade step (here the second column is refused)
+// leaves the file as it was: the next start adds both.
+TEST_F(StartUp, SchemaUpgradeEndedBetweenTwoColumnsOfAStepAddsBothAtTheNextStart)
+{
+    env.Exec_Raw("alter table ZU_SUP_CUS drop column CST_REMARK_2; alter table ZU_SUP_CUS drop column CST_EMAIL;");
+    env.Reconnect();
+    TDRXQVDBConnection& db = env.Db();
+    const QVariant h = db.Database().driver()->handle();
+    ASSERT_EQ(qstrcmp(h.typeName(), "sqlite3*"), 0);
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    int alters = 0;
+    sqlite3_set_authorizer(
+        handle,
+        [](void* count, int action, const char*, const char* table, const char*, const char*) {
+            if (action != SQLITE_ALTER_TABLE || qstrcmp(table, "ZU_SUP_CUS") != 0) return SQLITE_OK;
+            return ++*static_cast<int*>(count) == 2 ? SQLITE_DENY : SQLITE_OK;
+        },
+        &alters);
+    EXPECT_ANY_THROW(Upgrade_Db_Schema());
+    sqlite3_set_authorizer(handle, nullptr, nullptr);
+    ASSERT_EQ(alters, 2);
+
+    Upgrade_Db_Schema();
+    EXPECT_TRUE(db.Dialect().Has_Column(db, "ZU_SUP_CUS", "CST_REMARK_2"));
+    EXPECT_TRUE(db.Dialect().Has_Column(db, "ZU_SUP_CUS", "CST_EMAIL"));
 }
 
 TEST_F(StartUp, DataModuleCreatesTheOtherSubsystemsOnlyWhenConnected)
