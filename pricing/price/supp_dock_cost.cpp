@@ -286,15 +286,9 @@ void Cost_Docket(TSupp_Run& run, const TDRXQVQuery& row)
     tx.Commit();
 }
 
-}  // namespace
-
-int Calc_In_Bound_Tickets(const QStringList& conditions, bool recalc_costs, bool recalc_transport, bool with_lines)
+// The selection without its condition lines.
+void Select_Dockets(TDRXQVQuery& sel, bool with_lines)
 {
-    auto run = std::make_unique<TSupp_Run>(recalc_costs, recalc_transport);
-    Init_Round_Item_Price();
-    Read_All_Plants(*run);
-
-    TDRXQVQuery sel;
     if (with_lines) {
         sel.SQL.Add(u"Select * from ZU_SUPP_DOCK,ZU_SUPP_DOCK_LINES where SPDL_BRANCH = SPD_BRANCH_NO and "
                     "SPDL_DOCKET_NO = SPD_DOCKET_NO "_s);
@@ -302,7 +296,15 @@ int Calc_In_Bound_Tickets(const QStringList& conditions, bool recalc_costs, bool
     } else {
         sel.SQL.Add(u"Select * from ZU_SUPP_DOCK where SPD_PLANT > 0 and SPD_DOCKET_TYPE = 1 "_s);
     }
-    for (const QString& line : conditions) sel.SQL.Add(line);
+}
+
+// Costs every docket of the selection, which is not open yet.
+int Cost_Selected(TDRXQVQuery& sel, bool recalc_costs, bool recalc_transport)
+{
+    auto run = std::make_unique<TSupp_Run>(recalc_costs, recalc_transport);
+    Init_Round_Item_Price();
+    Read_All_Plants(*run);
+
     sel.Open();
     const int n = sel.RecordCount();
 
@@ -333,10 +335,27 @@ int Calc_In_Bound_Tickets(const QStringList& conditions, bool recalc_costs, bool
     return n;
 }
 
+}  // namespace
+
+int Calc_In_Bound_Tickets(const QStringList& conditions, bool recalc_costs, bool recalc_transport, bool with_lines)
+{
+    TDRXQVQuery sel;
+    Select_Dockets(sel, with_lines);
+    for (const QString& line : conditions) sel.SQL.Add(line);
+    return Cost_Selected(sel, recalc_costs, recalc_transport);
+}
+
 void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number)
 {
-    const QStringList conditions{u"and SPD_DOCKET_TYPE = "_s + QString::number(docket_type),
-                                 u"and SPD_BRANCH_NO= "_s + QString::number(branch),
-                                 u"and SPD_DOCKET_NO = "_s + QString::number(docket_number)};
-    Calc_In_Bound_Tickets(conditions, true, true, false);
+    // The three condition lines with their numbers bound: one prepared statement serves every
+    // docket the import costs.
+    TDRXQVQuery sel;
+    Select_Dockets(sel, false);
+    sel.SQL.Add(u"and SPD_DOCKET_TYPE = :SPD_DOCKET_TYPE"_s);
+    sel.SQL.Add(u"and SPD_BRANCH_NO= :SPD_BRANCH_NO"_s);
+    sel.SQL.Add(u"and SPD_DOCKET_NO = :SPD_DOCKET_NO"_s);
+    sel.ParamByName(u"SPD_DOCKET_TYPE"_s).SetAsInteger(docket_type);
+    sel.ParamByName(u"SPD_BRANCH_NO"_s).SetAsInteger(branch);
+    sel.ParamByName(u"SPD_DOCKET_NO"_s).SetAsInteger(docket_number);
+    Cost_Selected(sel, true, true);
 }
