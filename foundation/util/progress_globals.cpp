@@ -7,6 +7,8 @@ int Global_Total_Operations = 0;
 int Global_Executed_Operations = 0;
 bool Show_Batch_Progress = false;
 bool Edit_Read_Only_Params = false;
+bool Design_Key_Mode = false;
+bool Print_Shd_By_Company = false;
 QString Active_Form_Name;
 
 TProgress_Stage::TProgress_Stage(int id, int total, const QString& status)

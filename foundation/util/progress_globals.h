@@ -30,5 +30,10 @@ private:
 extern bool Show_Batch_Progress;
 extern bool Edit_Read_Only_Params;
 
+// general/Design_Key_Mode is "TRUE" (set by the server data module); CONCRETE/PRINT_SHD_BY_COMPANY
+// (set with the dispatch settings). The screens and the ticket printing read them.
+extern bool Design_Key_Mode;
+extern bool Print_Shd_By_Company;
+
 // The Name of the window activated last (the table view window sets it; the server never reads it).
 extern QString Active_Form_Name;

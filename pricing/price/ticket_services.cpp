@@ -10,6 +10,12 @@ TShd_Site_Distance_Fn& Distance_Hook()
     return fn;
 }
 
+TPlant_Batch_Book_Fn& Batch_Book_Hook()
+{
+    static TPlant_Batch_Book_Fn fn;
+    return fn;
+}
+
 TShd_Raw_Qnt_Fn& Raw_Qnt_Hook()
 {
     static TShd_Raw_Qnt_Fn fn;
@@ -34,6 +40,18 @@ int Shd_Site_Distance(int plant, int walkin_branch, int customer, int site, int 
     actual_distance = 0;
     trip_minutes = -1;
     return 1;
+}
+
+void Set_Plant_Batch_Book_Hook(TPlant_Batch_Book_Fn fn)
+{
+    Batch_Book_Hook() = std::move(fn);
+}
+
+int Plant_Batch_Book(int plant, TDateTime& at)
+{
+    if (Batch_Book_Hook()) return Batch_Book_Hook()(plant, at);
+    at = 0;
+    return 0;
 }
 
 void Set_Shd_Raw_Qnt_Hook(TShd_Raw_Qnt_Fn fn)

@@ -15,7 +15,6 @@
 int Order_Popup_Ahead_Time = 30;
 double Avarage_Truck_Size = 9;
 int Truck_Status_On_New_Ticket = 0;
-bool Print_Shd_By_Company = false;
 
 namespace {
 

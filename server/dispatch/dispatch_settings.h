@@ -8,7 +8,6 @@
 extern int Order_Popup_Ahead_Time;       // minutes
 extern double Avarage_Truck_Size;        // quantity units
 extern int Truck_Status_On_New_Ticket;
-extern bool Print_Shd_By_Company;
 
 // Clears the mode and progress flags, reads the settings, builds Version_Text (foundation/log)
 // and drops the cached truck status schedule.

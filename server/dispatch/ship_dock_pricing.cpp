@@ -90,6 +90,7 @@ void Install_Ship_Dock_Pricing()
 {
     Set_Calc_Ship_Dock_Hook(&Price_Ship_Dock);
     Set_Shd_Site_Distance_Hook(&Get_Site_Distance);
+    Set_Plant_Batch_Book_Hook(&Get_Plant_Batch_Book);
     Set_Shd_Raw_Qnt_Hook([](int plant, int number, int first_raw_mat, int last_raw_mat) {
         return Get_Shd_Raw_Qnt(plant, number, first_raw_mat, last_raw_mat);
     });

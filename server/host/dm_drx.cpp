@@ -12,6 +12,7 @@
 #include "foundation/params/tables_error.h"
 #include "foundation/util/debug_services.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/progress_globals.h"
 #include "server/host/wolk_main.h"
 
 #include <QFile>

@@ -26,7 +26,6 @@
 
 TFrm_Wolk_Main* Frm_Wolk_Main = nullptr;
 QString Company_Title;
-bool Design_Key_Mode = false;
 bool Simulation_Mode = false;
 int Truck_Tracking_Mode = 0;
 int Daily_Prod_Mail_Hour = 16;

@@ -103,6 +103,7 @@ protected:
     {
         Set_Calc_Ship_Dock_Hook({});
         Set_Shd_Site_Distance_Hook({});
+        Set_Plant_Batch_Book_Hook({});
         Set_Shd_Raw_Qnt_Hook({});
         Set_Print_Ship_Dock_Hook({});
         Set_Calc_Supp_Dock_Cost({});
@@ -127,6 +128,22 @@ protected:
     TManual_Clock clock{System_Now()};
     TFrm_Wolk_Main main;
 };
+
+// The table screens' road to the server's site distances and plant batch books.
+TEST_F(DemoRoad, InstalledHooksGiveTheSiteDistanceAndThePlantBatchBook)
+{
+    int cust = 0, carrier = 0, actual = 0, trip = 0;
+    EXPECT_EQ(Shd_Site_Distance(1, 0, 100, 1, 1, cust, carrier, actual, trip), -2);
+    EXPECT_EQ(cust, 25);
+    EXPECT_EQ(carrier, 25);
+
+    const TDateTime start = Encode_Date(2024, 6, 1);
+    env.Exec_Raw(u"insert into ZU_PLANT_BOOKS (PLB_PLANT, PLB_PERIOD_START, PLB_BATCH_BOOK_NO) values (1, %1, 12)"_s
+                     .arg(start));
+    TDateTime at = Encode_Date(2024, 6, 15);
+    EXPECT_EQ(Plant_Batch_Book(1, at), 12);
+    EXPECT_EQ(at, start);
+}
 
 // Both tickets priced and costed alike, the customer owing both with 17 % VAT, no error line.
 void Expect_Both_Priced(const TDb_Env& env)
