@@ -105,12 +105,6 @@ TCalc_Field_Name Parse_Calc_Field_Name(const QString& name)
     switch (n.family) {
     case TCalc_Family::None: break;
     case TCalc_Family::Price:
-        rest = name.mid(9);
-        n.field_name = Take_Part(rest);
-        n.number = Name_Number(name, Take_Part(rest));
-        n.key_field = Take_Part(rest);
-        n.result_field = rest;
-        break;
     case TCalc_Family::Code_Table:
         rest = name.mid(9);
         n.field_name = Take_Part(rest);
@@ -128,6 +122,7 @@ TCalc_Field_Name Parse_Calc_Field_Name(const QString& name)
         // "Calc_X_" + FIELDNAME: the first six characters go, then up to the first "_X_".
         rest = name.mid(6);
         n.field_name = Take_Part(rest);
+        if (n.field_name.startsWith(u'_')) n.field_name.remove(0, 1);
         n.number = Name_Number(name, Take_Part(rest));
         n.result_field = rest;
         break;
