@@ -60,7 +60,8 @@ void TFrmManagScreen::FormCreate()
         if (engine) engine->MyRealCalcFields(data_set);
     });
 
-    Contract_Pools = Make_Contract_Pools();
+    Gen_contracts = std::make_unique<Contract_array>();
+    gen_trans_contracts = std::make_unique<Trn_Contract_array>();
     Read_Avg_Truck_Size();
 
     Tbl_Tag_Counter = 0;
@@ -84,9 +85,4 @@ void TFrmManagScreen::Read_Avg_Truck_Size()
     } catch (...) {
         // A size that cannot be read stays 0.
     }
-}
-
-void TFrmManagScreen::MyRealCalcFields(TDRXQVQuery&)
-{
-    // No calculated-field families yet: the fields stay empty.
 }
