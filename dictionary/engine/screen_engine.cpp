@@ -60,7 +60,8 @@ void TFrmManagScreen::FormCreate()
         if (engine) engine->MyRealCalcFields(data_set);
     });
 
-    Contract_Pools = Make_Contract_Pools();
+    Gen_contracts = std::make_unique<Contract_array>();
+    gen_trans_contracts = std::make_unique<Trn_Contract_array>();
     Read_Avg_Truck_Size();
 
     Tbl_Tag_Counter = 0;

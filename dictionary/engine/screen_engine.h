@@ -1,11 +1,11 @@
 #pragma once
 
-#include "dictionary/engine/contract_pools.h"
 #include "dictionary/engine/ev_handlers.h"
 #include "dictionary/engine/shared_lists.h"
 #include "dictionary/metadata/font_file.h"
 #include "dictionary/runtime/tbl_object.h"
 #include "foundation/util/general_routines.h"
+#include "pricing/price/item_price.h"
 
 #include <QObject>
 #include <QString>
@@ -33,8 +33,10 @@ public:
     // CONCRETE/AVARAGE_TRUCK_SIZE (default 9).
     double avg_truck_size = 0;
     bool FSortDesc = false;
-    // Gen_contracts and gen_trans_contracts; null until the pricing library provides them.
-    std::unique_ptr<TContract_Pools> Contract_Pools;
+    // The customer-contract and transport-contract pools (slots 1 to 10) lent to the price
+    // routines; made with the lists, so null when the connections were not open.
+    std::unique_ptr<Contract_array> Gen_contracts;
+    std::unique_ptr<Trn_Contract_array> gen_trans_contracts;
 
     // Computes the calculated fields of a table query's current row.
     void MyRealCalcFields(TDRXQVQuery& data_set);

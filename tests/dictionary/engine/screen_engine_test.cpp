@@ -9,27 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPointer>
 
 #include <optional>
 
 namespace {
 
-// Pools that say when they are freed.
-class TFake_Pools : public TContract_Pools {
-public:
-    explicit TFake_Pools(int& freed) : freed_(freed) {}
-    ~TFake_Pools() override { ++freed_; }
-    QObject* Gen_contracts(int) const override { return nullptr; }
-    QObject* gen_trans_contracts(int) const override { return nullptr; }
-
-private:
-    int& freed_;
-};
-
 class ScreenEngine : public ::testing::Test {
 protected:
-    void TearDown() override { Set_Contract_Pools_Factory({}); }
-
     void Use_Font_File(const QByteArray& content)
     {
         env.Write_File("fonts.txt", content);
@@ -52,11 +39,6 @@ protected:
 
 TEST_F(ScreenEngine, WithoutOpenConnectionsThereAreNoListsNoHandlerAndCalculatedFieldsStayEmpty)
 {
-    int pools_made = 0;
-    Set_Contract_Pools_Factory([&] {
-        ++pools_made;
-        return std::unique_ptr<TContract_Pools>();
-    });
     Exec_Sql("insert into ZU_TRUCKS (TRU_ID, TRU_NET_QNT) values (0, 8)");
     env.Db().Connections_are_open = false;
     TStatement_Trace trace;
@@ -67,7 +49,8 @@ TEST_F(ScreenEngine, WithoutOpenConnectionsThereAreNoListsNoHandlerAndCalculated
     EXPECT_EQ(Globals(), (std::vector<const void*>{nullptr, nullptr, nullptr, nullptr, nullptr}));
     EXPECT_FALSE(Ev_MyRealCalcFields);
     EXPECT_EQ(Filled_Event_Handlers(), 0);
-    EXPECT_EQ(pools_made, 0);
+    EXPECT_EQ(engine.Gen_contracts, nullptr);
+    EXPECT_EQ(engine.gen_trans_contracts, nullptr);
     EXPECT_EQ(engine.avg_truck_size, 0);
     EXPECT_TRUE(messages.lines.isEmpty());  // no font file read
 
@@ -82,8 +65,6 @@ TEST_F(ScreenEngine, WithoutOpenConnectionsThereAreNoListsNoHandlerAndCalculated
 
 TEST_F(ScreenEngine, CreationBuildsTheListsAndTheCalculatedFieldHandler)
 {
-    int pools_freed = 0;
-    Set_Contract_Pools_Factory([&] { return std::make_unique<TFake_Pools>(pools_freed); });
     Use_Font_File("a,First,Arial,0,1,96,1,-13,10,,\nb,Second,Arial,0,1,96,1,-13,12,,\n");
     Tbl_Tag_Counter = 7;
     TFrmManagScreen engine;
@@ -97,7 +78,10 @@ TEST_F(ScreenEngine, CreationBuildsTheListsAndTheCalculatedFieldHandler)
     ASSERT_NE(Tbl_Sql_Info_List, nullptr);
     EXPECT_TRUE(Tbl_Sql_Info_List->empty());
     EXPECT_EQ(Tbl_Tag_Counter, 0);
-    EXPECT_NE(engine.Contract_Pools, nullptr);
+    ASSERT_NE(engine.Gen_contracts, nullptr);
+    ASSERT_NE(engine.gen_trans_contracts, nullptr);
+    EXPECT_EQ(engine.Gen_contracts->Count(), 10);
+    EXPECT_EQ(engine.gen_trans_contracts->Count(), 10);
     // The widget handlers are the desktop's; the calculated fields are the engine's.
     EXPECT_EQ(Filled_Event_Handlers(), 0);
     ASSERT_TRUE(Ev_MyRealCalcFields);
@@ -153,8 +137,6 @@ TEST_F(ScreenEngine, AnUnreadableTruckTableIsSwallowed)
 
 TEST_F(ScreenEngine, DestructionClearsEveryGlobalThatPointsAtTheEngine)
 {
-    int pools_freed = 0;
-    Set_Contract_Pools_Factory([&] { return std::make_unique<TFake_Pools>(pools_freed); });
     Use_Font_File("a,First,Arial,0,1,96,1,-13,10,,\n");
     auto engine = std::make_unique<TFrmManagScreen>();
     FrmManagScreen = engine.get();
@@ -169,7 +151,6 @@ TEST_F(ScreenEngine, DestructionClearsEveryGlobalThatPointsAtTheEngine)
     EXPECT_EQ(Globals(), (std::vector<const void*>{nullptr, nullptr, nullptr, nullptr, nullptr}));
     EXPECT_FALSE(Ev_MyRealCalcFields);
     EXPECT_EQ(Filled_Event_Handlers(), 0);
-    EXPECT_EQ(pools_freed, 1);
 }
 
 TEST_F(ScreenEngine, AQueryStillHookedToADestroyedEngineOpensWithItsCalculatedFieldsEmpty)
@@ -184,6 +165,20 @@ TEST_F(ScreenEngine, AQueryStillHookedToADestroyedEngineOpensWithItsCalculatedFi
     ASSERT_NO_THROW(q.Open());
     ASSERT_EQ(q.RecordCount(), 1);
     EXPECT_TRUE(q.FieldByName("CALC_SIZE").AsString().isEmpty());
+}
+
+TEST_F(ScreenEngine, EveryRebuildMakesNewPoolsThatTheEngineFrees)
+{
+    auto old_engine = std::make_unique<TFrmManagScreen>();
+    QPointer<TDm_Contracts> old_module = &(*old_engine->Gen_contracts)[1];
+    QPointer<TDm_trn_Contracts> old_trn_module = &(*old_engine->gen_trans_contracts)[10];
+    TFrmManagScreen engine;
+    EXPECT_NE(&(*engine.Gen_contracts)[1], old_module.data());
+    EXPECT_NE(&(*engine.gen_trans_contracts)[10], old_trn_module.data());
+    old_engine.reset();
+    EXPECT_TRUE(old_module.isNull());
+    EXPECT_TRUE(old_trn_module.isNull());
+    EXPECT_EQ(engine.Gen_contracts->Count(), 10);
 }
 
 TEST_F(ScreenEngine, AnOldEngineDestroyedLaterLeavesTheNewOnesGlobals)
