@@ -14,9 +14,7 @@
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 
-#include <QPointer>
-
-#include <memory>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -35,32 +33,16 @@ int Price_Date_Added_Days(TVar_Source source, TDb_Product product)
 
 namespace {
 
-// The engine's contract pools, made for the engine in use and made anew for a new engine.
-struct TEngine_Pools {
-    QPointer<TFrmManagScreen> engine;
-    std::unique_ptr<Contract_array> contracts;
-    std::unique_ptr<Trn_Contract_array> trans_contracts;
-};
-
-TEngine_Pools& Pools_Of(TFrmManagScreen& engine)
-{
-    static TEngine_Pools pools;
-    if (pools.engine != &engine || !pools.contracts) {
-        pools.engine = &engine;
-        pools.contracts = std::make_unique<Contract_array>();
-        pools.trans_contracts = std::make_unique<Trn_Contract_array>();
-    }
-    return pools;
-}
-
 Contract_array& Customer_Pool(TFrmManagScreen& engine)
 {
-    return *Pools_Of(engine).contracts;
+    if (!engine.Gen_contracts) throw EDrxError(u"The screen engine has no contract pools"_s);
+    return *engine.Gen_contracts;
 }
 
 Trn_Contract_array& Transport_Pool(TFrmManagScreen& engine)
 {
-    return *Pools_Of(engine).trans_contracts;
+    if (!engine.gen_trans_contracts) throw EDrxError(u"The screen engine has no contract pools"_s);
+    return *engine.gen_trans_contracts;
 }
 
 int Ini_Plant()
