@@ -1363,6 +1363,12 @@ void TDRXQVQuery::Row_Changed()
     if (impl_->calc_defs.empty() || !impl_->Current_Row()) return;
     Calc_Lookup_Fields();
     if (!OnCalcFields || !impl_->has_calculated) return;
+    // Every visit computes the calculated fields from empty (the lookup ones are already done):
+    // a field that reads a later one must not see the last visit's value.
+    TRow& row = *impl_->Current_Row();
+    const size_t first = static_cast<size_t>(impl_->db_field_count);
+    for (size_t k = 0; k < impl_->calc_defs.size(); ++k)
+        if (!impl_->calc_defs[k].lookup) row[first + k] = QVariant();
     const TDataSet_State saved = state_;
     state_ = TDataSet_State::CalcFields;
     try {

@@ -1,5 +1,7 @@
 #include "progress_globals.h"
 
+#include <QCoreApplication>
+
 bool Global_Progress_On = false;
 QString Global_Progress_Status;
 int Global_Progress_Id = 0;
@@ -30,4 +32,9 @@ TProgress_Stage::~TProgress_Stage()
 void TProgress_Stage::Set_Executed(int executed)
 {
     if (held_) Global_Executed_Operations = executed;
+}
+
+void Let_Messages_Through()
+{
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }

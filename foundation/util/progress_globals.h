@@ -25,6 +25,10 @@ private:
     bool held_ = false;
 };
 
+// Lets the process's pending events through (a long job keeps the progress window alive);
+// callers do so only while Global_Progress_On is set.
+void Let_Messages_Through();
+
 // Batch operations: show their progress window (never set in the server); read-only parameters
 // editable in the parameter prompt.
 extern bool Show_Batch_Progress;

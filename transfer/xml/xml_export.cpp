@@ -17,7 +17,6 @@
 #include "foundation/util/native_path.h"
 #include "foundation/util/progress_globals.h"
 
-#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include <memory>
@@ -98,11 +97,6 @@ void Append_Operation(pugi::xml_node root, int operation, const QVariantList& pa
     Set_Attribute(op, "Exec_oper", QString::number(operation));
     Set_Attribute(op, "No_of_params", QString::number(count));
     if (count > 0) Export_Xml_Params(Export_Document(), op, params, count);
-}
-
-void Let_Messages_Through()
-{
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
 bool Has_Parent_Segment(const QString& name)

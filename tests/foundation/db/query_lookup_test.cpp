@@ -173,3 +173,27 @@ TEST_F(QueryLookupSort, LookupFollowsFilterEditsAndCompareRules)
     EXPECT_FALSE(v.Lookup("TABLEID;LINEID", {7, 30}, "DESCRIPTION").isValid());
     EXPECT_EQ(v.Lookup("TABLEID;LINEID", {7, 20}, "DESCRIPTION").toString(), "Zone twenty");
 }
+
+TEST_F(QueryLookupSort, EveryVisitStartsTheCalculatedFieldsEmptyAndKeepsTheLookupOnes)
+{
+    auto zones = std::make_unique<TDRXQVQuery>();
+    zones->SQL.SetText("select LINEID, DESCRIPTION from ZUVALUES where TABLEID = 7");
+    zones->Open();
+    TDRXQVQuery q;
+    q.SQL.SetText("select B_P_NUM, B_P_ZONE from ZU_BR_PL order by B_P_NUM");
+    q.Add_Lookup_Field("ZONE_DESC", TField_Class::Text, 30, "B_P_ZONE", std::move(zones), "LINEID", "DESCRIPTION");
+    q.Add_Calculated_Field("EARLY", TField_Class::Text, 30);
+    q.Add_Calculated_Field("LATE", TField_Class::Integer);
+    // EARLY reads LATE before LATE is computed, as a field reads a later one.
+    QStringList seen;
+    q.OnCalcFields = [&](TDRXQVQuery& d) {
+        seen << d.FieldByName("LATE").AsString() + "/" + d.FieldByName("ZONE_DESC").AsString();
+        d.FieldByName("EARLY").SetAsString("x");
+        d.FieldByName("LATE").SetAsInteger(d.FieldByName("B_P_NUM").AsInteger());
+    };
+    q.Open();
+    q.Next();
+    q.First();  // the first row again
+    EXPECT_EQ(seen, (QStringList{"/Zone twenty", "/", "/Zone twenty"}));
+    EXPECT_EQ(q.FieldByName("LATE").AsInteger(), 1);
+}
