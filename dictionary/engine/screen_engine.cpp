@@ -86,8 +86,3 @@ void TFrmManagScreen::Read_Avg_Truck_Size()
         // A size that cannot be read stays 0.
     }
 }
-
-void TFrmManagScreen::MyRealCalcFields(TDRXQVQuery&)
-{
-    // No calculated-field families yet: the fields stay empty.
-}

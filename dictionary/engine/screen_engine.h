@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dictionary/engine/calc_fields.h"
 #include "dictionary/engine/ev_handlers.h"
 #include "dictionary/engine/shared_lists.h"
 #include "dictionary/metadata/font_file.h"
@@ -9,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 
@@ -38,8 +40,20 @@ public:
     std::unique_ptr<Contract_array> Gen_contracts;
     std::unique_ptr<Trn_Contract_array> gen_trans_contracts;
 
-    // Computes the calculated fields of a table query's current row.
+    // Computes the calculated fields of a table query's current row. The names are read once
+    // per opened query.
     void MyRealCalcFields(TDRXQVQuery& data_set);
+
+    // The value of Result_Field in the first row of definition Tableid's SQL for the current
+    // row of Sending_Qry (table Sending_tbl); true when a row came back (result_prm 0 otherwise).
+    // A query that cannot open raises after "Error on Qry:".
+    bool Calc_Result(int Sending_tbl, TDRXQVQuery& Sending_Qry, int Tableid, const QString& Result_Field,
+                     TOpen_Qrys& OpenQrys, const QString& Var_Str, QVariant& result_prm);
+    // The description of the code in field FIELDNAME of Qry's current row; "Error on SQL" when
+    // its statement fails.
+    QString Calc_Dbselect(TDRXQVQuery& Qry, const QString& FIELDNAME);
+    // LOOKUP_SQL_1 of field FIELDNAME of kind -Tableid.
+    QString Get_Var_Str(int Tableid, const QString& FIELDNAME);
 
     // Price commands (price_commands.cpp)
     // The value of price command 401..499 for the data set's current row, its arguments built
@@ -63,6 +77,10 @@ private:
     void FormCreate();
     void Release();  // clears the globals that point at this engine or its lists
     void Read_Avg_Truck_Size();
+    std::shared_ptr<const TCalc_Plan> Calc_Plan_Of(TDRXQVQuery& data_set);
+    void Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, const TCalc_Step& step, TOpen_Qrys& open_qrys);
+
+    TCalc_Plans calc_plans_;
 
     std::unique_ptr<TFont_List> font_list_;
     std::unique_ptr<TTbl_Obj_List> tbl_obj_list_;

@@ -2,6 +2,7 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
+#include "foundation/util/drx_error.h"
 
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"
@@ -86,9 +87,9 @@ TEST_F(ScreenEngine, CreationBuildsTheListsAndTheCalculatedFieldHandler)
     EXPECT_EQ(Filled_Event_Handlers(), 0);
     ASSERT_TRUE(Ev_MyRealCalcFields);
     EXPECT_EQ(Ev_MyRealCalcFields.Object, &engine);
+    // A query the table runtime did not register has no table number to compute with.
     TDRXQVQuery q;
-    Ev_MyRealCalcFields(q);
-    EXPECT_TRUE(messages.lines.isEmpty());
+    EXPECT_THROW(Ev_MyRealCalcFields(q), EDrxError);
 }
 
 struct TTruck_Case {

@@ -1,0 +1,413 @@
+#include "calc_fields.h"
+
+#include "dictionary/engine/screen_engine.h"
+#include "dictionary/engine/tbl_sql.h"
+#include "dictionary/metadata/dm_values.h"
+#include "foundation/config/ini_config.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/sql_literal.h"
+#include "foundation/db/sql_macros.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/params/code_tables.h"
+#include "foundation/params/tables_error.h"
+#include "foundation/text/translation.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/date_time.h"
+#include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/progress_globals.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Sep = u"_X_"_s;
+
+bool Starts(const QString& name, QLatin1StringView prefix) { return name.startsWith(prefix, Qt::CaseInsensitive); }
+
+// The text before the first separator; rest keeps what follows it (nothing without one).
+QString Take_Part(QString& rest, const QString& separator = Sep)
+{
+    const int at = rest.indexOf(separator);
+    if (at < 0) return std::exchange(rest, QString());
+    QString part = rest.left(at);
+    rest = rest.mid(at + separator.size());
+    return part;
+}
+
+int Name_Number(const QString& name, const QString& part)
+{
+    int n = 0;
+    if (!Try_Str_To_Int(part, n))
+        throw EDrxError(u"Calculated field "_s + name + u": '"_s + part + u"' is not a number"_s);
+    return n;
+}
+
+// Table errors go to the error log while a price command or a code-table lookup runs.
+class TErr_Log_Mode {
+public:
+    TErr_Log_Mode() : saved_(Value_Err_Msg_Mode) { Value_Err_Msg_Mode = 1; }
+    ~TErr_Log_Mode() { Value_Err_Msg_Mode = saved_; }
+    TErr_Log_Mode(const TErr_Log_Mode&) = delete;
+    TErr_Log_Mode& operator=(const TErr_Log_Mode&) = delete;
+
+private:
+    int saved_;
+};
+
+// The value a field gets when its SQL returned no row.
+QVariant No_Row_Value(const TField& f, const QVariant& returned)
+{
+    switch (f.Class()) {
+    case TField_Class::Text: return QString();
+    case TField_Class::Integer: return 0;
+    case TField_Class::Boolean: return false;
+    case TField_Class::Float: return 0.0;
+    default: return returned;
+    }
+}
+
+// Closes and frees the record's queries from the last to the first.
+struct TOpen_Qrys_Release {
+    TOpen_Qrys& list;
+    ~TOpen_Qrys_Release()
+    {
+        for (int i = list.Count() - 1; i >= 0; --i) {
+            if (TMyQryObj* o = list.Object(i); o && o->Qry) o->Qry->Close();
+            list.Set_Object(i, nullptr);
+        }
+        list.Clear();
+    }
+};
+
+}  // namespace
+
+TCalc_Family Calc_Family_Of(const QString& name)
+{
+    if (Starts(name, "Calc_400"_L1)) return TCalc_Family::Price;
+    if (Starts(name, "Calc_300"_L1)) return TCalc_Family::Code_Table;
+    if (Starts(name, "Calc_200"_L1)) return TCalc_Family::Var_List_Sql;
+    if (Starts(name, "Calc"_L1)) return TCalc_Family::Table_Sql;
+    if (Starts(name, "DBSELECT"_L1)) return TCalc_Family::Db_Select;
+    if (Starts(name, "XChecked"_L1)) return TCalc_Family::Check_Mark;
+    if (Starts(name, "XRadio"_L1)) return TCalc_Family::Yes_No;
+    if (Starts(name, "TRLRSELECT"_L1)) return TCalc_Family::Trailer;
+    if (Starts(name, "Disp_999"_L1)) return TCalc_Family::Sub_Label;
+    return TCalc_Family::None;
+}
+
+TCalc_Field_Name Parse_Calc_Field_Name(const QString& name)
+{
+    TCalc_Field_Name n;
+    n.family = Calc_Family_Of(name);
+    QString rest;
+    switch (n.family) {
+    case TCalc_Family::None: break;
+    case TCalc_Family::Price:
+        rest = name.mid(9);
+        n.field_name = Take_Part(rest);
+        n.number = Name_Number(name, Take_Part(rest));
+        n.key_field = Take_Part(rest);
+        n.result_field = rest;
+        break;
+    case TCalc_Family::Code_Table:
+        rest = name.mid(9);
+        n.field_name = Take_Part(rest);
+        n.number = Name_Number(name, Take_Part(rest));
+        n.key_field = Take_Part(rest);
+        n.result_field = rest;
+        break;
+    case TCalc_Family::Var_List_Sql:
+        rest = name.mid(9);
+        n.field_name = Take_Part(rest);
+        n.number = Name_Number(name, Take_Part(rest));
+        n.result_field = rest;
+        break;
+    case TCalc_Family::Table_Sql:
+        // "Calc_X_" + FIELDNAME: the first six characters go, then up to the first "_X_".
+        rest = name.mid(6);
+        n.field_name = Take_Part(rest);
+        n.number = Name_Number(name, Take_Part(rest));
+        n.result_field = rest;
+        break;
+    case TCalc_Family::Db_Select: n.field_name = name.mid(9); break;
+    case TCalc_Family::Check_Mark: n.field_name = name.mid(8); break;
+    case TCalc_Family::Yes_No:
+        rest = name.mid(9);
+        n.true_text = Take_Part(rest, u"_F_"_s);
+        n.false_text = Take_Part(rest, u"_N_"_s);
+        n.field_name = rest;
+        break;
+    case TCalc_Family::Trailer:
+        rest = name.mid(13);
+        n.result_field = Take_Part(rest);
+        n.number = Name_Number(name, Take_Part(rest));
+        n.key_field = rest;
+        break;
+    case TCalc_Family::Sub_Label: n.field_name = name.mid(9); break;
+    }
+    return n;
+}
+
+QString Substitute_References(const QString& text, const TDRXQVQuery& qry, int database_number,
+                              const std::function<QString(const QString&)>& missing_message,
+                              const std::function<QString(const QString&)>& translate)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(u'[', pos);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(u']', open + 1);
+        if (close < 0) break;
+        out += QStringView(text).mid(pos, open - pos);
+        const QString reference = text.mid(open + 1, close - open - 1);
+        const TField* f = qry.FindField(translate ? translate(reference) : reference);
+        if (!f) {
+            Show_Or_Log_Msg(missing_message(reference));
+            out += u"'0'"_s;
+        } else {
+            switch (f->Class()) {
+            case TField_Class::Integer: out += QString::number(f->AsLargeInt()); break;
+            case TField_Class::Float: out += Db_Trn_Sql_float(f->AsFloat()); break;
+            case TField_Class::DateTime: out += Db_Trn_Sql_Date(f->AsDateTime(), database_number); break;
+            default: out += Sql_Quote(f->AsString()); break;
+            }
+        }
+        pos = close + 1;
+    }
+    out += QStringView(text).mid(pos);
+    return out;
+}
+
+void Calc_Select_Result(const TDRXQVQuery& Qry, const QString& text, QString& result)
+{
+    result = Substitute_References(text, Qry, Qry.GetDatabaseNumber(), [](const QString& name) {
+        return name + Translate(u" : Field Does not exist "_s);
+    });
+}
+
+QString Resolve_Default_Macro(const QString& text)
+{
+    const qsizetype start = text.indexOf(u"[%"_s);
+    if (start < 0) return text;
+    const qsizetype end = text.indexOf(u']', start + 2);
+    const QString name = (end < 0 ? text.mid(start + 2) : text.mid(start + 2, end - start - 2)).toUpper();
+    const TDateTime now = Now();
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, sec = 0, msec = 0;
+    Decode_Date(now, year, month, day);
+    Decode_Time(now, hour, minute, sec, msec);
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, u'0'); };
+    if (name == u"USER"_s) return QString::number(Current_User);
+    if (name == u"YEAR"_s) return QString::number(year).rightJustified(4, u'0');
+    if (name == u"MONTH"_s) return two(month);
+    if (name == u"DAY"_s) return two(day);
+    if (name == u"HOUR"_s) return two(hour);
+    if (name == u"MINUTE"_s) return two(minute);
+    const QStringList parts = name.split(u'/');
+    if (parts.size() >= 3 && parts[0] == u"INI"_s) return Get_Ini(parts[1], parts[2]);
+    if (parts.size() >= 3 && parts[0] == u"TBL"_s) {
+        const int table = Str_To_Int_Def(parts[1], 0);
+        if (table < 1) return QString();
+        TDRXQVQuery q;
+        Set_Tbl_Sql_To_Qry(table, q);
+        q.Open();
+        Debug_Show_Query(q);
+        return q.Eof() ? QString() : q.FieldByName(parts[2]).AsString();
+    }
+    return QString();
+}
+
+// ---- the engine's handler ----
+
+std::shared_ptr<const TCalc_Plan> TFrmManagScreen::Calc_Plan_Of(TDRXQVQuery& data_set)
+{
+    if (auto it = calc_plans_.find(&data_set); it != calc_plans_.end() && it->second->tag == data_set.Tag)
+        return it->second;
+    const TTblObject* record = Tbl_Obj_List ? Tbl_Obj_List->Find(QString::number(data_set.Tag)) : nullptr;
+    if (!record)
+        throw EDrxError(data_set.Name + u": no table record for tag "_s + QString::number(data_set.Tag));
+    auto plan = std::make_shared<TCalc_Plan>();
+    plan->tag = data_set.Tag;
+    plan->table = record->Tbl_Id;
+    for (int i = 0; i < data_set.FieldCount(); ++i) {
+        const QString& field_name = data_set.Fields(i).FieldName();
+        if (Calc_Family_Of(field_name) == TCalc_Family::None) continue;
+        TCalc_Step step;
+        step.field_index = i;
+        try {
+            step.name = Parse_Calc_Field_Name(field_name);
+            if (step.name.family == TCalc_Family::Price || step.name.family == TCalc_Family::Var_List_Sql) {
+                const QString key = QString::number(plan->table) + step.name.field_name;
+                step.trn = Calc_Fld_Trn_List ? Calc_Fld_Trn_List->Find(key) : nullptr;
+                if (!step.trn) step.error = u"Calculated field "_s + field_name + u": no translation "_s + key;
+            }
+        } catch (const EDrxError& e) {
+            step.error = e.Message();
+        }
+        plan->steps.push_back(std::move(step));
+    }
+    if (!calc_plans_.contains(&data_set)) {
+        const TDRXQVQuery* key = &data_set;
+        connect(&data_set, &TDRXQVQuery::Before_Close, this, [this, key] { calc_plans_.erase(key); });
+        connect(&data_set, &QObject::destroyed, this, [this, key] { calc_plans_.erase(key); });
+    }
+    calc_plans_[&data_set] = plan;
+    return plan;
+}
+
+void TFrmManagScreen::MyRealCalcFields(TDRXQVQuery& data_set)
+{
+    Debug_Show_Query(data_set);
+    TOpen_Qrys open_qrys;
+    TOpen_Qrys_Release release{open_qrys};
+    const std::shared_ptr<const TCalc_Plan> plan = Calc_Plan_Of(data_set);
+
+    if (Global_Progress_On && Global_Progress_Id == plan->table) {
+        ++Global_Executed_Operations;
+        if (Global_Total_Operations == 0) Global_Total_Operations = data_set.RecordCount();
+        if (Global_Executed_Operations % 10 == 0) Let_Messages_Through();
+    }
+    for (const TCalc_Step& step : plan->steps) {
+        if (!step.error.isEmpty()) throw EDrxError(step.error);
+        Calc_Field(data_set, *plan, step, open_qrys);
+    }
+}
+
+void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, const TCalc_Step& step,
+                                 TOpen_Qrys& open_qrys)
+{
+    TField& f = data_set.Fields(step.field_index);
+    const TCalc_Field_Name& n = step.name;
+    switch (n.family) {
+    case TCalc_Family::None: break;
+    case TCalc_Family::Price: {
+        TErr_Log_Mode mode;
+        f.SetValue(Price_Command(n.number, step.trn->Lookup_Sql_1, plan.table, data_set));
+        break;
+    }
+    case TCalc_Family::Code_Table: {
+        TErr_Log_Mode mode;
+        QVariant value;
+        Get_Var_Fld(n.number, data_set.FieldByName(n.key_field).AsInteger(), n.result_field, value, f);
+        f.SetValue(value);
+        break;
+    }
+    case TCalc_Family::Var_List_Sql:
+    case TCalc_Family::Table_Sql: {
+        const QString var_str = step.trn ? step.trn->Lookup_Sql_1 : QString();
+        QVariant value;
+        const bool found = Calc_Result(plan.table, data_set, n.number, n.result_field, open_qrys, var_str, value);
+        f.SetValue(found ? value : No_Row_Value(f, value));
+        break;
+    }
+    case TCalc_Family::Db_Select: f.SetValue(Calc_Dbselect(data_set, n.field_name)); break;
+    case TCalc_Family::Check_Mark:
+        f.SetValue(data_set.FieldByName(n.field_name).AsString().trimmed() == u"T"_s ? u"X"_s : QString());
+        break;
+    case TCalc_Family::Yes_No:
+        f.SetValue(data_set.FieldByName(n.field_name).AsString().trimmed() == u"T"_s ? n.true_text : n.false_text);
+        break;
+    case TCalc_Family::Trailer: {
+        int object_type = 0;
+        int branch = 0;
+        if (Dm_Values && Dm_Values->QryTblDef.Active() && !Dm_Values->QryTblDef.IsEmpty()) {
+            const TDRXQVQuery& def = Dm_Values->QryTblDef;
+            object_type = def.FieldByName(u"OBJECTTYPE"_s).AsInteger();
+            const QString branch_field = def.FieldByName(u"OBJECT_BRANCH_FIELD"_s).AsString().trimmed();
+            if (!branch_field.isEmpty()) branch = data_set.FieldByName(branch_field).AsInteger();
+        }
+        QString value;
+        Get_Trlr_Fld(data_set.FieldByName(n.key_field).AsInteger(), object_type, n.number, 0, branch, n.result_field,
+                     value);
+        f.SetValue(value);
+        break;
+    }
+    case TCalc_Family::Sub_Label: f.SetValue(n.field_name); break;
+    }
+}
+
+bool TFrmManagScreen::Calc_Result(int Sending_tbl, TDRXQVQuery& Sending_Qry, int Tableid, const QString& Result_Field,
+                                  TOpen_Qrys& OpenQrys, const QString& Var_Str, QVariant& result_prm)
+{
+    const QString key = QString::number(Tableid) + Var_Str;
+    TDRXQVQuery* q = nullptr;
+    if (TMyQryObj* held = OpenQrys.Find(key)) q = held->Qry.get();
+    std::unique_ptr<TDRXQVQuery> made;
+    if (!q) {
+        made = std::make_unique<TDRXQVQuery>();
+        q = made.get();
+        Set_Tbl_Sql_To_Qry(Tableid, *q);
+        QString text = q->SQL.Text();
+        QVariantList values;
+        if (!Var_Str.isEmpty()) {
+            Build_Vars_Array(Var_Str, Sending_tbl, Sending_Qry, values);
+        } else {
+            text = Substitute_References(
+                text, Sending_Qry, q->GetDatabaseNumber(),
+                [&](const QString& name) {
+                    return Translate(u"Table #"_s) + QString::number(Tableid) + Translate(u" Parameter # "_s) + name +
+                           Translate(u" : Field Does not exist "_s);
+                },
+                [&](const QString& name) { return Translate_Calc_Field_Name(Sending_tbl, name); });
+        }
+        q->SQL.SetText(Expand_Sql_Vars(text, values));
+        try {
+            q->Open();
+        } catch (...) {
+            Show_Or_Log_Msg(u"Error on Qry:"_s + q->SQL.Text());
+            throw;
+        }
+    }
+    Debug_Show_Query(*q);
+    bool found = false;
+    q->First();
+    if (!q->Eof()) {
+        result_prm = q->FieldByName(Result_Field).Value();
+        found = true;
+    } else {
+        result_prm = 0;
+    }
+    if (made) {
+        auto holder = std::make_unique<TMyQryObj>();
+        holder->Qry = std::move(made);
+        OpenQrys.Add(key, std::move(holder));
+    }
+    return found;
+}
+
+QString TFrmManagScreen::Calc_Dbselect(TDRXQVQuery& Qry, const QString& FIELDNAME)
+{
+    QString sql;
+    try {
+        const TTblObject* record = Tbl_Obj_List ? Tbl_Obj_List->Find(QString::number(Qry.Tag)) : nullptr;
+        const TDbSelectField_Obj* def =
+            record ? record->DbSelect_Lst.Find((u"DBSELECT_"_s + FIELDNAME).toUpper()) : nullptr;
+        if (!def) throw EDrxError(u"no select definition"_s);
+        QString select, condition;
+        Calc_Select_Result(Qry, def->SqlText, select);
+        Calc_Select_Result(Qry, def->Loc_sql, condition);
+        const TField& code = Qry.FieldByName(FIELDNAME);
+        sql = select + u" "_s + condition +
+              (def->Str_Code ? Sql_Quote(code.AsString()) : QString::number(code.AsInteger()));
+        TDRXQVQuery q;
+        q.SetDatabaseNumber(def->DbNumber);
+        q.SQL.SetText(sql);
+        q.Open();
+        return q.Eof() ? QString() : q.FieldByName(def->Desc_fName).AsString();
+    } catch (const std::exception&) {
+        Show_Or_Log_Msg(u"Error on SQL (select FLD="_s + FIELDNAME + u"):"_s + sql);
+        return u"Error on SQL"_s;
+    }
+}
+
+QString TFrmManagScreen::Get_Var_Str(int Tableid, const QString& FIELDNAME)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(u" Select * from ZUKNFLDDEF  WHERE KINDID=:KINDID ANd FIELDNAME=:FIELDNAME"_s);
+    q.ParamByName(u"KINDID"_s).SetAsInteger(-Tableid);
+    q.ParamByName(u"FIELDNAME"_s).SetAsString(FIELDNAME);
+    q.Open();
+    return Expand_Sql_Vars(q.Eof() ? QString() : q.FieldByName(u"LOOKUP_SQL_1"_s).AsString(), QVariantList());
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// Calculated fields of table queries: what their names mean, and the routines that compute
+// their values (the engine's handler is TFrmManagScreen::MyRealCalcFields).
+
+#include "foundation/util/owned_list.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TDRXQVQuery;
+class TTblObject;
+class TMyTrn_Calc_Fld_Obj;
+
+// The families, in the order the handler tests a name for them (without regard to case,
+// first match): "Calc_400", "Calc_300", "Calc_200", "Calc", "DBSELECT", "XChecked", "XRadio",
+// "TRLRSELECT", "Disp_999". The prefixes are reserved: a data column that begins with one is
+// taken for its family too.
+enum class TCalc_Family { None, Price, Code_Table, Var_List_Sql, Table_Sql, Db_Select, Check_Mark, Yes_No, Trailer, Sub_Label };
+
+TCalc_Family Calc_Family_Of(const QString& name);
+
+// A calculated field's name taken apart.
+struct TCalc_Field_Name {
+    TCalc_Family family = TCalc_Family::None;
+    QString field_name;    // FIELDNAME (price, SQL families, select), base field (mark, yes/no), label
+    int number = 0;        // table, code table, price command or trailer record type
+    QString key_field;     // code-table key field, trailer object field
+    QString result_field;  // result field of SQL, code-table and trailer families
+    QString true_text;     // yes/no texts
+    QString false_text;
+};
+
+// Raises EDrxError when a number part is not a number.
+TCalc_Field_Name Parse_Calc_Field_Name(const QString& name);
+
+// A query opened by Calc_Result for one record.
+class TMyQryObj : public TList_Object {
+public:
+    std::unique_ptr<TDRXQVQuery> Qry;
+};
+// Keyed by the computing table number followed by the variable list.
+using TOpen_Qrys = TOwned_String_List<TMyQryObj>;
+
+// Replaces each "[name]" of the text, in one scan from left to right, by the value of that
+// field of the query's current row written for SQL: texts (also yes/no and binary fields) as
+// quoted literals, integers in decimal, reals by Db_Trn_Sql_float, date-times by
+// Db_Trn_Sql_Date on the database given. A field the row lacks shows or logs
+// missing_message(name) and becomes '0'. An inserted value is never scanned again; a "[" without
+// "]" ends the scan and the rest stays as it is. translate (when set) maps a reference to the
+// name of the field it reads.
+QString Substitute_References(const QString& text, const TDRXQVQuery& qry, int database_number,
+                              const std::function<QString(const QString&)>& missing_message,
+                              const std::function<QString(const QString&)>& translate = {});
+
+// The text with its references replaced from Qry's current row (no query runs).
+void Calc_Select_Result(const TDRXQVQuery& Qry, const QString& text, QString& result);
+
+// The default value a "[%...]" macro gives: only the first macro counts and its value alone is
+// the result (USER, YEAR, MONTH, DAY, HOUR, MINUTE, INI/section/item, TBL/table/field); the text
+// itself when it has none.
+QString Resolve_Default_Macro(const QString& text);
+
+// What the handler found for one field of an opened query.
+struct TCalc_Step {
+    int field_index = 0;
+    TCalc_Field_Name name;
+    const TMyTrn_Calc_Fld_Obj* trn = nullptr;  // price and variable-list families
+    QString error;                              // raised when the field's turn comes
+};
+struct TCalc_Plan {
+    int tag = 0;
+    int table = 0;
+    std::vector<TCalc_Step> steps;
+};
+// Per opened query; dropped when the query closes or is destroyed.
+using TCalc_Plans = std::unordered_map<const TDRXQVQuery*, std::shared_ptr<const TCalc_Plan>>;
