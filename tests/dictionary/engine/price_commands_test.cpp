@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 using namespace Qt::StringLiterals;
 
@@ -177,5 +178,65 @@ TEST(PriceDateAddedDays, ByElementSourceAndProduct)
     };
     for (const Case& c : cases) EXPECT_EQ(Price_Date_Added_Days(c.source, c.product), c.want);
 }
+
+
+// Command 414 against DEF_TRANS_CONTRACT 7, whose lines dated 45001 and 45003 price 11.00 and
+// 33.00 per unit in the base band (distance below 10) and 12.00 from 10 on.
+class DefaultTransportCommand : public ::testing::TestWithParam<TDb_Path> {
+protected:
+    void SetUp() override
+    {
+        Put_INI(u"GENERAL"_s, u"DEF_TRANS_CONTRACT"_s, u"7"_s);
+        env.Exec_Raw(u"insert into ZU_ITEMS (ITEM_CODE, ITM_TRNS_GRP_C) values ('30MPA', 0);"
+                     "insert into ZU_TRANS_CONT (TRC_NUMBER, TRC_CALC_MODE, TRC_INDEX_TYPE, TRC_INDEX_PERCENT, "
+                     "TRC_DIST_1, TRC_DIST_2, TRC_DIST_3, TRC_ACCOUNT_NO) values (7, 1, 0, 0, 10, 20, 30, 0);"
+                     "create table T_DATES (D DATETIME, N REAL);"
+                     "insert into T_DATES values (45001.5, 45001.5)"_s);
+        for (const auto& [version, day, rate] : {std::tuple{1, 45001, 11}, std::tuple{2, 45003, 33}})
+            env.Exec_Raw(u"insert into ZU_TRANS_CONT_LNS (TRCL_NUMBER, TRCL_VER, TRCL_DATE, TRCL_PLANT, "
+                         "TRCL_ITEM_GRP, TRCL_TRUCK_TYPE, TRCL_MIN_QNT, TRCL_PARTIAL_TRAN_COST, TRCL_BASE_COST_D, "
+                         "TRCL_BASE_COST_U, TRCL_BASE_COST_F, TRCL_RNG1_COST_D, TRCL_RNG1_COST_U, TRCL_RNG1_COST_F, "
+                         "TRCL_RNG2_COST_D, TRCL_RNG2_COST_U, TRCL_RNG2_COST_F, TRCL_RNG3_COST_D, TRCL_RNG3_COST_U, "
+                         "TRCL_RNG3_COST_F, TRCL_WAIT_BASE, TRCL_WAIT_UNIT, TRCL_WAIT_COST) values (7, %1, %2, 0, 0, "
+                         "0, 0, -1, %3, 0, 0, 12, 0, 0, 12, 0, 0, 12, 0, 0, 0, 0, 0)"_s.arg(version).arg(day).arg(rate));
+        engine.emplace();
+        engine->avg_truck_size = 9;
+        row.SQL.SetText(u"select * from T_DATES"_s);
+        row.Open();
+    }
+
+    double Command(const QString& list) { return engine->Price_Command(414, list, 0, row); }
+
+    TDb_Env env{GetParam()};
+    std::optional<TFrmManagScreen> engine;
+    TDRXQVQuery row;
+};
+
+TEST_P(DefaultTransportCommand, BracketedDayCountsFrom1900AndARealColumnIsADayNumber)
+{
+    EXPECT_DOUBLE_EQ(Command(u"[30MPA],[1],[0],[45000],"_s), 11);  // day 45002
+    EXPECT_DOUBLE_EQ(Command(u"[30MPA],[1],[0],[45001],"_s), 33);  // day 45003
+    // A real column on the embedded database holds day numbers too.
+    EXPECT_DOUBLE_EQ(Command(u"[30MPA],[1],[0],N,"_s), 11);
+}
+
+TEST_P(DefaultTransportCommand, FourElementsPriceAtDistanceZero)
+{
+    const double four = Command(u"[30MPA],[1],[0],[45000],"_s);
+    EXPECT_DOUBLE_EQ(four, Command(u"[30MPA],[1],[0],[45000],[0],"_s));
+    EXPECT_DOUBLE_EQ(Command(u"[30MPA],[1],[0],[45000],[15],"_s), 12);
+    EXPECT_THROW(Command(u"[30MPA],[1],[x],[45000],"_s), EDrxError);  // the unused third is still an integer
+}
+
+// A DATETIME column holding 45001.5: a day number, used unchanged. (Native path only: through the
+// SQLite ODBC driver such a column reads as an invalid timestamp, 0.)
+TEST_P(DefaultTransportCommand, DateColumnIsUsedUnchanged)
+{
+    if (GetParam() == TDb_Path::Odbc) GTEST_SKIP() << "the ODBC driver reads a REAL in a DATETIME column as 0";
+    EXPECT_DOUBLE_EQ(Command(u"[30MPA],[1],[0],D,"_s), 11);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DefaultTransportCommand, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
 }  // namespace
