@@ -141,6 +141,16 @@ INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPE
     VALUES (-1102, 8, 'COR_QNT', '', 2, 0, 8, 'F');
 INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID, GRIDP, IS_KEY)
     VALUES (-1102, 9, 'COR_DISPATCHER', '', 1, 0, 9, 'F');
+-- Two priced fields of the order: the item price under the order's contract (402; contract 0 becomes
+-- plant 1's walk-in list, which is not set, so the site's contract 1 prices it: 320.00) and the
+-- transport price per unit of an average load of 9 (404 through contract 1, named since 404 needs
+-- one, to transport contract 1; site 1 lies 25 from plant 1: (9 x 15.00 + 9 x 25 x 0.20) / 9 = 20.00).
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID, GRIDP, IS_KEY,
+    LOOKUP_SQL_1) VALUES (-1102, 10, 'CONTRACT_PRICE', '', 402, 0, 10, 'F',
+    'COR_ITEM,COR_PLANT,[0],COR_CUST_CODE,COR_WALKIN_BRANCH,COR_SITE,COR_REQ_DATE,');
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID, GRIDP, IS_KEY,
+    LOOKUP_SQL_1) VALUES (-1102, 11, 'TRANSPORT_PRICE', '', 404, 0, 11, 'F',
+    'COR_ITEM,COR_PLANT,[1],COR_CUST_CODE,COR_WALKIN_BRANCH,COR_SITE,COR_DESTINATION,[1],COR_REQ_DATE,');
 
 -- Customer 100, the customer of the demo orders, marked for sending (CST_XMT_STATUS 0) and related
 -- to plants 1 and 2 for all its sites; order 1/1003 of dispatcher 1 for tomorrow, changed by this

@@ -43,8 +43,6 @@ public:
     // Computes the calculated fields of a table query's current row. The names are read once
     // per opened query.
     void MyRealCalcFields(TDRXQVQuery& data_set);
-    // Price commands (price_commands.cpp)
-    double Price_Command(int command, const QString& var_list, int table_number, TDRXQVQuery& data_set);
 
     // The value of Result_Field in the first row of definition Tableid's SQL for the current
     // row of Sending_Qry (table Sending_tbl); true when a row came back (result_prm 0 otherwise).
@@ -56,6 +54,21 @@ public:
     QString Calc_Dbselect(TDRXQVQuery& Qry, const QString& FIELDNAME);
     // LOOKUP_SQL_1 of field FIELDNAME of kind -Tableid.
     QString Get_Var_Str(int Tableid, const QString& FIELDNAME);
+
+    // Price commands (price_commands.cpp)
+    // The value of price command 401..499 for the data set's current row, its arguments built
+    // from the list by Build_Vars_Array_Raw; 0 for a command without an adapter.
+    double Price_Command(int command, const QString& var_list, int table_number, TDRXQVQuery& data_set);
+    double C_401(const QString& item_code_prm, int plant_prm, int batch_book_prm, TDateTime calc_date_prm);
+    double C_402_3(const QString& item_code_prm, int plant_prm, int contract_prm, int cust_code_prm, int walkin_prm,
+                   int site_prm, TDateTime calc_date_prm, bool Do_index);
+    double C_404(const QString& item_code_prm, int plant_prm, int contract_prm, int cust_code_prm, int walkin_prm,
+                 int site_prm, int Dest_prm, int Mirror_site_prm, TDateTime calc_date_prm);
+    double C_405(const QString& item_code_prm, int plant_prm, int Trans_contract_prm, int cust_code_prm,
+                 int walkin_prm, int site_prm, int Dest_prm, int Mirror_site_prm, TDateTime calc_date_prm);
+    double C_414(const QString& item_code_prm, int plant_prm, int Trans_contract_prm, int cust_code_prm,
+                 int walkin_prm, int site_prm, int Dest_prm, int Mirror_site_prm, int local_dist,
+                 TDateTime calc_date_prm);
 
     // The lists exist (the connections were open at creation).
     bool Has_Lists() const { return tbl_obj_list_ != nullptr; }

@@ -84,21 +84,26 @@ QString Translated_Field_Name(int table_number, const QString& name)
     return entry ? entry->Calc_Name : name;
 }
 
-void Build_Vars(const QString& items, int table_number, TDRXQVQuery& dataset, QVariantList& values, bool raw)
+void Build_Vars(const QString& items, int table_number, TDRXQVQuery& dataset, QVariantList& values, bool raw,
+                QList<TVar_Source>* sources)
 {
     values.clear();
+    if (sources) sources->clear();
     for (const QString& item : Split_Items(items)) {
-        if (item.startsWith(QLatin1String("[%"))) {
-            values << Expand_Sql_Macros(item);
-            continue;
-        }
         if (item.startsWith('[')) {
+            if (sources) *sources << TVar_Source::Bracketed;
+            if (item.startsWith(QLatin1String("[%"))) {
+                values << Expand_Sql_Macros(item);
+                continue;
+            }
             const QString literal = item.size() >= 2 ? item.mid(1, item.size() - 2) : QString();
             const int number = raw ? Str_To_Int_Def(literal, No_Number) : No_Number;
             values << (number == No_Number ? literal : QString::number(number));
             continue;
         }
         const TField& field = dataset.FieldByName(Translated_Field_Name(table_number, item));
+        if (sources)
+            *sources << (field.Class() == TField_Class::DateTime ? TVar_Source::Date_Field : TVar_Source::Other_Field);
         switch (field.Class()) {
         case TField_Class::Text:
             values << (raw ? field.AsString() : QStringLiteral("\"") + field.AsString());
@@ -197,12 +202,13 @@ void Str_To_Var_Array(const QString& text, const QString& separator, QVariantLis
 
 void Build_Vars_Array(const QString& items, int table_number, TDRXQVQuery& dataset, QVariantList& values)
 {
-    Build_Vars(items, table_number, dataset, values, false);
+    Build_Vars(items, table_number, dataset, values, false, nullptr);
 }
 
-void Build_Vars_Array_Raw(const QString& items, int table_number, TDRXQVQuery& dataset, QVariantList& values)
+void Build_Vars_Array_Raw(const QString& items, int table_number, TDRXQVQuery& dataset, QVariantList& values,
+                          QList<TVar_Source>* sources)
 {
-    Build_Vars(items, table_number, dataset, values, true);
+    Build_Vars(items, table_number, dataset, values, true, sources);
 }
 
 void Load_Values_Lines(QStringList& memo, int table_id)

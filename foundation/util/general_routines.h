@@ -47,9 +47,13 @@ void Str_To_Var_Array(const QString& text, const QString& separator, QVariantLis
 // floats as text, date-times as SQL date literals, other classes left unassigned. A field the
 // dataset lacks raises. A rest after the last comma that is not blank is one more item.
 void Build_Vars_Array(const QString& items, int table_number, TDRXQVQuery& dataset, QVariantList& values);
+// Where an element of Build_Vars_Array_Raw came from: a bracketed item (a literal or a macro), a
+// field of the date-time class, or another field.
+enum class TVar_Source { Bracketed, Date_Field, Other_Field };
 // The same, except: an integer literal as its decimal text, texts without the '"' mark and
-// date-times as decimal day numbers.
-void Build_Vars_Array_Raw(const QString& items, int table_number, TDRXQVQuery& dataset, QVariantList& values);
+// date-times as decimal day numbers. sources, when given, receives each element's source.
+void Build_Vars_Array_Raw(const QString& items, int table_number, TDRXQVQuery& dataset, QVariantList& values,
+                          QList<TVar_Source>* sources = nullptr);
 
 // The DATA of the code table's lines in line order, each cut to 253 characters without
 // trailing blanks and with one blank appended; nothing for table 0. Errors rise.

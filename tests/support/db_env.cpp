@@ -127,3 +127,10 @@ QVariant Sql_Value(const QString& sql)
     q.Open();
     return q.IsEmpty() ? QVariant() : q.Fields(0).Value();
 }
+
+QString Demo_Sql()
+{
+    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/demo_data.sql"));
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}

@@ -63,6 +63,9 @@ void Insert_Code_Line(int table, int line, const QString& description, const QSt
 // For tests that run on both paths.
 inline const char* Db_Path_Name(TDb_Path p) { return p == TDb_Path::Native ? "Native" : "Odbc"; }
 
+// The demo's rows (demo/demo_data.sql), to run with Exec_Raw.
+QString Demo_Sql();
+
 // One statement through the query class on Main_Db_Object.
 void Exec_Sql(const QString& sql);
 // The first field of the first row; invalid when there is no row.

@@ -150,6 +150,18 @@ TEST_F(BuildVarsArray, LiteralMacroAndField)
     EXPECT_EQ(Build("[5],[%NOW],CUST_CODE,", true), (QStringList{"5", now_literal, "C-17"}));
 }
 
+TEST_F(BuildVarsArray, RawGivesEachElementsSource)
+{
+    QVariantList values;
+    QList<TVar_Source> sources{TVar_Source::Date_Field};
+    Build_Vars_Array_Raw("[45000],[%NOW],DUE,QTY,CUST_CODE,PRICE,", 77, q, values, &sources);
+    EXPECT_EQ(sources, (QList<TVar_Source>{TVar_Source::Bracketed, TVar_Source::Bracketed, TVar_Source::Date_Field,
+                                           TVar_Source::Other_Field, TVar_Source::Other_Field,
+                                           TVar_Source::Other_Field}));
+    Build_Vars_Array_Raw("", 77, q, values, &sources);
+    EXPECT_TRUE(sources.isEmpty());
+}
+
 TEST_F(BuildVarsArray, ElementsByFieldClass)
 {
     const QString items = "CUST_CODE,QTY,PRICE,DUE,DONE,PIC,";

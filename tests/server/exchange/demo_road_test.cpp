@@ -30,13 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Demo_Sql()
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/demo_data.sql"));
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
-}
-
 // The demo INI's GENERAL settings of what an imported file may write.
 void Put_Demo_Import_Lists()
 {

@@ -1,9 +1,13 @@
+#include "server/dispatch/ship_dock_pricing.h"
+#include "server/dispatch/ship_dock_services.h"
 #include "server/exchange/exchange_job.h"
 #include "server/host/dictionary_modules.h"
 #include "server/host/dm_drx.h"
 #include "server/host/module_factories.h"
 #include "server/host/wolk_main.h"
 #include "server/scheduler/job_table.h"
+
+#include "pricing/price/ticket_services.h"
 
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
@@ -381,6 +385,7 @@ TEST_F(StartUp, DemoExchangeRunPutsTheCustomerAndTheOrderIntoBothPlantFolders)
     Write_Settings(Demo_Transfer_Settings());
     Install_Dictionary_Modules();
     Install_Exchange_Job();
+    Install_Ship_Dock_Pricing();  // the site distances of the order's transport price
     TFrm_Wolk_Main main;
     main.InitializeForm();
     ASSERT_EQ(main.Lst_Comm_Plants.Count(), 2);
@@ -404,11 +409,16 @@ TEST_F(StartUp, DemoExchangeRunPutsTheCustomerAndTheOrderIntoBothPlantFolders)
         const QByteArray order = env.Read_File("comm/" + plant + "/XMT/O1_1003.XML");
         EXPECT_TRUE(order.contains(order_keys)) << order.constData();
         EXPECT_TRUE(order.contains("<COR_QNT TypeId=\"2\" IsKey=\"F\">45.5</COR_QNT>")) << order.constData();
+        EXPECT_TRUE(order.contains(">320</CONTRACT_PRICE>")) << order.constData();
+        EXPECT_TRUE(order.contains(">20</TRANSPORT_PRICE>")) << order.constData();
     }
     EXPECT_EQ(Sql_Value("select CST_XMT_STATUS from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = 100").toInt(), -1);
     EXPECT_EQ(Sql_Value("select COR_UPDATE_CENTER from ZU_ORDERS where COR_PLANT = 1 and COR_NUMBER = 1003").toString(),
               "T");
     EXPECT_TRUE(Log_Messages(env.Error_Log()).isEmpty()) << Log_Messages(env.Error_Log()).join('\n').toStdString();
+    Set_Shd_Site_Distance_Hook({});
+    Set_Shd_Raw_Qnt_Hook({});
+    Set_Calc_Ship_Dock_Hook({});
     Reset_Job_Table();
     Reset_Module_Factories();
 }
