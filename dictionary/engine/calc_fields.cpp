@@ -163,9 +163,13 @@ QString Substitute_References(const QString& text, const TDRXQVQuery& qry, int d
             Show_Or_Log_Msg(missing_message(reference));
             out += u"'0'"_s;
         } else {
+            // "10-" and "-3" would start a comment.
+            const auto number = [&out](const QString& n) {
+                out += n.startsWith(u'-') && out.endsWith(u'-') ? u'(' + n + u')' : n;
+            };
             switch (f->Class()) {
-            case TField_Class::Integer: out += QString::number(f->AsLargeInt()); break;
-            case TField_Class::Float: out += Db_Trn_Sql_float(f->AsFloat()); break;
+            case TField_Class::Integer: number(QString::number(f->AsLargeInt())); break;
+            case TField_Class::Float: number(Db_Trn_Sql_float(f->AsFloat())); break;
             case TField_Class::DateTime: out += Db_Trn_Sql_Date(f->AsDateTime(), database_number); break;
             default: out += Sql_Quote(f->AsString()); break;
             }
@@ -335,19 +339,21 @@ bool TFrmManagScreen::Calc_Result(int Sending_tbl, TDRXQVQuery& Sending_Qry, int
         q = made.get();
         Set_Tbl_Sql_To_Qry(Tableid, *q);
         QString text = q->SQL.Text();
-        QVariantList values;
         if (!Var_Str.isEmpty()) {
+            QVariantList values;
             Build_Vars_Array(Var_Str, Sending_tbl, Sending_Qry, values);
+            text = Expand_Sql_Vars(text, values);
         } else {
+            // The stored quote marks are turned before the values go in, never inside them.
             text = Substitute_References(
-                text, Sending_Qry, q->GetDatabaseNumber(),
+                Expand_Sql_Vars(text, {}), Sending_Qry, q->GetDatabaseNumber(),
                 [&](const QString& name) {
                     return Translate(u"Table #"_s) + QString::number(Tableid) + Translate(u" Parameter # "_s) + name +
                            Translate(u" : Field Does not exist "_s);
                 },
                 [&](const QString& name) { return Translate_Calc_Field_Name(Sending_tbl, name); });
         }
-        q->SQL.SetText(Expand_Sql_Vars(text, values));
+        q->SQL.SetText(text);
         try {
             q->Open();
         } catch (...) {

@@ -48,9 +48,9 @@ using TOpen_Qrys = TOwned_String_List<TMyQryObj>;
 
 // Replaces each "[name]" of the text, in one scan from left to right, by the value of that
 // field of the query's current row written for SQL: texts (also yes/no and binary fields) as
-// quoted literals, integers in decimal, reals by Db_Trn_Sql_float, date-times by
-// Db_Trn_Sql_Date on the database given. A field the row lacks shows or logs
-// missing_message(name) and becomes '0'. An inserted value is never scanned again; a "[" without
+// quoted literals, integers in decimal, reals by Db_Trn_Sql_float (a negative number right
+// after "-" in parentheses), date-times by Db_Trn_Sql_Date on the database given. A field the
+// row lacks shows or logs missing_message(name) and becomes '0'. An inserted value is never scanned again; a "[" without
 // "]" ends the scan and the rest stays as it is. translate (when set) maps a reference to the
 // name of the field it reads.
 QString Substitute_References(const QString& text, const TDRXQVQuery& qry, int database_number,

@@ -173,6 +173,28 @@ TEST_F(CalcFields, ReferencesReachTheSqlQuotedOnceAndLocaleFree)
     EXPECT_EQ(Column(q, "Calc_X_A_X_52_X_V"), (QStringList{"1", "1", "1"}));
 }
 
+TEST_F(CalcFields, QuoteMarksInsideATextValueStayInsideItsLiteral)
+{
+    env.Exec_Raw("insert into T_CALC values (4, 'a\" or 1=1 or \"b?', 0, '', 0);");
+    Sql_Table(57, "select count(*) as V from T_CALC where CODE = [CODE]");
+    TDRXQVQuery& q = Query({{"Calc_X_A_X_57_X_V", TField_Class::Integer}}, "where N = 4");
+    TStatement_Trace trace;
+    q.Open();
+    EXPECT_EQ(trace.Count("where CODE = 'a\" or 1=1 or \"b?'"), 1);
+    EXPECT_EQ(q.FieldByName("Calc_X_A_X_57_X_V").AsInteger(), 1);
+}
+
+TEST_F(CalcFields, ANegativeNumberAfterAMinusStartsNoComment)
+{
+    env.Exec_Raw("insert into T_CALC values (-3, 'neg', -1.5, '', 0);");
+    Sql_Table(58, "select 10-[N] as V, 10-[QTY] as W");
+    TDRXQVQuery& q = Query({{"Calc_X_A_X_58_X_V", TField_Class::Integer}, {"Calc_X_B_X_58_X_W", TField_Class::Float}},
+                           "where N = -3");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("Calc_X_A_X_58_X_V").AsInteger(), 13);
+    EXPECT_EQ(q.FieldByName("Calc_X_B_X_58_X_W").AsFloat(), 11.5);
+}
+
 TEST_F(CalcFields, AReferenceReadsAnEarlierCalculatedFieldAndALaterOneEmpty)
 {
     Sql_Table(53, "select [EARLY] as V, [LATE] as W");
