@@ -314,8 +314,8 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
             if (!branch_field.isEmpty()) branch = data_set.FieldByName(branch_field).AsInteger();
         }
         QString value;
-        Get_Trlr_Fld(data_set.FieldByName(n.key_field).AsInteger(), object_type, n.number, 0, branch, n.result_field,
-                     value);
+        plan.trailers->Get_Trlr_Fld(data_set.FieldByName(n.key_field).AsInteger(), object_type, n.number, 0, branch,
+                                    n.result_field, value);
         f.SetValue(value);
         break;
     }

@@ -3,6 +3,7 @@
 // Calculated fields of table queries: what their names mean, and the routines that compute
 // their values (the engine's handler is TFrmManagScreen::MyRealCalcFields).
 
+#include "foundation/params/code_tables.h"
 #include "foundation/util/owned_list.h"
 
 #include <QString>
@@ -76,6 +77,8 @@ struct TCalc_Plan {
     int tag = 0;
     int table = 0;
     std::vector<TCalc_Step> steps;
+    // The trailer records the query's rows have read while it stays open.
+    std::unique_ptr<TTrlr_Records> trailers = std::make_unique<TTrlr_Records>();
 };
 // Per opened query; dropped when the query closes or is destroyed.
 using TCalc_Plans = std::unordered_map<const TDRXQVQuery*, std::shared_ptr<const TCalc_Plan>>;
