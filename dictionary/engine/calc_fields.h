@@ -71,6 +71,7 @@ struct TCalc_Step {
     int field_index = 0;
     TCalc_Field_Name name;
     const TMyTrn_Calc_Fld_Obj* trn = nullptr;  // price and variable-list families
+    int source_index = -1;                      // the row's key or base field; -1: not in the query
     QString error;                              // raised when the field's turn comes
 };
 struct TCalc_Plan {

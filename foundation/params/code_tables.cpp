@@ -1,5 +1,6 @@
 #include "code_tables.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "dm_kind.h"
@@ -148,8 +149,22 @@ void TFld_Obj_Cache::Clear()
 
 QString Fld_Obj_Key(int table_id, int line_id, const QString& field_name)
 {
-    return QString::number(table_id) + QLatin1Char('_') + QString::number(line_id) + QLatin1Char('_')
-           + field_name.toUpper();
+    // Built in one allocation: the parameter reads of the job loops look a key up every time.
+    char numbers[32];
+    char* end = std::to_chars(numbers, numbers + 12, table_id).ptr;
+    *end++ = '_';
+    end = std::to_chars(end, numbers + 30, line_id).ptr;
+    *end++ = '_';
+    const qsizetype prefix = end - numbers;
+    QString key(prefix + field_name.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    for (qsizetype i = 0; i < prefix; ++i) *out++ = static_cast<char16_t>(numbers[i]);
+    for (const QChar c : field_name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return key.left(prefix) + field_name.toUpper();
+        *out++ = u >= 'a' && u <= 'z' ? static_cast<char16_t>(u - 32) : u;
+    }
+    return key;
 }
 
 // ---- code-table lines ----
