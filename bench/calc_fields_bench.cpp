@@ -39,6 +39,10 @@ bool Build_Database(const QString& file)
               && Exec(db, "INSERT INTO ZUKIND (KINDID) VALUES (3300)")
               && Exec(db, "INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE)"
                           " VALUES (3300, 1, 'PHONE', 4, 1, 12)");
+    // Each of the 50 customers has its trailer record (type 0, record type 3, id 0, branch 0).
+    for (int c = 0; ok && c < 50; ++c)
+        ok = Exec(db, "INSERT INTO ZU_TRLR_DATA (OBJECT_BRANCH, OBJECT_CODE, OBJECT_TYPE_9001, RECORD_TYPE, RECORD_ID,"
+                      " RECORD_DATA) VALUES (0, " + QByteArray::number(c) + ", 0, 3, 0, '555-" + QByteArray::number(c) + "')");
     for (int k = 0; ok && k < 10; ++k)
         ok = Exec(db, "INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (3208, " + QByteArray::number(k) +
                           ", 'd', 'Z" + QByteArray::number(k) + "')");

@@ -56,6 +56,23 @@ private:
     int saved_;
 };
 
+// The row's field a family reads: the code-table key, the trailer's object field, the base
+// field of a check mark or yes/no text.
+const QString& Source_Field(const TCalc_Field_Name& n)
+{
+    static const QString none;
+    switch (n.family) {
+    case TCalc_Family::Code_Table:
+    case TCalc_Family::Trailer: return n.key_field;
+    case TCalc_Family::Check_Mark:
+    case TCalc_Family::Yes_No: return n.field_name;
+    default: return none;
+    }
+}
+
+// The base field of a check mark or yes/no text is "T", blanks around it aside.
+bool Is_True_Text(const QString& text) { return QStringView(text).trimmed() == u"T"; }
+
 // The value a field gets when its SQL returned no row.
 QVariant No_Row_Value(const TField& f, const QVariant& returned)
 {
@@ -237,6 +254,8 @@ std::shared_ptr<const TCalc_Plan> TFrmManagScreen::Calc_Plan_Of(TDRXQVQuery& dat
         step.field_index = i;
         try {
             step.name = Parse_Calc_Field_Name(field_name);
+            if (const QString& source = Source_Field(step.name); !source.isEmpty())
+                if (const TField* f = data_set.FindField(source)) step.source_index = f->Index();
             if (step.name.family == TCalc_Family::Price || step.name.family == TCalc_Family::Var_List_Sql) {
                 const QString key = QString::number(plan->table) + step.name.field_name;
                 step.trn = Calc_Fld_Trn_List ? Calc_Fld_Trn_List->Find(key) : nullptr;
@@ -279,6 +298,16 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
 {
     TField& f = data_set.Fields(step.field_index);
     const TCalc_Field_Name& n = step.name;
+    // The key or base field found when the query was looked at; else by name, which raises.
+    const auto source = [&]() -> const TField& {
+        if (step.source_index >= 0) return data_set.Fields(step.source_index);
+        return data_set.FieldByName(Source_Field(n));
+    };
+    // A text result: written as text into a text field (the same value SetValue stores).
+    const auto set_text = [&f](const QString& value) {
+        if (f.Class() == TField_Class::Text) f.SetAsString(value);
+        else f.SetValue(value);
+    };
     switch (n.family) {
     case TCalc_Family::None: break;
     case TCalc_Family::Price: {
@@ -289,7 +318,7 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
     case TCalc_Family::Code_Table: {
         TErr_Log_Mode mode;
         QVariant value;
-        Get_Var_Fld(n.number, data_set.FieldByName(n.key_field).AsInteger(), n.result_field, value, f);
+        Get_Var_Fld(n.number, source().AsInteger(), n.result_field, value, f);
         f.SetValue(value);
         break;
     }
@@ -302,12 +331,8 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
         break;
     }
     case TCalc_Family::Db_Select: f.SetValue(Calc_Dbselect(data_set, n.field_name)); break;
-    case TCalc_Family::Check_Mark:
-        f.SetValue(data_set.FieldByName(n.field_name).AsString().trimmed() == u"T"_s ? u"X"_s : QString());
-        break;
-    case TCalc_Family::Yes_No:
-        f.SetValue(data_set.FieldByName(n.field_name).AsString().trimmed() == u"T"_s ? n.true_text : n.false_text);
-        break;
+    case TCalc_Family::Check_Mark: set_text(Is_True_Text(source().AsString()) ? u"X"_s : QString()); break;
+    case TCalc_Family::Yes_No: set_text(Is_True_Text(source().AsString()) ? n.true_text : n.false_text); break;
     case TCalc_Family::Trailer: {
         int object_type = 0;
         int branch = 0;
@@ -318,12 +343,11 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
             if (!branch_field.isEmpty()) branch = data_set.FieldByName(branch_field).AsInteger();
         }
         QString value;
-        Get_Trlr_Fld(data_set.FieldByName(n.key_field).AsInteger(), object_type, n.number, 0, branch, n.result_field,
-                     value);
-        f.SetValue(value);
+        plan.trailers->Get_Trlr_Fld(source().AsInteger(), object_type, n.number, 0, branch, n.result_field, value);
+        set_text(value);
         break;
     }
-    case TCalc_Family::Sub_Label: f.SetValue(n.field_name); break;
+    case TCalc_Family::Sub_Label: set_text(n.field_name); break;
     }
 }
 

@@ -3,6 +3,7 @@
 // Calculated fields of table queries: what their names mean, and the routines that compute
 // their values (the engine's handler is TFrmManagScreen::MyRealCalcFields).
 
+#include "foundation/params/code_tables.h"
 #include "foundation/util/owned_list.h"
 
 #include <QString>
@@ -70,12 +71,15 @@ struct TCalc_Step {
     int field_index = 0;
     TCalc_Field_Name name;
     const TMyTrn_Calc_Fld_Obj* trn = nullptr;  // price and variable-list families
+    int source_index = -1;                      // the row's key or base field; -1: not in the query
     QString error;                              // raised when the field's turn comes
 };
 struct TCalc_Plan {
     int tag = 0;
     int table = 0;
     std::vector<TCalc_Step> steps;
+    // The trailer records the query's rows have read while it stays open.
+    std::unique_ptr<TTrlr_Records> trailers = std::make_unique<TTrlr_Records>();
 };
 // Per opened query; dropped when the query closes or is destroyed.
 using TCalc_Plans = std::unordered_map<const TDRXQVQuery*, std::shared_ptr<const TCalc_Plan>>;

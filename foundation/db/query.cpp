@@ -82,6 +82,8 @@ QVariant Normalise_Value(const QVariant& v, TField_Class cls)
     case QMetaType::QByteArray:
         if (cls == TField_Class::Text) return QString::fromUtf8(v.toByteArray());
         return v;
+    case QMetaType::QString:
+        return v;
     default:
         return v.toString();
     }

@@ -1,5 +1,6 @@
 #include "code_tables.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "dm_kind.h"
@@ -99,6 +100,33 @@ bool Same_Record(const TTrlrID& id, int object_code, int object_type, int record
            && id.RECORD_ID == record_id && id.OBJECT_BRANCH == object_branch;
 }
 
+void Report_Trlr_Field_Not_Found(const QString& field_name)
+{
+    Tables_Error(Translate(QStringLiteral("Field Not Found ")) + field_name);
+}
+
+// The fields of a trailer kind in the order of the kind query (dm_Kind's, or a module of its
+// own when there is none).
+std::vector<TTrlr_Kind_Field> Trlr_Kind_Fields(int kind)
+{
+    std::unique_ptr<Tdm_Kind> local_kind;
+    Tdm_Kind* km = dm_Kind;
+    if (!km) {
+        local_kind = std::make_unique<Tdm_Kind>();
+        km = local_kind.get();
+    }
+    km->ExecQryKind(kind);
+    TDRXQVQuery& fields = km->QryKnFld;
+    std::vector<TTrlr_Kind_Field> out;
+    for (fields.First(); !fields.Eof(); fields.Next()) {
+        out.push_back({fields.FieldSTRByName(QStringLiteral("FIELDNAME")).GetAsString().toUpper(),
+                       fields.FieldByName(QStringLiteral("FIELDTYPEID")).AsInteger(),
+                       fields.FieldByName(QStringLiteral("ZUDATA_FROM")).AsInteger(),
+                       fields.FieldByName(QStringLiteral("ZUDATA_SIZE")).AsInteger()});
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- the field cache ----
@@ -121,8 +149,22 @@ void TFld_Obj_Cache::Clear()
 
 QString Fld_Obj_Key(int table_id, int line_id, const QString& field_name)
 {
-    return QString::number(table_id) + QLatin1Char('_') + QString::number(line_id) + QLatin1Char('_')
-           + field_name.toUpper();
+    // Built in one allocation: the parameter reads of the job loops look a key up every time.
+    char numbers[32];
+    char* end = std::to_chars(numbers, numbers + 12, table_id).ptr;
+    *end++ = '_';
+    end = std::to_chars(end, numbers + 30, line_id).ptr;
+    *end++ = '_';
+    const qsizetype prefix = end - numbers;
+    QString key(prefix + field_name.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(key.data());
+    for (qsizetype i = 0; i < prefix; ++i) *out++ = static_cast<char16_t>(numbers[i]);
+    for (const QChar c : field_name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) return key.left(prefix) + field_name.toUpper();
+        *out++ = u >= 'a' && u <= 'z' ? static_cast<char16_t>(u - 32) : u;
+    }
+    return key;
 }
 
 // ---- code-table lines ----
@@ -399,21 +441,11 @@ bool Load_Trlr_Fields(int object_code, int object_type, int record_type, int rec
     if (!Get_Trlr_Kind(object_type, record_type, kind)) return false;
     if (!Get_Trlr_Record(object_code, object_type, record_type, record_id, object_branch, record_data)) return false;
 
-    std::unique_ptr<Tdm_Kind> local_kind;
-    Tdm_Kind* km = dm_Kind;
-    if (!km) {
-        local_kind = std::make_unique<Tdm_Kind>();
-        km = local_kind.get();
-    }
-    km->ExecQryKind(kind);
-    TDRXQVQuery& fields = km->QryKnFld;
-    for (fields.First(); !fields.Eof(); fields.Next()) {
+    for (const TTrlr_Kind_Field& f : Trlr_Kind_Fields(kind)) {
         auto obj = std::make_unique<TFldObj>();
-        obj->FieldTYPE = fields.FieldByName(QStringLiteral("FIELDTYPEID")).AsInteger();
-        obj->FieldVal = Get_Packed_Field(record_data, fields.FieldByName(QStringLiteral("ZUDATA_FROM")).AsInteger(),
-                                         fields.FieldByName(QStringLiteral("ZUDATA_SIZE")).AsInteger());
-        Trlr_Fld_Cache->Add(fields.FieldSTRByName(QStringLiteral("FIELDNAME")).GetAsString().toUpper(),
-                            std::move(obj));
+        obj->FieldTYPE = f.type;
+        obj->FieldVal = Get_Packed_Field(record_data, f.from, f.size);
+        Trlr_Fld_Cache->Add(f.name, std::move(obj));
     }
     return true;
 }
@@ -431,7 +463,35 @@ bool Get_Trlr_Fld(int object_code, int object_type, int record_type, int record_
             return true;
         }
     }
-    Tables_Error(Translate(QStringLiteral("Field Not Found ")) + field_name);
+    Report_Trlr_Field_Not_Found(field_name);
+    return false;
+}
+
+bool TTrlr_Records::Get_Trlr_Fld(int object_code, int object_type, int record_type, int record_id,
+                                 int object_branch, const QString& field_name, QString& value)
+{
+    value.clear();
+    auto [at, is_new] = records_.try_emplace({object_code, object_type, record_type, record_id, object_branch});
+    if (is_new) {
+        // As Load_Trlr_Fields: the kind row, then the record, then the kind's fields.
+        auto [kind_at, kind_new] = kinds_.try_emplace({object_type, record_type});
+        TKind& kind = kind_at->second;
+        if (kind_new) kind.found = Get_Trlr_Kind(object_type, record_type, kind.kind);
+        QString record_data;
+        if (kind.found && Get_Trlr_Record(object_code, object_type, record_type, record_id, object_branch, record_data)) {
+            if (!kind.fields) kind.fields = Trlr_Kind_Fields(kind.kind);
+            QHash<QString, QString>& fields = at->second.emplace();
+            for (const TTrlr_Kind_Field& f : *kind.fields)
+                if (!fields.contains(f.name)) fields.insert(f.name, Get_Packed_Field(record_data, f.from, f.size));
+        }
+    }
+    if (at->second) {
+        if (auto f = at->second->constFind(field_name.toUpper()); f != at->second->cend()) {
+            value = Trim_Right(*f);
+            return true;
+        }
+    }
+    Report_Trlr_Field_Not_Found(field_name);
     return false;
 }
 

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class TField;
 
@@ -80,6 +84,34 @@ bool Get_Trlr_Record(int object_code, int object_type, int record_type, int reco
 bool Load_Trlr_Fields(int object_code, int object_type, int record_type, int record_id, int object_branch);
 bool Get_Trlr_Fld(int object_code, int object_type, int record_type, int record_id, int object_branch,
                   const QString& field_name, QString& value);
+
+// A field of a trailer kind: its name in upper case, FIELDTYPEID and place in RECORD_DATA.
+struct TTrlr_Kind_Field {
+    QString name;
+    int type = 0;
+    int from = 0;
+    int size = 0;
+};
+
+// Trailer records read for one owner (a table query while it stays open): each record, and the
+// kind of each record type, is read once; every later read of it gives what Get_Trlr_Fld gives
+// (value, result, "Field Not Found " report) without running SQL.
+class TTrlr_Records {
+public:
+    bool Get_Trlr_Fld(int object_code, int object_type, int record_type, int record_id, int object_branch,
+                      const QString& field_name, QString& value);
+
+private:
+    // Field name in upper case -> the untrimmed packed text; empty optional: kind or record missing.
+    using TFields = std::optional<QHash<QString, QString>>;
+    struct TKind {
+        bool found = false;
+        int kind = -1;
+        std::optional<std::vector<TTrlr_Kind_Field>> fields;  // read with the first record found
+    };
+    std::map<std::pair<int, int>, TKind> kinds_;  // by object type and record type
+    std::map<std::array<int, 5>, TFields> records_;  // by code, type, record type, id, branch
+};
 
 // 1 January 2000, 00:00.
 TDateTime Get_Base_Date();

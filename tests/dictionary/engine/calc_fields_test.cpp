@@ -292,6 +292,32 @@ TEST_F(CalcFields, ACodeTableLookupReportsToTheErrorLogAndRestoresTheMode)
     EXPECT_EQ(m.FieldByName("C").AsInteger(), 0);
 }
 
+TEST_F(CalcFields, TrailerValuesReadEachRecordOnceWhileTheQueryIsOpen)
+{
+    dict.Object_Input({.object_type = 0, .data_type = 3, .detail_kind = 3300});
+    dict.Kind(3300).Field({.id = 1, .name = "PHONE", .from = 1, .size = 8});
+    env.Exec_Raw("insert into ZU_TRLR_DATA values (0, 1, 0, 3, 0, '555-1');"
+                 "insert into ZU_TRLR_DATA values (0, 3, 0, 3, 0, '555-3');");
+    TDRXQVQuery& q = Query({{"TrlrSelect_X_PHONE_X_3_X_N", TField_Class::Text}});
+    TStatement_Trace trace;
+    q.Open();
+    const QStringList values{"555-1", "", "555-3"};
+    EXPECT_EQ(Column(q, "TrlrSelect_X_PHONE_X_3_X_N"), values);
+    EXPECT_EQ(Column(q, "TrlrSelect_X_PHONE_X_3_X_N"), values);
+    EXPECT_EQ(trace.Count("from ZU_OBJ_INPUT_DEF"), 1);
+    EXPECT_EQ(trace.Count("from ZU_TRLR_DATA"), 3);
+    // The missing record reports on every visit, as an uncached read does.
+    EXPECT_EQ(messages.lines.filter("Field Not Found PHONE").size(), 2);
+
+    // A reopened query reads the records again.
+    env.Exec_Raw("update ZU_TRLR_DATA set RECORD_DATA = '555-9' where OBJECT_CODE = 1");
+    q.Close();
+    trace.Clear();
+    q.Open();
+    EXPECT_EQ(q.FieldByName("TrlrSelect_X_PHONE_X_3_X_N").AsString(), "555-9");
+    EXPECT_EQ(trace.Count("from ZU_TRLR_DATA"), 1);
+}
+
 struct TMacro_Case {
     const char* text;
     QString want;
