@@ -59,15 +59,6 @@ int Walk_In_Price_List(int plant)
     return q.Eof() ? 0 : q.Fields(0).AsInteger();
 }
 
-int Item_Trans_Group(const QString& item)
-{
-    TDRXQVQuery q;
-    q.SQL.SetText(u"select ITM_TRNS_GRP_C from ZU_ITEMS where ITEM_CODE = :I"_s);
-    q.ParamByName(u"I"_s).SetAsString(item);
-    q.Open();
-    return q.Eof() ? 0 : q.Fields(0).AsInteger();
-}
-
 // The customer (or carrier) distance of a site from the plant; 0 when the site is not known.
 int Site_Distance(int plant, int walkin, int customer, int site, int destination, int mirror_site, bool carrier)
 {
@@ -85,7 +76,7 @@ int Site_Distance(int plant, int walkin, int customer, int site, int destination
 double Load_Trans_Price(TFrmManagScreen& engine, int distance, int trn_contract, int plant, const QString& item,
                         int& contract, TDateTime date)
 {
-    int trans_group = Item_Trans_Group(item);
+    int trans_group = Customer_Transport_Group(item);
     int truck_type = 0;
     double quantity = engine.avg_truck_size;
     double partial_qnt = 0, trans_amount = 0, partial_amount = 0, wait_amount = 0;

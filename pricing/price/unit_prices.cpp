@@ -7,9 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// ITM_TRNS_GRP_C of the item; 0 when the item has no row.
 int Customer_Transport_Group(const QString& item)
 {
     TDRXQVQuery q;
@@ -18,8 +15,6 @@ int Customer_Transport_Group(const QString& item)
     q.Open();
     return q.IsEmpty() ? 0 : q.FieldByName(u"ITM_TRNS_GRP_C"_s).AsInteger();
 }
-
-}  // namespace
 
 double Calc_Def_Trans_Price(const QString& item, int plant, int trn_contract, int /*customer*/,
                             int /*walkin_branch*/, int /*site*/, int /*destination*/, int /*mirror_site*/,

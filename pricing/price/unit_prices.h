@@ -6,6 +6,9 @@
 
 #include <QString>
 
+// ITM_TRNS_GRP_C of the item (the customer's transport group); 0 without an item row.
+int Customer_Transport_Group(const QString& item);
+
 // The transport price of one quantity unit of an item carried by the default truck type
 // (GENERAL/DEF_TRUCK_TYPE, default 2) at the local distance. A plant of 0 means the INI plant;
 // the customer, walk-in branch, site, destination and mirror site take no part. 0 when there is
