@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 16;
+PRAGMA user_version = 17;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -246,6 +246,22 @@ CREATE TABLE IF NOT EXISTS ZU_TBL_PARAM (
     TBP_SEL_DESC_FNAME CHAR(50) COLLATE NOCASE,
     TBP_SEL_STR_CODE CHAR(1) COLLATE NOCASE
 );
+
+-- Totals of table definitions: each user's groups (owner 0: the server and desktops without a
+-- login), up to five keys and nine sums; the period columns belong to periodic summaries.
+CREATE TABLE IF NOT EXISTS ZU_TOTAL_RES (
+    TBS_OWNER INTEGER NOT NULL,
+    TBS_KEY1_INT INTEGER, TBS_KEY1_STR CHAR(100) COLLATE NOCASE,
+    TBS_KEY2_INT INTEGER, TBS_KEY2_STR CHAR(100) COLLATE NOCASE,
+    TBS_KEY3_INT INTEGER, TBS_KEY3_STR CHAR(100) COLLATE NOCASE,
+    TBS_KEY4_INT INTEGER, TBS_KEY4_STR CHAR(100) COLLATE NOCASE,
+    TBS_KEY5_INT INTEGER, TBS_KEY5_STR CHAR(100) COLLATE NOCASE,
+    TBS_TOTAL_1 REAL, TBS_TOTAL_2 REAL, TBS_TOTAL_3 REAL, TBS_TOTAL_4 REAL, TBS_TOTAL_5 REAL,
+    TBS_TOTAL_6 REAL, TBS_TOTAL_7 REAL, TBS_TOTAL_8 REAL, TBS_TOTAL_9 REAL,
+    TBS_FROM_DATE DATETIME,
+    TBS_UNTIL_DATE DATETIME
+);
+CREATE INDEX IF NOT EXISTS ZU_TOTAL_RES_OWNER ON ZU_TOTAL_RES (TBS_OWNER);
 
 -- Counters: one row per branch and counter type.
 CREATE TABLE IF NOT EXISTS ZU_COUNTERS (

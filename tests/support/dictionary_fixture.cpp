@@ -99,7 +99,7 @@ TDictionary_Builder& TDictionary_Builder::Field(const TField_Def& def)
             {u"TRUEVALUE"_s, def.true_value}, {u"FALSEVALUE"_s, def.false_value}, {u"SELECTID"_s, def.select_id},
             {u"ZUDATA_FROM"_s, def.from}, {u"ZUDATA_SIZE"_s, def.size}, {u"SELECTSIZE"_s, def.select_size},
             {u"PICTURE"_s, def.picture}, {u"GRIDP"_s, def.gridp > 0 ? def.gridp : place}, {u"SELECTGRIDP"_s, 0},
-            {u"REPORTP"_s, 0}, {u"SELECTREPORTP"_s, 0}, {u"SELECTFIELDNAME"_s, def.select_field_name},
+            {u"REPORTP"_s, def.reportp}, {u"SELECTREPORTP"_s, 0}, {u"SELECTFIELDNAME"_s, def.select_field_name},
             {u"SELECTFIELDDISPLAYLABEL"_s, def.select_label}, {u"HELPCONTEXT"_s, 0}, {u"ENABLEHINT"_s, u"F"_s},
             {u"HINT"_s, QString()}, {u"COUNTER_TYPE"_s, 0}, {u"HEBREW_ENABLED"_s, u"F"_s},
             {u"LOOKUPBYFIELD"_s, def.lookup_by}, {u"LOOKUPRESULTBYFIELD"_s, def.lookup_result},

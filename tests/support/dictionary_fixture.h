@@ -34,6 +34,7 @@ struct TField_Def {
     QString false_value = {};
     QString label = {};
     int gridp = 0;        // 0: the field's place in the kind
+    int reportp = 0;
     QString lookup_by = {};
     QString lookup_result = {};
     QString lookup_sql_1 = {};

@@ -1,0 +1,301 @@
+#include "totals.h"
+
+#include "dictionary/engine/tbl_sql.h"
+#include "dictionary/runtime/table_query.h"
+#include "foundation/config/ini_config.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
+#include "foundation/db/sql_macros.h"
+#include "foundation/log/log_files.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/general_routines.h"
+#include "pricing/price/ticket_services.h"
+
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString Text_Of(const TDRXQVQuery& q, const QString& field)
+{
+    return Trim_Right(q.FieldByName(field).AsString());
+}
+
+// Raises when a definition reaches itself through its sub-definitions, naming the chain.
+void Check_Not_Running(const TTotals_Run& run, int table_id)
+{
+    const auto first = std::find(run.Chain.begin(), run.Chain.end(), table_id);
+    if (first == run.Chain.end()) return;
+    QStringList chain;
+    for (auto it = first; it != run.Chain.end(); ++it) chain << QString::number(*it);
+    chain << QString::number(table_id);
+    throw EDrxError(u"definition "_s + QString::number(table_id) + u" is its own sub-definition ("_s
+                    + chain.join(u" > "_s) + u')');
+}
+
+// The definition's own field rows (kind -id) that meet the condition. The kind is bound: a
+// negative id glued after the minus would start a comment.
+void Open_Own_Fields(TDRXQVQuery& q, int table_id, const QString& condition)
+{
+    q.SQL.SetText(u"select * from ZUKNFLDDEF where KINDID = :KINDID and "_s + condition);
+    q.ParamByName(u"KINDID"_s).SetAsInteger(-table_id);
+    q.Open();
+}
+
+// The key and total slots of a leaf definition's fields (REPORTP > 0).
+void Read_Slots(Tdefine_sum_rec& def, int table_id)
+{
+    TDRXQVQuery q;
+    Open_Own_Fields(q, table_id, u"FIELDTYPEID < 999 and REPORTP > 0 "_s);
+    for (; !q.Eof(); q.Next()) {
+        const int slot = q.FieldByName(u"REPORTP"_s).AsInteger();
+        const QString name = Text_Of(q, u"FIELDNAME"_s);
+        const QString field = Translate_Calc_Field_Name(table_id, name);
+        const auto out_of_range = [&](const char* what, int last) {
+            return EDrxError(u"definition "_s + QString::number(table_id) + u": "_s + QString::fromLatin1(what)
+                             + u" field "_s + name + u" has REPORTP "_s + QString::number(slot) + u" (1 to "_s
+                             + QString::number(last) + u')');
+        };
+        if (Text_Of(q, u"IS_KEY"_s) == u"T"_s) {
+            if (slot > Total_Keys) throw out_of_range("key", Total_Keys);
+            def.key_exist[slot - 1] = true;
+            def.key_fld[slot - 1] = field;
+        } else if (q.FieldByName(u"FIELDTYPEID"_s).AsInteger() % 100 < 3) {
+            if (slot > Total_Sums) throw out_of_range("total", Total_Sums);
+            def.total_exist[slot - 1] = true;
+            def.total_fld[slot - 1] = field;
+        }
+    }
+}
+
+// The definition's record from the dictionary; null when ZUTBLDEF has no row for it.
+std::unique_ptr<Tdefine_sum_rec> Read_Definition(int table_id)
+{
+    auto def = std::make_unique<Tdefine_sum_rec>();
+    TDRXQVQuery q;
+    q.SQL.SetText(u"Select * from ZUTBLDEF Where TABLEID=:TABLEID"_s);
+    q.ParamByName(u"TABLEID"_s).SetAsInteger(table_id);
+    q.Open();
+    if (q.IsEmpty()) return nullptr;
+    const int kind = q.FieldByName(u"KINDID"_s).AsInteger();
+    if (kind > 0) {
+        def->db_name = QString::number(kind);
+        def->db_number = kind;
+    }
+    return def;
+}
+
+// Step 2.3: the sub-definitions of a driver; false when the definition has no 999 field.
+bool Read_Sub_Tables(Tdefine_sum_rec& def, int table_id)
+{
+    TDRXQVQuery q;
+    Open_Own_Fields(q, table_id, u"FIELDTYPEID = 999"_s);
+    for (; !q.Eof(); q.Next()) {
+        def.sub_tables.push_back(q.FieldByName(u"SELECTID"_s).AsInteger());
+        def.Sub_tables_var.push_back(Text_Of(q, u"LOOKUP_SQL_1"_s));
+    }
+    return !def.sub_tables.empty();
+}
+
+// The used slots' fields of the open data query, found once per opening.
+struct TSlot_Fields {
+    std::array<const TField*, Total_Keys> keys{};
+    std::array<const TField*, Total_Sums> totals{};
+};
+
+TSlot_Fields Find_Slot_Fields(const TDRXQVQuery& q, const Tdefine_sum_rec& def)
+{
+    TSlot_Fields f;
+    for (int k = 0; k < Total_Keys; ++k)
+        if (def.key_exist[k]) f.keys[k] = &q.FieldByName(def.key_fld[k]);
+    for (int t = 0; t < Total_Sums; ++t)
+        if (def.total_exist[t]) f.totals[t] = &q.FieldByName(def.total_fld[t]);
+    return f;
+}
+
+// Text fields as their text, integer fields in decimal, each followed by "/"; fields of
+// other classes add nothing.
+QString Group_Key(const TSlot_Fields& f)
+{
+    QString key;
+    for (const TField* field : f.keys) {
+        if (!field) continue;
+        if (field->Class() == TField_Class::Text) key += field->AsString() + u'/';
+        else if (field->Class() == TField_Class::Integer) key += QString::number(field->AsInteger()) + u'/';
+    }
+    return key;
+}
+
+// Adds the current row to its group (a new one in first-seen order); groups compare without
+// regard to case, as the string list of groups does.
+void Add_Row(TTotals_Run& run, const TSlot_Fields& f)
+{
+    // Totals first: a value that is not a number raises before a group is made.
+    std::array<double, Total_Sums> totals{};
+    for (int t = 0; t < Total_Sums; ++t)
+        if (f.totals[t]) totals[t] = f.totals[t]->AsFloat();
+
+    const QString key = Group_Key(f);
+    QString upper = key.toUpper();
+    if (const auto it = run.Group_Index.constFind(upper); it != run.Group_Index.cend()) {
+        Tsum_rec& group = *run.Groups.Object(it.value());
+        for (int t = 0; t < Total_Sums; ++t) group.Total_result[t] += totals[t];
+        return;
+    }
+    auto group = std::make_unique<Tsum_rec>();
+    for (int k = 0; k < Total_Keys; ++k) {
+        const TField* field = f.keys[k];
+        if (!field) continue;
+        if (field->Class() == TField_Class::Text) group->Str_key[k] = field->AsString();
+        else if (field->Class() == TField_Class::Integer) group->int_key[k] = field->AsInteger();
+    }
+    group->Total_result = totals;
+    run.Group_Index.insert(std::move(upper), run.Groups.Count());
+    run.Groups.Add(key, std::move(group));
+}
+
+// The batch card's values from the parameters: plant (0: the own plant), item code (the text
+// without its type mark), batch book (0: the plant's book now).
+TTotals_Mix Totals_Mix_Of(const QVariantList& params)
+{
+    const auto element = [&](int i) { return i < params.size() ? params[i].toString() : QString(); };
+    TTotals_Mix mix;
+    mix.Plant_no = Str_To_Int_Def(element(0), 0);
+    if (mix.Plant_no == 0) mix.Plant_no = Get_Ini_Int(u"CONCRETE"_s, u"PLANT"_s, 0, true);
+    mix.Item_Code = element(1).mid(1);
+    mix.Date_time = -Current_User;
+    mix.Batch_book = Str_To_Int_Def(element(2), 0);
+    if (mix.Batch_book == 0) {
+        TDateTime at = Now();
+        mix.Batch_book = Plant_Batch_Book(mix.Plant_no, at);
+    }
+    mix.Calc_datetime = Now();
+    mix.Prod_qnt = 1;
+    return mix;
+}
+
+void Delete_Totals_Mix()
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(u"delete from ZU_TEMP_MIX_COMP where MCT_DATETIME = :MCT_DATETIME"_s);
+    q.ParamByName(u"MCT_DATETIME"_s).SetAsInteger(-Current_User);
+    q.ExecSQL();
+}
+
+// Pops the definition off the run's chain however Calc_Totals ends.
+struct TChain_Entry {
+    std::vector<int>& chain;
+    TChain_Entry(std::vector<int>& c, int id) : chain(c) { chain.push_back(id); }
+    ~TChain_Entry() { chain.pop_back(); }
+    TChain_Entry(const TChain_Entry&) = delete;
+    TChain_Entry& operator=(const TChain_Entry&) = delete;
+};
+
+void Insert_Groups(const TTotals_Run& run)
+{
+    QString columns = u"TBS_OWNER"_s, values = u":TBS_OWNER"_s;
+    for (int k = 1; k <= Total_Keys; ++k) {
+        const QString n = QString::number(k);
+        columns += u", TBS_KEY"_s + n + u"_INT, TBS_KEY"_s + n + u"_STR"_s;
+        values += u", :TBS_KEY_INT_"_s + n + u", :TBS_KEY_STR_"_s + n;
+    }
+    for (int t = 1; t <= Total_Sums; ++t) {
+        columns += u", TBS_TOTAL_"_s + QString::number(t);
+        values += u", :TBS_TOTAL_"_s + QString::number(t);
+    }
+    TDRXQVQuery ins;
+    ins.SQL.SetText(u"insert into ZU_TOTAL_RES ("_s + columns + u") values ("_s + values + u')');
+    for (const auto& entry : run.Groups) {
+        const Tsum_rec& g = *entry.Object;
+        ins.ParamByName(u"TBS_OWNER"_s).SetAsInteger(Current_User);
+        for (int k = 0; k < Total_Keys; ++k) {
+            const QString n = QString::number(k + 1);
+            ins.ParamByName(u"TBS_KEY_INT_"_s + n).SetAsInteger(g.int_key[k]);
+            ins.ParamByName(u"TBS_KEY_STR_"_s + n).SetAsString(g.Str_key[k]);
+        }
+        for (int t = 0; t < Total_Sums; ++t)
+            ins.ParamByName(u"TBS_TOTAL_"_s + QString::number(t + 1)).SetAsFloat(g.Total_result[t]);
+        ins.ExecSQL();
+    }
+}
+
+}  // namespace
+
+void Build_Totals_Mix(const TTotals_Mix&)
+{
+    throw EDrxError(u"BUILD_MIX needs the batch card"_s);
+}
+
+void Calc_Totals(TTotals_Run& Run, int TableId, const QVariantList& Params)
+{
+    Check_Not_Running(Run, TableId);
+    const TChain_Entry running(Run.Chain, TableId);
+
+    // 1, 2. The definition, read from the dictionary on its first use in the run.
+    const QString id = QString::number(TableId);
+    Tdefine_sum_rec* def = Run.Definitions.Find(id);
+    auto q = std::make_unique<TDRXQVQuery>();
+    QVariantList params = Params;
+    if (def) {
+        q->SetDatabaseNumber(def->db_number);
+        BuildSqlTable(*q, TableId, false, params, QString());
+    } else {
+        std::unique_ptr<Tdefine_sum_rec> read = Read_Definition(TableId);
+        if (!read) return;
+        q->SetDatabaseNumber(read->db_number);
+        BuildSqlTable(*q, TableId, false, params, QString());
+        // The field names of calculated fields are known once the query is prepared.
+        if (!Read_Sub_Tables(*read, TableId)) Read_Slots(*read, TableId);
+        def = read.get();
+        Run.Definitions.Add(id, std::move(read));
+    }
+
+    // 3. A mix that the definition's SQL reads.
+    bool mix_built = false;
+    if (q->SQL.Text().contains(u"BUILD_MIX"_s)) {
+        Build_Totals_Mix(Totals_Mix_Of(Params));
+        mix_built = true;
+    }
+
+    // 4, 5.
+    Write_Log(id + u"(sub): "_s + q->SQL.Text(), u"DebugSQL"_s);
+    q->Open();
+    Debug_Show_Query(*q);
+    if (def->sub_tables.empty()) {
+        const TSlot_Fields fields = Find_Slot_Fields(*q, *def);
+        for (q->First(); !q->Eof(); q->Next()) Add_Row(Run, fields);
+    } else {
+        for (q->First(); !q->Eof(); q->Next()) {
+            for (size_t i = 0; i < def->sub_tables.size(); ++i) {
+                QVariantList sub_params;
+                Build_Vars_Array(def->Sub_tables_var[i], TableId, *q, sub_params);
+                Calc_Totals(Run, def->sub_tables[i], sub_params);
+            }
+        }
+    }
+
+    // 6, 7.
+    if (mix_built) Delete_Totals_Mix();
+    Free_Tbl_Qry(q);
+}
+
+void Save_Total_Res(int TableId, const QVariantList& Params)
+{
+    TTotals_Run run;
+    Calc_Totals(run, TableId, Params);
+
+    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
+    // The user's rows are replaced whole or not at all.
+    TScoped_Transaction tx(*Main_Db_Object);
+    TDRXQVQuery del;
+    del.SQL.SetText(u"delete from ZU_TOTAL_RES where TBS_OWNER = :TBS_OWNER"_s);
+    del.ParamByName(u"TBS_OWNER"_s).SetAsInteger(Current_User);
+    del.ExecSQL();
+    Insert_Groups(run);
+    tx.Commit();
+}
