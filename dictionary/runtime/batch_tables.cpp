@@ -1,6 +1,7 @@
 #include "batch_tables.h"
 
 #include "dictionary/engine/tbl_sql.h"
+#include "dictionary/runtime/definition_chain.h"
 #include "dictionary/runtime/table_query.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
@@ -14,32 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The definitions being run, outermost first.
-using TRun_Chain = std::vector<int>;
-
-// Enters a definition into the chain for the scope of its run; one already in it raises.
-class TChain_Entry {
-public:
-    TChain_Entry(TRun_Chain& chain, int table_id) : chain_(chain)
-    {
-        const auto first = std::find(chain.begin(), chain.end(), table_id);
-        if (first != chain.end()) {
-            QStringList ids;
-            for (auto it = first; it != chain.end(); ++it) ids << QString::number(*it);
-            ids << QString::number(table_id);
-            throw EDrxError(u"definition "_s + QString::number(table_id) + u" is its own sub-definition ("_s
-                            + ids.join(u" > "_s) + u')');
-        }
-        chain.push_back(table_id);
-    }
-    ~TChain_Entry() { chain_.pop_back(); }
-    TChain_Entry(const TChain_Entry&) = delete;
-    TChain_Entry& operator=(const TChain_Entry&) = delete;
-
-private:
-    TRun_Chain& chain_;
-};
-
 // The sub-definition rows of a "BATCH" definition. The kind is the negated id, bound: glued
 // after the minus a negative id would start a comment.
 void Open_Sub_Defs(TDRXQVQuery& subs, int table_id, bool in_field_order)
@@ -50,10 +25,10 @@ void Open_Sub_Defs(TDRXQVQuery& subs, int table_id, bool in_field_order)
     subs.Open();
 }
 
-void Run_Batch_Tbl(int table_id, QVariantList& params, TRun_Chain& chain);
+void Run_Batch_Tbl(int table_id, QVariantList& params, TDefinition_Chain& chain);
 
 // Each sub-definition for the current row of rows, with its parameters built from that row.
-void Run_Sub_Defs(TDRXQVQuery& subs, int table_id, TDRXQVQuery& rows, QVariantList& params, TRun_Chain& chain)
+void Run_Sub_Defs(TDRXQVQuery& subs, int table_id, TDRXQVQuery& rows, QVariantList& params, TDefinition_Chain& chain)
 {
     for (subs.First(); !subs.Eof(); subs.Next()) {
         Build_Vars_Array(subs.FieldByName(u"LOOKUP_SQL_1"_s).AsString(), table_id, rows, params);
@@ -61,9 +36,9 @@ void Run_Sub_Defs(TDRXQVQuery& subs, int table_id, TDRXQVQuery& rows, QVariantLi
     }
 }
 
-void Run_Batch_Tbl(int table_id, QVariantList& params, TRun_Chain& chain)
+void Run_Batch_Tbl(int table_id, QVariantList& params, TDefinition_Chain& chain)
 {
-    const TChain_Entry entry(chain, table_id);
+    const TDefinition_Chain_Entry entry(chain, table_id);
 
     QString type;
     int db_id = 0;
@@ -118,13 +93,13 @@ void Exec_Tbl_Sql(int Db_Id, int TableId, const QVariantList& Params)
 
 void Exec_Batch_Tbl(int TableId, QVariantList& Params)
 {
-    TRun_Chain chain;
+    TDefinition_Chain chain;
     Run_Batch_Tbl(TableId, Params, chain);
 }
 
 void Exec_Batch_For_Rows(TDRXQVQuery& DataSet, int TableId)
 {
-    TRun_Chain chain{TableId};
+    TDefinition_Chain chain{TableId};
     TDRXQVQuery subs;
     Open_Sub_Defs(subs, TableId, false);
     QVariantList params;

@@ -1,6 +1,7 @@
 #include "totals.h"
 
 #include "dictionary/engine/tbl_sql.h"
+#include "dictionary/runtime/definition_chain.h"
 #include "dictionary/runtime/table_query.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
@@ -24,18 +25,6 @@ namespace {
 QString Text_Of(const TDRXQVQuery& q, const QString& field)
 {
     return Trim_Right(q.FieldByName(field).AsString());
-}
-
-// Raises when a definition reaches itself through its sub-definitions, naming the chain.
-void Check_Not_Running(const TTotals_Run& run, int table_id)
-{
-    const auto first = std::find(run.Chain.begin(), run.Chain.end(), table_id);
-    if (first == run.Chain.end()) return;
-    QStringList chain;
-    for (auto it = first; it != run.Chain.end(); ++it) chain << QString::number(*it);
-    chain << QString::number(table_id);
-    throw EDrxError(u"definition "_s + QString::number(table_id) + u" is its own sub-definition ("_s
-                    + chain.join(u" > "_s) + u')');
 }
 
 // The definition's own field rows (kind -id) that meet the condition. The kind is bound: a
@@ -187,15 +176,6 @@ void Delete_Totals_Mix()
     q.ExecSQL();
 }
 
-// Pops the definition off the run's chain however Calc_Totals ends.
-struct TChain_Entry {
-    std::vector<int>& chain;
-    TChain_Entry(std::vector<int>& c, int id) : chain(c) { chain.push_back(id); }
-    ~TChain_Entry() { chain.pop_back(); }
-    TChain_Entry(const TChain_Entry&) = delete;
-    TChain_Entry& operator=(const TChain_Entry&) = delete;
-};
-
 void Insert_Groups(const TTotals_Run& run)
 {
     QString columns = u"TBS_OWNER"_s, values = u":TBS_OWNER"_s;
@@ -233,8 +213,7 @@ void Build_Totals_Mix(const TTotals_Mix&)
 
 void Calc_Totals(TTotals_Run& Run, int TableId, const QVariantList& Params)
 {
-    Check_Not_Running(Run, TableId);
-    const TChain_Entry running(Run.Chain, TableId);
+    const TDefinition_Chain_Entry running(Run.Chain, TableId);
 
     // 1, 2. The definition, read from the dictionary on its first use in the run.
     const QString id = QString::number(TableId);

@@ -5,6 +5,7 @@
 // ZU_TOTAL_RES. A driver definition (999 fields) only supplies parameters to its
 // sub-definitions, whose rows meet in the same groups.
 
+#include "dictionary/runtime/definition_chain.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/owned_list.h"
 
@@ -46,7 +47,7 @@ struct TTotals_Run {
     TOwned_String_List<Tdefine_sum_rec> Definitions;  // under the decimal table id
     TOwned_String_List<Tsum_rec> Groups;              // under the group key text, first seen first
     QHash<QString, int> Group_Index;                  // upper-cased key text -> entry of Groups
-    std::vector<int> Chain;                           // the definitions being run, outermost first
+    TDefinition_Chain Chain;                          // the definitions being run, outermost first
 };
 
 // Replaces the current user's rows of ZU_TOTAL_RES with the groups of the definition (and of
