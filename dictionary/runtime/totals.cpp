@@ -237,7 +237,7 @@ void Calc_Totals(TTotals_Run& Run, int TableId, const QVariantList& Params)
     // 3. A mix that the definition's SQL reads.
     bool mix_built = false;
     if (q->SQL.Text().contains(u"BUILD_MIX"_s)) {
-        Build_Totals_Mix(Totals_Mix_Of(Params));
+        Build_Totals_Mix(Totals_Mix_Of(params));  // the values the query was prepared with
         mix_built = true;
     }
 
