@@ -115,7 +115,7 @@ QString Group_Key(const TSlot_Fields& f)
     for (const TField* field : f.keys) {
         if (!field) continue;
         if (field->Class() == TField_Class::Text) key += field->AsString() + u'/';
-        else if (field->Class() == TField_Class::Integer) key += QString::number(field->AsInteger()) + u'/';
+        else if (field->Class() == TField_Class::Integer) key += QString::number(field->AsLargeInt()) + u'/';
     }
     return key;
 }
@@ -141,7 +141,7 @@ void Add_Row(TTotals_Run& run, const TSlot_Fields& f)
         const TField* field = f.keys[k];
         if (!field) continue;
         if (field->Class() == TField_Class::Text) group->Str_key[k] = field->AsString();
-        else if (field->Class() == TField_Class::Integer) group->int_key[k] = field->AsInteger();
+        else if (field->Class() == TField_Class::Integer) group->int_key[k] = field->AsLargeInt();
     }
     group->Total_result = totals;
     run.Group_Index.insert(std::move(upper), run.Groups.Count());
@@ -195,7 +195,7 @@ void Insert_Groups(const TTotals_Run& run)
         ins.ParamByName(u"TBS_OWNER"_s).SetAsInteger(Current_User);
         for (int k = 0; k < Total_Keys; ++k) {
             const QString n = QString::number(k + 1);
-            ins.ParamByName(u"TBS_KEY_INT_"_s + n).SetAsInteger(g.int_key[k]);
+            ins.ParamByName(u"TBS_KEY_INT_"_s + n).SetAsLargeInt(g.int_key[k]);
             ins.ParamByName(u"TBS_KEY_STR_"_s + n).SetAsString(g.Str_key[k]);
         }
         for (int t = 0; t < Total_Sums; ++t)
@@ -237,7 +237,7 @@ void Calc_Totals(TTotals_Run& Run, int TableId, const QVariantList& Params)
     // 3. A mix that the definition's SQL reads.
     bool mix_built = false;
     if (q->SQL.Text().contains(u"BUILD_MIX"_s)) {
-        Build_Totals_Mix(Totals_Mix_Of(Params));
+        Build_Totals_Mix(Totals_Mix_Of(params));  // the values the query was prepared with
         mix_built = true;
     }
 

@@ -37,7 +37,7 @@ public:
 // One group.
 class Tsum_rec : public TList_Object {
 public:
-    std::array<int, Total_Keys> int_key{};
+    std::array<qint64, Total_Keys> int_key{};  // large integer fields whole
     std::array<QString, Total_Keys> Str_key;
     std::array<double, Total_Sums> Total_result{};
 };

@@ -235,11 +235,21 @@ TEST_F(BatchTables, DefinitionThatReachesItselfRaisesWithItsChain)
     Sub(31, 1, 30, u"NAME,"_s);
     Def(32, u"BATCH"_s, u"select NAME from R where N = 1"_s);
     Sub(32, 1, 32, u"NAME,"_s);
+    // A diamond: 33 reaches 22 through 34 and through 35.
+    Def(33, u"BATCH"_s, u"select NAME from R where N = 1"_s);
+    Sub(33, 1, 34, u"NAME,"_s);
+    Sub(33, 2, 35, u"NAME,"_s);
+    Def(34, u"BATCH"_s, u"select NAME from R where N = 2"_s);
+    Sub(34, 1, 22, u"NAME,"_s);
+    Def(35, u"BATCH"_s, u"select NAME from R where N = 3"_s);
+    Sub(35, 1, 22, u"NAME,"_s);
+    Logging_Exec(22, u"S2"_s);
 
     struct {
         const char* name;
         std::function<void()> run;
         QString want;
+        QStringList want_log = {};
     } cases[] = {
         {.name = "through another",
          .run = [] { QVariantList p; Exec_Batch_Tbl(30, p); },
@@ -255,9 +265,14 @@ TEST_F(BatchTables, DefinitionThatReachesItselfRaisesWithItsChain)
              Exec_Batch_For_Rows(rows, 31);
          },
          .want = u"definition 31 is its own sub-definition (31 > 30 > 31)"_s},
+        {.name = "a diamond is no cycle",
+         .run = [] { QVariantList p; Exec_Batch_Tbl(33, p); },
+         .want = QString(),
+         .want_log = {u"r2 S2"_s, u"r3 S2"_s}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        Exec_Sql(u"delete from BLOG"_s);
         QString error;
         try {
             c.run();
@@ -265,6 +280,7 @@ TEST_F(BatchTables, DefinitionThatReachesItselfRaisesWithItsChain)
             error = e.Message();
         }
         EXPECT_EQ(error, c.want);
+        EXPECT_EQ(Log(), c.want_log);
     }
 }
 

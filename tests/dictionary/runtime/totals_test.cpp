@@ -63,7 +63,7 @@ protected:
         for (; !q.Eof(); q.Next()) {
             QStringList parts;
             for (int k = 1; k <= 5; ++k)
-                parts << QString::number(q.FieldByName(u"TBS_KEY%1_INT"_s.arg(k)).AsInteger()) + u"/'"_s
+                parts << QString::number(q.FieldByName(u"TBS_KEY%1_INT"_s.arg(k)).AsLargeInt()) + u"/'"_s
                              + q.FieldByName(u"TBS_KEY%1_STR"_s.arg(k)).AsString() + u"'"_s;
             parts << u"="_s;
             for (int t = 1; t <= 3; ++t) parts << QString::number(q.FieldByName(u"TBS_TOTAL_%1"_s.arg(t)).AsFloat());
@@ -94,6 +94,12 @@ TEST_F(Totals, RowsAreGroupedByTheirKeysAndSummed)
                     {.id = 2, .name = u"Q"_s, .type = 2, .reportp = 1}},
          .rows = u"(7, '', 0, 2, ''), (7, '', 0, 3, '')"_s,
          .want = {u"7/'' 0/'' 0/'' 0/'' 0/'' = 5 0 0"_s}},
+        {.name = "integer keys beyond 32 bits stay apart",
+         .fields = {{.id = 1, .name = u"K1"_s, .type = 1, .reportp = 1, .is_key = u"T"_s},
+                    {.id = 2, .name = u"Q"_s, .type = 2, .reportp = 1}},
+         .rows = u"(4294967303, '', 0, 2, ''), (7, '', 0, 3, ''), (-4294967303, '', 0, 4, '')"_s,
+         .want = {u"4294967303/'' 0/'' 0/'' 0/'' 0/'' = 2 0 0"_s, u"7/'' 0/'' 0/'' 0/'' 0/'' = 3 0 0"_s,
+                  u"-4294967303/'' 0/'' 0/'' 0/'' 0/'' = 4 0 0"_s}},
         {.name = "a date key adds nothing to the key",
          .fields = {{.id = 1, .name = u"D"_s, .type = 3, .reportp = 1, .is_key = u"T"_s},
                     {.id = 2, .name = u"Q"_s, .type = 2, .reportp = 1}},
