@@ -290,4 +290,5 @@ private:
     TDRXQVQuery* Raw_Mat_Query = nullptr;          // Calc_qnt's "select * from ZU_RAW_MAT" while it runs
     std::vector<QString> Items_Loading;             // the base-item chain being loaded
     std::vector<const TBatch_card_item*> Items_In_Calc;  // items whose calc_related_rm is running
+    bool Relation_Cycle_Reported = false;           // a relative-dosing cycle reported in this calculation
 };
