@@ -179,10 +179,17 @@ int TBatch_card::Save_batch_card(bool With_RM0, bool Per_Cube)
             try {
                 ins.ExecSQL();
             } catch (const std::exception& e) {
-                Write_Grnt_Log(u"Save_batch_card: card "_s + QString::number(Plant_no) + u"/"_s
-                                   + QString::number(Date_time) + u" book "_s + QString::number(Batch_book)
-                                   + u" item "_s + Item_Code + u" raw material "_s + QString::number(it.Raw_mat_code)
-                                   + u": "_s + Exception_Text(e),
+                Write_Grnt_Log(u"Save_batch_card: card of plant %1, load# %2, book %3, customer %4, site %5, item %6, "
+                               "mix plant %7, batch unit %8: raw material %9 not stored: "_s.arg(Plant_no)
+                                       .arg(Date_time)
+                                       .arg(Batch_book)
+                                       .arg(Cust_code)
+                                       .arg(Job_site_code)
+                                       .arg(Item_Code)
+                                       .arg(Mix_Plant)
+                                       .arg(Mix_Batch_Unit)
+                                       .arg(it.Raw_mat_code)
+                                   + Exception_Text(e),
                                2011);
             }
         }

@@ -243,6 +243,60 @@ inline void Load_Batch_World(const TDb_Env& env)
     Add_Mix(env, {.item = u"30MPA"_s, .version = 3, .active = Card_Day, .weigh_order = 3, .components = v3});
 }
 
+// An item as the recipe leaves it, for what follows the recipe.
+struct TCard_Item {
+    int rm = 0;
+    double base = 0;
+    double real = 0;
+    double total = 0;
+    int up = 0;
+    int down = 0;
+    int related = 0;  // Related_Rm_Grp
+    int mult = 0;
+    int div = 0;
+    int batched = 0;  // 0: the raw material itself
+    double cost = 0;
+};
+
+inline TBatch_card_item& Add_Card_Item(TBatch_card& card, const TCard_Item& v)
+{
+    if (!card.Card_List) card.Card_List = std::make_unique<TBatch_card_list>();
+    auto item = std::make_unique<TBatch_card_item>(&card);
+    item->Raw_mat_code = v.rm;
+    item->Raw_Mat_Batched_RM_code = v.batched ? v.batched : v.rm;
+    item->Batch_Book_item = card.Batch_book;
+    item->Mdo_modif_Mask = card.Item_Code;
+    item->Bu_Silo_percent = 100;
+    item->Base_Qnt = v.base;
+    item->Real_qnt = v.real;
+    item->Total_qnt = v.total;
+    item->Base_qnt_total = v.base * card.Prod_qnt;
+    item->Max_diff_up = v.up;
+    item->Max_diff_down = v.down;
+    item->Related_Rm_Grp = v.related;
+    item->factor_mult = v.mult;
+    item->factor_div = v.div;
+    item->COST = v.cost;
+    TBatch_card_item& added = *item;
+    card.Card_List->Add(QString::number(v.rm), std::move(item));
+    return added;
+}
+
+// The recipe of version 2 at 8 units, as computed.
+inline void Fill_Version_2(TBatch_card& card)
+{
+    card.C_Ver = 2;
+    card.W_order_code = 3;
+    for (const TCard_Item& v : {TCard_Item{.rm = 10, .base = 300, .real = 300, .total = 2400, .up = 3, .down = 2},
+                                TCard_Item{.rm = 20, .base = 100, .real = 100, .total = 800},
+                                TCard_Item{.rm = 30, .base = 180, .real = 180, .total = 1440},
+                                TCard_Item{.rm = 40, .base = 800, .real = 800, .total = 6400},
+                                TCard_Item{.rm = 50, .base = 1000, .real = 1000, .total = 8000},
+                                TCard_Item{.rm = 60, .base = 1, .real = 4, .total = 32, .related = 1, .mult = 1,
+                                           .div = 100}})
+        Add_Card_Item(card, v);
+}
+
 class TBatch_Card_Fixture : public ::testing::Test {
 protected:
     void SetUp() override
