@@ -203,8 +203,12 @@ int TBatch_card::Load_Mix_From_Book(const QString& item_code)
     if (Calc_datetime == 0) Calc_datetime = Now();
     if (!Card_List) Card_List = std::make_unique<TBatch_card_list>();
 
-    // A base item that is already being loaded would load the chain again without end.
-    if (std::find(Items_Loading.begin(), Items_Loading.end(), item_code) != Items_Loading.end()) {
+    // A base item that is already being loaded would load the chain again without end (item codes
+    // compare as the database compares them).
+    const auto same_item = [&item_code](const QString& loading) {
+        return loading.compare(item_code, Qt::CaseInsensitive) == 0;
+    };
+    if (std::any_of(Items_Loading.begin(), Items_Loading.end(), same_item)) {
         QStringList chain(Items_Loading.begin(), Items_Loading.end());
         chain << item_code;
         Write_Err_Log(u"Load_Mix_From_Book: base items of "_s + Item_Code + u" return to "_s + item_code + u": "_s +

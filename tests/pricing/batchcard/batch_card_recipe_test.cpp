@@ -62,6 +62,54 @@ TEST_F(BatchCardRecipe, TheActiveVersionGivesEveryMaterialItsQuantityPerUnitAndF
     EXPECT_DOUBLE_EQ(Item(*card, 10).Base_qnt_total, 2400);
 }
 
+TEST_F(BatchCardRecipe, TheComputedCardIsSavedUnlessSilentAndLogged)
+{
+    Log_Calc_Mix();
+    for (const bool silent : {true, false}) {
+        auto card = New_Card();
+        card->SilentMode = silent;
+        ASSERT_EQ(card->Calc_qnt(), 0);
+        const int rows = Sql_Value(u"select count(*) from ZU_TEMP_MIX_COMP where MCT_PLANT_NO = 1 and "
+                                   "MCT_DATETIME = 734501 and MCT_BOOK_NO = 7 and MCT_CUST_CODE = 0 and "
+                                   "MCT_SITE_NUMBER = 0 and MCT_ITEM_CODE = '30MPA' and MCT_MIX_PLANT = 0 and "
+                                   "MCT_MIX_BATCH_UNIT = 0 and MCT_VER_NO = 2"_s)
+                             .toInt();
+        EXPECT_EQ(rows, silent ? 0 : 6) << silent;
+    }
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select * from ZU_TEMP_MIX_COMP where MCT_RM_CODE = 10"_s);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Field_Float(q, u"MCT_BASE_QNT"_s), 300);
+    EXPECT_DOUBLE_EQ(Field_Float(q, u"MCT_QNT"_s), 300);
+    EXPECT_DOUBLE_EQ(Field_Float(q, u"MCT_REAL_QNT"_s), 2400);
+    EXPECT_EQ(q.FieldByName(u"MCT_MODIF_TYPE"_s).AsString(), u"F"_s);
+    EXPECT_EQ(Field_Int(q, u"MCT_MAX_DIFF_UP"_s), 3);
+    EXPECT_EQ(Field_Int(q, u"MCT_MAX_DIFF_DOWN"_s), 2);
+    q.SQL.SetText(u"select * from ZU_TEMP_MIX_COMP where MCT_RM_CODE = 60"_s);
+    q.Open();
+    EXPECT_EQ(Field_Int(q, u"MCT_RELATED_RM"_s), 1);
+    EXPECT_EQ(Field_Int(q, u"MCT_FACTOR_MULT"_s), 1);
+    EXPECT_EQ(Field_Int(q, u"MCT_FACTOR_DIV"_s), 100);
+
+    const QStringList log = Calc_Mix_Log();
+    const qsizetype at = log.lastIndexOf(
+        u"Calc_Total_qnt:Item=30MPA,load#:734501,Batch book:7,Calc_qty=8,Ret_Qty=0,Ret_SHD_total_Qty=0"_s);
+    ASSERT_GE(at, 0) << log.join(u"\n"_s).toStdString();
+    ASSERT_LT(at + 1, log.size());
+    EXPECT_EQ(log[at + 1], u"RM#0:10,Base_Qty:300,modif_Qty:0,Qty_total:2400,Ret_Qty:0"_s);
+    EXPECT_TRUE(log.contains(u"Calc_qnt1:Item=30MPA,load#:734501,Batch book:7,Calc_qty=8,Ret_Qty=0,Ret_SHD_total_Qty=0"_s));
+}
+
+TEST_F(BatchCardRecipe, AnItemCodeWithAQuoteLoadsAndSaves)
+{
+    Add_Mix(env, {.item = u"30'MPA"_s, .active = Encode_Date(2024, 1, 1), .components = {{.rm = 10, .qnt = 300}}});
+    auto card = New_Card(u"30'MPA"_s);
+    ASSERT_EQ(card->Calc_qnt(), 0);
+    EXPECT_DOUBLE_EQ(Item(*card, 10).Total_qnt, 2400);
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_TEMP_MIX_COMP where MCT_ITEM_CODE = '30''MPA'"_s).toInt(), 1);
+}
+
 TEST_F(BatchCardRecipe, ItemsCarryTheirMaterialsAttributesAndTheCardItsItemsUnit)
 {
     env.Exec_Raw(u"update ZU_RAW_MAT set RM_LINKED_RM_CODE = 11, RM_REPLACE = 20 where RM_CODE = 10"_s);
@@ -275,6 +323,9 @@ TEST_F(BatchCardRecipe, ANegativeTotalMovesByVolumeToTheReplacement)
             EXPECT_DOUBLE_EQ(card->Card_List->Object(static_cast<int>(k))->Total_qnt, c.want[k].total) << c.name;
         }
     }
+    // The card is saved before the walk: the last card's rows hold the totals before the move.
+    EXPECT_DOUBLE_EQ(Sql_Value(u"select MCT_REAL_QNT from ZU_TEMP_MIX_COMP where MCT_ITEM_CODE = 'REPL2' and "
+                               "MCT_RM_CODE = 71"_s).toDouble(), -20);
     const QStringList log = Calc_Mix_Log();
     EXPECT_TRUE(log.contains(u"replace->RM#0:71,Replace:72,Total_Qty:-20,Density:2"_s)) << log.join(u"\n"_s).toStdString();
     EXPECT_TRUE(log.contains(u"With   ->RM#1:72,Total_Qty:50,Density:2.5"_s));
