@@ -226,3 +226,34 @@ TEST_F(BatchCardStore, ADatabaseErrorNamesItsStatementAndTheCardCanStillBeClosed
         EXPECT_EQ(e.Query_Name(), u"Batch_card_close"_s);
     }
 }
+
+namespace {
+
+class BatchCardStorePaths : public ::testing::TestWithParam<TDb_Path> {};
+
+}  // namespace
+
+// Both paths: the rows replaced in one transaction, a refused item row skipped.
+TEST_P(BatchCardStorePaths, SaveReplacesTheRowsAndSkipsARefusedItem)
+{
+    TDb_Env env(GetParam());
+    env.Exec_Raw(u"create trigger REFUSE before insert on ZU_TEMP_MIX_COMP when new.MCT_RM_CODE = 40 "
+                 "begin select raise(abort, 'refused by the test'); end"_s);
+    auto card = std::make_unique<TBatch_card>();
+    card->Item_Code = u"30'MPA"_s;
+    card->Plant_no = Card_Plant;
+    card->Date_time = Card_Stamp;
+    card->Batch_book = Card_Book;
+    card->Prod_qnt = Card_Qnt;
+    Fill_Version_2(*card);
+    card->Save_batch_card(true, true);
+    card->Save_batch_card(true, true);
+    EXPECT_EQ(Sql_Value(u"select group_concat(MCT_RM_CODE || ':' || MCT_REAL_QNT, ' ') from "
+                        "(select * from ZU_TEMP_MIX_COMP where MCT_ITEM_CODE = '30''MPA' order by rowid)"_s)
+                  .toString(),
+              u"10:300.0 20:100.0 30:180.0 50:1000.0 60:4.0 0:0.0"_s);
+    EXPECT_EQ(Log_Messages(env.Error_Log()).filter(u"raw material 40 not stored"_s).size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BatchCardStorePaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
