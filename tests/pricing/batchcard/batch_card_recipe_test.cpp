@@ -436,3 +436,41 @@ TEST_F(BatchCardRecipe, AnotherCalculationReplacesTheItemsAndTheGradingList)
 }
 
 }  // namespace
+
+namespace {
+
+class BatchCardRecipePaths : public ::testing::TestWithParam<TDb_Path> {
+protected:
+    void SetUp() override { Reset_Code_Table_Caches(); }
+    void TearDown() override { Reset_Code_Table_Caches(); }
+};
+
+}  // namespace
+
+// Both paths: the bound date keeps a version dated at the calculation time inactive, and the
+// bound item code finds its mix and its tests.
+TEST_P(BatchCardRecipePaths, TheBoundDateAndItemCodeFindTheActiveVersionAndTheTests)
+{
+    TDb_Env env(GetParam());
+    Load_Batch_World(env);
+    Add_Test_Result(env, {.rm = 40, .date = Card_Day - 1, .density = 2.6, .pass = {88}});
+    auto card = std::make_unique<TBatch_card>();
+    card->Item_Code = u"30MPA"_s;
+    card->Batch_book = Card_Book;
+    card->Plant_no = Card_Plant;
+    card->Date_time = Card_Stamp;
+    card->Prod_qnt = Card_Qnt;
+    card->Calc_datetime = Card_Day;
+    card->SilentMode = true;
+    ASSERT_EQ(card->Calc_qnt(), 0);
+    EXPECT_EQ(card->C_Ver, 2);
+    TBatch_card_item& sand = *card->Card_List->Find(u"40"_s);
+    sand.Count_Of_Grades = 1;
+    sand.Get_GRD(Card_Day, 0);
+    EXPECT_DOUBLE_EQ(sand.Density, 2.6);
+    EXPECT_DOUBLE_EQ(sand.GRD_PASS[0], 88);
+    card->close(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, BatchCardRecipePaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
