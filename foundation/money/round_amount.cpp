@@ -42,3 +42,17 @@ double Round_Amount(const QString& kind, double value, double step)
     const double result = step == 0.01 && r < 1e13 ? r / 100 : Decimal_Value(r * step);
     return value < 0 ? -result : result;
 }
+
+double Round_By_Magnitude(double value)
+{
+    double step = 0.0001;
+    if (value > 10000)
+        step = 1;
+    else if (value > 1000)
+        step = 0.1;
+    else if (value > 100)
+        step = 0.01;
+    else if (value > 10)
+        step = 0.001;
+    return Round_Amount(QStringLiteral("R"), value, step);
+}

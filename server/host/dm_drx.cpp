@@ -226,6 +226,24 @@ const std::vector<TUpgrade>& Upgrades()
           {"TWP_END_DATETIME", "DATETIME"}, {"TWP_TOTAL_QTY", "FLOAT"}}},
         // The mark that a received ticket clears.
         {"ZU_SHIP_DOCK", "SHD_ERP_LINK", {{"SHD_ERP_LINK", "INT"}}},
+        // What the batch card reads of a raw material, and the columns of a saved card.
+        {"ZU_RAW_MAT", "RM_LINKED_RM_CODE",
+         {{"RM_LINKED_RM_CODE", "INT"}, {"RM_MIX_UNIT", "INT"}, {"RM_GROUP", "INT"}, {"RM_RELATIVE_GRP", "INT"},
+          {"RM_REPLACE", "INT"}, {"RM_MODIF_GRP", "INT"}, {"RM_RELATIVE_MAT_GRP", "INT"}, {"RM_RELATIVE_M", "INT"},
+          {"RM_RELATIVE_D", "INT"}}},
+        {"ZU_TEMP_MIX_COMP", "MCT_COST",
+         {{"MCT_BOOK_NO", "INT"}, {"MCT_CUST_CODE", "INT"}, {"MCT_SITE_NUMBER", "INT"}, {"MCT_MIX_PLANT", "INT"},
+          {"MCT_MIX_BATCH_UNIT", "INT"}, {"MCT_ITEM_CODE", "CHAR(20)"}, {"MCT_VER_NO", "INT"}, {"MCT_RM_CODE", "INT"},
+          {"MCT_MODIF_MASK", "CHAR(20)"}, {"MCT_BASE_QNT", "FLOAT"}, {"MCT_MODIF_TYPE", "CHAR(1)"},
+          {"MCT_MODIF_QNT", "FLOAT"}, {"MCT_MODIF_PERCENT", "FLOAT"}, {"MCT_QNT", "FLOAT"}, {"MCT_RET_QNT", "FLOAT"},
+          {"MCT_RET_QNT_REAL", "FLOAT"}, {"MCT_W_ORDER", "INT"}, {"MCT_ACCUMULATED_QNT", "FLOAT"},
+          {"MCT_MAX_DIFF_UP", "INT"}, {"MCT_MAX_DIFF_DOWN", "INT"}, {"MCT_REAL_QNT", "FLOAT"},
+          {"MCT_RELATED_RM", "INT"}, {"MCT_FACTOR_MULT", "INT"}, {"MCT_FACTOR_DIV", "INT"}, {"MCT_HUM_PER", "FLOAT"},
+          {"MCT_DENSITY", "FLOAT"}, {"MCT_PASS_0", "FLOAT"}, {"MCT_PASS_1", "FLOAT"}, {"MCT_PASS_2", "FLOAT"},
+          {"MCT_PASS_3", "FLOAT"}, {"MCT_PASS_4", "FLOAT"}, {"MCT_PASS_5", "FLOAT"}, {"MCT_PASS_6", "FLOAT"},
+          {"MCT_PASS_7", "FLOAT"}, {"MCT_PASS_8", "FLOAT"}, {"MCT_PASS_9", "FLOAT"}, {"MCT_PASS_10", "FLOAT"},
+          {"MCT_PASS_11", "FLOAT"}, {"MCT_PASS_12", "FLOAT"}, {"MCT_SUPP", "INT"}, {"MCT_SUPP_PLANT", "INT"},
+          {"MCT_UNIT_PRICE", "FLOAT"}, {"MCT_COST", "FLOAT"}}},
     };
     return list;
 }

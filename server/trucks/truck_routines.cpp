@@ -368,20 +368,6 @@ bool Get_Plant_Mapping(int physical_plant, int company, const QString& item_code
     return true;
 }
 
-double Round_By_Magnitude(double value)
-{
-    double step = 0.0001;
-    if (value > 10000)
-        step = 1;
-    else if (value > 1000)
-        step = 0.1;
-    else if (value > 100)
-        step = 0.01;
-    else if (value > 10)
-        step = 0.001;
-    return Round_Amount(u"R"_s, value, step);
-}
-
 bool Match_Mask(const QString& mask, const QString& text)
 {
     if (mask.size() > text.size()) return false;

@@ -46,9 +46,6 @@ int Get_Plant_Batch_Book(int plant, TDateTime& at);
 bool Get_Plant_Mapping(int physical_plant, int company, const QString& item_code, int& printer_number,
                        int& item_group_type, int& logical_plant);
 
-// Rounds to a step that follows the size of the value (1 above 10000 ... 0.0001 up to 10).
-double Round_By_Magnitude(double value);
-
 // True when every mask character is "?" or equals the text's at its position; the mask may
 // be shorter than the text, never longer.
 bool Match_Mask(const QString& mask, const QString& text);

@@ -131,3 +131,17 @@ TEST(RoundAmount, WholeAndHalfHundredthsRoundAsDecimals)
         ASSERT_EQ(Round_Amount("R", -half, 0.01), -(n + 1) / 100.0) << n;
     }
 }
+
+TEST(RoundAmount, ByMagnitudeOfTheValue)
+{
+    struct TCase {
+        double value, want;
+    };
+    const std::vector<TCase> cases = {
+        {.value = 12345.6, .want = 12346},  {.value = 1234.56, .want = 1234.6},
+        {.value = 155.554, .want = 155.55}, {.value = 55.5554, .want = 55.555},
+        {.value = 5.55554, .want = 5.5555}, {.value = 10000, .want = 10000},
+        {.value = 10.0005, .want = 10.001}, {.value = 9.99994, .want = 9.9999},
+    };
+    for (const TCase& c : cases) EXPECT_DOUBLE_EQ(Round_By_Magnitude(c.value), c.want) << c.value;
+}

@@ -1,0 +1,200 @@
+// The recipe of a batch card: Calc_qnt (SilentMode, nothing saved) for 200 items, each with a mix
+// of 12 materials and a base item of 12 more (some shared), over a ZU_RAW_MAT of 2000 rows, on the
+// embedded database in a file on disk; against the bare statements those recipes issue: those of
+// one pass are captured on the connection (sqlite3 statement trace) and replayed straight through
+// sqlite3, each text prepared once, with the same values. main prints both times, the cards per
+// second and the ratio; the target is at most 2. Every item's mix has two versions (the later one
+// active), and every fifth material is dosed against the binders, so each step of the recipe has
+// work.
+
+#include "pricing/batchcard/batch_card.h"
+
+#include "bench/bench_database.h"
+#include "bench/statement_replay.h"
+#include "foundation/db/main_db_object.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Items = 200;
+constexpr int Base_Items = 20;
+constexpr int Materials = 2000;
+constexpr int Per_Mix = 12;
+constexpr int Book = 7;
+const TDateTime Day = 45352;  // 2024-03-01
+
+QByteArray Num(long long v)
+{
+    return QByteArray::number(v);
+}
+
+// Units (301), raw-material groups (3401) and the related group line (3411), packed as the
+// kinds lay them out.
+bool Build_Code_Tables(sqlite3* db)
+{
+    bool ok = Exec(db, "insert into ZUTBLDEF (TABLEID, TABLETYPE, INPUT_TYPE_ID_D) values (301, 'TRAN TABLE', 301), "
+                       "(3401, 'TRAN TABLE', 3401), (3411, 'TRAN TABLE', 3411)") &&
+              Exec(db, "insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) "
+                       "values (301, 1, 'ABBR', 4, 1, 6), (301, 2, 'RATIO_MUL', 1, 7, 6), (301, 3, 'RATIO_DIV', 1, 13, 6), "
+                       "(301, 4, 'DISPLAY_WEIGH_UNIT', 1, 19, 4), (301, 5, 'DENSITY_VOLUME_UNIT', 1, 23, 4), "
+                       "(301, 6, 'DENSITY_WEIGH_UNIT', 1, 27, 4), (301, 7, 'IS_VOLUME_UNIT', 8, 31, 1), "
+                       "(3401, 1, 'TYPE', 4, 1, 10)") &&
+              Exec(db, "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values "
+                       "(301, 1, 'kg', printf('%-6s%-6d%-6d%-4d%-4d%-4d%s', 'kg', 1, 1, 1, 4, 1, 'F')), "
+                       "(301, 3, 'm3', printf('%-6s%-6d%-6d%-4d%-4d%-4d%s', 'm3', 1000, 1, 1, 0, 0, 'T')), "
+                       "(301, 4, 'l', printf('%-6s%-6d%-6d%-4d%-4d%-4d%s', 'l', 1, 1, 0, 0, 0, 'T')), "
+                       "(3401, 1, 'C', 'C'), (3401, 2, 'P', 'P'), (3401, 3, 'W', 'W'), (3401, 4, 'A', 'A'), "
+                       "(3401, 5, 'X', 'X'), (3411, 1, 'binders', printf('%-6d%-6d%-6d%-6d%-6d%-6d%-6d%-6d%-6d', "
+                       "0, 0, 0, 0, 0, 0, 0, 0, 0))");
+    for (int k = 1; k <= 9; ++k)
+        ok = ok && Exec(db, "insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) "
+                            "values (3411, " + Num(k) + ", 'RM_" + Num(k) + "', 1, " + Num(1 + (k - 1) * 6) + ", 6)");
+    return ok;
+}
+
+// The components of one mix version: 12 materials spread over the table.
+bool Add_Components(sqlite3* db, const QByteArray& item, int version, int seed, int step)
+{
+    QByteArray values;
+    for (int k = 0; k < Per_Mix; ++k) {
+        const int rm = 1 + (seed + k * step) % Materials;
+        if (!values.isEmpty()) values += ", ";
+        values += "(" + Num(Book) + ", 0, 0, '" + item + "', 0, 0, " + Num(version) + ", " + Num(rm) + ", " +
+                  Num(rm % 5 == 4 ? 1 : 50 + (rm * 7) % 900) + ", 3, 2, 0)";
+    }
+    return Exec(db, "insert into ZU_BBK_MIX_COMP (BBC_BOOK_NO, BBC_CUST_CODE, BBC_SITE_NUMBER, BBC_ITEM_CODE, "
+                    "BBC_PLANT, BBC_BATCH_UNIT, BBC_VER_NO, BBC_RM_CODE, BBC_QNT, BBC_MAX_DIFF_UP, BBC_MAX_DIFF_DOWN, "
+                    "BBC_MOD_BOOK) values " + values);
+}
+
+bool Add_Ticket(sqlite3* db, const QByteArray& item, int version, TDateTime active, const QByteArray& base_item)
+{
+    return Exec(db, "insert into ZU_BBK_MIX_TICKETS (BBM_BOOK_NO, BBM_CUST_CODE, BBM_SITE_NUMBER, BBM_ITEM_CODE, "
+                    "BBM_PLANT, BBM_BATCH_UNIT, BBM_VER_NO, BBM_ACTIVE_DATE, BBM_WEIGH_ORDER, BBM_DISCHARGE_TYPE, "
+                    "BBM_BASE_ITEM, BBM_GRD_SPEC) values (" + Num(Book) + ", 0, 0, '" + item + "', 0, 0, " +
+                    Num(version) + ", " + QByteArray::number(active, 'f', 6) + ", 3, 1, '" + base_item + "', 0)");
+}
+
+QByteArray Item_Code(int i)
+{
+    return "P" + QByteArray::number(i).rightJustified(3, '0');
+}
+
+QByteArray Base_Code(int j)
+{
+    return "B" + QByteArray::number(j).rightJustified(2, '0');
+}
+
+bool Build_Database(const QString& file)
+{
+    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly)) return false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
+    // Groups 1 and 2 are the binders (relative group 1), group 5 is dosed against them at 1/100.
+    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") && Build_Code_Tables(db) &&
+              Exec(db, "with recursive N(I) as (select 1 union all select I + 1 from N where I < " + Num(Materials) +
+                           ") insert into ZU_RAW_MAT (RM_CODE, RM_DESCRIPTION, RM_USAGE_FACTOR_M, RM_USAGE_FACTOR_D, "
+                           "RM_STOCK_UNIT, RM_USAGE_UNIT, RM_LINKED_RM_CODE, RM_MIX_UNIT, RM_GROUP, RM_RELATIVE_GRP, "
+                           "RM_REPLACE, RM_MODIF_GRP, RM_RELATIVE_MAT_GRP, RM_RELATIVE_M, RM_RELATIVE_D) "
+                           "select I, 'material ' || I, 1, 1, 1, 1, 0, 1, 1 + I % 5, "
+                           "case when I % 5 < 2 then 1 else 0 end, 0, 1 + I % 5, "
+                           "case when I % 5 = 4 then 1 else 0 end, 1, 100 from N");
+    for (int j = 1; ok && j <= Base_Items; ++j)
+        ok = Add_Ticket(db, Base_Code(j), 1, Day - 90, "") && Add_Components(db, Base_Code(j), 1, j * 53, 97);
+    for (int i = 1; ok && i <= Items; ++i) {
+        const QByteArray item = Item_Code(i);
+        const QByteArray base = Base_Code(1 + i % Base_Items);
+        ok = Exec(db, "insert into ZU_ITEMS (ITEM_CODE, DESCRIPTION, ITM_UNIT_CODE) values ('" + item + "', 'mix " +
+                          item + "', 3)") &&
+             Add_Ticket(db, item, 1, Day - 60, base) && Add_Components(db, item, 1, i * 37, 151) &&
+             Add_Ticket(db, item, 2, Day - 30, base) && Add_Components(db, item, 2, i * 41, 149);
+    }
+    ok = ok && Exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+int Materials_Seen = 0;
+
+void Recipes()
+{
+    Materials_Seen = 0;
+    for (int i = 1; i <= Items; ++i) {
+        TBatch_card card;
+        card.Item_Code = QString::fromLatin1(Item_Code(i));
+        card.Batch_book = Book;
+        card.Plant_no = 1;
+        card.Date_time = i;
+        card.Prod_qnt = 8;
+        card.Calc_datetime = Day;
+        card.SilentMode = true;
+        if (card.Calc_qnt() == 0) Materials_Seen += card.Card_List->Count();
+        card.close(false);
+    }
+}
+
+void BM_Recipes(benchmark::State& state)
+{
+    for (auto _ : state) Recipes();
+    state.counters["materials"] = Materials_Seen;
+}
+BENCHMARK(BM_Recipes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+std::vector<TStatement> Run_Statements;
+
+void BM_Bare_Statements(benchmark::State& state)
+{
+    sqlite3* db = Main_Handle();
+    std::map<std::string, sqlite3_stmt*> prepared;
+    for (auto _ : state) Replay_Statements(db, Run_Statements, prepared);
+    Finalize_Statements(prepared);
+    state.counters["statements"] = double(Run_Statements.size());
+}
+BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir dir;
+    const QString db_file = dir.filePath(QStringLiteral("vorn.db"));
+    if (!Build_Database(db_file)) {
+        std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
+        return 1;
+    }
+    auto db = Open_Bench_Database(dir, db_file);
+    if (!db) return 1;
+    TManual_Clock clock(Day);
+
+    Recipes();
+    std::printf("%d recipes: %d materials\n", Items, Materials_Seen);
+    if (!Unexpected_Error_Lines(dir).isEmpty()) return 1;
+    Run_Statements = Capture_Statements(Recipes);
+    TRatio_Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const double run = reporter.times["BM_Recipes"], bare = reporter.times["BM_Bare_Statements"];
+    if (run > 0 && bare > 0)
+        std::printf("batch card recipes of %d items: %.0f ms, %.0f cards/s; bare statements: %.0f ms; "
+                    "ratio recipes / bare: %.2f (target <= 2)\n",
+                    Items, run, Items * 1000.0 / run, bare, run / bare);
+    Main_Db_Object = nullptr;
+    return 0;
+}

@@ -1,0 +1,60 @@
+#include "server/host/dm_drx.h"
+
+#include "pricing/batchcard/batch_card.h"
+
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/sql_dialect.h"
+
+#include "tests/support/db_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// A file of the schema before the batch card: a stored card of two columns, raw materials of
+// six, no mix or test-result tables.
+TEST(BatchCardUpgrade, AnOlderFileGainsTheCardColumnsAtStartAndTakesASavedCard)
+{
+    TDb_Env env;
+    env.Exec_Raw(u"drop table ZU_TEMP_MIX_COMP; drop table ZU_RAW_MAT; drop table ZU_BBK_MIX_TICKETS;"
+                 "drop table ZU_BBK_MIX_COMP; drop table ZU_RAW_TEST_RES;"
+                 "create table ZU_TEMP_MIX_COMP (MCT_PLANT_NO INTEGER NOT NULL, MCT_DATETIME INTEGER NOT NULL);"
+                 "create index ZU_TEMP_MIX_COMP_KEY on ZU_TEMP_MIX_COMP (MCT_PLANT_NO, MCT_DATETIME);"
+                 "create table ZU_RAW_MAT (RM_CODE INTEGER NOT NULL PRIMARY KEY, RM_DESCRIPTION CHAR(50), "
+                 "RM_USAGE_FACTOR_M INTEGER, RM_USAGE_FACTOR_D INTEGER, RM_STOCK_UNIT INTEGER, RM_USAGE_UNIT INTEGER);"
+                 "insert into ZU_TEMP_MIX_COMP values (1, 5);"
+                 "insert into ZU_RAW_MAT values (10, 'cement', 1, 1, 1, 1);"
+                 "pragma user_version = 16;"_s);
+    env.Reconnect();
+    Upgrade_Db_Schema();
+
+    TDRXQVDBConnection& db = env.Db();
+    const QStringList card_columns = db.Dialect().Column_Names(db, u"ZU_TEMP_MIX_COMP"_s);
+    for (const QString& c : {u"MCT_ITEM_CODE"_s, u"MCT_VER_NO"_s, u"MCT_RM_CODE"_s, u"MCT_MODIF_TYPE"_s,
+                             u"MCT_PASS_0"_s, u"MCT_PASS_12"_s, u"MCT_COST"_s})
+        EXPECT_TRUE(card_columns.contains(c)) << c.toStdString();
+    EXPECT_EQ(card_columns.size(), 2 + 43);
+    const QStringList raw_columns = db.Dialect().Column_Names(db, u"ZU_RAW_MAT"_s);
+    for (const QString& c : {u"RM_LINKED_RM_CODE"_s, u"RM_MIX_UNIT"_s, u"RM_GROUP"_s, u"RM_RELATIVE_GRP"_s,
+                             u"RM_REPLACE"_s, u"RM_MODIF_GRP"_s, u"RM_RELATIVE_MAT_GRP"_s, u"RM_RELATIVE_M"_s,
+                             u"RM_RELATIVE_D"_s})
+        EXPECT_TRUE(raw_columns.contains(c)) << c.toStdString();
+    EXPECT_TRUE(db.Dialect().Has_Column(db, u"ZU_BBK_MIX_COMP"_s, u"BBC_MOD_BOOK"_s));
+    EXPECT_TRUE(db.Dialect().Has_Column(db, u"ZU_RAW_TEST_RES"_s, u"RTR_PASS_12"_s));
+    EXPECT_GT(Sql_Value(u"pragma user_version"_s).toInt(), 16);
+
+    TBatch_card card;
+    card.Plant_no = 1;
+    card.Date_time = 5;
+    card.Item_Code = u"30MPA"_s;
+    card.Card_List = std::make_unique<TBatch_card_list>();
+    auto item = std::make_unique<TBatch_card_item>(&card);
+    item->Raw_mat_code = 10;
+    item->Total_qnt = 2400;
+    card.Card_List->Add(u"10"_s, std::move(item));
+    card.Save_batch_card(true, false);
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_TEMP_MIX_COMP where MCT_ITEM_CODE = '30mpa'"_s).toInt(), 2);
+    EXPECT_EQ(Sql_Value(u"select MCT_REAL_QNT from ZU_TEMP_MIX_COMP where MCT_RM_CODE = 10"_s).toDouble(), 2400);
+    // The older row stays; it is not of the card's key.
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_TEMP_MIX_COMP"_s).toInt(), 3);
+}

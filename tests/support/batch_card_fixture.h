@@ -1,0 +1,338 @@
+#pragma once
+
+// A small batch-book world for the batch-card tests:
+// - units (301): 1 "kg" 1/1 (density units 4 per 1, display weight 1), 2 "t" 1000/1,
+//   3 "m3" 1000/1 (volume, display weight 1), 4 "l" 1/1 (volume);
+// - raw-material groups (3401): 1 "C", 2 "P", 3 "W", 4 "A", 5 "X"; related group line 1 (3411)
+//   with every code 0;
+// - raw materials in kg, each in the modification group of its group: 10 cement (1, relative
+//   group 1), 20 ash (2, relative group 1), 30 water (3), 40 sand (4), 50 gravel (4),
+//   60 plasticizer (5, dosed against related line 1 at 1/100), 65 pump aid (5);
+// - item 30MPA in m3 and its general mix in book 7: version 1 (active 2023-01-01), version 2
+//   (2024-01-01, weighing order 3: 10 300 with tolerances 3/2, 20 100, 30 180, 40 800,
+//   50 1000, 60 1) and version 3 (2024-03-01 09:00, cement 320);
+// - the card: 30MPA of book 7 for plant 1, stamp 734501, 8 units at 2024-03-01 09:00.
+// ABBR and TYPE are packed texts (field type 4): they are read with their trailing blanks.
+
+#include "pricing/batchcard/batch_card.h"
+
+#include "foundation/params/code_tables.h"
+#include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
+
+#include "tests/support/db_env.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace batch_card_fixture {
+
+using namespace Qt::StringLiterals;
+
+inline const TDateTime Card_Day = Encode_Date_Time(2024, 3, 1, 9, 0, 0);
+constexpr int Card_Book = 7;
+constexpr int Card_Plant = 1;
+constexpr int Card_Stamp = 734501;
+constexpr double Card_Qnt = 8;
+
+// A number as SQL text, exact and locale-free.
+inline QString Sql_Num(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
+// A text as an SQL literal.
+inline QString Sql_Text(const QString& s)
+{
+    return u"'"_s + QString(s).replace(u"'"_s, u"''"_s) + u"'"_s;
+}
+
+struct TRaw_Mat {
+    int code = 0;
+    QString desc{};
+    int group = 0;            // RM_GROUP, also RM_MODIF_GRP
+    int relative_grp = 0;     // RM_RELATIVE_GRP
+    int replace = 0;          // RM_REPLACE
+    int relative_mat_grp = 0; // RM_RELATIVE_MAT_GRP
+    int relative_m = 0;
+    int relative_d = 0;
+    int linked = 0;           // RM_LINKED_RM_CODE
+    int unit = 1;             // RM_MIX_UNIT and RM_USAGE_UNIT
+};
+
+struct TComponent {
+    int rm = 0;
+    double qnt = 0;
+    int up = 0;
+    int down = 0;
+    int mod_book = 0;
+};
+
+struct TMix {
+    QString item{};
+    int version = 1;
+    TDateTime active = 0;
+    int weigh_order = 0;
+    int discharge = 0;
+    QString base_item{};
+    std::vector<TComponent> components{};
+    int book = Card_Book;
+    int cust = 0;
+    int site = 0;
+    int plant = 0;
+    int batch_unit = 0;
+};
+
+// One row of ZU_RAW_TEST_RES; pass[p] is the percent passing position p.
+struct TTest_Result {
+    int rm = 0;
+    TDateTime date = 0;
+    double density = 0;
+    std::vector<double> pass{};
+    int type = 0;
+    int supp = 0;
+    int supp_plant = 0;
+};
+
+inline void Add_Raw_Mat(const TDb_Env& env, const TRaw_Mat& m)
+{
+    env.Exec_Raw(u"insert into ZU_RAW_MAT (RM_CODE, RM_DESCRIPTION, RM_USAGE_FACTOR_M, RM_USAGE_FACTOR_D, "
+                 "RM_STOCK_UNIT, RM_USAGE_UNIT, RM_LINKED_RM_CODE, RM_MIX_UNIT, RM_GROUP, RM_RELATIVE_GRP, "
+                 "RM_REPLACE, RM_MODIF_GRP, RM_RELATIVE_MAT_GRP, RM_RELATIVE_M, RM_RELATIVE_D) values "
+                 "(%1, %2, 0, 0, %3, %3, %4, %3, %5, %6, %7, %5, %8, %9, %10)"_s.arg(m.code)
+                     .arg(Sql_Text(m.desc))
+                     .arg(m.unit)
+                     .arg(m.linked)
+                     .arg(m.group)
+                     .arg(m.relative_grp)
+                     .arg(m.replace)
+                     .arg(m.relative_mat_grp)
+                     .arg(m.relative_m)
+                     .arg(m.relative_d));
+}
+
+inline void Add_Item(const TDb_Env& env, const QString& code, int unit, const QString& desc = u"Concrete"_s)
+{
+    env.Exec_Raw(u"insert into ZU_ITEMS (ITEM_CODE, DESCRIPTION, ITM_UNIT_CODE) values (%1, %2, %3)"_s
+                     .arg(Sql_Text(code), Sql_Text(desc))
+                     .arg(unit));
+}
+
+inline void Add_Mix(const TDb_Env& env, const TMix& m)
+{
+    const QString key = u"%1, %2, %3, %4, %5, %6, %7"_s.arg(m.book)
+                            .arg(m.cust)
+                            .arg(m.site)
+                            .arg(Sql_Text(m.item))
+                            .arg(m.plant)
+                            .arg(m.batch_unit)
+                            .arg(m.version);
+    env.Exec_Raw(u"insert into ZU_BBK_MIX_TICKETS (BBM_BOOK_NO, BBM_CUST_CODE, BBM_SITE_NUMBER, BBM_ITEM_CODE, "
+                 "BBM_PLANT, BBM_BATCH_UNIT, BBM_VER_NO, BBM_ACTIVE_DATE, BBM_WEIGH_ORDER, BBM_DISCHARGE_TYPE, "
+                 "BBM_BASE_ITEM, BBM_GRD_SPEC) values (%1, %2, %3, %4, %5, 0)"_s.arg(key, Sql_Num(m.active))
+                     .arg(m.weigh_order)
+                     .arg(m.discharge)
+                     .arg(Sql_Text(m.base_item)));
+    for (const TComponent& c : m.components)
+        env.Exec_Raw(u"insert into ZU_BBK_MIX_COMP (BBC_BOOK_NO, BBC_CUST_CODE, BBC_SITE_NUMBER, BBC_ITEM_CODE, "
+                     "BBC_PLANT, BBC_BATCH_UNIT, BBC_VER_NO, BBC_RM_CODE, BBC_QNT, BBC_MAX_DIFF_UP, "
+                     "BBC_MAX_DIFF_DOWN, BBC_MOD_BOOK) values (%1, %2, %3, %4, %5, %6)"_s.arg(key)
+                         .arg(c.rm)
+                         .arg(Sql_Num(c.qnt))
+                         .arg(c.up)
+                         .arg(c.down)
+                         .arg(c.mod_book));
+}
+
+inline void Add_Test_Result(const TDb_Env& env, const TTest_Result& t)
+{
+    QString columns;
+    QString values;
+    for (size_t p = 0; p < t.pass.size(); ++p) {
+        columns += u", RTR_PASS_"_s + QString::number(p);
+        values += u", "_s + Sql_Num(t.pass[p]);
+    }
+    env.Exec_Raw(u"insert into ZU_RAW_TEST_RES (RTR_TYPE, RTR_SUPP_CODE, RTR_SUPP_PLANT_CODE, RTR_RAW_MAT_CODE, "
+                 "RTR_DATE, RTR_DENSITY%1) values (%2, %3, %4, %5, %6, %7%8)"_s.arg(columns)
+                     .arg(t.type)
+                     .arg(t.supp)
+                     .arg(t.supp_plant)
+                     .arg(t.rm)
+                     .arg(Sql_Num(t.date), Sql_Num(t.density), values));
+}
+
+// The batch book's source of a raw material (ZU_BBK_RAW_SRC).
+inline void Add_Source(const TDb_Env& env, int book, int rm, int supp, int supp_plant, double default_price)
+{
+    env.Exec_Raw(u"insert into ZU_BBK_RAW_SRC (BBS_BOOK_NO, BBS_RAW_MAT_CODE, BBS_SUPP_CODE, BBS_PLANT_CODE, "
+                 "BBS_DEFAULT_PRICE) values (%1, %2, %3, %4, %5)"_s.arg(book)
+                     .arg(rm)
+                     .arg(supp)
+                     .arg(supp_plant)
+                     .arg(Sql_Num(default_price)));
+}
+
+// The code tables, raw materials, item and mix versions above.
+inline void Load_Batch_World(const TDb_Env& env)
+{
+    env.Exec_Raw(
+        u"insert into ZUTBLDEF (TABLEID, TABLETYPE, INPUT_TYPE_ID_D) values (301, 'TRAN TABLE', 301), "
+        "(3401, 'TRAN TABLE', 3401), (3411, 'TRAN TABLE', 3411);"
+        "insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) values "
+        "(301, 1, 'ABBR', 4, 1, 6), (301, 2, 'RATIO_MUL', 1, 7, 6), (301, 3, 'RATIO_DIV', 1, 13, 6), "
+        "(301, 4, 'DISPLAY_WEIGH_UNIT', 1, 19, 4), (301, 5, 'DENSITY_VOLUME_UNIT', 1, 23, 4), "
+        "(301, 6, 'DENSITY_WEIGH_UNIT', 1, 27, 4), (301, 7, 'IS_VOLUME_UNIT', 8, 31, 1), "
+        "(3401, 1, 'TYPE', 4, 1, 10);"_s);
+    for (int k = 1; k <= 9; ++k)
+        env.Exec_Raw(u"insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) "
+                     "values (3411, %1, 'RM_%1', 1, %2, 6)"_s.arg(k)
+                         .arg(1 + (k - 1) * 6));
+    struct TUnit {
+        int line;
+        const char* abbr;
+        int mul, div, display, density_volume, density_weigh;
+        bool volume;
+    };
+    for (const TUnit& u : {TUnit{1, "kg", 1, 1, 1, 4, 1, false}, TUnit{2, "t", 1000, 1, 0, 0, 0, false},
+                           TUnit{3, "m3", 1000, 1, 1, 0, 0, true}, TUnit{4, "l", 1, 1, 0, 0, 0, true}})
+        Insert_Code_Line(Tbl_Units_Of_Measure, u.line, QString::fromLatin1(u.abbr),
+                         Pack({{1, QString::fromLatin1(u.abbr)},
+                               {7, QString::number(u.mul)},
+                               {13, QString::number(u.div)},
+                               {19, QString::number(u.display)},
+                               {23, QString::number(u.density_volume)},
+                               {27, QString::number(u.density_weigh)},
+                               {31, u.volume ? u"T"_s : u"F"_s}}));
+    int line = 1;
+    for (const char* type : {"C", "P", "W", "A", "X"})
+        Insert_Code_Line(Tbl_Raw_Mat_Groups, line++, QString::fromLatin1(type), Pack({{1, QString::fromLatin1(type)}}));
+    std::vector<std::pair<int, QString>> zeros;
+    for (int k = 0; k < 9; ++k) zeros.emplace_back(1 + k * 6, u"0"_s);
+    Insert_Code_Line(Tbl_Related_Raw_Mat_Groups, 1, u"related 1"_s, Pack(zeros));
+
+    for (const TRaw_Mat& m : {TRaw_Mat{.code = 10, .desc = u"cement"_s, .group = 1, .relative_grp = 1},
+                              TRaw_Mat{.code = 20, .desc = u"ash"_s, .group = 2, .relative_grp = 1},
+                              TRaw_Mat{.code = 30, .desc = u"water"_s, .group = 3},
+                              TRaw_Mat{.code = 40, .desc = u"sand"_s, .group = 4},
+                              TRaw_Mat{.code = 50, .desc = u"gravel"_s, .group = 4},
+                              TRaw_Mat{.code = 60, .desc = u"plasticizer"_s, .group = 5, .relative_mat_grp = 1,
+                                       .relative_m = 1, .relative_d = 100},
+                              TRaw_Mat{.code = 65, .desc = u"pump aid"_s, .group = 5}})
+        Add_Raw_Mat(env, m);
+    Add_Item(env, u"30MPA"_s, 3, u"Concrete 30 MPa"_s);
+    const std::vector<TComponent> v2 = {{.rm = 10, .qnt = 300, .up = 3, .down = 2},
+                                        {.rm = 20, .qnt = 100},
+                                        {.rm = 30, .qnt = 180},
+                                        {.rm = 40, .qnt = 800},
+                                        {.rm = 50, .qnt = 1000},
+                                        {.rm = 60, .qnt = 1}};
+    std::vector<TComponent> v3 = v2;
+    v3[0].qnt = 320;
+    Add_Mix(env, {.item = u"30MPA"_s,
+                  .version = 1,
+                  .active = Encode_Date(2023, 1, 1),
+                  .weigh_order = 1,
+                  .components = {{.rm = 10, .qnt = 280}, {.rm = 30, .qnt = 185}, {.rm = 40, .qnt = 820}}});
+    Add_Mix(env, {.item = u"30MPA"_s, .version = 2, .active = Encode_Date(2024, 1, 1), .weigh_order = 3,
+                  .components = v2});
+    Add_Mix(env, {.item = u"30MPA"_s, .version = 3, .active = Card_Day, .weigh_order = 3, .components = v3});
+}
+
+// An item as the recipe leaves it, for what follows the recipe.
+struct TCard_Item {
+    int rm = 0;
+    double base = 0;
+    double real = 0;
+    double total = 0;
+    int up = 0;
+    int down = 0;
+    int related = 0;  // Related_Rm_Grp
+    int mult = 0;
+    int div = 0;
+    int batched = 0;  // 0: the raw material itself
+    double cost = 0;
+};
+
+inline TBatch_card_item& Add_Card_Item(TBatch_card& card, const TCard_Item& v)
+{
+    if (!card.Card_List) card.Card_List = std::make_unique<TBatch_card_list>();
+    auto item = std::make_unique<TBatch_card_item>(&card);
+    item->Raw_mat_code = v.rm;
+    item->Raw_Mat_Batched_RM_code = v.batched ? v.batched : v.rm;
+    item->Batch_Book_item = card.Batch_book;
+    item->Mdo_modif_Mask = card.Item_Code;
+    item->Bu_Silo_percent = 100;
+    item->Base_Qnt = v.base;
+    item->Real_qnt = v.real;
+    item->Total_qnt = v.total;
+    item->Base_qnt_total = v.base * card.Prod_qnt;
+    item->Max_diff_up = v.up;
+    item->Max_diff_down = v.down;
+    item->Related_Rm_Grp = v.related;
+    item->factor_mult = v.mult;
+    item->factor_div = v.div;
+    item->COST = v.cost;
+    TBatch_card_item& added = *item;
+    card.Card_List->Add(QString::number(v.rm), std::move(item));
+    return added;
+}
+
+// The recipe of version 2 at 8 units, as computed.
+inline void Fill_Version_2(TBatch_card& card)
+{
+    card.C_Ver = 2;
+    card.W_order_code = 3;
+    for (const TCard_Item& v : {TCard_Item{.rm = 10, .base = 300, .real = 300, .total = 2400, .up = 3, .down = 2},
+                                TCard_Item{.rm = 20, .base = 100, .real = 100, .total = 800},
+                                TCard_Item{.rm = 30, .base = 180, .real = 180, .total = 1440},
+                                TCard_Item{.rm = 40, .base = 800, .real = 800, .total = 6400},
+                                TCard_Item{.rm = 50, .base = 1000, .real = 1000, .total = 8000},
+                                TCard_Item{.rm = 60, .base = 1, .real = 4, .total = 32, .related = 1, .mult = 1,
+                                           .div = 100}})
+        Add_Card_Item(card, v);
+}
+
+class TBatch_Card_Fixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Reset_Code_Table_Caches();
+        Load_Batch_World(env);
+    }
+    void TearDown() override
+    {
+        Set_Clock({});
+        Reset_Code_Table_Caches();
+    }
+
+    // The card of 30MPA: book 7, plant 1, stamp 734501, 8 units at 2024-03-01 09:00.
+    static std::unique_ptr<TBatch_card> New_Card(const QString& item = u"30MPA"_s)
+    {
+        auto card = std::make_unique<TBatch_card>();
+        card->Item_Code = item;
+        card->Batch_book = Card_Book;
+        card->Plant_no = Card_Plant;
+        card->Date_time = Card_Stamp;
+        card->Prod_qnt = Card_Qnt;
+        card->Calc_datetime = Card_Day;
+        return card;
+    }
+
+    // Sets GENERAL/LOG_CALC_MIX (the INI keeps the database lines).
+    void Log_Calc_Mix() const
+    {
+        env.Write_Ini("[GENERAL]\ndb_def=" + env.Path(u"db.def"_s).toUtf8() + "\ndb_Sql_Trn=" QV_SOURCE_DIR
+                      "/db/sql/sqlite.trn\nLOG_CALC_MIX=" + env.Path(u"calc_mix.log"_s).toUtf8() + "\n");
+    }
+    // The message parts of the "CALC_MIX" log's lines.
+    QStringList Calc_Mix_Log() const { return Log_Messages(env.Read_Lines(u"calc_mix.log"_s)); }
+
+    TDb_Env env;
+};
+
+}  // namespace batch_card_fixture
