@@ -209,6 +209,23 @@ int Size_Of_Decltype(const char* decl)
     return t.mid(open + 1, close - open - 1).split(',').first().trimmed().toInt();
 }
 
+// A date-class column of the embedded database read through its ODBC driver: the driver reads
+// the value as a timestamp text and gives NULL for the day number the column holds (REAL, as
+// the dataset binds dates there). Taken again as text: a number is that day number; anything
+// else stays NULL. Call right after the column's own read (the driver reads forward).
+QVariant Odbc_Sqlite_Day_Number(const QSqlQuery& q, int column)
+{
+    SQLHANDLE stmt = Odbc_Handle_Of(q.result()->handle());
+    if (!stmt) return QVariant();
+    char text[64];
+    SQLLEN length = 0;
+    const SQLRETURN r = SQLGetData(stmt, static_cast<SQLUSMALLINT>(column + 1), SQL_C_CHAR, text, sizeof text, &length);
+    if (r != SQL_SUCCESS || length < 0 || length >= static_cast<SQLLEN>(sizeof text)) return QVariant();
+    double day = 0;
+    if (!Try_Str_To_Float(QString::fromLatin1(text, static_cast<qsizetype>(length)), u'.', day)) return QVariant();
+    return day;
+}
+
 bool Class_Of_Meta(int type_id, TField_Class& cls)
 {
     switch (type_id) {
@@ -1279,12 +1296,16 @@ void TDRXQVQuery::Run(bool fetch)
             add_field(i, rec.fieldName(i), nullptr, cls, cls == TField_Class::Text && f.length() > 0 ? f.length() : 0);
         }
         const size_t width = static_cast<size_t>(n) + width_extra;
+        const bool sqlite_dates = conn->Product() == TDb_Product::Sqlite;
         while (q.next()) {
             TRow row;
             row.reserve(width);
             for (int i = 0; i < n; ++i) {
                 row.push_back(q.value(i));
-                Normalise_In_Place(row.back(), classes[static_cast<size_t>(i)]);
+                const TField_Class cls = classes[static_cast<size_t>(i)];
+                Normalise_In_Place(row.back(), cls);
+                if (sqlite_dates && cls == TField_Class::DateTime && !row.back().isValid())
+                    row.back() = Odbc_Sqlite_Day_Number(q, i);
             }
             row.resize(width);
             impl_->rows.push_back(std::move(row));
