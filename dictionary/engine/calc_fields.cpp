@@ -71,7 +71,15 @@ const QString& Source_Field(const TCalc_Field_Name& n)
 }
 
 // The base field of a check mark or yes/no text is "T", blanks around it aside.
-bool Is_True_Text(const QString& text) { return QStringView(text).trimmed() == u"T"; }
+bool Is_True_Text(QStringView text) { return text.size() == 1 ? text[0] == u'T' : text.trimmed() == u"T"; }
+
+bool Is_True_Value(const TField& f)
+{
+    // A text value is looked at where it is held.
+    const QVariant& v = f.DataSet().Current_Value_Ref(f.Index());
+    if (v.metaType() == QMetaType::fromType<QString>()) return Is_True_Text(*static_cast<const QString*>(v.constData()));
+    return Is_True_Text(f.AsString());
+}
 
 // The value a field gets when its SQL returned no row.
 QVariant No_Row_Value(const TField& f, const QVariant& returned)
@@ -237,6 +245,32 @@ QString Resolve_Default_Macro(const QString& text)
 
 // ---- the engine's handler ----
 
+const QVariant* TCalc_Memo::Find(int key) const
+{
+    if (key >= 0 && key < Direct_Keys) {
+        if (static_cast<size_t>(key) >= direct_.size() || !direct_[static_cast<size_t>(key)]) return nullptr;
+        return &*direct_[static_cast<size_t>(key)];
+    }
+    const auto it = other_.constFind(key);
+    return it == other_.cend() ? nullptr : &*it;
+}
+
+void TCalc_Memo::Add(int key, const QVariant& value)
+{
+    if (key >= 0 && key < Direct_Keys) {
+        if (static_cast<size_t>(key) >= direct_.size()) direct_.resize(static_cast<size_t>(key) + 1);
+        direct_[static_cast<size_t>(key)] = value;
+        return;
+    }
+    other_.insert(key, value);
+}
+
+void TCalc_Memo::Clear()
+{
+    direct_.clear();
+    other_.clear();
+}
+
 std::shared_ptr<const TCalc_Plan> TFrmManagScreen::Calc_Plan_Of(TDRXQVQuery& data_set)
 {
     if (auto it = calc_plans_.find(&data_set); it != calc_plans_.end() && it->second->tag == data_set.Tag)
@@ -308,6 +342,11 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
         if (f.Class() == TField_Class::Text) f.SetAsString(value);
         else f.SetValue(value);
     };
+    const auto set_value = [&](const QVariant& value) {
+        if (value.metaType() == QMetaType::fromType<QString>()) set_text(*static_cast<const QString*>(value.constData()));
+        else f.SetValue(value);
+    };
+    TCalc_Memo& memo = *step.memo;
     switch (n.family) {
     case TCalc_Family::None: break;
     case TCalc_Family::Price: {
@@ -316,10 +355,20 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
         break;
     }
     case TCalc_Family::Code_Table: {
+        const int line = source().AsInteger();
+        if (const QVariant* known = memo.Find(line)) {
+            set_value(*known);
+            break;
+        }
         TErr_Log_Mode mode;
         QVariant value;
-        Get_Var_Fld(n.number, source().AsInteger(), n.result_field, value, f);
+        const bool ok = Get_Var_Fld(n.number, line, n.result_field, value, f);
         f.SetValue(value);
+        // An integer or real that does not convert is reported and still gives true (as 0).
+        const bool reported = f.Class() == TField_Class::Integer || f.Class() == TField_Class::Float
+                                  ? value.toDouble() == 0
+                                  : false;
+        if (ok && !reported) memo.Add(line, value);
         break;
     }
     case TCalc_Family::Var_List_Sql:
@@ -331,8 +380,8 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
         break;
     }
     case TCalc_Family::Db_Select: f.SetValue(Calc_Dbselect(data_set, n.field_name)); break;
-    case TCalc_Family::Check_Mark: set_text(Is_True_Text(source().AsString()) ? u"X"_s : QString()); break;
-    case TCalc_Family::Yes_No: set_text(Is_True_Text(source().AsString()) ? n.true_text : n.false_text); break;
+    case TCalc_Family::Check_Mark: set_text(Is_True_Value(source()) ? u"X"_s : QString()); break;
+    case TCalc_Family::Yes_No: set_text(Is_True_Value(source()) ? n.true_text : n.false_text); break;
     case TCalc_Family::Trailer: {
         int object_type = 0;
         int branch = 0;
@@ -342,9 +391,21 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
             const QString branch_field = def.FieldByName(u"OBJECT_BRANCH_FIELD"_s).AsString().trimmed();
             if (!branch_field.isEmpty()) branch = data_set.FieldByName(branch_field).AsInteger();
         }
+        if (memo.object_type != object_type || memo.branch != branch) {
+            memo.Clear();
+            memo.object_type = object_type;
+            memo.branch = branch;
+        }
+        const int object_code = source().AsInteger();
+        if (const QVariant* known = memo.Find(object_code)) {
+            set_value(*known);
+            break;
+        }
         QString value;
-        plan.trailers->Get_Trlr_Fld(source().AsInteger(), object_type, n.number, 0, branch, n.result_field, value);
+        const bool found =
+            plan.trailers->Get_Trlr_Fld(object_code, object_type, n.number, 0, branch, n.result_field, value);
         set_text(value);
+        if (found) memo.Add(object_code, value);
         break;
     }
     case TCalc_Family::Sub_Label: set_text(n.field_name); break;

@@ -6,10 +6,13 @@
 #include "foundation/params/code_tables.h"
 #include "foundation/util/owned_list.h"
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -66,6 +69,25 @@ void Calc_Select_Result(const TDRXQVQuery& Qry, const QString& text, QString& re
 // itself when it has none.
 QString Resolve_Default_Macro(const QString& text);
 
+// The values a code-table or trailer field has given without a report while its query is open,
+// by the row's key (code-table line, trailer object): the lines and records behind them are
+// read once and never refreshed, so a later row with the same key gets the same value.
+class TCalc_Memo {
+public:
+    const QVariant* Find(int key) const;
+    void Add(int key, const QVariant& value);
+    void Clear();
+
+    int object_type = 0;  // trailer: the owner type and branch the values were read for
+    int branch = 0;
+
+private:
+    // Small keys (most codes and lines) by place, the others by hash.
+    static constexpr int Direct_Keys = 4096;
+    std::vector<std::optional<QVariant>> direct_;
+    QHash<int, QVariant> other_;
+};
+
 // What the handler found for one field of an opened query.
 struct TCalc_Step {
     int field_index = 0;
@@ -73,6 +95,7 @@ struct TCalc_Step {
     const TMyTrn_Calc_Fld_Obj* trn = nullptr;  // price and variable-list families
     int source_index = -1;                      // the row's key or base field; -1: not in the query
     QString error;                              // raised when the field's turn comes
+    std::unique_ptr<TCalc_Memo> memo = std::make_unique<TCalc_Memo>();
 };
 struct TCalc_Plan {
     int tag = 0;

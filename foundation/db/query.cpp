@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 // ---- values ----
@@ -209,6 +210,23 @@ int Size_Of_Decltype(const char* decl)
     return t.mid(open + 1, close - open - 1).split(',').first().trimmed().toInt();
 }
 
+// A date-class column of the embedded database read through its ODBC driver: the driver reads
+// the value as a timestamp text and gives NULL for the day number the column holds (REAL, as
+// the dataset binds dates there). Taken again as text: a number is that day number; anything
+// else stays NULL. Call right after the column's own read (the driver reads forward).
+QVariant Odbc_Sqlite_Day_Number(const QSqlQuery& q, int column)
+{
+    SQLHANDLE stmt = Odbc_Handle_Of(q.result()->handle());
+    if (!stmt) return QVariant();
+    char text[64];
+    SQLLEN length = 0;
+    const SQLRETURN r = SQLGetData(stmt, static_cast<SQLUSMALLINT>(column + 1), SQL_C_CHAR, text, sizeof text, &length);
+    if (r != SQL_SUCCESS || length < 0 || length >= static_cast<SQLLEN>(sizeof text)) return QVariant();
+    double day = 0;
+    if (!Try_Str_To_Float(QString::fromLatin1(text, static_cast<qsizetype>(length)), u'.', day)) return QVariant();
+    return day;
+}
+
 bool Class_Of_Meta(int type_id, TField_Class& cls)
 {
     switch (type_id) {
@@ -335,6 +353,7 @@ QString TField::AsString() const
     case TField_Class::Blob:
         return QString::fromUtf8(v.toByteArray());
     default:
+        if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v.constData());
         if (v.typeId() == QMetaType::Double) return Float_To_Str(v.toDouble());
         return v.toString();
     }
@@ -343,8 +362,10 @@ QString TField::AsString() const
 qint64 TField::AsLargeInt() const
 {
     const QVariant& v = owner_.Current_Value_Ref(index_);
-    if (!v.isValid()) return 0;
-    switch (v.typeId()) {
+    const QMetaType type = v.metaType();
+    if (type == QMetaType::fromType<qlonglong>()) return *static_cast<const qlonglong*>(v.constData());
+    if (!type.isValid()) return 0;
+    switch (type.id()) {
     case QMetaType::LongLong: return v.toLongLong();
     case QMetaType::Double: return Round(v.toDouble());
     case QMetaType::Bool: return v.toBool() ? 1 : 0;
@@ -447,7 +468,12 @@ void TField::SetAsString(const QString& value)
         Raise_Conversion(value, "boolean value");
     }
     default:
-        return owner_.Set_Current_Value(index_, value);
+        if (QVariant* slot = owner_.Written_Value(index_)) {
+            // Made where it is held: the swap of an assignment costs more than the text.
+            std::destroy_at(slot);
+            std::construct_at(slot, value);
+        }
+        return;
     }
 }
 
@@ -1279,12 +1305,16 @@ void TDRXQVQuery::Run(bool fetch)
             add_field(i, rec.fieldName(i), nullptr, cls, cls == TField_Class::Text && f.length() > 0 ? f.length() : 0);
         }
         const size_t width = static_cast<size_t>(n) + width_extra;
+        const bool sqlite_dates = conn->Product() == TDb_Product::Sqlite;
         while (q.next()) {
             TRow row;
             row.reserve(width);
             for (int i = 0; i < n; ++i) {
                 row.push_back(q.value(i));
-                Normalise_In_Place(row.back(), classes[static_cast<size_t>(i)]);
+                const TField_Class cls = classes[static_cast<size_t>(i)];
+                Normalise_In_Place(row.back(), cls);
+                if (sqlite_dates && cls == TField_Class::DateTime && !row.back().isValid())
+                    row.back() = Odbc_Sqlite_Day_Number(q, i);
             }
             row.resize(width);
             impl_->rows.push_back(std::move(row));
@@ -1363,14 +1393,14 @@ void TDRXQVQuery::Rebuild_View()
 void TDRXQVQuery::Row_Changed()
 {
     if (impl_->calc_defs.empty() || !impl_->Current_Row()) return;
-    Calc_Lookup_Fields();
+    if (impl_->has_lookup) Calc_Lookup_Fields();
     if (!OnCalcFields || !impl_->has_calculated) return;
     // Every visit computes the calculated fields from empty (the lookup ones are already done):
     // a field that reads a later one must not see the last visit's value.
     TRow& row = *impl_->Current_Row();
     const size_t first = static_cast<size_t>(impl_->db_field_count);
     for (size_t k = 0; k < impl_->calc_defs.size(); ++k)
-        if (!impl_->calc_defs[k].lookup) row[first + k] = QVariant();
+        if (!impl_->calc_defs[k].lookup && row[first + k].isValid()) row[first + k].clear();
     const TDataSet_State saved = state_;
     state_ = TDataSet_State::CalcFields;
     try {
@@ -1506,7 +1536,8 @@ TField* TDRXQVQuery::FindField(const QString& name) const
     auto same = [&](int i) __attribute__((always_inline)) {
         const QString& n = fields_[static_cast<size_t>(i)].FieldName();
         return n.size() == size && d.first_of_name[static_cast<size_t>(i)] &&
-               std::memcmp(n.constData(), chars, static_cast<size_t>(size) * sizeof(QChar)) == 0;
+               (n.constData() == chars ||
+                std::memcmp(n.constData(), chars, static_cast<size_t>(size) * sizeof(QChar)) == 0);
     };
     if (count > 0) {
         const int next = d.last_found + 1 < count ? d.last_found + 1 : 0;
@@ -1588,21 +1619,30 @@ QVariant TDRXQVQuery::Current_Value(int field_index) const
     return Current_Value_Ref(field_index);
 }
 
-void TDRXQVQuery::Set_Current_Value(int field_index, const QVariant& value)
+QVariant* TDRXQVQuery::Written_Value(int field_index)
 {
+    const TField& f = fields_[static_cast<size_t>(field_index)];
     if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) {
-        if (fields_[static_cast<size_t>(field_index)].Calculated())
-            throw EDrxError(Name + QStringLiteral(": Field '") + fields_[static_cast<size_t>(field_index)].FieldName() +
-                            QStringLiteral("' cannot be modified"));
-        impl_->edit_row[static_cast<size_t>(field_index)] = value;
+        if (f.Calculated())
+            throw EDrxError(Name + QStringLiteral(": Field '") + f.FieldName() + QStringLiteral("' cannot be modified"));
         impl_->modified[static_cast<size_t>(field_index)] = true;
-        return;
+        return &impl_->edit_row[static_cast<size_t>(field_index)];
     }
-    if (state_ == TDataSet_State::CalcFields && fields_[static_cast<size_t>(field_index)].Calculated()) {
-        if (TRow* row = impl_->Current_Row()) (*row)[static_cast<size_t>(field_index)] = value;
-        return;
+    if (state_ == TDataSet_State::CalcFields && f.Calculated()) {
+        TRow* row = impl_->Current_Row();
+        return row ? &(*row)[static_cast<size_t>(field_index)] : nullptr;
     }
     throw EDrxError(Name + QStringLiteral(": Dataset not in edit or insert mode"));
+}
+
+void TDRXQVQuery::Set_Current_Value(int field_index, const QVariant& value)
+{
+    if (QVariant* slot = Written_Value(field_index)) *slot = value;
+}
+
+void TDRXQVQuery::Set_Current_Value(int field_index, QVariant&& value)
+{
+    if (QVariant* slot = Written_Value(field_index)) *slot = std::move(value);
 }
 
 // ---- table ----

@@ -284,6 +284,10 @@ public:
     QVariant Current_Value(int field_index) const;
     const QVariant& Current_Value_Ref(int field_index) const;  // valid until the buffer changes
     void Set_Current_Value(int field_index, const QVariant& value);
+    void Set_Current_Value(int field_index, QVariant&& value);
+    // The buffer slot a write goes to (raises as Set_Current_Value); null in the calculated-field
+    // state without a current row.
+    QVariant* Written_Value(int field_index);
 
 signals:
     void Before_Close();

@@ -73,6 +73,7 @@ struct TDRXQVQuery::TImpl {
     };
     std::vector<TCalc_Def> calc_defs;
     bool has_calculated = false;     // a calc_def that is not a lookup
+    bool has_lookup = false;         // a calc_def that is a lookup
 
     int sort_field = -1;             // in-memory sort: field index, -1 none
     // Lookup index: the first view position of each key, for one set of key fields; built on

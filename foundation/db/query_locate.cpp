@@ -371,6 +371,7 @@ void TDRXQVQuery::Add_Lookup_Field(const QString& name, TField_Class cls, int si
     d.result_field = result_field;
     d.key_names = Split_Key_Names(key_fields);
     impl_->calc_defs.push_back(std::move(d));
+    impl_->has_lookup = true;
 }
 
 void TDRXQVQuery::Add_Lookup_Field(const QString& name, TField_Class cls, int size, const QString& key_fields,
@@ -388,6 +389,7 @@ int TDRXQVQuery::Free_Lookup_Fields()
     auto& defs = impl_->calc_defs;
     const auto before = defs.size();
     std::erase_if(defs, [](const TImpl::TCalc_Def& d) { return d.lookup; });
+    impl_->has_lookup = false;
     return static_cast<int>(before - defs.size());
 }
 
@@ -396,6 +398,7 @@ void TDRXQVQuery::Clear_Declared_Fields()
     Close();
     impl_->calc_defs.clear();
     impl_->has_calculated = false;
+    impl_->has_lookup = false;
 }
 
 void TDRXQVQuery::Calc_Lookup_Fields()

@@ -292,6 +292,32 @@ TEST_F(CalcFields, ACodeTableLookupReportsToTheErrorLogAndRestoresTheMode)
     EXPECT_EQ(m.FieldByName("C").AsInteger(), 0);
 }
 
+// Code-table values are kept by line while the query is open; a value that was reported is
+// looked up (and reported) again on every visit.
+TEST_F(CalcFields, CodeTableValuesRepeatAndReportOnEveryVisit)
+{
+    dict.Table({.id = 3209, .detail_kind = 3209});
+    dict.Field({.id = 1, .name = "ZONE", .type = 4, .from = 1, .size = 5});
+    dict.Field({.id = 2, .name = "CNT", .type = 1, .from = 6, .size = 3});
+    dict.Line(1, "one", "Z1   abc");
+    dict.Line(2, "two", "Z2   7");
+    TDRXQVQuery& q = Query({{"Calc_300_DZ_X_3209_X_N_X_ZONE", TField_Class::Text},
+                            {"Calc_300_DC_X_3209_X_N_X_CNT", TField_Class::Integer}},
+                           "where N <= 2");
+    q.Open();
+    for (int pass = 0; pass < 2; ++pass) {
+        QStringList zones, counts;
+        for (q.First(); !q.Eof(); q.Next()) {
+            zones << q.FieldByName("Calc_300_DZ_X_3209_X_N_X_ZONE").AsString();
+            counts << q.FieldByName("Calc_300_DC_X_3209_X_N_X_CNT").AsString();
+        }
+        EXPECT_EQ(zones, (QStringList{"Z1   ", "Z2   "}));
+        EXPECT_EQ(counts, (QStringList{"0", "7"}));
+    }
+    // Line 1 was visited by the open and by each pass.
+    EXPECT_EQ(env.Error_Log().filter("InValid Data For Integer Value").size(), 3);
+}
+
 TEST_F(CalcFields, TrailerValuesReadEachRecordOnceWhileTheQueryIsOpen)
 {
     dict.Object_Input({.object_type = 0, .data_type = 3, .detail_kind = 3300});

@@ -228,11 +228,9 @@ TEST_P(DefaultTransportCommand, FourElementsPriceAtDistanceZero)
     EXPECT_THROW(Command(u"[30MPA],[1],[x],[45000],"_s), EDrxError);  // the unused third is still an integer
 }
 
-// A DATETIME column holding 45001.5: a day number, used unchanged. (Native path only: through the
-// SQLite ODBC driver such a column reads as an invalid timestamp, 0.)
+// A DATETIME column holding 45001.5: a day number, used unchanged.
 TEST_P(DefaultTransportCommand, DateColumnIsUsedUnchanged)
 {
-    if (GetParam() == TDb_Path::Odbc) GTEST_SKIP() << "the ODBC driver reads a REAL in a DATETIME column as 0";
     EXPECT_DOUBLE_EQ(Command(u"[30MPA],[1],[0],D,"_s), 11);
 }
 

@@ -83,22 +83,30 @@ TEST_P(QueryPaths, FieldClassesFromTheColumns)
     EXPECT_THROW(q.FieldByName("S").AsInteger(), EDrxError);
 }
 
-TEST(Query, DateColumnsOnTheEmbeddedDatabase)
+// Date columns of the embedded database hold day numbers on both paths: one bound by the
+// dataset, one stored as a REAL, and NULL read back as they are.
+TEST_P(QueryPaths, DateColumnsHoldDayNumbers)
 {
-    TDb_Env env;
-    env.Exec_Raw("create table T_D (D DATETIME);");
+    env->Exec_Raw("create table T_D (K INTEGER, D DATETIME);"
+                  "insert into T_D values (2, 45001.5);"
+                  "insert into T_D values (3, NULL);");
     TDRXQVQuery ins;
-    ins.SQL.SetText("insert into T_D (D) values (:D)");
+    ins.SQL.SetText("insert into T_D (K, D) values (1, :D)");
     const TDateTime when = Encode_Date_Time(2025, 3, 5, 7, 8, 9);
     ins.ParamByName("D").SetAsDateTime(when);
     ins.ExecSQL();
     TDRXQVQuery q;
-    q.SQL.SetText("select D, typeof(D) as T from T_D");
+    q.SQL.SetText("select K, D, typeof(D) as T from T_D order by K");
     q.Open();
-    EXPECT_EQ(q.FieldByName("D").Class(), TField_Class::DateTime);
-    EXPECT_DOUBLE_EQ(q.FieldByName("D").AsDateTime(), when);
+    const TField& d = q.FieldByName("D");
+    EXPECT_EQ(d.Class(), TField_Class::DateTime);
+    EXPECT_DOUBLE_EQ(d.AsDateTime(), when);
     EXPECT_EQ(q.FieldByName("T").AsString(), "real");
-    EXPECT_EQ(q.FieldByName("D").AsString(), "05/03/2025 07:08:09");
+    EXPECT_EQ(d.AsString(), "05/03/2025 07:08:09");
+    q.Next();
+    EXPECT_DOUBLE_EQ(d.AsDateTime(), 45001.5);
+    q.Next();
+    EXPECT_TRUE(d.IsNull());
 }
 
 TEST_P(QueryPaths, ParametersParsedOnlyAfterParamByName)
