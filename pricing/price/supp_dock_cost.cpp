@@ -146,7 +146,7 @@ struct TSupp_Docket {
 void Read_All_Plants(TSupp_Run& run)
 {
     TDRXQVQuery plants;
-    Open_All(plants, u" select * from ZU_BR_PL "_s);
+    Open_All(plants, u" select B_P_NUM, B_P_COMPANY_CODE from ZU_BR_PL "_s);
     for (plants.First(); !plants.Eof(); plants.Next()) {
         const int plant = Field_Int(plants, u"B_P_NUM"_s);
         if (!run.Companies.contains(plant)) run.Companies.insert(plant, Field_Int(plants, u"B_P_COMPANY_CODE"_s));
