@@ -2,6 +2,7 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/params/tables_error.h"
+#include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 
 #include <QSet>
@@ -106,6 +107,8 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
 
     // Nothing of the contract held before stays usable while this one loads.
     loaded_number = 0;
+    Lines_Indexed = false;
+    Line_Rows.clear();
     num_of_auto_add = 0;
     if (cont_additions.Active()) cont_additions.Close();
 
@@ -197,17 +200,64 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
     return true;
 }
 
+bool TDm_Contracts::Locate_Line(TDRXQVQuery& price_list_qry, int plant, const QString& item)
+{
+    if (&price_list_qry == &Price_List && !Lines_Indexed) Index_Lines();
+    if (&price_list_qry != &Price_List || !Lines_Index_Usable || item.isNull())
+        return price_list_qry.Locate(u"PRC_BRANCH;PRC_ITEM"_s, {plant, item});
+    const auto it = Line_Rows.constFind({plant, Trim_Right(item)});
+    if (it == Line_Rows.constEnd()) return false;
+    price_list_qry.SetRecNo(it.value());
+    return true;
+}
+
+void TDm_Contracts::Index_Lines()
+{
+    Lines_Indexed = true;
+    Lines_Index_Usable = false;
+    Line_Rows.clear();
+    const TField& branch = Price_List.FieldByName(u"PRC_BRANCH"_s);
+    const TField& code = Price_List.FieldByName(u"PRC_ITEM"_s);
+    if (branch.Class() != TField_Class::Integer || code.Class() != TField_Class::Text) return;
+    const int current = Price_List.RecNo();
+    bool usable = true;
+    for (Price_List.First(); usable && !Price_List.Eof(); Price_List.Next()) {
+        const QVariant b = branch.Value();
+        const QVariant c = code.Value();
+        if (!b.isValid() || !c.isValid()) continue;  // a null equals nothing
+        if (c.typeId() != QMetaType::QString) {
+            usable = false;
+            break;
+        }
+        qint64 number = 0;
+        if (b.typeId() == QMetaType::LongLong) {
+            number = b.toLongLong();
+        } else if (b.typeId() == QMetaType::Double) {
+            const double f = b.toDouble();
+            if (f != std::trunc(f) || std::fabs(f) >= 9.0e15) continue;  // equals no plant number
+            number = static_cast<qint64>(f);
+        } else {
+            usable = false;
+            break;
+        }
+        const QPair<qint64, QString> key{number, Trim_Right(c.toString())};
+        if (!Line_Rows.contains(key)) Line_Rows.insert(key, Price_List.RecNo());
+    }
+    if (!usable) Line_Rows.clear();
+    Lines_Index_Usable = usable;
+    if (current > 0 && Price_List.RecordCount() > 0) Price_List.SetRecNo(current);
+}
+
 int TDm_Contracts::Find(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list_qry, QString& item, int& plant)
 {
     (void)contract_qry;
     if (!OpenDm()) return 100;
 
-    const QString keys = u"PRC_BRANCH;PRC_ITEM"_s;
     int result = -1;
-    if (price_list_qry.Locate(keys, {plant, item})) result = 0;
+    if (Locate_Line(price_list_qry, plant, item)) result = 0;
     const int break_down = Plant_Break_Down();
-    if (result < 0 && break_down > 0 && price_list_qry.Locate(keys, {plant - plant % break_down, item})) result = 1;
-    if (result < 0 && price_list_qry.Locate(keys, {0, item})) result = 2;
+    if (result < 0 && break_down > 0 && Locate_Line(price_list_qry, plant - plant % break_down, item)) result = 1;
+    if (result < 0 && Locate_Line(price_list_qry, 0, item)) result = 2;
     if (result < 0) {
         int best_score = 0;
         int best_row = 0;

@@ -3,7 +3,9 @@
 #include "foundation/db/query.h"
 #include "foundation/util/date_time.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 // One customer contract loaded for a value date: the contract row, the lines of the version
@@ -65,6 +67,13 @@ private:
     bool Version_Dated = false;
     TDateTime Version_Date = 0;
     bool In_Cache_Window(int requested_number, int loaded_number) const;
+    // The row of each plant and item of the loaded lines (Locate's comparison), made on the
+    // first search after a load; not made when a line's values are not a number and a text.
+    bool Lines_Indexed = false;
+    bool Lines_Index_Usable = false;
+    QHash<QPair<qint64, QString>, int> Line_Rows;
+    bool Locate_Line(TDRXQVQuery& price_list_qry, int plant, const QString& item);
+    void Index_Lines();
 };
 
 // The score of a price-line mask against an item code: -1 on a mismatch, else the number of

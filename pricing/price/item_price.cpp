@@ -7,6 +7,7 @@
 #include "foundation/util/conversions.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,11 @@ constexpr int Never_Used = 999999998;
 constexpr int No_Term = 999999999;
 
 const QString Pcalc = u"PCALC"_s;
+
+// The look-up statements the pool keeps.
+enum : size_t { Item_Statement, Contract_Statement, Site_Statement, Account_Statement, Walk_In_Statement };
+const QString Item_Text =
+    u" select ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC from ZU_ITEMS where ITEM_CODE = :ITEM"_s;
 
 // The call a recursive price serves.
 struct TPrice_Call {
@@ -60,11 +66,13 @@ int Take_Contract_Slot(Contract_array& pool, int contract)
 {
     const int slot = Find_Contract_Slot(pool, contract);
     for (int i = 1; i <= pool.Count(); ++i) {
+        if (i == slot) {
+            pool[i].Hit_Counter = 0;
+            continue;
+        }
+        if (!pool.Made(i)) continue;
         TDm_Contracts& m = pool[i];
-        if (i == slot)
-            m.Hit_Counter = 0;
-        else if (m.Contract_No != 0 && m.Hit_Counter < Never_Used - 1)
-            ++m.Hit_Counter;
+        if (m.Contract_No != 0 && m.Hit_Counter < Never_Used - 1) ++m.Hit_Counter;
     }
     return slot;
 }
@@ -74,15 +82,18 @@ int Take_Contract_Slot(Contract_array& pool, int contract)
 template <typename TModule>
 int Choose_Slot(const TContract_Pool<TModule>& pool, int contract)
 {
+    // An unused slot reads as a new module.
+    const auto contract_of = [&](int i) { return pool.Made(i) ? pool.Made(i)->Contract_No : 0; };
+    const auto hits_of = [&](int i) { return pool.Made(i) ? pool.Made(i)->Hit_Counter : Never_Used; };
     int found = 0;
     for (int i = 1; i <= pool.Count(); ++i)
-        if (pool[i].Contract_No == contract) found = i;
+        if (contract_of(i) == contract) found = i;
     if (found > 0) return found;
     for (int i = 1; i <= pool.Count(); ++i)
-        if (pool[i].Contract_No == 0) return i;
+        if (contract_of(i) == 0) return i;
     int best = 1;
     for (int i = 2; i <= pool.Count(); ++i)
-        if (pool[i].Hit_Counter > pool[best].Hit_Counter) best = i;
+        if (hits_of(i) > hits_of(best)) best = i;
     return best;
 }
 
@@ -176,10 +187,9 @@ int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, dou
     QString base_item;
     double ratio = 0;
     {
-        TDRXQVQuery q;
-        // The columns read, the code bound: one prepared statement serves every item.
-        q.SQL.Add(u" select ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC from ZU_ITEMS"
-                  " where ITEM_CODE = :ITEM"_s);
+        // The columns read, the code bound: one prepared statement serves every item. Read
+        // whole before a deeper call runs it again.
+        TDRXQVQuery& q = call.Pool.Statement(Item_Statement, Item_Text);
         q.ParamByName(u"ITEM"_s).SetAsString(item);
         q.Open();
         if (!q.IsEmpty()) {
@@ -275,11 +285,15 @@ int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, dou
     return r;
 }
 
-// The first field of the statement's first row as an integer; 0 without a row.
-int First_Int(const QStringList& lines, const QString& field)
+// The field of the pool's statement's first row as an integer; 0 without a row. The values are
+// bound to :K1, :K2, :K3 in their order.
+int First_Int(const Contract_array& pool, size_t which, const QString& text, const QString& field,
+              std::initializer_list<int> values)
 {
-    TDRXQVQuery q;
-    for (const QString& line : lines) q.SQL.Add(line);
+    static const QString names[] = {u"K1"_s, u"K2"_s, u"K3"_s};
+    TDRXQVQuery& q = pool.Statement(which, text);
+    const QString* name = names;
+    for (const int value : values) q.ParamByName(*name++).SetAsInteger(value);
     q.Open();
     return q.IsEmpty() ? 0 : Field_Int(q, field);
 }
@@ -293,28 +307,27 @@ int Calc_Item_Price_For_Ticket(int walkin_branch, int customer, int site, int& c
 {
     int resolved = 0;
     if (contract > 0) {
-        TDRXQVQuery q;
-        q.SQL.Add(u"select CTR_NUMBER from ZU_CONTRACTS where "_s);
-        q.SQL.Add(u"CTR_NUMBER = :CTR_NUMBER"_s);
+        TDRXQVQuery& q = pool.Statement(Contract_Statement, u"select CTR_NUMBER from ZU_CONTRACTS where "
+                                                            "CTR_NUMBER = :CTR_NUMBER"_s);
         q.ParamByName(u"CTR_NUMBER"_s).SetAsInteger(contract);
         q.Open();
         if (!q.IsEmpty()) resolved = contract;
     }
     if (resolved == 0) {
         if (site > 0)
-            resolved = First_Int({u"select * from ZU_SITES where "_s,
-                                  u"SITE_ACC_BRANCH = "_s + Num(walkin_branch) + u" and "_s,
-                                  u"SITE_ACCOUNT_NO = "_s + Num(customer) + u" and "_s,
-                                  u"SITE_NUMBER = "_s + Num(site)},
-                                 u"SITE_CONTRACT"_s);
+            resolved = First_Int(pool, Site_Statement,
+                                 u"select SITE_CONTRACT from ZU_SITES where SITE_ACC_BRANCH = :K1 and "
+                                 "SITE_ACCOUNT_NO = :K2 and SITE_NUMBER = :K3"_s,
+                                 u"SITE_CONTRACT"_s, {walkin_branch, customer, site});
         if (resolved == 0) {
             if (walkin_branch == 0)
-                resolved = First_Int({u"select * from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = "_s + Num(customer)},
-                                     u"BA_CONTRACT_NUMBER"_s);
+                resolved = First_Int(pool, Account_Statement,
+                                     u"select BA_CONTRACT_NUMBER from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = :K1"_s,
+                                     u"BA_CONTRACT_NUMBER"_s, {customer});
             else
-                resolved = First_Int({u"select B_P_WALK_IN_PRICE_LIST from ZU_BR_PL where B_P_NUM ="_s +
-                                      Num(calc_plant)},
-                                     u"B_P_WALK_IN_PRICE_LIST"_s);
+                resolved = First_Int(pool, Walk_In_Statement,
+                                     u"select B_P_WALK_IN_PRICE_LIST from ZU_BR_PL where B_P_NUM = :K1"_s,
+                                     u"B_P_WALK_IN_PRICE_LIST"_s, {calc_plant});
         }
         contract = resolved;
     }

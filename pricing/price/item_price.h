@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -19,15 +20,34 @@ void Init_Round_Item_Price();
 template <typename TModule>
 class TContract_Pool {
 public:
-    explicit TContract_Pool(int slot_count = 10)
-    {
-        for (int i = 0; i < slot_count; ++i) modules_.push_back(std::make_unique<TModule>());
-    }
+    explicit TContract_Pool(int slot_count = 10) : modules_(static_cast<size_t>(slot_count)) {}
     int Count() const { return static_cast<int>(modules_.size()); }
-    TModule& operator[](int slot) const { return *modules_.at(static_cast<size_t>(slot - 1)); }
+    // A slot's module is made on its first use: most runs load one or two contracts.
+    TModule& operator[](int slot) const
+    {
+        std::unique_ptr<TModule>& m = modules_.at(static_cast<size_t>(slot - 1));
+        if (!m) m = std::make_unique<TModule>();
+        return *m;
+    }
+    // The slot's module, null while it is unused (then as a new module: no contract, oldest).
+    const TModule* Made(int slot) const { return modules_.at(static_cast<size_t>(slot - 1)).get(); }
+
+    // A statement the price routines run on every look-up (which: 0..Statement_Count - 1), made
+    // with its text on first use and kept while the pool lives: a run builds each one once.
+    static constexpr size_t Statement_Count = 5;
+    TDRXQVQuery& Statement(size_t which, const QString& text) const
+    {
+        std::unique_ptr<TDRXQVQuery>& q = statements_.at(which);
+        if (!q) {
+            q = std::make_unique<TDRXQVQuery>();
+            q->SQL.SetText(text);
+        }
+        return *q;
+    }
 
 private:
-    std::vector<std::unique_ptr<TModule>> modules_;
+    mutable std::vector<std::unique_ptr<TModule>> modules_;
+    mutable std::array<std::unique_ptr<TDRXQVQuery>, Statement_Count> statements_;
 };
 using Contract_array = TContract_Pool<TDm_Contracts>;
 using Trn_Contract_array = TContract_Pool<TDm_trn_Contracts>;

@@ -22,10 +22,12 @@ void Open_All(TDRXQVQuery& q, const QString& sql)
 QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field)
 {
     QHash<QString, int> rows;
+    rows.reserve(q.RecordCount());
+    const TField& key_field = q.FieldByName(field);
     for (q.First(); !q.Eof(); q.Next()) {
         // No key equals a null, as in SQL.
-        if (q.FieldByName(field).IsNull()) continue;
-        const QString key = Text_Key(q.FieldByName(field).AsString());
+        if (key_field.IsNull()) continue;
+        const QString key = Text_Key(key_field.AsString());
         if (!rows.contains(key)) rows.insert(key, q.RecNo());
     }
     return rows;

@@ -17,6 +17,8 @@
 
 #include <QHash>
 
+#include <array>
+#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -32,17 +34,18 @@ TDRXCustomConnection& Main_Connection()
     return *Main_Db_Object;
 }
 
-// A table the run finds rows of by a text key (without regard to case and trailing blanks):
-// one row by its key per look-up, or, once read whole, in memory.
+// The columns a table's rows are read with (the key first) by a text key (without regard to
+// case and trailing blanks): one row by its key per look-up, or, once read whole, in memory.
 class TKeyed_Table {
 public:
-    TKeyed_Table(const QString& table, const QString& key_field) : table_(table), key_field_(key_field)
+    TKeyed_Table(const QString& table, const QString& key_field, const QString& other_fields)
+        : columns_(u"select "_s + key_field + u", "_s + other_fields + u" from "_s + table), key_field_(key_field)
     {
-        one_.SQL.SetText(u"select * from "_s + table + u" where "_s + key_field + u" = :KEY"_s);
+        one_.SQL.SetText(columns_ + u" where "_s + key_field + u" = :KEY"_s);
     }
     void Read_Whole()
     {
-        Open_All(all_, u" select * from "_s + table_ + u' ');
+        Open_All(all_, columns_);
         rows_ = Index_Rows(all_, key_field_);
         in_memory_ = true;
     }
@@ -61,7 +64,7 @@ public:
     }
 
 private:
-    QString table_;
+    QString columns_;
     QString key_field_;
     TDRXQVQuery one_;
     TDRXQVQuery all_;
@@ -89,7 +92,8 @@ QString Docket_Update_Text(bool invoiced, bool recalc_costs)
 struct TSupp_Run {
     TSupp_Run(bool costs, bool transport) : Recalc_Costs(costs), Recalc_Transport(transport)
     {
-        Lines.SQL.SetText(u"select * from ZU_SUPP_DOCK_LINES where SPDL_BRANCH = :BRANCH and SPDL_DOCKET_NO = :DOCKET"_s);
+        Lines.SQL.SetText(u"select SPDL_LINE_NO, SPDL_ITEM_CODE, SPDL_QNT, SPDL_COST, SPDL_INV_BRANCH from ZU_SUPP_DOCK_LINES "
+                          "where SPDL_BRANCH = :BRANCH and SPDL_DOCKET_NO = :DOCKET"_s);
         Line_Update.SQL.SetText(u"update ZU_SUPP_DOCK_LINES set  SPDL_COST = :SPDL_COST , SPDL_INV_BRANCH = "
                                 ":SPDL_INV_BRANCH , SPDL_INV_NUMBER = :SPDL_INV_NUMBER where SPDL_BRANCH = :SPDL_BRANCH "
                                 "and SPDL_DOCKET_NO = :SPDL_DOCKET_NO and SPDL_LINE_NO = :SPDL_LINE_NO"_s);
@@ -102,9 +106,16 @@ struct TSupp_Run {
     const bool Recalc_Transport;
     Contract_array Contracts;
     Trn_Contract_array Trn_Contracts;
-    QHash<int, int> Companies;  // B_P_NUM -> B_P_COMPANY_CODE
-    TKeyed_Table Trucks{u"ZU_TRUCKS"_s, u"TRU_NO"_s};
-    TKeyed_Table Items{u"ZU_ITEMS"_s, u"ITEM_CODE"_s};
+    QHash<int, int> Companies;            // B_P_NUM -> B_P_COMPANY_CODE
+    QHash<int, int> Transport_Contracts;  // CTR_NUMBER -> CTR_TRANS_CONT, as looked up in this run
+    // The site distances looked up in this run, by plant, supplier and site.
+    struct TDistance {
+        int Result = 0;
+        int Carrier = 0;
+    };
+    std::map<std::array<int, 3>, TDistance> Distances;
+    TKeyed_Table Trucks{u"ZU_TRUCKS"_s, u"TRU_NO"_s, u"TRU_OWNER, TRU_TYPE, TRU_TRANS_CONT"_s};
+    TKeyed_Table Items{u"ZU_ITEMS"_s, u"ITEM_CODE"_s, u"ITM_TRNS_GRP_T"_s};
     TSup_Cus_Rows Accounts;
     TDRXQVQuery Lines;
     TDRXQVQuery Line_Update;
@@ -135,7 +146,7 @@ struct TSupp_Docket {
 void Read_All_Plants(TSupp_Run& run)
 {
     TDRXQVQuery plants;
-    Open_All(plants, u" select * from ZU_BR_PL "_s);
+    Open_All(plants, u" select B_P_NUM, B_P_COMPANY_CODE from ZU_BR_PL "_s);
     for (plants.First(); !plants.Eof(); plants.Next()) {
         const int plant = Field_Int(plants, u"B_P_NUM"_s);
         if (!run.Companies.contains(plant)) run.Companies.insert(plant, Field_Int(plants, u"B_P_COMPANY_CODE"_s));
@@ -229,15 +240,27 @@ double Transport_Cost(TSupp_Run& run, const TSupp_Docket& d, const TDRXQVQuery& 
         contract = transporter.Ba_Contract;
         trans_contract = d.Truck_Trans_Cont;
         if (trans_contract == 0) {
-            run.Contract.ParamByName(u"CTR_NUMBER"_s).SetAsInteger(contract);
-            run.Contract.Open();
-            trans_contract = run.Contract.IsEmpty() ? 0 : Field_Int(run.Contract, u"CTR_TRANS_CONT"_s);
+            auto known = run.Transport_Contracts.constFind(contract);
+            if (known == run.Transport_Contracts.constEnd()) {
+                run.Contract.ParamByName(u"CTR_NUMBER"_s).SetAsInteger(contract);
+                run.Contract.Open();
+                known = run.Transport_Contracts.insert(
+                    contract, run.Contract.IsEmpty() ? 0 : Field_Int(run.Contract, u"CTR_TRANS_CONT"_s));
+            }
+            trans_contract = known.value();
         }
     }
     if (trans_contract <= 0) return stored;
-    int cust_dist = 0, carrier_dist = 0, actual_dist = 0, trip_minutes = 0;
-    if (Shd_Site_Distance(d.Plant, 0, d.Account, d.Site, 0, cust_dist, carrier_dist, actual_dist, trip_minutes) > 0)
-        return stored;
+    const std::array<int, 3> site{d.Plant, d.Account, d.Site};
+    auto known = run.Distances.find(site);
+    if (known == run.Distances.end()) {
+        int cust_dist = 0, carrier_dist = 0, actual_dist = 0, trip_minutes = 0;
+        const int found =
+            Shd_Site_Distance(d.Plant, 0, d.Account, d.Site, 0, cust_dist, carrier_dist, actual_dist, trip_minutes);
+        known = run.Distances.emplace(site, TSupp_Run::TDistance{found, carrier_dist}).first;
+    }
+    if (known->second.Result > 0) return stored;
+    const int carrier_dist = known->second.Carrier;
     // Working copies: what the calculation changes is not stored.
     double qnt = Field_Float(row, u"SPD_RM_QNT"_s);
     int group = d.Trans_Group;

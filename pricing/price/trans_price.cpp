@@ -33,12 +33,16 @@ TTrans_Line Read_Line(const TDRXQVQuery& lines)
     TTrans_Line l;
     l.Min_Qnt = lines.FieldByName(u"TRCL_MIN_QNT"_s).AsInteger();
     l.Partial_Cost = lines.FieldByName(u"TRCL_PARTIAL_TRAN_COST"_s).AsFloat();
-    const QString bands[4] = {u"BASE"_s, u"RNG1"_s, u"RNG2"_s, u"RNG3"_s};
+    // TRCL_<band>_COST_D, _U, _F of the bands BASE, RNG1..RNG3.
+    static const QString names[4][3] = {
+        {u"TRCL_BASE_COST_D"_s, u"TRCL_BASE_COST_U"_s, u"TRCL_BASE_COST_F"_s},
+        {u"TRCL_RNG1_COST_D"_s, u"TRCL_RNG1_COST_U"_s, u"TRCL_RNG1_COST_F"_s},
+        {u"TRCL_RNG2_COST_D"_s, u"TRCL_RNG2_COST_U"_s, u"TRCL_RNG2_COST_F"_s},
+        {u"TRCL_RNG3_COST_D"_s, u"TRCL_RNG3_COST_U"_s, u"TRCL_RNG3_COST_F"_s}};
     for (int i = 0; i < 4; ++i) {
-        const QString prefix = u"TRCL_"_s + bands[i] + u"_COST_"_s;
-        l.D[i] = lines.FieldByName(prefix + u'D').AsFloat();
-        l.U[i] = lines.FieldByName(prefix + u'U').AsFloat();
-        l.F[i] = lines.FieldByName(prefix + u'F').AsFloat();
+        l.D[i] = lines.FieldByName(names[i][0]).AsFloat();
+        l.U[i] = lines.FieldByName(names[i][1]).AsFloat();
+        l.F[i] = lines.FieldByName(names[i][2]).AsFloat();
     }
     l.Wait_Base = lines.FieldByName(u"TRCL_WAIT_BASE"_s).AsInteger();
     l.Wait_Unit = lines.FieldByName(u"TRCL_WAIT_UNIT"_s).AsInteger();

@@ -294,6 +294,9 @@ const TFind_Case Find_Cases[] = {
      .expected = 10,
      .found = {0, "12??5"}},
     {.name = "only question marks", .lines = {{0, "?????"}}, .plant = 5, .item = "12345", .expected = 99},
+    {.name = "trailing blanks of the line", .lines = {{5, "X  "}}, .plant = 5, .item = "X", .expected = 0, .found = {5, "X  "}},
+    {.name = "trailing blanks of the item", .lines = {{0, "X"}}, .plant = 5, .item = "X  ", .expected = 2, .found = {0, "X"}},
+    {.name = "case counts", .lines = {{5, "x"}, {0, "X"}}, .plant = 5, .item = "X", .expected = 2, .found = {0, "X"}},
 };
 
 TEST_F(DmContracts, FindsTheLineForItemAndPlant)
@@ -312,6 +315,27 @@ TEST_F(DmContracts, FindsTheLineForItemAndPlant)
             EXPECT_EQ(dm.Price_List.FieldByName(u"PRC_ITEM"_s).AsString(), QString::fromLatin1(c.found.item));
         }
     }
+}
+
+// One module searches the lines of the contract it holds now, also after another one was
+// searched and the cursor moved.
+TEST_F(DmContracts, SearchesTheLinesOfTheContractLoadedNow)
+{
+    Add_Contract(1);
+    Add_Line(1, 1, 100, 5, u"A"_s);
+    Add_Line(1, 1, 100, 0, u"B"_s);
+    Add_Contract(2);
+    Add_Line(2, 1, 100, 5, u"B"_s);
+    TDm_Contracts dm;
+    EXPECT_EQ(Find(dm, 1, 5, u"B"_s), 2);
+    dm.Price_List.Last();
+    EXPECT_EQ(Find(dm, 1, 5, u"A"_s), 0);
+    EXPECT_EQ(dm.Price_List.FieldByName(u"PRC_ITEM"_s).AsString(), u"A"_s);
+    EXPECT_EQ(Find(dm, 2, 5, u"B"_s), 0);
+    EXPECT_EQ(dm.Price_List.FieldByName(u"PRC_NUMBER"_s).AsInteger(), 2);
+    EXPECT_EQ(Find(dm, 2, 5, u"A"_s), 99);
+    EXPECT_EQ(Find(dm, 1, 5, u"A"_s), 0);
+    EXPECT_EQ(dm.Price_List.FieldByName(u"PRC_NUMBER"_s).AsInteger(), 1);
 }
 
 // The contract of a site, else of the customer (never for a walk-in customer).

@@ -341,6 +341,27 @@ TEST(TrnContractSlot, TheSlotHoldingTheContractElseAnEmptyOne)
     EXPECT_EQ(Find_Trn_Contract_Slot(pool, 42), 6);
 }
 
+// A slot not used yet counts as a new module (no contract, the oldest); choosing a slot makes
+// only the module chosen.
+TEST(ContractSlot, UnusedSlotsCountAsNewModules)
+{
+    Contract_array pool;
+    EXPECT_EQ(Find_Contract_Slot(pool, 0), pool.Count());
+    EXPECT_EQ(Find_Contract_Slot(pool, 40), 1);
+    pool[4].Contract_No = 40;
+    EXPECT_EQ(Find_Contract_Slot(pool, 40), 4);
+    EXPECT_EQ(Find_Contract_Slot(pool, 41), 1);
+    for (int i = 1; i <= pool.Count(); ++i) EXPECT_EQ(pool.Made(i) != nullptr, i == 4) << i;
+
+    Contract_array three(3);
+    three[1].Contract_No = 50;
+    three[2].Contract_No = 51;
+    three[2].Hit_Counter = 999999999;
+    EXPECT_EQ(Find_Contract_Slot(three, 52), 3);
+    three[3].Contract_No = 52;
+    EXPECT_EQ(Find_Contract_Slot(three, 53), 2);
+}
+
 TEST(RoundItemPrice, ReadFromTheIniDefaultOn)
 {
     struct TCase {
