@@ -1,5 +1,6 @@
 #include "batch_card.h"
 
+#include "foundation/db/db_error.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
@@ -7,6 +8,8 @@
 #include "foundation/util/drx_error.h"
 
 #include <QStringList>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +19,30 @@ TDRXCustomConnection& Main_Connection()
 {
     if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
     return *Main_Db_Object;
+}
+
+// Whether the save's transaction is still open. The engine ends it on some errors (a full disk,
+// a trigger's rollback): the rows that followed would be stored one by one beside the card's
+// earlier rows.
+bool Transaction_Open(TDRXCustomConnection& conn)
+{
+    if (sqlite3* h = conn.Sqlite_Native_Handle()) return sqlite3_get_autocommit(h) == 0;
+    TDRXQVQuery q;
+    q.Name = u"Save_batch_card"_s;
+    if (conn.Product() == TDb_Product::Sql_Server) {
+        q.SQL.SetText(u"select @@TRANCOUNT"_s);
+        q.Open();
+        return q.Fields(0).AsInteger() > 0;
+    }
+    // SQLite through ODBC: BEGIN is refused inside a transaction. When it is taken, the save's
+    // rollback ends it, as the driver expects a transaction to end.
+    q.SQL.SetText(u"BEGIN"_s);
+    try {
+        q.ExecSQL();
+    } catch (const EDb_Error&) {
+        return true;
+    }
+    return false;
 }
 
 QString Pass_Column(int p)
@@ -149,7 +176,8 @@ TCard_Row Item_Row(const TBatch_card_item& it, bool per_cube, double prod_qnt)
 
 int TBatch_card::Save_batch_card(bool With_RM0, bool Per_Cube)
 {
-    TScoped_Transaction tx(Main_Connection());
+    TDRXCustomConnection& conn = Main_Connection();
+    TScoped_Transaction tx(conn);
     TDRXQVQuery del;
     del.Name = u"Save_batch_card"_s;
     del.SQL.SetText(u"delete from ZU_TEMP_MIX_COMP where MCT_PLANT_NO = :MCT_PLANT_NO and MCT_DATETIME = :MCT_DATETIME "
@@ -175,10 +203,12 @@ int TBatch_card::Save_batch_card(bool With_RM0, bool Per_Cube)
             const TBatch_card_item& it = *Card_List->Object(i);
             cost_sum += it.COST;
             Bind_Row(ins, *this, Item_Row(it, Per_Cube, Prod_qnt));
-            // A material that cannot be stored is reported; the others are still stored.
+            // A material that cannot be stored is reported; the others are still stored, unless
+            // the error ended the transaction.
             try {
                 ins.ExecSQL();
             } catch (const std::exception& e) {
+                if (!Transaction_Open(conn)) throw;
                 Write_Grnt_Log(u"Save_batch_card: card of plant %1, load# %2, book %3, customer %4, site %5, item %6, "
                                "mix plant %7, batch unit %8: raw material %9 not stored: "_s.arg(Plant_no)
                                        .arg(Date_time)

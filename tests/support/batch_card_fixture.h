@@ -297,6 +297,19 @@ inline void Fill_Version_2(TBatch_card& card)
         Add_Card_Item(card, v);
 }
 
+// The card of an item: book 7, plant 1, stamp 734501, 8 units at 2024-03-01 09:00.
+inline std::unique_ptr<TBatch_card> New_Batch_Card(const QString& item = u"30MPA"_s)
+{
+    auto card = std::make_unique<TBatch_card>();
+    card->Item_Code = item;
+    card->Batch_book = Card_Book;
+    card->Plant_no = Card_Plant;
+    card->Date_time = Card_Stamp;
+    card->Prod_qnt = Card_Qnt;
+    card->Calc_datetime = Card_Day;
+    return card;
+}
+
 class TBatch_Card_Fixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -310,18 +323,7 @@ protected:
         Reset_Code_Table_Caches();
     }
 
-    // The card of 30MPA: book 7, plant 1, stamp 734501, 8 units at 2024-03-01 09:00.
-    static std::unique_ptr<TBatch_card> New_Card(const QString& item = u"30MPA"_s)
-    {
-        auto card = std::make_unique<TBatch_card>();
-        card->Item_Code = item;
-        card->Batch_book = Card_Book;
-        card->Plant_no = Card_Plant;
-        card->Date_time = Card_Stamp;
-        card->Prod_qnt = Card_Qnt;
-        card->Calc_datetime = Card_Day;
-        return card;
-    }
+    static std::unique_ptr<TBatch_card> New_Card(const QString& item = u"30MPA"_s) { return New_Batch_Card(item); }
 
     // Sets GENERAL/LOG_CALC_MIX (the INI keeps the database lines).
     void Log_Calc_Mix() const

@@ -454,13 +454,7 @@ TEST_P(BatchCardRecipePaths, TheBoundDateAndItemCodeFindTheActiveVersionAndTheTe
     TDb_Env env(GetParam());
     Load_Batch_World(env);
     Add_Test_Result(env, {.rm = 40, .date = Card_Day - 1, .density = 2.6, .pass = {88}});
-    auto card = std::make_unique<TBatch_card>();
-    card->Item_Code = u"30MPA"_s;
-    card->Batch_book = Card_Book;
-    card->Plant_no = Card_Plant;
-    card->Date_time = Card_Stamp;
-    card->Prod_qnt = Card_Qnt;
-    card->Calc_datetime = Card_Day;
+    auto card = New_Batch_Card();
     card->SilentMode = true;
     ASSERT_EQ(card->Calc_qnt(), 0);
     EXPECT_EQ(card->C_Ver, 2);

@@ -44,11 +44,12 @@ protected:
         return Sql_Value(u"select "_s + column + u" from ZU_TEMP_MIX_COMP where MCT_DATETIME = 734501 and MCT_RM_CODE = "_s
                          + QString::number(rm));
     }
-    // Makes inserts of one raw material fail.
-    void Refuse_Insert_Of(int rm) const
+    // Makes inserts of one raw material fail: "abort" fails the statement, "rollback" also
+    // ends the transaction (as the engine does on a full disk).
+    void Refuse_Insert_Of(int rm, const QString& raise = u"abort"_s) const
     {
         env.Exec_Raw(u"create trigger REFUSE before insert on ZU_TEMP_MIX_COMP when new.MCT_RM_CODE = %1 "
-                     "begin select raise(abort, 'refused by the test'); end"_s.arg(rm));
+                     "begin select raise(%2, 'refused by the test'); end"_s.arg(rm).arg(raise));
     }
 };
 
@@ -160,24 +161,38 @@ TEST_F(BatchCardStore, AnItemThatCannotBeStoredIsReportedAndTheOthersAreStored)
     EXPECT_TRUE(errors[0].endsWith(u"Code : 2011"_s)) << errors.join(u"\n"_s).toStdString();
 }
 
-TEST_F(BatchCardStore, AFailingHeaderRowKeepsTheEarlierRowsAndReachesTheCaller)
+TEST_F(BatchCardStore, AFailingHeaderRowOrAnEndedTransactionKeepsTheEarlierRowsAndReachesTheCaller)
 {
-    auto card = New_Card();
-    Fill_Version_2(*card);
-    card->Save_batch_card(false, false);
-    const QStringList earlier = Dump();
-
-    Refuse_Insert_Of(0);
-    card->Card_List->Object(0)->Total_qnt = 9999;
-    try {
+    struct TCase {
+        const char* name;
+        int rm;
+        QString raise;
+    };
+    const TCase cases[] = {
+        {.name = "the header row", .rm = 0, .raise = u"abort"_s},
+        // The engine has undone the delete and the rows before: the rows after must not follow.
+        {.name = "an item row that ends the transaction", .rm = 40, .raise = u"rollback"_s},
+    };
+    for (const TCase& c : cases) {
+        env.Exec_Raw(u"drop trigger if exists REFUSE; delete from ZU_TEMP_MIX_COMP"_s);
+        auto card = New_Card();
+        Fill_Version_2(*card);
         card->Save_batch_card(true, false);
-        ADD_FAILURE() << "no error";
-    } catch (const EDb_Error& e) {
-        EXPECT_EQ(e.Query_Name(), u"Save_batch_card"_s);
-        EXPECT_TRUE(e.Sql().contains(u"insert into ZU_TEMP_MIX_COMP"_s)) << e.Sql().toStdString();
-        EXPECT_TRUE(e.Message().contains(u"refused by the test"_s)) << e.Message().toStdString();
+        const QStringList earlier = Dump();
+
+        Refuse_Insert_Of(c.rm, c.raise);
+        card->Card_List->Object(0)->Total_qnt = 9999;
+        try {
+            card->Save_batch_card(true, false);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const EDb_Error& e) {
+            EXPECT_EQ(e.Query_Name(), u"Save_batch_card"_s) << c.name;
+            EXPECT_TRUE(e.Sql().contains(u"insert into ZU_TEMP_MIX_COMP"_s)) << c.name << e.Sql().toStdString();
+            EXPECT_TRUE(e.Message().contains(u"refused by the test"_s)) << c.name << e.Message().toStdString();
+        }
+        EXPECT_EQ(Dump(), earlier) << c.name;
+        EXPECT_NO_THROW(card->close(false)) << c.name;
     }
-    EXPECT_EQ(Dump(), earlier);
 }
 
 TEST_F(BatchCardStore, SavingReplacesOnlyTheRowsOfItsOwnKey)
@@ -239,12 +254,7 @@ TEST_P(BatchCardStorePaths, SaveReplacesTheRowsAndSkipsARefusedItem)
     TDb_Env env(GetParam());
     env.Exec_Raw(u"create trigger REFUSE before insert on ZU_TEMP_MIX_COMP when new.MCT_RM_CODE = 40 "
                  "begin select raise(abort, 'refused by the test'); end"_s);
-    auto card = std::make_unique<TBatch_card>();
-    card->Item_Code = u"30'MPA"_s;
-    card->Plant_no = Card_Plant;
-    card->Date_time = Card_Stamp;
-    card->Batch_book = Card_Book;
-    card->Prod_qnt = Card_Qnt;
+    auto card = New_Batch_Card(u"30'MPA"_s);
     Fill_Version_2(*card);
     card->Save_batch_card(true, true);
     card->Save_batch_card(true, true);
@@ -257,3 +267,24 @@ TEST_P(BatchCardStorePaths, SaveReplacesTheRowsAndSkipsARefusedItem)
 
 INSTANTIATE_TEST_SUITE_P(Paths, BatchCardStorePaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+// Both paths: an item row whose error ends the transaction ends the save; the earlier rows stay.
+TEST_P(BatchCardStorePaths, AnErrorThatEndsTheTransactionKeepsTheEarlierRows)
+{
+    TDb_Env env(GetParam());
+    auto card = New_Batch_Card();
+    Fill_Version_2(*card);
+    card->Save_batch_card(true, false);
+    env.Exec_Raw(u"create trigger REFUSE before insert on ZU_TEMP_MIX_COMP when new.MCT_RM_CODE = 40 "
+                 "begin select raise(rollback, 'refused by the test'); end"_s);
+    card->Card_List->Object(0)->Total_qnt = 9999;
+    EXPECT_THROW(card->Save_batch_card(true, false), EDb_Error);
+    EXPECT_EQ(Sql_Value(u"select group_concat(MCT_RM_CODE || ':' || MCT_REAL_QNT, ' ') from "
+                        "(select * from ZU_TEMP_MIX_COMP order by rowid)"_s)
+                  .toString(),
+              u"10:2400.0 20:800.0 30:1440.0 40:6400.0 50:8000.0 60:32.0 0:0.0"_s);
+    // The connection takes the next save.
+    env.Exec_Raw(u"drop trigger REFUSE"_s);
+    card->Save_batch_card(true, false);
+    EXPECT_EQ(Sql_Value(u"select MCT_REAL_QNT from ZU_TEMP_MIX_COMP where MCT_RM_CODE = 10"_s).toDouble(), 9999);
+}
