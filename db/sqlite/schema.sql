@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 18;
+PRAGMA user_version = 19;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -1041,6 +1041,32 @@ CREATE TABLE IF NOT EXISTS ZU_BBK_MIX_COMP (
 );
 CREATE INDEX IF NOT EXISTS ZU_BBK_MIX_COMP_VER ON ZU_BBK_MIX_COMP (BBC_BOOK_NO, BBC_CUST_CODE, BBC_SITE_NUMBER,
     BBC_ITEM_CODE, BBC_PLANT, BBC_BATCH_UNIT, BBC_VER_NO);
+
+-- Modification books: MBK_OPER_TYPE "F" addresses raw materials by code, any other value
+-- modification groups. A version is active from its MDT_ACTIVE_DATE on; its operations change
+-- the items whose code matches MDO_ITEM_MASK ("?" any one character).
+CREATE TABLE IF NOT EXISTS ZU_MODIF_BOOKS (
+    MBK_NO INTEGER NOT NULL PRIMARY KEY,
+    MBK_OPER_TYPE CHAR(1) COLLATE NOCASE
+);
+CREATE TABLE IF NOT EXISTS ZU_MODIF_TICKETS (
+    MDT_NO INTEGER NOT NULL,
+    MDT_VER INTEGER NOT NULL,
+    MDT_ACTIVE_DATE DATETIME,
+    PRIMARY KEY (MDT_NO, MDT_VER)
+);
+CREATE TABLE IF NOT EXISTS ZU_MODIF_OPERATIONS (
+    MDO_NO INTEGER NOT NULL,
+    MDO_VER INTEGER NOT NULL,
+    MDO_ITEM_MASK CHAR(20) COLLATE NOCASE NOT NULL,
+    MDO_RAW_MAT_GRP INTEGER NOT NULL,
+    MDO_MODIF REAL,
+    MDO_MODIF_TYPE CHAR(1) COLLATE NOCASE,
+    MDO_SET_OFF_RMG INTEGER,
+    MDO_SET_OFF_RATIO_MUL INTEGER,
+    MDO_SET_OFF_RATIO_DIV INTEGER,
+    PRIMARY KEY (MDO_NO, MDO_VER, MDO_ITEM_MASK, MDO_RAW_MAT_GRP)
+);
 
 -- Batch books of the plants by period.
 CREATE TABLE IF NOT EXISTS ZU_PLANT_BOOKS (

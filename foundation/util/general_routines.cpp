@@ -255,6 +255,14 @@ double Calc_Unit_Ratio(int from_unit, int to_unit, int64_t& numerator, int64_t& 
     return double(m1) / d1 / m2 * d2;
 }
 
+bool Match_Mask(const QString& mask, const QString& text)
+{
+    if (mask.size() > text.size()) return false;
+    for (int i = 0; i < mask.size(); ++i)
+        if (mask[i] != u'?' && mask[i] != text[i]) return false;
+    return true;
+}
+
 QString Find_Ready_File(const QString& folder, const QString& mask)
 {
     return Find_Ready_Files(folder, mask).join(',');

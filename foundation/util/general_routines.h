@@ -70,6 +70,10 @@ QString Format_Time_Digits(const QString& format, TDateTime time);
 // same unit or a ratio that cannot be read; 1.0 for a zero numerator or denominator.
 double Calc_Unit_Ratio(int from_unit, int to_unit, int64_t& numerator, int64_t& denominator);
 
+// True when every mask character is "?" or equals the text's at its position; the mask may
+// be shorter than the text, never longer.
+bool Match_Mask(const QString& mask, const QString& text);
+
 // The names of the folder's entries that are ready to be processed, joined by ",": names
 // longer than 4 characters, modified before now less 0.00002 day, that are not a file still
 // being written (Is_Partial_File_Name). With a mask ("*" and "?", without regard to case;

@@ -64,10 +64,3 @@ void TBatch_card::log_mix(const QString& msg_prm) const
                   category);
     }
 }
-
-// The books of a mix are applied once the modification books are built; until then no book
-// is found and the card stays as it is.
-int TBatch_card::Modify_book(int, double, bool, bool)
-{
-    return 99;
-}

@@ -1,4 +1,5 @@
 #include "batch_card.h"
+#include "batch_card_raw_mat.h"
 
 #include "foundation/db/query.h"
 #include "foundation/log/log_files.h"
@@ -94,7 +95,8 @@ void Bind_Mix_Key(TDRXQVQuery& q, const TBatch_card& card, const QString& item_c
     q.ParamByName(u"BATCH_UNIT"_s).SetAsInteger(card.Mix_Batch_Unit);
 }
 
-// The material attributes of a new item from its ZU_RAW_MAT row (the current row of raw_mats).
+}  // namespace
+
 void Fill_Raw_Mat(TBatch_card_item& item, const TDRXQVQuery& raw_mats)
 {
     item.Raw_Mat_desc = raw_mats.FieldByName(u"RM_DESCRIPTION"_s).AsString();
@@ -110,7 +112,6 @@ void Fill_Raw_Mat(TBatch_card_item& item, const TDRXQVQuery& raw_mats)
     bool volume = false;
     Get_Bool_Fld(Tbl_Units_Of_Measure, usage, u"IS_VOLUME_UNIT"_s, volume);
     item.RM_Is_Volumetric = volume;
-    item.RM_TYPE = Raw_Mat_Type(Field_Int(raw_mats, u"RM_GROUP"_s));
     item.Rm_Relativity_Group = Field_Int(raw_mats, u"RM_RELATIVE_GRP"_s);
     item.Rm_Replace = Field_Int(raw_mats, u"RM_REPLACE"_s);
     item.Rm_Modif_grp = Field_Int(raw_mats, u"RM_MODIF_GRP"_s);
@@ -120,6 +121,8 @@ void Fill_Raw_Mat(TBatch_card_item& item, const TDRXQVQuery& raw_mats)
         item.factor_div = Field_Int(raw_mats, u"RM_RELATIVE_D"_s);
     }
 }
+
+namespace {
 
 // The grading list without a freed item.
 void Drop_Grading_Entry(TBatch_card_item_refs* refs, const TBatch_card_item* item)
@@ -277,7 +280,10 @@ int TBatch_card::Load_Mix_From_Book(const QString& item_code)
         item->Bu_Silo_num = 0;
         item->Bu_Silo_percent = 100;
         item->Mdo_modif_Mask = item_code;
-        if (raw_mats->Locate(u"RM_CODE"_s, {code})) Fill_Raw_Mat(*item, *raw_mats);
+        if (raw_mats->Locate(u"RM_CODE"_s, {code})) {
+            Fill_Raw_Mat(*item, *raw_mats);
+            item->RM_TYPE = Raw_Mat_Type(Field_Int(*raw_mats, u"RM_GROUP"_s));
+        }
         if (item->Related_Rm_Grp <= 0) {
             item->Real_qnt = item->Base_Qnt;
             item->Total_qnt = Round_By_Magnitude(item->Real_qnt * Prod_qnt);

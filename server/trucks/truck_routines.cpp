@@ -367,11 +367,3 @@ bool Get_Plant_Mapping(int physical_plant, int company, const QString& item_code
     printer_number = Field_Int(q, u"PLM_PRINTER_NUMBER"_s);
     return true;
 }
-
-bool Match_Mask(const QString& mask, const QString& text)
-{
-    if (mask.size() > text.size()) return false;
-    for (int i = 0; i < mask.size(); ++i)
-        if (mask[i] != u'?' && mask[i] != text[i]) return false;
-    return true;
-}

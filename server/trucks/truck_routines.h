@@ -45,7 +45,3 @@ int Get_Plant_Batch_Book(int plant, TDateTime& at);
 // when the item has no group or the plant no mapping for it (the physical plant is used).
 bool Get_Plant_Mapping(int physical_plant, int company, const QString& item_code, int& printer_number,
                        int& item_group_type, int& logical_plant);
-
-// True when every mask character is "?" or equals the text's at its position; the mask may
-// be shorter than the text, never longer.
-bool Match_Mask(const QString& mask, const QString& text);

@@ -28,6 +28,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace batch_card_fixture {
@@ -336,5 +338,77 @@ protected:
 
     TDb_Env env;
 };
+
+// ---- Modification books and customer 100's mix ----
+// - book 5 ("G"), version 1 from 2024-01-01: items "30?PA", water (group 3) -10 %, set off on
+//   sand and gravel (group 4) at -1/1;
+// - customer 100's mix of 30MPA in book 7: version 1 from 2024-01-01, weighing order 3, grading
+//   spec 11, the general components of version 2 and a row that applies book 5 (BBC_QNT 1).
+
+constexpr int Special_Cust = 100;
+constexpr int Special_Book = 5;
+
+struct TModif_Oper {
+    QString mask{};
+    int grp = 0;            // MDO_RAW_MAT_GRP: a group, or a raw material in a book of type "F"
+    double modif = 0;
+    QString type{};         // "T" a percentage, anything else an amount
+    int set_off = 0;        // MDO_SET_OFF_RMG
+    int mul = 0;
+    int div = 0;
+};
+
+inline void Add_Modif_Book(const TDb_Env& env, int book, const QString& oper_type)
+{
+    env.Exec_Raw(u"insert into ZU_MODIF_BOOKS (MBK_NO, MBK_OPER_TYPE) values (%1, %2)"_s.arg(book).arg(
+        Sql_Text(oper_type)));
+}
+
+inline void Add_Modif_Version(const TDb_Env& env, int book, int version, TDateTime active,
+                              const std::vector<TModif_Oper>& opers)
+{
+    env.Exec_Raw(u"insert into ZU_MODIF_TICKETS (MDT_NO, MDT_VER, MDT_ACTIVE_DATE) values (%1, %2, %3)"_s.arg(book)
+                     .arg(version)
+                     .arg(Sql_Num(active)));
+    for (const TModif_Oper& o : opers)
+        env.Exec_Raw(u"insert into ZU_MODIF_OPERATIONS (MDO_NO, MDO_VER, MDO_ITEM_MASK, MDO_RAW_MAT_GRP, MDO_MODIF, "
+                     "MDO_MODIF_TYPE, MDO_SET_OFF_RMG, MDO_SET_OFF_RATIO_MUL, MDO_SET_OFF_RATIO_DIV) values "
+                     "(%1, %2, %3, %4, %5, %6, %7, %8, %9)"_s.arg(book)
+                         .arg(version)
+                         .arg(Sql_Text(o.mask))
+                         .arg(o.grp)
+                         .arg(Sql_Num(o.modif), Sql_Text(o.type))
+                         .arg(o.set_off)
+                         .arg(o.mul)
+                         .arg(o.div));
+}
+
+// Book 5 and customer 100's mix; book_qnt is the BBC_QNT of the book's row.
+inline void Load_Customer_100_Mix(const TDb_Env& env, double book_qnt = 1)
+{
+    Add_Modif_Book(env, Special_Book, u"G"_s);
+    Add_Modif_Version(env, Special_Book, 1, Encode_Date(2024, 1, 1),
+                      {{.mask = u"30?PA"_s, .grp = 3, .modif = -10, .type = u"T"_s, .set_off = 4, .mul = -1, .div = 1}});
+    Add_Mix(env, {.item = u"30MPA"_s,
+                  .version = 1,
+                  .active = Encode_Date(2024, 1, 1),
+                  .weigh_order = 3,
+                  .components = {{.rm = 0, .qnt = book_qnt, .mod_book = Special_Book}},
+                  .cust = Special_Cust});
+    env.Exec_Raw(u"update ZU_BBK_MIX_TICKETS set BBM_GRD_SPEC = 11 where BBM_CUST_CODE = 100;"
+                 "insert into ZU_BBK_MIX_COMP (BBC_BOOK_NO, BBC_CUST_CODE, BBC_SITE_NUMBER, BBC_ITEM_CODE, BBC_PLANT, "
+                 "BBC_BATCH_UNIT, BBC_VER_NO, BBC_RM_CODE, BBC_QNT, BBC_MAX_DIFF_UP, BBC_MAX_DIFF_DOWN, BBC_MOD_BOOK) "
+                 "select BBC_BOOK_NO, 100, BBC_SITE_NUMBER, BBC_ITEM_CODE, BBC_PLANT, BBC_BATCH_UNIT, 1, BBC_RM_CODE, "
+                 "BBC_QNT, BBC_MAX_DIFF_UP, BBC_MAX_DIFF_DOWN, BBC_MOD_BOOK from ZU_BBK_MIX_COMP "
+                 "where BBC_CUST_CODE = 0 and BBC_ITEM_CODE = '30MPA' and BBC_VER_NO = 2"_s);
+}
+
+// The card's item of the raw material; raises when there is none.
+inline TBatch_card_item& Card_Item(const TBatch_card& card, int rm)
+{
+    TBatch_card_item* it = card.Card_List ? card.Card_List->Find(QString::number(rm)) : nullptr;
+    if (!it) throw std::runtime_error("no item " + std::to_string(rm));
+    return *it;
+}
 
 }  // namespace batch_card_fixture

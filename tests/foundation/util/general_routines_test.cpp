@@ -18,6 +18,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 
 namespace {
 
@@ -264,6 +266,22 @@ TEST(GeneralRoutines, DateAndTimeDigits)
                   QString(c.text))
             << c.format << " " << c.text;
     }
+}
+
+TEST(GeneralRoutines, MatchMask)
+{
+    struct TCase {
+        const char* mask;
+        const char* text;
+        bool want;
+    };
+    const std::vector<TCase> cases = {
+        {.mask = "A?C", .text = "ABCD", .want = true}, {.mask = "A?C", .text = "AB", .want = false},
+        {.mask = "", .text = "XYZ", .want = true},     {.mask = "", .text = "", .want = true},
+        {.mask = "A?C", .text = "AXD", .want = false}, {.mask = "a?c", .text = "ABC", .want = false},
+        {.mask = "???", .text = "123", .want = true},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Match_Mask(c.mask, c.text), c.want) << c.mask << " / " << c.text;
 }
 
 TEST(GeneralRoutines, CalcUnitRatio)

@@ -196,22 +196,6 @@ TEST_F(TruckRoutines, HigherPriorityGivesTheSmallerNumber)
     EXPECT_EQ(Calc_Order_Priority(2, supply), 5608250);
 }
 
-TEST(TruckRoutinesPure, MatchMask)
-{
-    struct TCase {
-        const char* mask;
-        const char* text;
-        bool want;
-    };
-    const std::vector<TCase> cases = {
-        {.mask = "A?C", .text = "ABCD", .want = true}, {.mask = "A?C", .text = "AB", .want = false},
-        {.mask = "", .text = "XYZ", .want = true},     {.mask = "", .text = "", .want = true},
-        {.mask = "A?C", .text = "AXD", .want = false}, {.mask = "a?c", .text = "ABC", .want = false},
-        {.mask = "???", .text = "123", .want = true},
-    };
-    for (const TCase& c : cases) EXPECT_EQ(Match_Mask(c.mask, c.text), c.want) << c.mask << " / " << c.text;
-}
-
 class TruckFree : public TruckRoutines {
 protected:
     // A temporary ticket of dispatcher 1 for the truck: requested at req, its trip as long as
