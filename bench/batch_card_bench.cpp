@@ -6,6 +6,10 @@
 // second and the ratio; the target is at most 2. Every item's mix has two versions (the later one
 // active), and every fifth material is dosed against the binders, so each step of the recipe has
 // work.
+// The card as the screens' totals run it (Calc_qnt, Calc_Cost, Save_batch_card for one unit under
+// stamp 0) for 200 customer mixes, each with a modification book, every material with a source,
+// a general price of two dates and every fourth a plant surcharge: measured the same way against
+// its own statements.
 
 #include "pricing/batchcard/batch_card.h"
 
@@ -34,6 +38,7 @@ constexpr int Base_Items = 20;
 constexpr int Materials = 2000;
 constexpr int Per_Mix = 12;
 constexpr int Book = 7;
+constexpr int Modif_Book = 5;
 const TDateTime Day = 45352;  // 2024-03-01
 
 QByteArray Num(long long v)
@@ -98,6 +103,55 @@ QByteArray Base_Code(int j)
     return "B" + QByteArray::number(j).rightJustified(2, '0');
 }
 
+// Customer i's mix of item i: one version of version 2's 12 materials (a base item would be
+// looked up under the customer too) and the book once.
+// The book lowers the water group by 10 % and sets it off on the aggregates.
+bool Add_Customer_Mixes(sqlite3* db)
+{
+    bool ok = true;
+    for (int i = 1; ok && i <= Items; ++i) {
+        const QByteArray item = Item_Code(i), cust = Num(i);
+        const QByteArray key = Num(Book) + ", " + cust + ", 0, '" + item + "', 0, 0, 1";
+        ok = Exec(db, "insert into ZU_BBK_MIX_TICKETS (BBM_BOOK_NO, BBM_CUST_CODE, BBM_SITE_NUMBER, BBM_ITEM_CODE, "
+                      "BBM_PLANT, BBM_BATCH_UNIT, BBM_VER_NO, BBM_ACTIVE_DATE, BBM_WEIGH_ORDER, BBM_DISCHARGE_TYPE, "
+                      "BBM_BASE_ITEM, BBM_GRD_SPEC) values (" + key + ", " + QByteArray::number(Day - 30, 'f', 6) +
+                      ", 3, 1, '', 0)") &&
+             Exec(db, "insert into ZU_BBK_MIX_COMP (BBC_BOOK_NO, BBC_CUST_CODE, BBC_SITE_NUMBER, BBC_ITEM_CODE, "
+                      "BBC_PLANT, BBC_BATCH_UNIT, BBC_VER_NO, BBC_RM_CODE, BBC_QNT, BBC_MAX_DIFF_UP, "
+                      "BBC_MAX_DIFF_DOWN, BBC_MOD_BOOK) select BBC_BOOK_NO, " + cust + ", BBC_SITE_NUMBER, "
+                      "BBC_ITEM_CODE, BBC_PLANT, BBC_BATCH_UNIT, 1, BBC_RM_CODE, BBC_QNT, BBC_MAX_DIFF_UP, "
+                      "BBC_MAX_DIFF_DOWN, 0 from ZU_BBK_MIX_COMP where BBC_BOOK_NO = " + Num(Book) +
+                      " and BBC_CUST_CODE = 0 and BBC_ITEM_CODE = '" + item + "' and BBC_VER_NO = 2") &&
+             Exec(db, "insert into ZU_BBK_MIX_COMP (BBC_BOOK_NO, BBC_CUST_CODE, BBC_SITE_NUMBER, BBC_ITEM_CODE, "
+                      "BBC_PLANT, BBC_BATCH_UNIT, BBC_VER_NO, BBC_RM_CODE, BBC_QNT, BBC_MAX_DIFF_UP, "
+                      "BBC_MAX_DIFF_DOWN, BBC_MOD_BOOK) values (" + key + ", 0, 1, 0, 0, " + Num(Modif_Book) + ")");
+    }
+    // The book's own rows.
+    if (ok)
+        ok = Exec(db, "insert into ZU_MODIF_BOOKS (MBK_NO, MBK_OPER_TYPE) values (" + Num(Modif_Book) + ", 'G')") &&
+             Exec(db, "insert into ZU_MODIF_TICKETS (MDT_NO, MDT_VER, MDT_ACTIVE_DATE) values (" + Num(Modif_Book) +
+                          ", 1, " + QByteArray::number(Day - 60, 'f', 6) + ")") &&
+             Exec(db, "insert into ZU_MODIF_OPERATIONS (MDO_NO, MDO_VER, MDO_ITEM_MASK, MDO_RAW_MAT_GRP, MDO_MODIF, "
+                      "MDO_MODIF_TYPE, MDO_SET_OFF_RMG, MDO_SET_OFF_RATIO_MUL, MDO_SET_OFF_RATIO_DIV) values (" +
+                      Num(Modif_Book) + ", 1, 'P\?\?\?', 3, -10, 'T', 4, -1, 1)");
+    return ok;
+}
+
+// Every material's source in the book, a general price of two dates (the later one after the
+// day) and a surcharge of plant 1 on every fourth.
+bool Add_Prices(sqlite3* db)
+{
+    const QByteArray n = "with recursive N(I) as (select 1 union all select I + 1 from N where I < " + Num(Materials) +
+                         ") ";
+    return Exec(db, n + "insert into ZU_BBK_RAW_SRC (BBS_BOOK_NO, BBS_RAW_MAT_CODE, BBS_DEFAULT_PRICE, BBS_SUPP_CODE, "
+                        "BBS_PLANT_CODE) select " + Num(Book) + ", I, 5, 1 + I % 3, 1 from N") &&
+           Exec(db, n + "insert into ZU_RAW_PRICE (RMP_SUPP_CODE, RMP_SUPP_PLANT, RMP_RAW_MAT_CODE, RMP_PLANT, "
+                        "RMP_DATE, RMP_PRICE) select 1 + I % 3, 1, I, 0, " + QByteArray::number(Day - 100, 'f', 6) +
+                        ", 10 + I % 50 from N union all select 1 + I % 3, 1, I, 0, " +
+                        QByteArray::number(Day + 10, 'f', 6) + ", 99 from N union all select 1 + I % 3, 1, I, 1, " +
+                        QByteArray::number(Day - 100, 'f', 6) + ", 2 from N where I % 4 = 0");
+}
+
 bool Build_Database(const QString& file)
 {
     QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
@@ -123,7 +177,7 @@ bool Build_Database(const QString& file)
              Add_Ticket(db, item, 1, Day - 60, base) && Add_Components(db, item, 1, i * 37, 151) &&
              Add_Ticket(db, item, 2, Day - 30, base) && Add_Components(db, item, 2, i * 41, 149);
     }
-    ok = ok && Exec(db, "COMMIT");
+    ok = ok && Add_Customer_Mixes(db) && Add_Prices(db) && Exec(db, "COMMIT");
     sqlite3_close(db);
     return ok;
 }
@@ -154,17 +208,65 @@ void BM_Recipes(benchmark::State& state)
 }
 BENCHMARK(BM_Recipes)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-std::vector<TStatement> Run_Statements;
+int Cards_Costed = 0;
+double Cost_Seen = 0;
 
-void BM_Bare_Statements(benchmark::State& state)
+// Customer i's card of item i as the totals run it: one unit under stamp 0.
+void Sequences()
+{
+    Cards_Costed = 0;
+    Cost_Seen = 0;
+    for (int i = 1; i <= Items; ++i) {
+        TBatch_card card;
+        card.Plant_no = 1;
+        card.Item_Code = QString::fromLatin1(Item_Code(i));
+        card.Date_time = 0;
+        card.Batch_book = Book;
+        card.Cust_code = i;
+        card.Mix_Plant = 0;
+        card.Mix_Batch_Unit = 0;
+        card.Calc_datetime = Day;
+        card.Prod_qnt = 1;
+        if (card.Calc_qnt() == 0) {
+            card.Calc_Cost(true);
+            card.Save_batch_card(false, false);
+            ++Cards_Costed;
+            Cost_Seen += card.Total_Cost;
+        }
+        card.close(false);
+    }
+}
+
+void BM_Sequences(benchmark::State& state)
+{
+    for (auto _ : state) Sequences();
+    state.counters["cards"] = Cards_Costed;
+}
+BENCHMARK(BM_Sequences)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+std::vector<TStatement> Run_Statements;
+std::vector<TStatement> Sequence_Statements;
+
+void Bare(benchmark::State& state, const std::vector<TStatement>& statements)
 {
     sqlite3* db = Main_Handle();
     std::map<std::string, sqlite3_stmt*> prepared;
-    for (auto _ : state) Replay_Statements(db, Run_Statements, prepared);
+    for (auto _ : state) Replay_Statements(db, statements, prepared);
     Finalize_Statements(prepared);
-    state.counters["statements"] = double(Run_Statements.size());
+    state.counters["statements"] = double(statements.size());
+}
+
+void BM_Bare_Statements(benchmark::State& state)
+{
+    Bare(state, Run_Statements);
 }
 BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Bare_Sequence_Statements(benchmark::State& state)
+{
+    Bare(state, Sequence_Statements);
+}
+BENCHMARK(BM_Bare_Sequence_Statements)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
@@ -186,7 +288,11 @@ int main(int argc, char** argv)
     Recipes();
     std::printf("%d recipes: %d materials\n", Items, Materials_Seen);
     if (!Unexpected_Error_Lines(dir).isEmpty()) return 1;
+    Sequences();
+    std::printf("%d customer cards costed: %.2f in all\n", Cards_Costed, Cost_Seen);
+    if (Cards_Costed != Items || !Unexpected_Error_Lines(dir).isEmpty()) return 1;
     Run_Statements = Capture_Statements(Recipes);
+    Sequence_Statements = Capture_Statements(Sequences);
     TRatio_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -195,6 +301,11 @@ int main(int argc, char** argv)
         std::printf("batch card recipes of %d items: %.0f ms, %.0f cards/s; bare statements: %.0f ms; "
                     "ratio recipes / bare: %.2f (target <= 2)\n",
                     Items, run, Items * 1000.0 / run, bare, run / bare);
+    const double seq = reporter.times["BM_Sequences"], seq_bare = reporter.times["BM_Bare_Sequence_Statements"];
+    if (seq > 0 && seq_bare > 0)
+        std::printf("costed cards of %d customer mixes: %.0f ms, %.0f cards/s; bare statements: %.0f ms; "
+                    "ratio cards / bare: %.2f (target <= 2)\n",
+                    Items, seq, Items * 1000.0 / seq, seq_bare, seq / seq_bare);
     Main_Db_Object = nullptr;
     return 0;
 }

@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 19;
+PRAGMA user_version = 20;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -1066,6 +1066,77 @@ CREATE TABLE IF NOT EXISTS ZU_MODIF_OPERATIONS (
     MDO_SET_OFF_RATIO_MUL INTEGER,
     MDO_SET_OFF_RATIO_DIV INTEGER,
     PRIMARY KEY (MDO_NO, MDO_VER, MDO_ITEM_MASK, MDO_RAW_MAT_GRP)
+);
+
+-- Batch books and the grade type their gradings use.
+CREATE TABLE IF NOT EXISTS ZU_BATCH_BOOKS (
+    BBK_NO INTEGER NOT NULL PRIMARY KEY,
+    BBK_GRADE_TYPE INTEGER
+);
+
+-- Grading specifications (percent passing each sieve position and its weight) and the
+-- specification of an item in a batch book from a date.
+CREATE TABLE IF NOT EXISTS ZU_GRD_SPEC (
+    GRS_CODE INTEGER NOT NULL PRIMARY KEY,
+    GRS_MAX_G0 REAL,
+    GRS_MAX_G1 REAL,
+    GRS_MAX_G2 REAL,
+    GRS_MAX_G3 REAL,
+    GRS_MAX_G4 REAL,
+    GRS_MAX_G5 REAL,
+    GRS_MAX_G6 REAL,
+    GRS_MAX_G7 REAL,
+    GRS_MAX_G8 REAL,
+    GRS_MAX_G9 REAL,
+    GRS_MAX_G10 REAL,
+    GRS_MAX_G11 REAL,
+    GRS_MAX_G12 REAL,
+    GRS_MIN_G0 REAL,
+    GRS_MIN_G1 REAL,
+    GRS_MIN_G2 REAL,
+    GRS_MIN_G3 REAL,
+    GRS_MIN_G4 REAL,
+    GRS_MIN_G5 REAL,
+    GRS_MIN_G6 REAL,
+    GRS_MIN_G7 REAL,
+    GRS_MIN_G8 REAL,
+    GRS_MIN_G9 REAL,
+    GRS_MIN_G10 REAL,
+    GRS_MIN_G11 REAL,
+    GRS_MIN_G12 REAL,
+    GRS_OPT_G0 REAL,
+    GRS_OPT_G1 REAL,
+    GRS_OPT_G2 REAL,
+    GRS_OPT_G3 REAL,
+    GRS_OPT_G4 REAL,
+    GRS_OPT_G5 REAL,
+    GRS_OPT_G6 REAL,
+    GRS_OPT_G7 REAL,
+    GRS_OPT_G8 REAL,
+    GRS_OPT_G9 REAL,
+    GRS_OPT_G10 REAL,
+    GRS_OPT_G11 REAL,
+    GRS_OPT_G12 REAL,
+    GRS_WGT_0 INTEGER,
+    GRS_WGT_1 INTEGER,
+    GRS_WGT_2 INTEGER,
+    GRS_WGT_3 INTEGER,
+    GRS_WGT_4 INTEGER,
+    GRS_WGT_5 INTEGER,
+    GRS_WGT_6 INTEGER,
+    GRS_WGT_7 INTEGER,
+    GRS_WGT_8 INTEGER,
+    GRS_WGT_9 INTEGER,
+    GRS_WGT_10 INTEGER,
+    GRS_WGT_11 INTEGER,
+    GRS_WGT_12 INTEGER
+);
+CREATE TABLE IF NOT EXISTS ZU_ITEM_SPECS (
+    ITS_BBK_NO INTEGER NOT NULL,
+    ITS_ITEM_CODE CHAR(20) COLLATE NOCASE NOT NULL,
+    ITS_DATE DATETIME NOT NULL,
+    ITS_SPEC_CODE INTEGER,
+    PRIMARY KEY (ITS_BBK_NO, ITS_ITEM_CODE, ITS_DATE)
 );
 
 -- Batch books of the plants by period.

@@ -411,4 +411,115 @@ inline TBatch_card_item& Card_Item(const TBatch_card& card, int rm)
     return *it;
 }
 
+// ---- Cost and grading ----
+// Sources and prices (per stock unit, valid 2024-01-01) in book 7: cement
+// (supplier 500/1) 400 per t (usage factor 1/1000; a 999 from 2024-03-02), plant 1 adds 20;
+// ash (501/1) no price, default 150 per t; water no source; sand (502/1) 50 and gravel (503/1)
+// 60 per t (stock unit t); plasticizer (504/1) 8 per kg. Gradings of book 7 use grade type 1:
+// screens table 3150 with sieves 0, 1, 2 named "4", "8", "16" (CALC_FACTOR 1, OPT_DIFF 5, 5, 2);
+// tests of type 1 up to the card's day: sand 88/100/100 at 2.40 two days back and 92/100/100 at
+// 2.60 five days back, gravel 0/28/100 at 2.50, cement 3.00, ash 2.00, water and plasticizer
+// 1.00; spec 11 (min/max/opt/weight 30/50/35/2, 50/70/65/1, 95/100/100/1) and spec 12
+// (0/20/10/3, 20/40/30/3, 90/100/95/3).
+constexpr int Grading_Screens = 3150;
+
+inline void Add_Price(const TDb_Env& env, int supp, int rm, int plant, TDateTime date, double price)
+{
+    env.Exec_Raw(u"insert into ZU_RAW_PRICE (RMP_SUPP_CODE, RMP_SUPP_PLANT, RMP_RAW_MAT_CODE, RMP_PLANT, RMP_DATE, "
+                 "RMP_PRICE) values (%1, 1, %2, %3, %4, %5)"_s.arg(supp)
+                     .arg(rm)
+                     .arg(plant)
+                     .arg(Sql_Num(date), Sql_Num(price)));
+}
+
+inline void Load_Prices(const TDb_Env& env)
+{
+    env.Exec_Raw(u"update ZU_RAW_MAT set RM_USAGE_FACTOR_M = 1, RM_USAGE_FACTOR_D = 1000 where RM_CODE in (10, 20);"
+                 "update ZU_RAW_MAT set RM_STOCK_UNIT = 2 where RM_CODE in (40, 50)"_s);
+    const TDateTime from = Encode_Date(2024, 1, 1);
+    struct TSource {
+        int rm, supp;
+        double default_price;
+    };
+    for (const TSource& c : {TSource{10, 500, 0}, TSource{20, 501, 150}, TSource{40, 502, 0}, TSource{50, 503, 0},
+                             TSource{60, 504, 0}})
+        Add_Source(env, Card_Book, c.rm, c.supp, 1, c.default_price);
+    Add_Price(env, 500, 10, 0, Encode_Date(2023, 6, 1), 350);
+    Add_Price(env, 500, 10, 0, from, 400);
+    Add_Price(env, 500, 10, 0, Encode_Date(2024, 3, 2), 999);
+    Add_Price(env, 500, 10, Card_Plant, from, 20);
+    Add_Price(env, 500, 10, Card_Plant + 1, from, 70);
+    Add_Price(env, 502, 40, 0, from, 50);
+    Add_Price(env, 503, 50, 0, from, 60);
+    Add_Price(env, 504, 60, 0, from, 8);
+}
+
+// One ZU_GRD_SPEC row: {min, max, opt, weight} per position.
+inline void Add_Grd_Spec(const TDb_Env& env, int code, const std::vector<std::array<double, 4>>& positions)
+{
+    QString columns = u"GRS_CODE"_s;
+    QString values = QString::number(code);
+    for (size_t p = 0; p < positions.size(); ++p) {
+        const QString n = QString::number(p);
+        columns += u", GRS_MIN_G%1, GRS_MAX_G%1, GRS_OPT_G%1, GRS_WGT_%1"_s.arg(n);
+        for (double v : positions[p]) values += u", "_s + Sql_Num(v);
+    }
+    env.Exec_Raw(u"insert into ZU_GRD_SPEC (%1) values (%2)"_s.arg(columns, values));
+}
+
+// Lines first to last of the screens table: named by the sieve, CALC_FACTOR 1, OPT_DIFF 5 but 2
+// from line 2 on.
+inline void Add_Screens(int first, int last)
+{
+    for (int p = first; p <= last; ++p)
+        Insert_Code_Line(Grading_Screens, p, QString::number(4 << p),
+                         Pack({{1, u"1"_s}, {7, p < 2 ? u"5"_s : u"2"_s}}));
+}
+
+inline void Load_Grading(const TDb_Env& env)
+{
+    env.Exec_Raw(u"insert into ZU_BATCH_BOOKS (BBK_NO, BBK_GRADE_TYPE) values (7, 1);"
+                 "insert into ZUTBLDEF (TABLEID, TABLETYPE, INPUT_TYPE_ID_D) values (3100, 'TRAN TABLE', 3100), "
+                 "(3150, 'TRAN TABLE', 3150);"
+                 "insert into ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE) values "
+                 "(3100, 1, 'SCREENS_TBL', 1, 1, 6), (3100, 2, 'DESIGN', 4, 7, 1), "
+                 "(3150, 1, 'CALC_FACTOR', 2, 1, 6), (3150, 2, 'OPT_DIFF', 2, 7, 6)"_s);
+    Insert_Code_Line(Tbl_Grade_Types, 1, u"concrete"_s, Pack({{1, QString::number(Grading_Screens)}, {7, u"C"_s}}));
+    Add_Screens(0, 2);
+    struct TTest {
+        int rm, supp;
+        double days_back, density;
+        std::vector<double> pass;
+    };
+    for (const TTest& t : {TTest{40, 502, 2, 2.40, {88, 100, 100}}, TTest{40, 502, 5, 2.60, {92, 100, 100}},
+                           TTest{50, 503, 1, 2.50, {0, 28, 100}}, TTest{10, 500, 1, 3.00, {100, 100, 100}},
+                           TTest{20, 501, 1, 2.00, {100, 100, 100}}, TTest{30, 0, 1, 1.00, {}},
+                           TTest{60, 504, 1, 1.00, {}}})
+        Add_Test_Result(env, {.rm = t.rm, .date = Card_Day - t.days_back, .density = t.density, .pass = t.pass,
+                              .type = 1, .supp = t.supp, .supp_plant = t.supp ? 1 : 0});
+    Add_Grd_Spec(env, 11, {{30, 50, 35, 2}, {50, 70, 65, 1}, {95, 100, 100, 1}});
+    Add_Grd_Spec(env, 12, {{0, 20, 10, 3}, {20, 40, 30, 3}, {90, 100, 95, 3}});
+}
+
+// The card world with the prices above.
+class TBatch_Cost_Fixture : public TBatch_Card_Fixture {
+protected:
+    void SetUp() override
+    {
+        TBatch_Card_Fixture::SetUp();
+        Load_Prices(env);
+    }
+    // Customer 100's mix at 8 units (book 5 applied), computed without saving.
+    std::unique_ptr<TBatch_card> Special_Card() const
+    {
+        Load_Customer_100_Mix(env);
+        auto card = New_Card();
+        card->Cust_code = Special_Cust;
+        card->SilentMode = true;
+        EXPECT_EQ(card->Calc_qnt(), 0);
+        return card;
+    }
+    static TBatch_card_item& Item(const TBatch_card& card, int rm) { return *card.Card_List->Find(QString::number(rm)); }
+};
+
 }  // namespace batch_card_fixture

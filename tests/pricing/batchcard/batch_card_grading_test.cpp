@@ -1,5 +1,6 @@
 #include "tests/support/batch_card_fixture.h"
 
+#include <memory>
 #include <vector>
 
 using namespace batch_card_fixture;
@@ -190,6 +191,196 @@ TEST_F(BatchCardGrading, TheSupplierComesFromTheBooksSource)
     EXPECT_EQ(cement.SUPP, 0);
     EXPECT_EQ(cement.SUPP_PLANT, 0);
     EXPECT_DOUBLE_EQ(cement.Def_unit_price, 0);
+}
+
+
+// The blend of a computed card against its mix's specification.
+class BatchCardBlend : public TBatch_Cost_Fixture {
+protected:
+    void SetUp() override
+    {
+        TBatch_Cost_Fixture::SetUp();
+        Load_Grading(env);
+    }
+};
+
+TEST_F(BatchCardBlend, TheSpecialMixsBlendAgainstItsSpecAndTheCardTotals)
+{
+    const auto card = Special_Card();
+    card->Grd_Calc_Back = 7;
+    card->calc_grading(false);
+
+    EXPECT_EQ(card->Screens_tbl, Grading_Screens);
+    EXPECT_EQ(card->gradation_type, 1);
+    EXPECT_EQ(card->Design_type, QChar(u'C'));
+    EXPECT_EQ(card->Count_Of_Grades, 3);
+    EXPECT_DOUBLE_EQ(Item(*card, 40).GRD_PASS[0], 90);
+    EXPECT_DOUBLE_EQ(Item(*card, 40).Density, 2.5);
+    struct TPosition {
+        QString desc;
+        double accept, pass, min, max, opt, weight, opt_diff;
+    };
+    const TPosition want[] = {{u"4"_s, 5, 40, 30, 50, 35, 2, 10},
+                              {u"8"_s, 5, 60, 50, 70, 65, 1, -5},
+                              {u"16"_s, 2, 100, 95, 100, 100, 1, 0}};
+    for (int p = 0; p < 3; ++p) {
+        const TPosition& w = want[p];
+        EXPECT_EQ(card->Grd_Desc[p], w.desc) << p;
+        EXPECT_DOUBLE_EQ(card->OPT_diff_Accept[p], w.accept) << p;
+        EXPECT_DOUBLE_EQ(card->GRD_PASS_card[p], w.pass) << p;
+        EXPECT_DOUBLE_EQ(card->Min_Grd[p], w.min) << p;
+        EXPECT_DOUBLE_EQ(card->Max_Grd[p], w.max) << p;
+        EXPECT_DOUBLE_EQ(card->Opt_Grd[p], w.opt) << p;
+        EXPECT_DOUBLE_EQ(card->Grd_Value[p], w.weight) << p;
+        EXPECT_DOUBLE_EQ(card->OPT_diff[p], w.opt_diff) << p;
+    }
+    // Aggregates by rising total passing, then the others by their key.
+    const int order[] = {50, 40, 10, 20, 30, 60};
+    ASSERT_EQ(card->Card_List_By_Grading->Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(card->Card_List_By_Grading->Object(i)->Raw_mat_code, order[i]) << i;
+        EXPECT_EQ(Item(*card, order[i]).Grd_Pos, i) << order[i];
+    }
+
+    // The totals start from 0 on every call.
+    for (int call = 0; call < 2; ++call) {
+        EXPECT_DOUBLE_EQ(card->Total_Agregate_qnt, 14544) << call;
+        EXPECT_EQ(card->No_Of_Aggregates, 2) << call;
+        EXPECT_DOUBLE_EQ(card->Total_Diff_From_Opt, 15) << call;
+        EXPECT_DOUBLE_EQ(card->Fineness_modulus, 100) << call;
+        EXPECT_DOUBLE_EQ(card->Total_Pass, 200) << call;
+        EXPECT_NEAR(card->water_cement_ratio, 0.54, 1e-12) << call;
+        EXPECT_NEAR(card->Total_Kg, 19072, 1e-9) << call;
+        EXPECT_NEAR(card->Total_Volume, 8.3456, 1e-9) << call;
+        card->calc_grading(false);
+    }
+}
+
+TEST_F(BatchCardBlend, ThePassIsTheAggregatesShareLimitedAndWeighedByTheSpec)
+{
+    struct TPart {
+        QChar type;
+        double total, pass;
+    };
+    struct TCase {
+        const char* name;
+        std::vector<TPart> parts;
+        double min = 0, max = 0, opt = 0, weight = 0;
+        double want_pass, want_opt_diff, want_diff;
+    };
+    const TCase cases[] = {
+        {.name = "two aggregates", .parts = {{u'A', 600, 80}, {u'A', 400, 30}, {u'C', 300, 100}}, .min = 50,
+         .max = 70, .opt = 65, .weight = 2, .want_pass = 60, .want_opt_diff = -10, .want_diff = 10},
+        {.name = "above 100", .parts = {{u'A', 1000, 105}}, .min = 90, .max = 100, .opt = 95, .weight = 1,
+         .want_pass = 100, .want_opt_diff = 5, .want_diff = 5},
+        {.name = "below 0", .parts = {{u'A', 1000, -3}}, .max = 10, .weight = 1, .want_pass = 0, .want_opt_diff = 0,
+         .want_diff = 0},
+        {.name = "outside the limits", .parts = {{u'A', 1000, 40}}, .min = 50, .max = 70, .opt = 65, .weight = 2,
+         .want_pass = 40, .want_opt_diff = -25000000, .want_diff = 25000000},
+        {.name = "no spec", .parts = {{u'A', 1000, 60}}, .want_pass = 60, .want_opt_diff = 60000000,
+         .want_diff = 60000000},
+        {.name = "no spec, nothing passes", .parts = {{u'A', 1000, 0}}, .want_pass = 0, .want_opt_diff = 0,
+         .want_diff = 0},
+    };
+    for (const TCase& c : cases) {
+        TBatch_card card;
+        card.Screens_tbl = Grading_Screens;
+        card.Count_Of_Grades = 1;
+        card.Card_List_By_Grading = std::make_unique<TBatch_card_item_refs>();
+        card.Min_Grd[0] = c.min;
+        card.Max_Grd[0] = c.max;
+        card.Opt_Grd[0] = c.opt;
+        card.Grd_Value[0] = c.weight;
+        int rm = 1;
+        for (const TPart& part : c.parts) {
+            TBatch_card_item& it = Add_Card_Item(card, {.rm = rm++, .total = part.total});
+            it.RM_TYPE = part.type;
+            it.GRD_PASS[0] = part.pass;
+            it.Density = 1;
+        }
+        card.calc_grading(false);
+        EXPECT_DOUBLE_EQ(card.GRD_PASS_card[0], c.want_pass) << c.name;
+        EXPECT_DOUBLE_EQ(card.OPT_diff[0], c.want_opt_diff) << c.name;
+        EXPECT_DOUBLE_EQ(card.Total_Diff_From_Opt, c.want_diff) << c.name;
+        EXPECT_DOUBLE_EQ(card.Fineness_modulus, 100 - c.want_pass) << c.name;
+        EXPECT_DOUBLE_EQ(card.Total_Pass, c.want_pass) << c.name;
+    }
+}
+
+TEST_F(BatchCardBlend, AVolumetricMaterialWeighsItsDensity)
+{
+    TBatch_card card;
+    card.Screens_tbl = Grading_Screens;
+    card.Count_Of_Grades = 3;
+    card.Card_List_By_Grading = std::make_unique<TBatch_card_item_refs>();
+    TBatch_card_item& water = Add_Card_Item(card, {.rm = 30, .total = 150});
+    water.RM_TYPE = u'W';
+    water.RM_Is_Volumetric = true;
+    water.Rm_Volume_Factor = 0.001;
+    water.RM_weigh_factor = 1;
+    water.Density = 1.2;
+    TBatch_card_item& cement = Add_Card_Item(card, {.rm = 10, .total = 300});
+    cement.RM_TYPE = u'C';
+    cement.Rm_Volume_Factor = 0.001;
+    cement.RM_weigh_factor = 1;
+    cement.Density = 3;
+    card.calc_grading(false);
+    EXPECT_NEAR(card.Total_Volume, 0.15 + 0.1, 1e-12);
+    EXPECT_NEAR(card.Total_Kg, 180 + 300, 1e-12);
+    EXPECT_NEAR(card.water_cement_ratio, 0.6, 1e-12);
+    // Without aggregates the blend is not graded.
+    EXPECT_DOUBLE_EQ(card.Total_Pass, 0);
+    EXPECT_DOUBLE_EQ(card.Fineness_modulus, 0);
+}
+
+TEST_F(BatchCardBlend, TheHighestMixVersionsSpecCountsWhateverItsDate)
+{
+    env.Exec_Raw(u"update ZU_BBK_MIX_TICKETS set BBM_GRD_SPEC = 11 where BBM_CUST_CODE = 0 and BBM_VER_NO = 2;"
+                 "update ZU_BBK_MIX_TICKETS set BBM_GRD_SPEC = 12 where BBM_CUST_CODE = 0 and BBM_VER_NO = 3"_s);
+    auto card = New_Card();
+    card->SilentMode = true;
+    ASSERT_EQ(card->Calc_qnt(), 0);
+    EXPECT_EQ(card->C_Ver, 2);
+    card->calc_grading(false);
+    const double want_min[] = {0, 20, 90}, want_max[] = {20, 40, 100}, want_opt[] = {10, 30, 95};
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_DOUBLE_EQ(card->Min_Grd[p], want_min[p]) << p;
+        EXPECT_DOUBLE_EQ(card->Max_Grd[p], want_max[p]) << p;
+        EXPECT_DOUBLE_EQ(card->Opt_Grd[p], want_opt[p]) << p;
+        EXPECT_DOUBLE_EQ(card->Grd_Value[p], 3) << p;
+    }
+}
+
+TEST_F(BatchCardBlend, WithoutAMixSpecTheItemsLatestSpecUpToTheDateCounts)
+{
+    env.Exec_Raw(u"insert into ZU_ITEM_SPECS (ITS_BBK_NO, ITS_ITEM_CODE, ITS_DATE, ITS_SPEC_CODE) values "
+                 "(7, '30MPA', %1, 12), (7, '30MPA', %2, 11), (7, '30MPA', %3, 12), (8, '30MPA', %2, 12), "
+                 "(7, '40MPA', %1, 12)"_s.arg(Sql_Num(Encode_Date(2024, 1, 1)), Sql_Num(Card_Day),
+                                               Sql_Num(Card_Day + 0.01)));
+    struct TCase {
+        const char* item;
+        double want_max0;
+    };
+    // 30MPA's versions have spec 0; 40MPA has no version; 50MPA no spec at all.
+    for (const TCase& c : {TCase{"30MPA", 50}, TCase{"40MPA", 20}, TCase{"50MPA", 0}}) {
+        auto card = New_Card(QString::fromLatin1(c.item));
+        card->Count_Of_Grades = 3;
+        card->Get_Max_Min_Opt_Grd();
+        EXPECT_DOUBLE_EQ(card->Max_Grd[0], c.want_max0) << c.item;
+    }
+}
+
+TEST_F(BatchCardBlend, AScreensTableOfMoreThanThirteenLinesUsesTheFirstThirteen)
+{
+    Add_Screens(3, 13);
+    TBatch_card card;
+    card.Item_Code = u"30MPA"_s;
+    card.Batch_book = Card_Book;
+    card.calc_grading(false);
+    EXPECT_EQ(card.Count_Of_Grades, Batch_Card_Grades);
+    EXPECT_EQ(card.Grd_Desc[12], u"16384"_s);
+    EXPECT_DOUBLE_EQ(card.OPT_diff_Accept[12], 2);
+    EXPECT_EQ(env.Error_Log().filter(u"Get_Count_Of_Grades"_s).size(), 1);
 }
 
 }  // namespace
