@@ -249,3 +249,58 @@ INSERT INTO ZU_TRANS_CONT_LNS (TRCL_NUMBER, TRCL_VER, TRCL_DATE, TRCL_PLANT, TRC
     TRCL_PARTIAL_TRAN_COST, TRCL_BASE_COST_D, TRCL_BASE_COST_U, TRCL_BASE_COST_F, TRCL_RNG1_COST_D, TRCL_RNG1_COST_U,
     TRCL_RNG1_COST_F, TRCL_RNG2_COST_D, TRCL_RNG2_COST_U, TRCL_RNG2_COST_F, TRCL_RNG3_COST_D, TRCL_RNG3_COST_U,
     TRCL_RNG3_COST_F, TRCL_WAIT_BASE, TRCL_WAIT_UNIT, TRCL_WAIT_COST FROM ZU_TRANS_CONT_LNS WHERE TRCL_NUMBER = 1;
+
+-- Plant 1's batch book 7 and the general mix of 30MPA in it (active 30 days ago): per m3
+-- cement 300 kg, ash 100, water 180, sand 800, gravel 1000 and plasticizer 1 % of cement and
+-- ash. Cement costs 400 per t plus plant 1's 20, ash its default 150 per t, sand 50 and gravel
+-- 60 per t, plasticizer 8 per kg, water nothing: 273.00 per m3.
+INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D, TABLEDESCRIPTION) VALUES
+    (301, '', 'TRAN TABLE', 0, 301, 301, 'Units of measure'),
+    (3401, '', 'TRAN TABLE', 0, 3401, 3401, 'Raw-material groups'),
+    (3411, '', 'TRAN TABLE', 0, 3411, 3411, 'Related raw-material groups');
+INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION) VALUES
+    (301, 'Units of measure'), (3401, 'Raw-material groups'), (3411, 'Related raw-material groups');
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE, GRIDP) VALUES
+    (301, 1, 'ABBR', 4, 1, 6, 1), (301, 2, 'RATIO_MUL', 1, 7, 6, 2), (301, 3, 'RATIO_DIV', 1, 13, 6, 3),
+    (301, 4, 'DISPLAY_WEIGH_UNIT', 1, 19, 4, 4), (301, 5, 'DENSITY_VOLUME_UNIT', 1, 23, 4, 5),
+    (301, 6, 'DENSITY_WEIGH_UNIT', 1, 27, 4, 6), (301, 7, 'IS_VOLUME_UNIT', 8, 31, 1, 7),
+    (3401, 1, 'TYPE', 4, 1, 10, 1),
+    (3411, 1, 'RM_1', 1, 1, 6, 1), (3411, 2, 'RM_2', 1, 7, 6, 2), (3411, 3, 'RM_3', 1, 13, 6, 3),
+    (3411, 4, 'RM_4', 1, 19, 6, 4), (3411, 5, 'RM_5', 1, 25, 6, 5), (3411, 6, 'RM_6', 1, 31, 6, 6),
+    (3411, 7, 'RM_7', 1, 37, 6, 7), (3411, 8, 'RM_8', 1, 43, 6, 8), (3411, 9, 'RM_9', 1, 49, 6, 9);
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
+    (301, 1, 'kg', printf('%-6s%-6d%-6d%-4d%-4d%-4d%s', 'kg', 1, 1, 1, 4, 1, 'F')),
+    (301, 2, 't', printf('%-6s%-6d%-6d%-4d%-4d%-4d%s', 't', 1000, 1, 0, 0, 0, 'F')),
+    (301, 3, 'm3', printf('%-6s%-6d%-6d%-4d%-4d%-4d%s', 'm3', 1000, 1, 1, 0, 0, 'T')),
+    (301, 4, 'l', printf('%-6s%-6d%-6d%-4d%-4d%-4d%s', 'l', 1, 1, 0, 0, 0, 'T')),
+    (3401, 1, 'Cement', printf('%-10s', 'C')), (3401, 2, 'Ash', printf('%-10s', 'P')),
+    (3401, 3, 'Water', printf('%-10s', 'W')), (3401, 4, 'Aggregates', printf('%-10s', 'A')),
+    (3401, 5, 'Admixtures', printf('%-10s', 'X')),
+    (3411, 1, 'Binders', printf('%-6d%-6d%-6d%-6d%-6d%-6d%-6d%-6d%-6d', 0, 0, 0, 0, 0, 0, 0, 0, 0));
+UPDATE ZU_ITEMS SET ITM_UNIT_CODE = 3 WHERE ITEM_CODE IN ('30MPA', '40MPA');
+INSERT INTO ZU_RAW_MAT (RM_CODE, RM_DESCRIPTION, RM_USAGE_FACTOR_M, RM_USAGE_FACTOR_D, RM_STOCK_UNIT, RM_USAGE_UNIT,
+    RM_LINKED_RM_CODE, RM_MIX_UNIT, RM_GROUP, RM_RELATIVE_GRP, RM_REPLACE, RM_MODIF_GRP, RM_RELATIVE_MAT_GRP,
+    RM_RELATIVE_M, RM_RELATIVE_D) VALUES
+    (10, 'Cement', 1, 1000, 2, 1, 0, 1, 1, 1, 0, 1, 0, 0, 0),
+    (20, 'Fly ash', 1, 1000, 2, 1, 0, 1, 2, 1, 0, 2, 0, 0, 0),
+    (30, 'Water', 0, 0, 1, 1, 0, 1, 3, 0, 0, 3, 0, 0, 0),
+    (40, 'Sand', 0, 0, 2, 1, 0, 1, 4, 0, 0, 4, 0, 0, 0),
+    (50, 'Gravel', 0, 0, 2, 1, 0, 1, 4, 0, 0, 4, 0, 0, 0),
+    (60, 'Plasticizer', 0, 0, 1, 1, 0, 1, 5, 0, 0, 5, 1, 1, 100);
+INSERT INTO ZU_BATCH_BOOKS (BBK_NO, BBK_GRADE_TYPE) VALUES (7, 0);
+INSERT INTO ZU_PLANT_BOOKS (PLB_PLANT, PLB_PERIOD_START, PLB_BATCH_BOOK_NO)
+    VALUES (1, julianday('2020-01-01') - 2415018.5, 7);
+INSERT INTO ZU_BBK_MIX_TICKETS (BBM_BOOK_NO, BBM_CUST_CODE, BBM_SITE_NUMBER, BBM_ITEM_CODE, BBM_PLANT, BBM_BATCH_UNIT,
+    BBM_VER_NO, BBM_ACTIVE_DATE, BBM_WEIGH_ORDER, BBM_DISCHARGE_TYPE, BBM_BASE_ITEM, BBM_GRD_SPEC)
+    VALUES (7, 0, 0, '30MPA', 0, 0, 1, julianday('now', '-30 days') - 2415018.5, 0, 0, '', 0);
+INSERT INTO ZU_BBK_MIX_COMP (BBC_BOOK_NO, BBC_CUST_CODE, BBC_SITE_NUMBER, BBC_ITEM_CODE, BBC_PLANT, BBC_BATCH_UNIT,
+    BBC_VER_NO, BBC_RM_CODE, BBC_QNT, BBC_MAX_DIFF_UP, BBC_MAX_DIFF_DOWN, BBC_MOD_BOOK) VALUES
+    (7, 0, 0, '30MPA', 0, 0, 1, 10, 300, 3, 2, 0), (7, 0, 0, '30MPA', 0, 0, 1, 20, 100, 0, 0, 0),
+    (7, 0, 0, '30MPA', 0, 0, 1, 30, 180, 0, 0, 0), (7, 0, 0, '30MPA', 0, 0, 1, 40, 800, 0, 0, 0),
+    (7, 0, 0, '30MPA', 0, 0, 1, 50, 1000, 0, 0, 0), (7, 0, 0, '30MPA', 0, 0, 1, 60, 1, 0, 0, 0);
+INSERT INTO ZU_BBK_RAW_SRC (BBS_BOOK_NO, BBS_RAW_MAT_CODE, BBS_DEFAULT_PRICE, BBS_SUPP_CODE, BBS_PLANT_CODE) VALUES
+    (7, 10, 0, 200, 1), (7, 20, 150, 200, 1), (7, 40, 0, 200, 1), (7, 50, 0, 200, 1), (7, 60, 0, 200, 1);
+INSERT INTO ZU_RAW_PRICE (RMP_SUPP_CODE, RMP_SUPP_PLANT, RMP_RAW_MAT_CODE, RMP_PLANT, RMP_DATE, RMP_PRICE) VALUES
+    (200, 1, 10, 0, julianday('2024-01-01') - 2415018.5, 400), (200, 1, 10, 1, julianday('2024-01-01') - 2415018.5, 20),
+    (200, 1, 40, 0, julianday('2024-01-01') - 2415018.5, 50), (200, 1, 50, 0, julianday('2024-01-01') - 2415018.5, 60),
+    (200, 1, 60, 0, julianday('2024-01-01') - 2415018.5, 8);

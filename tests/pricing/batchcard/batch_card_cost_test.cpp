@@ -155,4 +155,25 @@ TEST_F(BatchCardCost, TheTotalsSequenceSavesOneUnitsCostsUnderItsStamp)
     EXPECT_EQ(Sql_Value(u"select count(*) from ZU_TEMP_MIX_COMP"_s).toInt(), 1);
 }
 
+// The demo database: plant 1's book 7 prices a m3 of 30MPA at 273.00.
+TEST(BatchCardDemo, ThirtyMpaAtPlantOneCostsItsDemoPrice)
+{
+    Reset_Code_Table_Caches();
+    TDb_Env env;
+    env.Exec_Raw(Demo_Sql());
+    TBatch_card card;
+    card.Plant_no = Card_Plant;
+    card.Item_Code = u"30MPA"_s;
+    card.Batch_book = Card_Book;
+    card.Prod_qnt = 1;
+    ASSERT_EQ(card.Calc_qnt(), 0);
+    card.Calc_Cost(true);
+    card.Save_batch_card(false, false);
+    EXPECT_EQ(QString::number(card.Total_Cost, 'f', 2), u"273.00"_s);
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_TEMP_MIX_COMP where MCT_DATETIME = 0"_s).toInt(), 6);
+    card.close(true);
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_TEMP_MIX_COMP"_s).toInt(), 0);
+    Reset_Code_Table_Caches();
+}
+
 }  // namespace
