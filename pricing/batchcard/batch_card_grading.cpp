@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -170,14 +171,16 @@ void TBatch_card_item::Get_Cost(int plant_no, int, TDateTime the_date)
                   " where RM_CODE = :RM"_s);
     q.ParamByName(u"RM"_s).SetAsInteger(Raw_mat_code);
     q.Open();
-    double factor = 0;
+    // Without a row the factors and units are 0, and the units' ratio is 1.
+    int m = 0, d = 0, usage = 0, stock = 0;
     if (!q.IsEmpty()) {
         q.First();
-        const int m = Field_Int(q, u"RM_USAGE_FACTOR_M"_s);
-        const int d = Field_Int(q, u"RM_USAGE_FACTOR_D"_s);
-        factor = m != 0 && d != 0 ? double(m) / d
-                                  : Unit_Ratio(Field_Int(q, u"RM_USAGE_UNIT"_s), Field_Int(q, u"RM_STOCK_UNIT"_s));
+        m = Field_Int(q, u"RM_USAGE_FACTOR_M"_s);
+        d = Field_Int(q, u"RM_USAGE_FACTOR_D"_s);
+        usage = Field_Int(q, u"RM_USAGE_UNIT"_s);
+        stock = Field_Int(q, u"RM_STOCK_UNIT"_s);
     }
+    const double factor = m != 0 && d != 0 ? double(m) / d : Unit_Ratio(usage, stock);
     COST = Unit_price * Total_qnt * factor;
 }
 
@@ -251,14 +254,15 @@ void TBatch_card::Get_Max_Min_Opt_Grd()
     q.SQL.SetText(u"select * from ZU_GRD_SPEC where GRS_CODE = :SPEC"_s);
     q.ParamByName(u"SPEC"_s).SetAsInteger(spec);
     q.Open();
-    if (q.IsEmpty()) return;
-    q.First();
+    // Without the specification the limits are 0.
+    const bool found = !q.IsEmpty();
+    if (found) q.First();
     for (int p = 0; p < Grades_In_Use(Count_Of_Grades); ++p) {
         const QString n = QString::number(p);
-        Max_Grd[p] = Field_Float(q, u"GRS_MAX_G"_s + n);
-        Min_Grd[p] = Field_Float(q, u"GRS_MIN_G"_s + n);
-        Opt_Grd[p] = Field_Float(q, u"GRS_OPT_G"_s + n);
-        Grd_Value[p] = Field_Int(q, u"GRS_WGT_"_s + n);
+        Max_Grd[p] = found ? Field_Float(q, u"GRS_MAX_G"_s + n) : 0;
+        Min_Grd[p] = found ? Field_Float(q, u"GRS_MIN_G"_s + n) : 0;
+        Opt_Grd[p] = found ? Field_Float(q, u"GRS_OPT_G"_s + n) : 0;
+        Grd_Value[p] = found ? Field_Int(q, u"GRS_WGT_"_s + n) : 0;
     }
 }
 
@@ -291,19 +295,19 @@ int TBatch_card::calc_grading(bool Get_Grd)
     }
 
     if (Get_Grd || !Card_List_By_Grading) {
-        if (Card_List_By_Grading)
-            Card_List_By_Grading->Clear();
-        else
-            Card_List_By_Grading = std::make_unique<TBatch_card_item_refs>();
+        // The list is the card's once it is complete: after an error the next call builds it again.
+        Card_List_By_Grading.reset();
+        auto by_grading = std::make_unique<TBatch_card_item_refs>();
         // Aggregates by rising total passing, the other materials after them.
         for (const auto& e : *Card_List) {
             e.Object->Get_GRD(Calc_datetime, Grd_Calc_Back);
             const auto pass = static_cast<long long>(std::trunc(e.Object->Itm_Total_Pass));
-            Card_List_By_Grading->Add(QString::number(pass + 10000000) + e.Text, e.Object.get());
+            by_grading->Add(QString::number(pass + 10000000) + e.Text, e.Object.get());
         }
-        Card_List_By_Grading->Sort();
-        for (int i = 0; i < Card_List_By_Grading->Count(); ++i) Card_List_By_Grading->Object(i)->Grd_Pos = i;
+        by_grading->Sort();
+        for (int i = 0; i < by_grading->Count(); ++i) by_grading->Object(i)->Grd_Pos = i;
         Get_Max_Min_Opt_Grd();
+        Card_List_By_Grading = std::move(by_grading);
     }
 
     Total_Agregate_qnt = 0;

@@ -46,7 +46,8 @@ TEST_F(BatchCardCost, TheUnitPriceFollowsTheSourceTheDateAndTheUsageFactor)
     Add_Source(env, Card_Book, 65, 600, 1, 40);
     struct TCase {
         const char* name;
-        int factor_m, factor_d, stock_unit;
+        int factor_m = 0, factor_d = 0, stock_unit = 0;
+        bool no_raw_mat = false;
         bool general_price;
         int plant;
         TDateTime at;
@@ -65,6 +66,9 @@ TEST_F(BatchCardCost, TheUnitPriceFollowsTheSourceTheDateAndTheUsageFactor)
          .general_price = true, .plant = 3, .at = Card_Day, .want_price = 50, .want_cost = 100},
         {.name = "before the prices", .factor_m = 1, .factor_d = 1000, .stock_unit = 1, .general_price = true,
          .plant = 1, .at = Encode_Date(2023, 12, 31), .want_price = 40, .want_cost = 80},
+        // Without its row the factors and units are 0: the quantity is taken as it stands.
+        {.name = "no raw-material row", .no_raw_mat = true, .general_price = true, .plant = 1, .at = Card_Day,
+         .want_price = 55, .want_cost = 110000},
     };
     for (const TCase& c : cases) {
         env.Exec_Raw(u"delete from ZU_RAW_PRICE where RMP_RAW_MAT_CODE = 65;"
@@ -72,6 +76,7 @@ TEST_F(BatchCardCost, TheUnitPriceFollowsTheSourceTheDateAndTheUsageFactor)
                      "where RM_CODE = 65"_s.arg(c.factor_m)
                          .arg(c.factor_d)
                          .arg(c.stock_unit));
+        if (c.no_raw_mat) env.Exec_Raw(u"delete from ZU_RAW_MAT where RM_CODE = 65"_s);
         if (c.general_price) Add_Price(env, 600, 65, 0, Encode_Date(2024, 1, 1), 50);
         Add_Price(env, 600, 65, Card_Plant, Encode_Date(2024, 1, 1), 5);
         TBatch_card card;

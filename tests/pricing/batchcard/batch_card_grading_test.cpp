@@ -1,5 +1,7 @@
 #include "tests/support/batch_card_fixture.h"
 
+#include "foundation/db/db_error.h"
+
 #include <memory>
 #include <vector>
 
@@ -367,6 +369,47 @@ TEST_F(BatchCardBlend, WithoutAMixSpecTheItemsLatestSpecUpToTheDateCounts)
         card->Count_Of_Grades = 3;
         card->Get_Max_Min_Opt_Grd();
         EXPECT_DOUBLE_EQ(card->Max_Grd[0], c.want_max0) << c.item;
+    }
+}
+
+TEST_F(BatchCardBlend, AMixWithoutSpecLeavesNoLimitsOfTheCardsEarlierMix)
+{
+    // Customer 100's mix has spec 11; the general mix recomputed on the same card has none.
+    const auto card = Special_Card();
+    card->calc_grading(false);
+    ASSERT_DOUBLE_EQ(card->Max_Grd[0], 50);
+    card->Cust_code = 0;
+    ASSERT_EQ(card->Calc_qnt(), 0);
+    card->calc_grading(false);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_DOUBLE_EQ(card->Min_Grd[p], 0) << p;
+        EXPECT_DOUBLE_EQ(card->Max_Grd[p], 0) << p;
+        EXPECT_DOUBLE_EQ(card->Opt_Grd[p], 0) << p;
+        EXPECT_DOUBLE_EQ(card->Grd_Value[p], 0) << p;
+    }
+    EXPECT_GE(card->Total_Diff_From_Opt, 1000000);
+}
+
+TEST_F(BatchCardBlend, AfterADatabaseErrorTheNextGradingBuildsItsListAgain)
+{
+    for (const char* table : {"ZU_RAW_TEST_RES", "ZU_GRD_SPEC"}) {
+        const QString name = QString::fromLatin1(table);
+        env.Exec_Raw(u"delete from ZU_BBK_MIX_COMP where BBC_CUST_CODE = 100; delete from ZU_BBK_MIX_TICKETS where "
+                     "BBM_CUST_CODE = 100; delete from ZU_MODIF_BOOKS; delete from ZU_MODIF_TICKETS; "
+                     "delete from ZU_MODIF_OPERATIONS"_s);
+        const auto card = Special_Card();
+        card->Grd_Calc_Back = 7;
+        env.Exec_Raw(u"alter table %1 rename to %1_AWAY"_s.arg(name));
+        EXPECT_THROW(card->calc_grading(false), EDb_Error) << table;
+        env.Exec_Raw(u"alter table %1_AWAY rename to %1"_s.arg(name));
+        card->calc_grading(false);
+        ASSERT_NE(card->Card_List_By_Grading, nullptr) << table;
+        EXPECT_EQ(card->Card_List_By_Grading->Count(), 6) << table;
+        EXPECT_DOUBLE_EQ(card->GRD_PASS_card[0], 40) << table;
+        EXPECT_DOUBLE_EQ(card->Max_Grd[0], 50) << table;
+        EXPECT_DOUBLE_EQ(card->Total_Diff_From_Opt, 15) << table;
+        card->close(true);
+        EXPECT_EQ(card->Card_List_By_Grading, nullptr) << table;
     }
 }
 
