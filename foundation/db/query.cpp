@@ -796,25 +796,33 @@ private:
     quint64 last_ = 0;
 };
 
-// Column i of the current row as the buffer keeps it for the field class: the value
-// Sqlite_Column_Value reads, normalised, made at once (texts from SQLite's own UTF-8).
-QVariant Sqlite_Field_Value(sqlite3_stmt* st, int i, TField_Class cls)
+// Column i of the current row, added to row as the buffer keeps it for the field class: the
+// value Sqlite_Column_Value reads, normalised, made in place (texts from SQLite's own UTF-8).
+// The column is read through its value, once: each sqlite3_column_ call looks it up again.
+void Add_Sqlite_Field(TRow& row, sqlite3_stmt* st, int i, TField_Class cls)
 {
-    switch (sqlite3_column_type(st, i)) {
+    sqlite3_value* const v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: {
-        const qlonglong v = sqlite3_column_int64(st, i);
-        if (cls == TField_Class::Float || cls == TField_Class::DateTime) return static_cast<double>(v);
-        if (cls == TField_Class::Boolean) return v != 0;
-        return v;
+        const qlonglong n = sqlite3_value_int64(v);
+        if (cls == TField_Class::Float || cls == TField_Class::DateTime) row.emplace_back(static_cast<double>(n));
+        else if (cls == TField_Class::Boolean) row.emplace_back(n != 0);
+        else row.emplace_back(n);
+        return;
     }
     case SQLITE_FLOAT:
-        return sqlite3_column_double(st, i);
+        row.emplace_back(sqlite3_value_double(v));
+        return;
     case SQLITE_NULL:
-        return QVariant();
-    case SQLITE_TEXT:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        row.emplace_back();
+        return;
+    case SQLITE_TEXT: {
+        const char* const text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        row.emplace_back(QString::fromUtf8(text, sqlite3_value_bytes(v)));
+        return;
+    }
     default:
-        return Normalise_Value(Sqlite_Column_Value(st, i), cls);
+        row.emplace_back(Normalise_Value(Sqlite_Column_Value(st, i), cls));
     }
 }
 
@@ -1281,7 +1289,7 @@ void TDRXQVQuery::Run(bool fetch)
         while (rc == SQLITE_ROW) {
             TRow row;
             row.reserve(width);
-            for (int i = 0; i < n; ++i) row.push_back(Sqlite_Field_Value(st, i, cols[static_cast<size_t>(i)].cls));
+            for (int i = 0; i < n; ++i) Add_Sqlite_Field(row, st, i, cols[static_cast<size_t>(i)].cls);
             row.resize(width);
             impl_->rows.push_back(std::move(row));
             rc = sqlite3_step(st);

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TFilter_Expression;
@@ -83,6 +84,13 @@ struct TDRXQVQuery::TImpl {
     quint64 index_version = ~quint64(0);
     QHash<QString, int> index;
     bool sort_desc = false;
+    // Locate's index of one integer field at one version: the (value, view position) pairs in
+    // order of value, equal values in view order. Made by the second search of the field; not
+    // made when a value of the field is not an integer.
+    int locate_field = -1;
+    quint64 locate_version = ~quint64(0);
+    int locate_searches = 0;
+    std::vector<std::pair<qlonglong, int>> locate_index;
     // The key fields of the last Locate or Lookup, split.
     QString key_text;
     QStringList key_names;

@@ -263,6 +263,43 @@ bool Index_Key_Part(const QVariant& v, TField_Class cls, QString& out)
     }
 }
 
+// The view position of the first row whose integer field holds value through the field's
+// index; -1 when none, No_Index when the field has no index (yet). The first search of a field
+// scans, the second makes the index: one search costs no more than before.
+constexpr int No_Index = -2;
+
+int Indexed_Position(TDRXQVQuery::TImpl& d, int field, qlonglong value)
+{
+    if (d.locate_version != d.version || d.locate_field != field) {
+        d.locate_version = d.version;
+        d.locate_field = field;
+        d.locate_searches = 0;
+        d.locate_index.clear();
+    }
+    auto& index = d.locate_index;
+    if (d.locate_searches < 2 && ++d.locate_searches == 2) {
+        index.reserve(d.view.size());
+        for (int pos = 0; pos < static_cast<int>(d.view.size()); ++pos) {
+            const QVariant& v = d.rows[static_cast<size_t>(d.view[static_cast<size_t>(pos)])][static_cast<size_t>(field)];
+            if (!v.isValid()) continue;  // NULL matches no number
+            if (v.typeId() != QMetaType::LongLong) {
+                index.clear();
+                index.shrink_to_fit();
+                break;
+            }
+            index.emplace_back(*static_cast<const qlonglong*>(v.constData()), pos);
+        }
+        const auto by_value = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(index.begin(), index.end(), by_value))
+            std::stable_sort(index.begin(), index.end(), by_value);
+    }
+    // No entries: a field that cannot have an index (or holds no numbers) is scanned.
+    if (d.locate_searches < 2 || index.empty()) return No_Index;
+    const auto it = std::lower_bound(index.begin(), index.end(), value,
+                                     [](const std::pair<qlonglong, int>& e, qlonglong v) { return e.first < v; });
+    return it != index.end() && it->first == value ? it->second : -1;
+}
+
 }  // namespace
 
 bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, TLocate_Options options)
@@ -277,6 +314,19 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
     const TLocate_Keys keys = Make_Keys(*this, names, values, options, any_calculated);
 
     TImpl& d = *impl_;
+    const TLocate_Key& first = *keys.begin();
+    if (names.size() == 1 && !any_calculated && first.cls == TField_Class::Integer && first.wanted.isValid() &&
+        first.convertible && first.is_integer) {
+        const int pos = Indexed_Position(d, first.index, first.i);
+        if (pos == -1) return false;
+        if (pos >= 0) {
+            d.cur = pos;
+            d.bof = false;
+            d.eof = false;
+            Row_Changed();
+            return true;
+        }
+    }
     const int saved = d.cur;
     const bool calc = any_calculated;
     for (int pos = 0; pos < static_cast<int>(d.view.size()); ++pos) {

@@ -287,7 +287,7 @@ public:
 
 private:
     // Working state of one recipe calculation.
-    TDRXQVQuery* Raw_Mat_Query = nullptr;          // Calc_qnt's "select * from ZU_RAW_MAT" while it runs
+    TDRXQVQuery* Raw_Mat_Query = nullptr;          // Calc_qnt's query of ZU_RAW_MAT while it runs
     std::vector<QString> Items_Loading;             // the base-item chain being loaded
     std::vector<const TBatch_card_item*> Items_In_Calc;  // items whose calc_related_rm is running
     bool Relation_Cycle_Reported = false;           // a relative-dosing cycle reported in this calculation

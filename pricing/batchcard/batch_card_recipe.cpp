@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -79,6 +80,20 @@ QString Related_Codes_List(int line)
     }
     return list + u"#"_s;
 }
+
+// Whether a list made by Related_Codes_List holds the code ("#code#"), without a text per test.
+bool List_Holds(const QString& list, int code)
+{
+    char text[16] = {'#'};
+    char* end = std::to_chars(text + 1, text + sizeof text - 1, code).ptr;
+    *end++ = '#';
+    return list.contains(QLatin1String(text, end - text));
+}
+
+// The ZU_RAW_MAT columns an item takes; a recipe reads them for every raw material.
+const QString Raw_Mats_Sql = u"select RM_CODE, RM_DESCRIPTION, RM_LINKED_RM_CODE, RM_MIX_UNIT, RM_USAGE_UNIT, RM_GROUP, "
+                             u"RM_RELATIVE_GRP, RM_REPLACE, RM_MODIF_GRP, RM_RELATIVE_MAT_GRP, RM_RELATIVE_M, "
+                             u"RM_RELATIVE_D from ZU_RAW_MAT"_s;
 
 }  // namespace
 
@@ -149,7 +164,7 @@ int TBatch_card::Calc_qnt()
     {
         TDRXQVQuery raw_mats;
         raw_mats.Name = u"Calc_qnt"_s;
-        raw_mats.SQL.SetText(u"select * from ZU_RAW_MAT"_s);
+        raw_mats.SQL.SetText(Raw_Mats_Sql);
         raw_mats.Open();
         Raw_Mat_Query = &raw_mats;
         const TOn_Exit forget([this] { Raw_Mat_Query = nullptr; });
@@ -213,7 +228,7 @@ int TBatch_card::Load_Mix_From_Book(const QString& item_code)
     if (!raw_mats) {
         own_raw_mats = std::make_unique<TDRXQVQuery>();
         own_raw_mats->Name = u"Load_Mix_From_Book"_s;
-        own_raw_mats->SQL.SetText(u"select * from ZU_RAW_MAT"_s);
+        own_raw_mats->SQL.SetText(Raw_Mats_Sql);
         own_raw_mats->Open();
         raw_mats = own_raw_mats.get();
     }
@@ -359,8 +374,7 @@ void TBatch_card::calc_related_rm(int item_position)
             const TBatch_card_item& other = *Card_List->Object(k);
             if (other.Raw_Mat_Batched_RM_code == it.Raw_Mat_Batched_RM_code) continue;
             const bool related = other.Rm_Relativity_Group == it.Related_Rm_Grp ||
-                                 it.Related_rm_codes_list.contains(
-                                     u"#"_s + QString::number(other.Raw_Mat_Batched_RM_code) + u"#"_s);
+                                 List_Holds(it.Related_rm_codes_list, other.Raw_Mat_Batched_RM_code);
             if (!related) continue;
             if (std::find(Items_In_Calc.begin(), Items_In_Calc.end(), &other) != Items_In_Calc.end()) {
                 // Dosed against each other: the one in progress counts as it stands.

@@ -214,6 +214,60 @@ TEST_P(QueryEdit, Locate)
     EXPECT_EQ(c.FieldByName("TWICE").AsInteger(), 6);
 }
 
+// Searches by a number repeat (an index serves them): each sees the rows as they stand.
+TEST_P(QueryEdit, RepeatedLocatesByANumberFollowTheRows)
+{
+    env->Exec_Raw("insert into ZU_BR_PL (B_P_NUM, B_P_NAME, B_P_ZONE) values (4, 'East', 10);");
+    TDRXQVQuery q;
+    Open_Live(q);
+    // The plant found for the zone, searched twice; 0 when none (the cursor stays).
+    const auto plant_of = [&q](const QVariant& zone) {
+        q.Last();
+        const int before = q.FieldByName("B_P_NUM").AsInteger();
+        const bool once = q.Locate("B_P_ZONE", {zone});
+        const bool twice = q.Locate("B_P_ZONE", {zone});
+        EXPECT_EQ(once, twice);
+        const int at = q.FieldByName("B_P_NUM").AsInteger();
+        if (!twice) EXPECT_EQ(at, before);
+        return twice ? at : 0;
+    };
+    EXPECT_EQ(plant_of(10), 1);  // the first of two
+    EXPECT_EQ(plant_of(30), 3);
+    EXPECT_EQ(plant_of(qlonglong(30)), 3);
+    EXPECT_EQ(plant_of(20), 0);
+    EXPECT_EQ(plant_of(QVariant()), 2);
+
+    ASSERT_TRUE(q.Sort_By("B_P_NUM", true));
+    EXPECT_EQ(plant_of(10), 4);
+    q.Clear_Sort();
+    q.SetFilter("B_P_NUM > 1");
+    q.SetFiltered(true);
+    EXPECT_EQ(plant_of(10), 4);
+    q.SetFiltered(false);
+
+    ASSERT_TRUE(q.Locate("B_P_NUM", {1}));
+    q.Edit();
+    q.FieldByName("B_P_ZONE").SetAsInteger(20);
+    q.Post();
+    EXPECT_EQ(plant_of(20), 1);
+    EXPECT_EQ(plant_of(10), 4);
+    ASSERT_TRUE(q.Locate("B_P_NUM", {4}));
+    q.Delete();
+    EXPECT_EQ(plant_of(10), 0);
+    q.Append();
+    q.FieldByName("B_P_NUM").SetAsInteger(6);
+    q.FieldByName("B_P_ZONE").SetAsInteger(10);
+    q.Post();
+    EXPECT_EQ(plant_of(10), 6);
+
+    // A buffered value that is not an integer still compares by its number.
+    ASSERT_TRUE(q.Locate("B_P_NUM", {1}));
+    q.Edit();
+    q.FieldByName("B_P_ZONE").SetValue(30.0);
+    q.Post();
+    EXPECT_EQ(plant_of(30), 1);
+}
+
 TEST_P(QueryEdit, RoundTrips)
 {
     struct TCase {
