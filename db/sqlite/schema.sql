@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 20;
+PRAGMA user_version = 21;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -852,7 +852,54 @@ CREATE TABLE IF NOT EXISTS ZU_BATCH_UNITS (
     BTU_UNIT_BATCH_TIME INTEGER,
     BTU_SETUP_TIME_FOR_LOAD INTEGER,
     BTU_PROD_QNT_PER_HOUR REAL,
+    BTU_TMP_DISPATCHER INTEGER,
+    BTU_TMP_DATETIME INTEGER,
     PRIMARY KEY (BTU_PLANT, BTU_NUMBER)
+);
+
+-- Silos of a batch unit: the share of a physical silo's raw material it draws, how its
+-- weighing is adjusted, and the request the batch card writes for the plant's batching control.
+CREATE TABLE IF NOT EXISTS ZU_BU_SILOS (
+    BUS_PLANT INTEGER NOT NULL,
+    BUS_BU_NUMBER INTEGER NOT NULL,
+    BUS_NUM INTEGER NOT NULL,
+    BUS_PHISICAL_SILO_NUM INTEGER,
+    BUS_RAW_MAT INTEGER,
+    BUS_RAW_MAT_PERCENT INTEGER,
+    BUS_SCREEN_SIZE INTEGER,
+    BUS_WGH_CHN_NUM INTEGER,
+    BUS_ADJUSTMENT_FACTOR REAL,
+    BUS_ADJUSTMENT_METHOD CHAR(1) COLLATE NOCASE,
+    BUS_REQ_QNT REAL,
+    BUS_REQ_QNT_TOTAL REAL,
+    BUS_BASE_REQ_QNT REAL,
+    BUS_RET_QTY REAL,
+    BUS_RET_QTY_REAL REAL,
+    BUS_PERM_MODIF_QTY REAL,
+    BUS_WGH_ORDER INTEGER,
+    BUS_ACTUAL_QNT REAL,
+    BUS_ACTUAL_QNT_TOTAL REAL,
+    PRIMARY KEY (BUS_PLANT, BUS_BU_NUMBER, BUS_NUM)
+);
+
+-- Physical silos of the plants and the raw material each holds.
+CREATE TABLE IF NOT EXISTS ZU_PHIS_SILOS (
+    PHS_PLANT INTEGER NOT NULL,
+    PHS_NUM INTEGER NOT NULL,
+    PHS_RAW_MAT_CODE INTEGER,
+    PHS_MODIF_GROUP INTEGER,
+    PRIMARY KEY (PHS_PLANT, PHS_NUM)
+);
+
+-- Weighing orders: the order and discharge method of each raw material on a batch unit.
+CREATE TABLE IF NOT EXISTS ZU_WGH_ORDER (
+    WGHO_CODE INTEGER NOT NULL,
+    WGHO_PLANT INTEGER NOT NULL,
+    WGHO_BATCH_UNIT INTEGER NOT NULL,
+    WGHO_RAW_MAT INTEGER NOT NULL,
+    WGHO_W_ORDER INTEGER,
+    WGHO_D_METHOD INTEGER,
+    PRIMARY KEY (WGHO_CODE, WGHO_PLANT, WGHO_BATCH_UNIT, WGHO_RAW_MAT)
 );
 
 -- Tare weighings of trucks (TARA_TRUCK: the truck number, or truck + ":" + trailer).

@@ -244,6 +244,8 @@ const std::vector<TUpgrade>& Upgrades()
           {"MCT_PASS_7", "FLOAT"}, {"MCT_PASS_8", "FLOAT"}, {"MCT_PASS_9", "FLOAT"}, {"MCT_PASS_10", "FLOAT"},
           {"MCT_PASS_11", "FLOAT"}, {"MCT_PASS_12", "FLOAT"}, {"MCT_SUPP", "INT"}, {"MCT_SUPP_PLANT", "INT"},
           {"MCT_UNIT_PRICE", "FLOAT"}, {"MCT_COST", "FLOAT"}}},
+        // The stamp a batch card leaves on the batch unit it has written.
+        {"ZU_BATCH_UNITS", "BTU_TMP_DISPATCHER", {{"BTU_TMP_DISPATCHER", "INT"}, {"BTU_TMP_DATETIME", "INT"}}},
     };
     return list;
 }

@@ -58,3 +58,21 @@ TEST(BatchCardUpgrade, AnOlderFileGainsTheCardColumnsAtStartAndTakesASavedCard)
     // The older row stays; it is not of the card's key.
     EXPECT_EQ(Sql_Value(u"select count(*) from ZU_TEMP_MIX_COMP"_s).toInt(), 3);
 }
+
+// A file whose batch units have no stamp columns gains them at start; its rows stay.
+TEST(BatchCardUpgrade, AnOlderFileGainsTheBatchUnitStamp)
+{
+    TDb_Env env;
+    env.Exec_Raw(u"drop table ZU_BATCH_UNITS;"
+                 "create table ZU_BATCH_UNITS (BTU_PLANT INTEGER NOT NULL, BTU_NUMBER INTEGER NOT NULL, "
+                 "BTU_LOAD_TIME INTEGER, BTU_UNIT_BATCH_TIME INTEGER, BTU_SETUP_TIME_FOR_LOAD INTEGER, "
+                 "BTU_PROD_QNT_PER_HOUR REAL, PRIMARY KEY (BTU_PLANT, BTU_NUMBER));"
+                 "insert into ZU_BATCH_UNITS (BTU_PLANT, BTU_NUMBER, BTU_LOAD_TIME) values (1, 2, 300);"
+                 "pragma user_version = 20;"_s);
+    env.Reconnect();
+    Upgrade_Db_Schema();
+
+    Exec_Sql(u"update ZU_BATCH_UNITS set BTU_TMP_DISPATCHER = 1, BTU_TMP_DATETIME = 734501"_s);
+    EXPECT_EQ(Sql_Value(u"select BTU_TMP_DATETIME from ZU_BATCH_UNITS where BTU_LOAD_TIME = 300"_s).toInt(), 734501);
+    EXPECT_TRUE(env.Db().Dialect().Has_Column(env.Db(), u"ZU_BU_SILOS"_s, u"BUS_SCREEN_SIZE"_s));
+}
