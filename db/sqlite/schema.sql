@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 20;
+PRAGMA user_version = 21;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -1427,6 +1427,18 @@ CREATE TABLE IF NOT EXISTS ZU_TEMP_MIX_COMP (
     MCT_COST REAL
 );
 CREATE INDEX IF NOT EXISTS ZU_TEMP_MIX_COMP_KEY ON ZU_TEMP_MIX_COMP (MCT_PLANT_NO, MCT_DATETIME);
+
+-- Materials of a material-use request: one row per raw material of the load's card.
+CREATE TABLE IF NOT EXISTS ZU_TEMP_MAT_USE_DETAIL (
+    TMD_ID INTEGER NOT NULL,
+    TMD_RAW_MAT INTEGER,
+    TMD_ORDER_PLANT INTEGER,
+    TMD_ORDER_NUMBER INTEGER,
+    TMD_REQ_CUBES REAL,
+    TMD_REQ_QNT REAL,
+    TMD_REQ_REAL_QNT REAL
+);
+CREATE INDEX IF NOT EXISTS ZU_TEMP_MAT_USE_DETAIL_ID ON ZU_TEMP_MAT_USE_DETAIL (TMD_ID);
 
 -- Transfer definitions: how a table travels to or from a file.
 CREATE TABLE IF NOT EXISTS ZUASCIIDEF (
