@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QChar>
+#include <QString>
+
 class TBatch_card_item;
 class TDRXQVQuery;
 
@@ -8,3 +11,10 @@ class TDRXQVQuery;
 // relativity, replacement and modification groups, and the dosing ratio of a relatively dosed
 // material. RM_TYPE is left to the caller.
 void Fill_Raw_Mat(TBatch_card_item& item, const TDRXQVQuery& raw_mats);
+
+// ABBR of a unit of measure; empty when the unit has none.
+QString Unit_Abbr(int unit);
+// An integer field of a unit of measure; 0 when the unit has none.
+int Unit_Int(int unit, const QString& field);
+// The raw-material type of a group: the first letter of its TYPE; a blank when the text is empty.
+QChar Raw_Mat_Type(int group);

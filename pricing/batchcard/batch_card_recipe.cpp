@@ -47,6 +47,8 @@ private:
     F f_;
 };
 
+}  // namespace
+
 QString Unit_Abbr(int unit)
 {
     QString abbr;
@@ -68,6 +70,8 @@ QChar Raw_Mat_Type(int group)
     Get_Str_Fld(Tbl_Raw_Mat_Groups, group, u"TYPE"_s, type);
     return type.isEmpty() ? QChar(u' ') : type.at(0);
 }
+
+namespace {
 
 // "#" + each of the line's nine codes, closed by "#".
 QString Related_Codes_List(int line)

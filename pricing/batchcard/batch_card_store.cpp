@@ -1,10 +1,12 @@
 #include "batch_card.h"
+#include "batch_card_raw_mat.h"
 
 #include "foundation/db/db_error.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/log/log_files.h"
+#include "foundation/params/code_tables.h"
 #include "foundation/util/drx_error.h"
 
 #include <QStringList>
@@ -172,6 +174,75 @@ TCard_Row Item_Row(const TBatch_card_item& it, bool per_cube, double prod_qnt)
                      .cost = unit(it.COST)};
 }
 
+// The card's rows: plant, mix plant and batch unit, and stamp; narrowed by book, customer,
+// site, item and version when the plant or the stamp is below 1.
+struct TCard_Selection {
+    QString where;
+    bool narrowed = false;
+};
+
+TCard_Selection Card_Selection(const TBatch_card& card)
+{
+    TCard_Selection s;
+    s.where = u" and MCT_PLANT_NO = :PLANT and MCT_MIX_PLANT = :MIX_PLANT and MCT_MIX_BATCH_UNIT = :MIX_BATCH_UNIT"
+              " and MCT_DATETIME = :STAMP"_s;
+    s.narrowed = card.Plant_no < 1 || card.Date_time < 1;
+    if (s.narrowed)
+        s.where += u" and MCT_BOOK_NO = :BOOK and MCT_CUST_CODE = :CUST and MCT_SITE_NUMBER = :SITE"
+                   " and MCT_ITEM_CODE = :ITEM and MCT_VER_NO = :VER"_s;
+    return s;
+}
+
+void Bind_Selection(TDRXQVQuery& q, const TBatch_card& card, const TCard_Selection& s)
+{
+    q.ParamByName(u"PLANT"_s).SetAsInteger(card.Plant_no);
+    q.ParamByName(u"MIX_PLANT"_s).SetAsInteger(card.Mix_Plant);
+    q.ParamByName(u"MIX_BATCH_UNIT"_s).SetAsInteger(card.Mix_Batch_Unit);
+    q.ParamByName(u"STAMP"_s).SetAsInteger(card.Date_time);
+    if (!s.narrowed) return;
+    q.ParamByName(u"BOOK"_s).SetAsInteger(card.Batch_book);
+    q.ParamByName(u"CUST"_s).SetAsInteger(card.Cust_code);
+    q.ParamByName(u"SITE"_s).SetAsInteger(card.Job_site_code);
+    q.ParamByName(u"ITEM"_s).SetAsString(card.Item_Code);
+    q.ParamByName(u"VER"_s).SetAsInteger(card.C_Ver);
+}
+
+// The stored row's columns with what the card reads of its raw material, book and item.
+QString Load_Columns()
+{
+    QStringList c = Row_Columns();
+    c << u"RM_DESCRIPTION"_s << u"RM_LINKED_RM_CODE"_s << u"RM_MIX_UNIT"_s << u"RM_USAGE_UNIT"_s << u"RM_GROUP"_s
+      << u"RM_RELATIVE_GRP"_s << u"RM_REPLACE"_s << u"RM_MODIF_GRP"_s << u"RM_RELATIVE_MAT_GRP"_s
+      << u"RM_RELATIVE_M"_s << u"RM_RELATIVE_D"_s << u"BBK_GRADE_TYPE"_s << u"ITM_UNIT_CODE"_s << u"DESCRIPTION"_s;
+    return c.join(u',');
+}
+
+// The stored values of an item row into the item; supplier and prices are left to the book.
+void Read_Item_Row(TBatch_card_item& it, const TDRXQVQuery& q)
+{
+    it.Mdo_modif_Mask = q.FieldByName(u"MCT_MODIF_MASK"_s).AsString();
+    it.Base_Qnt = Field_Float(q, u"MCT_BASE_QNT"_s);
+    it.Modif_Type = q.FieldByName(u"MCT_MODIF_TYPE"_s).AsString() == u"T"_s;
+    it.Modif = Field_Float(q, u"MCT_MODIF_QNT"_s);
+    it.Modif_Percent = Field_Float(q, u"MCT_MODIF_PERCENT"_s);
+    it.Real_qnt = Field_Float(q, u"MCT_QNT"_s);
+    it.returned_qnt = Field_Float(q, u"MCT_RET_QNT"_s);
+    it.returned_qnt_real = Field_Float(q, u"MCT_RET_QNT_REAL"_s);
+    it.W_Order = Field_Int(q, u"MCT_W_ORDER"_s);
+    it.Max_diff_up = Field_Int(q, u"MCT_MAX_DIFF_UP"_s);
+    it.Max_diff_down = Field_Int(q, u"MCT_MAX_DIFF_DOWN"_s);
+    it.Total_qnt = Field_Float(q, u"MCT_REAL_QNT"_s);
+    it.Related_Rm_Grp = Field_Int(q, u"MCT_RELATED_RM"_s);
+    it.factor_mult = Field_Int(q, u"MCT_FACTOR_MULT"_s);
+    it.factor_div = Field_Int(q, u"MCT_FACTOR_DIV"_s);
+    it.Hum_per = Field_Float(q, u"MCT_HUM_PER"_s);
+    it.Density = Field_Float(q, u"MCT_DENSITY"_s);
+    for (int p = 0; p < Batch_Card_Grades; ++p) it.GRD_PASS[static_cast<size_t>(p)] = Field_Float(q, Pass_Column(p));
+    it.SUPP = Field_Int(q, u"MCT_SUPP"_s);
+    it.SUPP_PLANT = Field_Int(q, u"MCT_SUPP_PLANT"_s);
+    it.COST = Field_Float(q, u"MCT_COST"_s);
+}
+
 }  // namespace
 
 int TBatch_card::Save_batch_card(bool With_RM0, bool Per_Cube)
@@ -236,3 +307,120 @@ int TBatch_card::Save_batch_card(bool With_RM0, bool Per_Cube)
     tx.Commit();
     return 0;
 }
+
+int TBatch_card::Load_batch_card(bool With_RM0)
+{
+    const TCard_Selection selection = Card_Selection(*this);
+    if (With_RM0) {
+        TDRXQVQuery header;
+        header.Name = u"Load_batch_card"_s;
+        header.SQL.SetText(u"select MCT_W_ORDER from ZU_TEMP_MIX_COMP where MCT_RM_CODE = 0"_s + selection.where);
+        Bind_Selection(header, *this, selection);
+        header.Open();
+        if (!header.IsEmpty()) {
+            header.First();
+            W_order_code = Field_Int(header, u"MCT_W_ORDER"_s);
+        }
+    }
+
+    TDRXQVQuery rows;
+    rows.Name = u"Load_batch_card"_s;
+    rows.SQL.SetText(u"select "_s + Load_Columns() +
+                     u" from ZU_TEMP_MIX_COMP, ZU_RAW_MAT, ZU_BATCH_BOOKS, ZU_ITEMS where MCT_BOOK_NO = BBK_NO"
+                     " and MCT_RM_CODE = RM_CODE and MCT_ITEM_CODE = ITEM_CODE and MCT_RM_CODE > 0"_s +
+                     selection.where + u" order by MCT_RM_CODE"_s);
+    Bind_Selection(rows, *this, selection);
+    rows.Open();
+
+    // Unit and grade fields from the first row; from an empty result 0 and empty texts.
+    Screens_tbl = 0;
+    Item_Unit_Code = 0;
+    item_desc.clear();
+    Item_unit_code_desc.clear();
+    Item_def_weigh_unit = 0;
+    Item_def_weigh_Unit_desc.clear();
+    gradation_type = 0;
+    QString design;
+    if (!rows.IsEmpty()) {
+        rows.First();
+        gradation_type = Field_Int(rows, u"BBK_GRADE_TYPE"_s);
+        Get_Int_Fld(Tbl_Grade_Types, gradation_type, u"SCREENS_TBL"_s, Screens_tbl);
+        Get_Str_Fld(Tbl_Grade_Types, gradation_type, u"DESIGN"_s, design);
+        Item_Unit_Code = Field_Int(rows, u"ITM_UNIT_CODE"_s);
+        item_desc = rows.FieldByName(u"DESCRIPTION"_s).AsString();
+        Item_unit_code_desc = Unit_Abbr(Item_Unit_Code);
+        Item_def_weigh_unit = Unit_Int(Item_Unit_Code, u"DISPLAY_WEIGH_UNIT"_s);
+        Item_def_weigh_Unit_desc = Unit_Abbr(Item_def_weigh_unit);
+    }
+    Design_type = design.trimmed() == u"A"_s ? QChar(u'A') : QChar(u'C');
+    Count_Of_Grades = Get_Count_Of_Grades();
+
+    // The earlier items go, and with them the grading list that points at them.
+    close(false);
+    Card_List = std::make_unique<TBatch_card_list>();
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        Plant_no = Field_Int(rows, u"MCT_PLANT_NO"_s);
+        Date_time = Field_Int(rows, u"MCT_DATETIME"_s);
+        Batch_book = Field_Int(rows, u"MCT_BOOK_NO"_s);
+        Cust_code = Field_Int(rows, u"MCT_CUST_CODE"_s);
+        Job_site_code = Field_Int(rows, u"MCT_SITE_NUMBER"_s);
+        Item_Code = rows.FieldByName(u"MCT_ITEM_CODE"_s).AsString();
+        C_Ver = Field_Int(rows, u"MCT_VER_NO"_s);
+
+        auto item = std::make_unique<TBatch_card_item>(this);
+        item->Batch_Book_item = Batch_book;
+        item->itm_Screens_tbl = Screens_tbl;
+        item->RM_TYPE = Raw_Mat_Type(Field_Int(rows, u"RM_GROUP"_s));
+        item->Raw_mat_code = Field_Int(rows, u"MCT_RM_CODE"_s);
+        Fill_Raw_Mat(*item, rows);
+        Read_Item_Row(*item, rows);
+        item->Count_Of_Grades = Count_Of_Grades;
+        // The book's source, not the stored one.
+        item->Calc_Supp_And_Supp_Plant(Batch_book);
+        item->Phis_Silo_num = 0;
+        item->Bu_Silo_num = 0;
+        item->Bu_Silo_percent = 100;
+        const QString key = QString::number(item->Raw_mat_code);
+        Card_List->Add(key, std::move(item));
+    }
+    return 0;
+}
+
+void TBatch_card::Save_batch_card_for_mat_use(int mat_use_id)
+{
+    TDRXCustomConnection& conn = Main_Connection();
+    TScoped_Transaction tx(conn);
+    TDRXQVQuery ins;
+    ins.Name = u"Save_batch_card_for_mat_use"_s;
+    ins.SQL.SetText(u"insert into ZU_TEMP_MAT_USE_DETAIL"
+                    " (TMD_ID,TMD_RAW_MAT,TMD_ORDER_PLANT,TMD_ORDER_NUMBER,TMD_REQ_CUBES,TMD_REQ_QNT,TMD_REQ_REAL_QNT) "
+                    "values (:TMD_ID,:TMD_RAW_MAT,:TMD_ORDER_PLANT,:TMD_ORDER_NUMBER,:TMD_REQ_CUBES,:TMD_REQ_QNT,"
+                    ":TMD_REQ_REAL_QNT)"_s);
+    if (Card_List) {
+        for (const auto& e : *Card_List) {
+            const TBatch_card_item& it = *e.Object;
+            ins.ParamByName(u"TMD_ID"_s).SetAsInteger(mat_use_id);
+            ins.ParamByName(u"TMD_RAW_MAT"_s).SetAsInteger(it.Raw_mat_code);
+            ins.ParamByName(u"TMD_ORDER_PLANT"_s).SetAsInteger(Order_plant);
+            ins.ParamByName(u"TMD_ORDER_NUMBER"_s).SetAsInteger(Order_num);
+            ins.ParamByName(u"TMD_REQ_CUBES"_s).SetAsFloat(Prod_qnt);
+            ins.ParamByName(u"TMD_REQ_QNT"_s).SetAsFloat(it.Real_qnt);
+            ins.ParamByName(u"TMD_REQ_REAL_QNT"_s).SetAsFloat(it.Total_qnt);
+            try {
+                ins.ExecSQL();
+            } catch (const std::exception& ex) {
+                // An error that ended the transaction took the earlier rows with it.
+                if (!Transaction_Open(conn)) throw;
+                Write_Grnt_Log(u"Error on GRNT Save_batch_card_for_mat_use ExecSQL : "_s + Exception_Text(ex), 2011);
+            }
+        }
+    }
+    tx.Commit();
+}
+
+int TBatch_card::Get_modif()
+{
+    return 0;
+}
+
+void TBatch_card::show_ticket() {}
