@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+
+#include <memory>
+
+class TBatch_card;
 class TBatch_card_item;
 class TDRXQVQuery;
 
@@ -8,3 +13,10 @@ class TDRXQVQuery;
 // relativity, replacement and modification groups, and the dosing ratio of a relatively dosed
 // material. RM_TYPE is left to the caller.
 void Fill_Raw_Mat(TBatch_card_item& item, const TDRXQVQuery& raw_mats);
+
+// A new item of the card as a batch book lists it: the card's book and screens table, the base
+// quantity, silo 0 at 100 %, the mask; attributes and RM_TYPE from the material's ZU_RAW_MAT row
+// (the query's current row; without one they stay empty and the material is batched as itself);
+// an absolutely dosed material also gets its quantities for the card's production.
+std::unique_ptr<TBatch_card_item> New_Mix_Item(TBatch_card& card, int code, double base_qnt, const QString& mask,
+                                               const TDRXQVQuery* raw_mat);
