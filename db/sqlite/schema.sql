@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 21;
+PRAGMA user_version = 22;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (

@@ -3,6 +3,9 @@
 #include <QChar>
 #include <QString>
 
+#include <memory>
+
+class TBatch_card;
 class TBatch_card_item;
 class TDRXQVQuery;
 
@@ -18,3 +21,10 @@ QString Unit_Abbr(int unit);
 int Unit_Int(int unit, const QString& field);
 // The raw-material type of a group: the first letter of its TYPE; a blank when the text is empty.
 QChar Raw_Mat_Type(int group);
+
+// A new item of the card as a batch book lists it: the card's book and screens table, the base
+// quantity, silo 0 at 100 %, the mask; attributes and RM_TYPE from the material's ZU_RAW_MAT row
+// (the query's current row; without one they stay empty and the material is batched as itself);
+// an absolutely dosed material also gets its quantities for the card's production.
+std::unique_ptr<TBatch_card_item> New_Mix_Item(TBatch_card& card, int code, double base_qnt, const QString& mask,
+                                               const TDRXQVQuery* raw_mat);

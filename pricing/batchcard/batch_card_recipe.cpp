@@ -126,6 +126,29 @@ void Fill_Raw_Mat(TBatch_card_item& item, const TDRXQVQuery& raw_mats)
     }
 }
 
+std::unique_ptr<TBatch_card_item> New_Mix_Item(TBatch_card& card, int code, double base_qnt, const QString& mask,
+                                               const TDRXQVQuery* raw_mat)
+{
+    auto item = std::make_unique<TBatch_card_item>(&card);
+    item->Batch_Book_item = card.Batch_book;
+    item->itm_Screens_tbl = card.Screens_tbl;
+    item->Raw_mat_code = code;
+    item->Raw_Mat_Batched_RM_code = code;
+    item->Base_Qnt = base_qnt;
+    item->Bu_Silo_num = 0;
+    item->Bu_Silo_percent = 100;
+    item->Mdo_modif_Mask = mask;
+    if (raw_mat) {
+        Fill_Raw_Mat(*item, *raw_mat);
+        item->RM_TYPE = Raw_Mat_Type(Field_Int(*raw_mat, u"RM_GROUP"_s));
+    }
+    if (item->Related_Rm_Grp <= 0) {
+        item->Real_qnt = item->Base_Qnt;
+        item->Total_qnt = Round_By_Magnitude(item->Real_qnt * card.Prod_qnt);
+    }
+    return item;
+}
+
 namespace {
 
 // The grading list without a freed item.
@@ -275,23 +298,8 @@ int TBatch_card::Load_Mix_From_Book(const QString& item_code)
             present->Base_Qnt = qnt;
             continue;
         }
-        auto item = std::make_unique<TBatch_card_item>(this);
-        item->Batch_Book_item = Batch_book;
-        item->itm_Screens_tbl = Screens_tbl;
-        item->Raw_mat_code = code;
-        item->Raw_Mat_Batched_RM_code = code;
-        item->Base_Qnt = qnt;
-        item->Bu_Silo_num = 0;
-        item->Bu_Silo_percent = 100;
-        item->Mdo_modif_Mask = item_code;
-        if (raw_mats->Locate(u"RM_CODE"_s, {code})) {
-            Fill_Raw_Mat(*item, *raw_mats);
-            item->RM_TYPE = Raw_Mat_Type(Field_Int(*raw_mats, u"RM_GROUP"_s));
-        }
-        if (item->Related_Rm_Grp <= 0) {
-            item->Real_qnt = item->Base_Qnt;
-            item->Total_qnt = Round_By_Magnitude(item->Real_qnt * Prod_qnt);
-        }
+        const bool known = raw_mats->Locate(u"RM_CODE"_s, {code});
+        auto item = New_Mix_Item(*this, code, qnt, item_code, known ? raw_mats : nullptr);
         item->Max_diff_up = Field_Int(q, u"BBC_MAX_DIFF_UP"_s);
         item->Max_diff_down = Field_Int(q, u"BBC_MAX_DIFF_DOWN"_s);
         Card_List->Add(key, std::move(item));

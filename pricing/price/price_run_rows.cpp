@@ -1,6 +1,7 @@
 #include "price_run_rows.h"
 
 #include "foundation/db/main_db_object.h"
+#include "foundation/db/sql_literal.h"
 #include "foundation/util/conversions.h"
 
 #include <QRegularExpression>
@@ -67,8 +68,9 @@ QString Shown_Sql(TDRXQVQuery& q)
 {
     QString text = q.SQL.Text();
     for (const TDRXParameter& p : q.Parameters()) {
-        const QString value = p.DataType == TField_Class::Float ? Db_Trn_Sql_float(p.Value.toDouble())
-                                                                  : QString::number(p.Value.toLongLong());
+        const QString value = p.DataType == TField_Class::Float  ? Db_Trn_Sql_float(p.Value.toDouble())
+                              : p.DataType == TField_Class::Text ? Sql_Quote(p.Value.toString())
+                                                                 : QString::number(p.Value.toLongLong());
         text.replace(QRegularExpression(u":"_s + p.Name + u"\\b"_s), value);
     }
     return text;

@@ -41,5 +41,5 @@ private:
 };
 
 // The statement's text with its bound values in place (integers in decimal, floats as SQL
-// float literals).
+// float literals, texts as quoted literals).
 QString Shown_Sql(TDRXQVQuery& q);
