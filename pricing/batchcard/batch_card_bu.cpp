@@ -40,73 +40,6 @@ double Share(int p, double value)
     return p * value / 100;
 }
 
-// A copy of an item for another silo of the same material: every field a copied item takes,
-// the modification as it is.
-void Copy_Item_Unfolded(const TBatch_card_item& s, TBatch_card_item& d)
-{
-    d.Raw_mat_code = s.Raw_mat_code;
-    d.Raw_Mat_desc = s.Raw_Mat_desc;
-    d.Raw_Mat_Batched_RM_code = s.Raw_Mat_Batched_RM_code;
-    d.Raw_mat_mix_unit_code = s.Raw_mat_mix_unit_code;
-    d.raw_mat_mix_unit_desc = s.raw_mat_mix_unit_desc;
-    d.Raw_mat_usage_unit_code = s.Raw_mat_usage_unit_code;
-    d.raw_mat_usage_unit_desc = s.raw_mat_usage_unit_desc;
-    d.Base_qnt_total = s.Base_qnt_total;
-    d.Raw_Mat_added_Manualy = s.Raw_Mat_added_Manualy;
-    d.Mdo_modif_Mask = s.Mdo_modif_Mask;
-    d.Real_qnt = s.Real_qnt;
-    d.Related_Rm_Grp = s.Related_Rm_Grp;
-    d.Related_rm_codes_list = s.Related_rm_codes_list;
-    d.Rm_Relativity_Group = s.Rm_Relativity_Group;
-    d.Rm_Replace = s.Rm_Replace;
-    d.Rm_Modif_grp = s.Rm_Modif_grp;
-    d.factor_mult = s.factor_mult;
-    d.factor_div = s.factor_div;
-    d.returned_qnt = s.returned_qnt;
-    d.returned_qnt_real = s.returned_qnt_real;
-    d.bus_adjustment_factor = s.bus_adjustment_factor;
-    d.bus_adjustment_method = s.bus_adjustment_method;
-    d.Total_qnt = s.Total_qnt;
-    d.Max_diff_up = s.Max_diff_up;
-    d.Max_diff_down = s.Max_diff_down;
-    d.Phis_Silo_num = s.Phis_Silo_num;
-    d.Bu_Silo_num = s.Bu_Silo_num;
-    d.Bu_Silo_percent = s.Bu_Silo_percent;
-    d.Hum_per = s.Hum_per;
-    d.Density = s.Density;
-    d.Rm_Volume_Factor = s.Rm_Volume_Factor;
-    d.RM_Density_volume_unit = s.RM_Density_volume_unit;
-    d.RM_Density_weigh_unit = s.RM_Density_weigh_unit;
-    d.RM_weigh_factor = s.RM_weigh_factor;
-    d.RM_Is_Volumetric = s.RM_Is_Volumetric;
-    d.Batch_Book_item = s.Batch_Book_item;
-    d.GRD_PASS = s.GRD_PASS;
-    d.GRD_REMAIN = s.GRD_REMAIN;
-    d.Impact_on_screen_Up = s.Impact_on_screen_Up;
-    d.Impact_on_Screen_Down = s.Impact_on_Screen_Down;
-    d.Count_Of_Grades = s.Count_Of_Grades;
-    d.itm_Screens_tbl = s.itm_Screens_tbl;
-    d.itm_gradation_type = s.itm_gradation_type;
-    d.SUPP = s.SUPP;
-    d.SUPP_PLANT = s.SUPP_PLANT;
-    d.Unit_price = s.Unit_price;
-    d.COST = s.COST;
-    d.Def_unit_price = s.Def_unit_price;
-    d.Itm_Total_Pass = s.Itm_Total_Pass;
-    d.Itm_Fineness_modulus = s.Itm_Fineness_modulus;
-    d.Aggregate_Contibution_to_Diff = s.Aggregate_Contibution_to_Diff;
-    d.Grd_Pos = s.Grd_Pos;
-    d.Active_Screen = s.Active_Screen;
-    d.Aggregate_Diff_Percent = s.Aggregate_Diff_Percent;
-    d.RM_TYPE = s.RM_TYPE;
-    d.Base_Qnt = s.Base_Qnt;
-    d.Modif = s.Modif;
-    d.Modif_Percent = s.Modif_Percent;
-    d.Mdo_No = s.Mdo_No;
-    d.Mdo_Ver = s.Mdo_Ver;
-    d.Modif_Type = s.Modif_Type;
-}
-
 // The silos of the batch unit that hold a raw material; tail: further conditions and the order.
 void Open_Silos(TDRXQVQuery& q, const QString& tail, int plant, int batch_unit, int rm)
 {
@@ -157,7 +90,7 @@ int Split_Over_Silos(TBatch_card& card, TBatch_card_item& it, int plant, int bat
             it.bus_adjustment_method = method.isEmpty() ? QChar(u'Q') : method.at(0).toUpper();
         } else {
             auto added = std::make_unique<TBatch_card_item>(&card);
-            Copy_Item_Unfolded(it, *added);
+            it.Assign_To_Item(*added, false);
             part = added.get();
             card.Card_List->Add(QString::number(it.Raw_mat_code) + u"_"_s + q.FieldByName(u"BUS_NUM"_s).AsString(),
                                 std::move(added));
