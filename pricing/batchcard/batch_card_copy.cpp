@@ -12,6 +12,8 @@
 
 #include "pricing/price/price_run_rows.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -152,24 +154,29 @@ void TBatch_card::Assign_to_Card(TBatch_card& Another_Card, bool Including_Modif
         o.Grd_Value[k] = Grd_Value[k];
     }
 
+    // Taken before the other card changes: it may be this card.
+    const bool by_grading = Card_List_By_Grading != nullptr;
+    QStringList keys;
+    for (int i = 0; i < count; ++i) keys << Card_List->Text(i);
+
     if (Rebuild) {
-        // The other card's grading list points at the items about to be freed.
-        o.Card_List_By_Grading.reset();
-        if (o.Card_List)
-            Free_List_Objects_Safe(*o.Card_List);
-        else
-            o.Card_List = std::make_unique<TBatch_card_list>();
+        // The new items are built before the other card's go.
+        auto rebuilt = std::make_unique<TBatch_card_list>();
         for (int i = 0; i < count; ++i) {
             const TBatch_card_item& from = *Card_List->Object(i);
             auto item = std::make_unique<TBatch_card_item>(&o);
             from.Assign_To_Item(*item, Including_Modif);
-            o.Card_List->Add(QString::number(from.Raw_mat_code), std::move(item));
+            rebuilt->Add(QString::number(from.Raw_mat_code), std::move(item));
         }
+        // The other card's grading list points at the items about to be freed.
+        o.Card_List_By_Grading.reset();
+        if (o.Card_List) Free_List_Objects_Safe(*o.Card_List);
+        o.Card_List = std::move(rebuilt);
     } else {
         for (int i = 0; i < count; ++i) Card_List->Object(i)->Assign_To_Item(*o.Card_List->Object(i), Including_Modif);
     }
 
-    if (Card_List_By_Grading) {
+    if (by_grading) {
         if (o.Card_List_By_Grading)
             o.Card_List_By_Grading->Clear();
         else
@@ -178,7 +185,7 @@ void TBatch_card::Assign_to_Card(TBatch_card& Another_Card, bool Including_Modif
             TBatch_card_item* item = o.Card_List->Object(i);
             const auto pass = static_cast<long long>(std::trunc(item->Itm_Total_Pass));
             // An item of the other card past this card's count goes under its own key.
-            const QString& key = i < count ? Card_List->Text(i) : o.Card_List->Text(i);
+            const QString key = i < count ? keys[i] : o.Card_List->Text(i);
             o.Card_List_By_Grading->Add(QString::number(pass + 10000000) + key, item);
         }
         o.Card_List_By_Grading->Sort();

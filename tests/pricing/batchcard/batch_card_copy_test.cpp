@@ -386,3 +386,34 @@ TEST_F(BatchCardCopy, AFailingInsertKeepsTheOldOperationAndReachesTheCaller)
 }
 
 }  // namespace
+
+// A card copied onto itself keeps its materials, folds its modifications and keeps a grading
+// list over its own items.
+TEST_F(BatchCardCopy, ACardCopiedOntoItselfKeepsItsItemsAndFoldsTheirModifications)
+{
+    Load_Customer_100_Mix(env);
+    for (const bool rebuild : {true, false}) {
+        SCOPED_TRACE(rebuild ? "rebuild" : "in place");
+        auto card = New_Card();
+        card->Cust_code = Special_Cust;
+        card->SilentMode = true;
+        ASSERT_EQ(card->Calc_qnt(), 0);
+        card->Calc_Cost(true);
+        card->Card_List_By_Grading = std::make_unique<TBatch_card_item_refs>();
+
+        card->Assign_to_Card(*card, true, rebuild);
+
+        EXPECT_EQ(Keys(*card), (QStringList{u"10"_s, u"20"_s, u"30"_s, u"40"_s, u"50"_s, u"60"_s}));
+        for (const auto& e : *card->Card_List) EXPECT_EQ(e.Object->Owner, card.get());
+        const TBatch_card_item& water = Card_Item(*card, 30);
+        EXPECT_DOUBLE_EQ(water.Base_Qnt, 162);
+        EXPECT_DOUBLE_EQ(water.Modif_Percent, 0);
+        EXPECT_DOUBLE_EQ(water.Total_qnt, 1296);
+        EXPECT_EQ(card->Item_Code, u"30MPA"_s);
+        EXPECT_NEAR(card->Total_Cost, 2192, 1e-9);
+        ASSERT_NE(card->Card_List_By_Grading, nullptr);
+        ASSERT_EQ(card->Card_List_By_Grading->Count(), 6);
+        for (const auto& e : *card->Card_List_By_Grading)
+            EXPECT_EQ(e.Object, card->Card_List->Find(QString::number(e.Object->Raw_mat_code)));
+    }
+}
