@@ -1121,8 +1121,8 @@ CREATE TABLE IF NOT EXISTS ZU_BATCH_BOOKS (
     BBK_GRADE_TYPE INTEGER
 );
 
--- Grading specifications (percent passing each sieve position and its weight) and the
--- specification of an item in a batch book from a date.
+-- Grading limits (percent passing each sieve position and its weight), and the limits an item
+-- of a batch book grades against from a date.
 CREATE TABLE IF NOT EXISTS ZU_GRD_SPEC (
     GRS_CODE INTEGER NOT NULL PRIMARY KEY,
     GRS_MAX_G0 REAL,

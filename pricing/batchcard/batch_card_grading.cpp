@@ -228,17 +228,17 @@ void TBatch_card::Get_Max_Min_Opt_Grd()
 {
     TDRXQVQuery q;
     q.Name = u"Get_Max_Min_Opt_Grd"_s;
-    // The spec of the highest version, whatever its date.
+    // The grading limits of the highest version, whatever its date.
     q.SQL.SetText(u"select BBM_GRD_SPEC from ZU_BBK_MIX_TICKETS where "_s + batch_card_detail::Mix_Key(u"BBM_"_s) +
                   u" order by BBM_VER_NO desc"_s);
     batch_card_detail::Bind_Mix_Key(q, *this, Item_Code);
     q.Open();
-    int spec = 0;
+    int limits = 0;
     if (!q.IsEmpty()) {
         q.First();
-        spec = Field_Int(q, u"BBM_GRD_SPEC"_s);
+        limits = Field_Int(q, u"BBM_GRD_SPEC"_s);
     }
-    if (spec == 0) {
+    if (limits == 0) {
         q.SQL.SetText(u"select ITS_SPEC_CODE from ZU_ITEM_SPECS where ITS_BBK_NO = :BOOK and ITS_ITEM_CODE = :ITEM"
                       " and ITS_DATE <= :AT order by ITS_DATE desc"_s);
         q.ParamByName(u"BOOK"_s).SetAsInteger(Batch_book);
@@ -247,14 +247,14 @@ void TBatch_card::Get_Max_Min_Opt_Grd()
         q.Open();
         if (!q.IsEmpty()) {
             q.First();
-            spec = Field_Int(q, u"ITS_SPEC_CODE"_s);
+            limits = Field_Int(q, u"ITS_SPEC_CODE"_s);
         }
     }
 
-    q.SQL.SetText(u"select * from ZU_GRD_SPEC where GRS_CODE = :SPEC"_s);
-    q.ParamByName(u"SPEC"_s).SetAsInteger(spec);
+    q.SQL.SetText(u"select * from ZU_GRD_SPEC where GRS_CODE = :CODE"_s);
+    q.ParamByName(u"CODE"_s).SetAsInteger(limits);
     q.Open();
-    // Without the specification the limits are 0.
+    // Without grading limits they are all 0.
     const bool found = !q.IsEmpty();
     if (found) q.First();
     for (int p = 0; p < Grades_In_Use(Count_Of_Grades); ++p) {

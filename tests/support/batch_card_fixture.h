@@ -343,7 +343,7 @@ protected:
 // - book 5 ("G"), version 1 from 2024-01-01: items "30?PA", water (group 3) -10 %, set off on
 //   sand and gravel (group 4) at -1/1;
 // - customer 100's mix of 30MPA in book 7: version 1 from 2024-01-01, weighing order 3, grading
-//   spec 11, the general components of version 2 and a row that applies book 5 (BBC_QNT 1).
+//   limits 11, the general components of version 2 and a row that applies book 5 (BBC_QNT 1).
 
 constexpr int Special_Cust = 100;
 constexpr int Special_Book = 5;
@@ -419,7 +419,7 @@ inline TBatch_card_item& Card_Item(const TBatch_card& card, int rm)
 // screens table 3150 with sieves 0, 1, 2 named "4", "8", "16" (CALC_FACTOR 1, OPT_DIFF 5, 5, 2);
 // tests of type 1 up to the card's day: sand 88/100/100 at 2.40 two days back and 92/100/100 at
 // 2.60 five days back, gravel 0/28/100 at 2.50, cement 3.00, ash 2.00, water and plasticizer
-// 1.00; spec 11 (min/max/opt/weight 30/50/35/2, 50/70/65/1, 95/100/100/1) and spec 12
+// 1.00; grading limits 11 (min/max/opt/weight 30/50/35/2, 50/70/65/1, 95/100/100/1) and limits 12
 // (0/20/10/3, 20/40/30/3, 90/100/95/3).
 constexpr int Grading_Screens = 3150;
 
@@ -455,7 +455,7 @@ inline void Load_Prices(const TDb_Env& env)
 }
 
 // One ZU_GRD_SPEC row: {min, max, opt, weight} per position.
-inline void Add_Grd_Spec(const TDb_Env& env, int code, const std::vector<std::array<double, 4>>& positions)
+inline void Add_Grading_Limits(const TDb_Env& env, int code, const std::vector<std::array<double, 4>>& positions)
 {
     QString columns = u"GRS_CODE"_s;
     QString values = QString::number(code);
@@ -497,8 +497,8 @@ inline void Load_Grading(const TDb_Env& env)
                            TTest{60, 504, 1, 1.00, {}}})
         Add_Test_Result(env, {.rm = t.rm, .date = Card_Day - t.days_back, .density = t.density, .pass = t.pass,
                               .type = 1, .supp = t.supp, .supp_plant = t.supp ? 1 : 0});
-    Add_Grd_Spec(env, 11, {{30, 50, 35, 2}, {50, 70, 65, 1}, {95, 100, 100, 1}});
-    Add_Grd_Spec(env, 12, {{0, 20, 10, 3}, {20, 40, 30, 3}, {90, 100, 95, 3}});
+    Add_Grading_Limits(env, 11, {{30, 50, 35, 2}, {50, 70, 65, 1}, {95, 100, 100, 1}});
+    Add_Grading_Limits(env, 12, {{0, 20, 10, 3}, {20, 40, 30, 3}, {90, 100, 95, 3}});
 }
 
 // The card world with the prices above.

@@ -196,7 +196,7 @@ TEST_F(BatchCardGrading, TheSupplierComesFromTheBooksSource)
 }
 
 
-// The blend of a computed card against its mix's specification.
+// The blend of a computed card against its mix's grading limits.
 class BatchCardBlend : public TBatch_Cost_Fixture {
 protected:
     void SetUp() override
@@ -206,7 +206,7 @@ protected:
     }
 };
 
-TEST_F(BatchCardBlend, TheSpecialMixsBlendAgainstItsSpecAndTheCardTotals)
+TEST_F(BatchCardBlend, TheSpecialMixsBlendAgainstItsLimitsAndTheCardTotals)
 {
     const auto card = Special_Card();
     card->Grd_Calc_Back = 7;
@@ -258,7 +258,7 @@ TEST_F(BatchCardBlend, TheSpecialMixsBlendAgainstItsSpecAndTheCardTotals)
     }
 }
 
-TEST_F(BatchCardBlend, ThePassIsTheAggregatesShareLimitedAndWeighedByTheSpec)
+TEST_F(BatchCardBlend, ThePassIsTheAggregatesShareLimitedAndWeighedByTheLimits)
 {
     struct TPart {
         QChar type;
@@ -279,9 +279,9 @@ TEST_F(BatchCardBlend, ThePassIsTheAggregatesShareLimitedAndWeighedByTheSpec)
          .want_diff = 0},
         {.name = "outside the limits", .parts = {{u'A', 1000, 40}}, .min = 50, .max = 70, .opt = 65, .weight = 2,
          .want_pass = 40, .want_opt_diff = -25000000, .want_diff = 25000000},
-        {.name = "no spec", .parts = {{u'A', 1000, 60}}, .want_pass = 60, .want_opt_diff = 60000000,
+        {.name = "no limits", .parts = {{u'A', 1000, 60}}, .want_pass = 60, .want_opt_diff = 60000000,
          .want_diff = 60000000},
-        {.name = "no spec, nothing passes", .parts = {{u'A', 1000, 0}}, .want_pass = 0, .want_opt_diff = 0,
+        {.name = "no limits, nothing passes", .parts = {{u'A', 1000, 0}}, .want_pass = 0, .want_opt_diff = 0,
          .want_diff = 0},
     };
     for (const TCase& c : cases) {
@@ -335,7 +335,7 @@ TEST_F(BatchCardBlend, AVolumetricMaterialWeighsItsDensity)
     EXPECT_DOUBLE_EQ(card.Fineness_modulus, 0);
 }
 
-TEST_F(BatchCardBlend, TheHighestMixVersionsSpecCountsWhateverItsDate)
+TEST_F(BatchCardBlend, TheHighestMixVersionsLimitsCountWhateverItsDate)
 {
     env.Exec_Raw(u"update ZU_BBK_MIX_TICKETS set BBM_GRD_SPEC = 11 where BBM_CUST_CODE = 0 and BBM_VER_NO = 2;"
                  "update ZU_BBK_MIX_TICKETS set BBM_GRD_SPEC = 12 where BBM_CUST_CODE = 0 and BBM_VER_NO = 3"_s);
@@ -353,7 +353,7 @@ TEST_F(BatchCardBlend, TheHighestMixVersionsSpecCountsWhateverItsDate)
     }
 }
 
-TEST_F(BatchCardBlend, WithoutAMixSpecTheItemsLatestSpecUpToTheDateCounts)
+TEST_F(BatchCardBlend, WithoutMixLimitsTheItemsLatestOnesUpToTheDateCount)
 {
     env.Exec_Raw(u"insert into ZU_ITEM_SPECS (ITS_BBK_NO, ITS_ITEM_CODE, ITS_DATE, ITS_SPEC_CODE) values "
                  "(7, '30MPA', %1, 12), (7, '30MPA', %2, 11), (7, '30MPA', %3, 12), (8, '30MPA', %2, 12), "
@@ -363,7 +363,7 @@ TEST_F(BatchCardBlend, WithoutAMixSpecTheItemsLatestSpecUpToTheDateCounts)
         const char* item;
         double want_max0;
     };
-    // 30MPA's versions have spec 0; 40MPA has no version; 50MPA no spec at all.
+    // 30MPA's versions have limits 0; 40MPA has no version; 50MPA no limits at all.
     for (const TCase& c : {TCase{"30MPA", 50}, TCase{"40MPA", 20}, TCase{"50MPA", 0}}) {
         auto card = New_Card(QString::fromLatin1(c.item));
         card->Count_Of_Grades = 3;
@@ -372,9 +372,9 @@ TEST_F(BatchCardBlend, WithoutAMixSpecTheItemsLatestSpecUpToTheDateCounts)
     }
 }
 
-TEST_F(BatchCardBlend, AMixWithoutSpecLeavesNoLimitsOfTheCardsEarlierMix)
+TEST_F(BatchCardBlend, AMixWithoutLimitsKeepsNoneOfTheCardsEarlierMix)
 {
-    // Customer 100's mix has spec 11; the general mix recomputed on the same card has none.
+    // Customer 100's mix has limits 11; the general mix recomputed on the same card has none.
     const auto card = Special_Card();
     card->calc_grading(false);
     ASSERT_DOUBLE_EQ(card->Max_Grd[0], 50);
