@@ -14,6 +14,12 @@
 
 TQV_DATABASE_OBJECT* Main_Db_Object = nullptr;
 
+TDRXCustomConnection& Main_Connection()
+{
+    if (!Main_Db_Object) throw EDrxError(QStringLiteral("Missing Connection or ConnectionString"));
+    return *Main_Db_Object;
+}
+
 TQV_DATABASE_OBJECT::TQV_DATABASE_OBJECT(QObject* owner) : TDRXQVDBConnection(owner)
 {
     Db_date_offset = Get_Ini_Int(QStringLiteral("general"), QStringLiteral("Db_Date_Offset"), 0, true);

@@ -53,6 +53,9 @@ public:
 // The process-wide main database object (owned by the server data module, or a test fixture).
 extern TQV_DATABASE_OBJECT* Main_Db_Object;
 
+// The main database object; raises "Missing Connection or ConnectionString" when there is none.
+TDRXCustomConnection& Main_Connection();
+
 QString Db_Trn_Sql_Date(double value, int database_number = 0);
 QString Db_Trn_Sql_float(double value);
 QString Db_trn_sql(const QString& name, const QVariantList& values, int database_number = 0);

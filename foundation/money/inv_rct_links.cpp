@@ -23,12 +23,6 @@ constexpr double Tolerance = 0.5;
 constexpr int Op_Receipt_Request = 201;
 constexpr int Op_Invoice_Request = 203;
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(QStringLiteral("Missing Connection or ConnectionString"));
-    return *Main_Db_Object;
-}
-
 double Round_Cents(double value)
 {
     return Round_Amount(QStringLiteral("R"), value, 0.01);

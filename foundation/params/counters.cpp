@@ -5,15 +5,6 @@
 #include "foundation/db/sql_dialect.h"
 #include "foundation/util/drx_error.h"
 
-namespace {
-
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(QStringLiteral("Missing Connection or ConnectionString"));
-    return *Main_Db_Object;
-}
-
-}  // namespace
 
 int Get_Counter(TDRXCustomConnection& conn, int branch, int counter_type)
 {

@@ -23,12 +23,6 @@ namespace {
 
 const QString Grnt = u"GRNT"_s;
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
-}
-
 double R2(double value)
 {
     return Round_Amount(u"R"_s, value, 0.01);

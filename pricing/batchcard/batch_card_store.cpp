@@ -17,12 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
-}
-
 // Whether the save's transaction is still open. The engine ends it on some errors (a full disk,
 // a trigger's rollback): the rows that followed would be stored one by one beside the card's
 // earlier rows.

@@ -34,12 +34,6 @@ constexpr int In_Memory_Above = 10;
 // The run's stage in the global progress variables (no table's id).
 constexpr int Progress_Stage_Id = -1;
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
-}
-
 QString Text_Of(const TDRXQVQuery& q, const QString& field)
 {
     return Trim_Right(q.FieldByName(field).AsString());

@@ -28,12 +28,6 @@ namespace {
 // Above this many dockets the trucks and items are read whole once.
 constexpr int In_Memory_Above = 10;
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
-}
-
 // The columns a table's rows are read with (the key first) by a text key (without regard to
 // case and trailing blanks): one row by its key per look-up, or, once read whole, in memory.
 class TKeyed_Table {

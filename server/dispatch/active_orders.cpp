@@ -19,12 +19,6 @@ namespace {
 constexpr int Parked_Offset = 1000000;   // a requested scheduled load is parked at its id less this
 constexpr int Moved_Extra_Minutes = 120;  // an order moved this much beyond the popup time is rebuilt
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
-}
-
 QString Letter(char c)
 {
     return QString(QChar::fromLatin1(c));

@@ -47,12 +47,6 @@ struct TFree_Truck {
     bool requested = false;  // given a load request in this run
 };
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
-}
-
 QString Str(const TDRXQVQuery& q, const QString& field)
 {
     return q.FieldByName(field).AsString().trimmed();

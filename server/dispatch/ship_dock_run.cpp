@@ -29,7 +29,6 @@
 #include <QDataStream>
 #include <QSet>
 
-
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -48,12 +47,6 @@ const QString Log_Category = u"GRNT"_s;
 void Log(const QString& text)
 {
     Write_Log(text, Log_Category);
-}
-
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
 }
 
 QString Ticket_Text(int plant, int number)

@@ -31,12 +31,6 @@ constexpr int Result_Closed = 0;
 constexpr int Result_Success = 1;
 constexpr int Result_Failure = 2;
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
-}
-
 struct TCascade_Statement {
     QString Sql;
     bool May_Fail;  // its failure is logged and the cascade goes on

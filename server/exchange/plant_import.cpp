@@ -102,7 +102,7 @@ QString Current_Exception_Text()
     }
 }
 
-TDRXCustomConnection& Main_Connection()
+TDRXCustomConnection& Import_Connection()
 {
     if (!Main_Db_Object)
         throw EDb_Error(u"Missing Connection or ConnectionString"_s, QString(), QString(), QString(),
@@ -114,7 +114,7 @@ TDRXCustomConnection& Main_Connection()
 // it: a file imported so stays for a run after the heartbeat has the database back.
 void Check_Database_File()
 {
-    Main_Connection();
+    Import_Connection();
     try {
         Main_Db_Object->Check_Open_File();
     } catch (const EDrxError& e) {
@@ -422,7 +422,7 @@ bool Import_Own_Folder(TFrm_Wolk_Main& wolk)
 void Import_With(int definition, const QString& path, const std::function<void()>& before,
                  const std::function<void()>& after)
 {
-    TScoped_Transaction tx(Main_Connection());
+    TScoped_Transaction tx(Import_Connection());
     if (before) before();
     Import_Xml_File(definition, path, true);
     if (after) after();

@@ -36,7 +36,7 @@ constexpr int Customer_Mark_Limit = 99999999;
 constexpr int Customer_Mark_Base = 100000001;
 const QString Import_Category = u"IMPORT_XML"_s;
 
-TDRXCustomConnection& Main_Connection()
+TDRXCustomConnection& Import_Connection()
 {
     if (!Main_Db_Object)
         throw EDb_Error(u"Missing Connection or ConnectionString"_s, QString(), QString(), QString(),
@@ -187,7 +187,7 @@ void Update_Work_Plan(int plant, int number, const TReceived_Ticket& t, int truc
 
     try {
         // A failed insert leaves the rest of the file's writes as they are.
-        TScoped_Transaction row(Main_Connection());
+        TScoped_Transaction row(Import_Connection());
         TDRXQVQuery q;
         q.SQL.SetText(u"insert into ZU_TRC_WORK_PLAN (TWP_DATE, TWP_TRUCK_ID, TWP_DISPATCHER, TWP_CHECKIN_PLANT, "
                       "TWP_PLANT, TWP_SERIAL, TWP_TRANSPORTER, TWP_DRIVER_CODE, TWP_DRIVER_NAME, TWP_DISTANCE, "
@@ -425,7 +425,7 @@ bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QS
 
     std::vector<int> targets;
     {
-        TScoped_Transaction tx(Main_Connection());
+        TScoped_Transaction tx(Import_Connection());
         Import_Xml_File(wolk.SD_XML_I, path, true);
         Reset_SHD_ERP_LINK(plant, number);
 

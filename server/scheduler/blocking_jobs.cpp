@@ -24,12 +24,6 @@ constexpr int Export_Trucks_Table = 7010;
 constexpr int Data_Width = 255;          // ZUVALUES.DATA
 constexpr int Untouched_Days = 90;       // a customer row changed since then stays as it is
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
-}
-
 // Runs the writes and reports the outcome as the SQL text runner does: "Success" with the rows
 // affected, or "Failed" with the error (also written to the error log).
 void Run_Statements(const std::function<int()>& writes, const QString& what, QString& status, QString& output)

@@ -24,12 +24,6 @@ constexpr int Closed = 100;
 constexpr double Close_Margin_Days = 0.001;
 constexpr int Hist_Failed_Code = 19;
 
-TDRXCustomConnection& Main_Connection()
-{
-    if (!Main_Db_Object) throw EDrxError(u"Missing Connection or ConnectionString"_s);
-    return *Main_Db_Object;
-}
-
 // Closes the dated rows of days before `before`.
 void Close_Dated_Rows(TDateTime before)
 {
