@@ -296,16 +296,26 @@ int main(int argc, char** argv)
     TRatio_Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // One summary line: the recipes, then the costed cards.
     const double run = reporter.times["BM_Recipes"], bare = reporter.times["BM_Bare_Statements"];
-    if (run > 0 && bare > 0)
-        std::printf("batch card recipes of %d items: %.0f ms, %.0f cards/s; bare statements: %.0f ms; "
-                    "ratio recipes / bare: %.2f (target <= 2)\n",
-                    Items, run, Items * 1000.0 / run, bare, run / bare);
     const double seq = reporter.times["BM_Sequences"], seq_bare = reporter.times["BM_Bare_Sequence_Statements"];
+    QByteArray line;
+    if (run > 0 && bare > 0)
+        line += QByteArray("batch card recipes of %1 items: %2 ms, %3 cards/s, bare %4 ms, ratio recipes / bare: %5 (target <= 2)")
+                    .replace("%1", QByteArray::number(Items))
+                    .replace("%2", QByteArray::number(run, 'f', 0))
+                    .replace("%3", QByteArray::number(Items * 1000.0 / run, 'f', 0))
+                    .replace("%4", QByteArray::number(bare, 'f', 0))
+                    .replace("%5", QByteArray::number(run / bare, 'f', 2));
     if (seq > 0 && seq_bare > 0)
-        std::printf("costed cards of %d customer mixes: %.0f ms, %.0f cards/s; bare statements: %.0f ms; "
-                    "ratio cards / bare: %.2f (target <= 2)\n",
-                    Items, seq, Items * 1000.0 / seq, seq_bare, seq / seq_bare);
+        line += QByteArray(line.isEmpty() ? "" : "; ") +
+                QByteArray("costed cards of %1 customer mixes: %2 ms, %3 cards/s, bare %4 ms, ratio cards / bare: %5 (target <= 2)")
+                    .replace("%1", QByteArray::number(Items))
+                    .replace("%2", QByteArray::number(seq, 'f', 0))
+                    .replace("%3", QByteArray::number(Items * 1000.0 / seq, 'f', 0))
+                    .replace("%4", QByteArray::number(seq_bare, 'f', 0))
+                    .replace("%5", QByteArray::number(seq / seq_bare, 'f', 2));
+    if (!line.isEmpty()) std::printf("%s\n", line.constData());
     Main_Db_Object = nullptr;
     return 0;
 }
