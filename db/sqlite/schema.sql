@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 22;
+PRAGMA user_version = 23;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -967,15 +967,20 @@ CREATE TABLE IF NOT EXISTS ZU_SHD_ADDITION (
     PRIMARY KEY (SDA_PLANT, SDA_NUMBER, SDA_TYPE, SDA_CODE)
 );
 
--- Raw-material quantities of delivery tickets.
+-- Raw-material quantities of delivery tickets, one row per material and silo; a silo code
+-- below 0 marks returned concrete reused in the load.
 CREATE TABLE IF NOT EXISTS ZU_SHD_PQNT (
     SDQ_PLANT INTEGER NOT NULL,
     SDQ_NUMBER INTEGER NOT NULL,
     SDQ_RAW_MAT INTEGER NOT NULL,
     SDQ_REQ_QNT REAL,
     SDQ_REAL_QNT REAL,
-    SDQ_SILO_CODE INTEGER,
-    PRIMARY KEY (SDQ_PLANT, SDQ_NUMBER, SDQ_RAW_MAT)
+    SDQ_SILO_CODE INTEGER NOT NULL DEFAULT 0,
+    SDQ_BASE_QNT REAL,
+    SDQ_HUM_PER REAL,
+    SDQ_SUPP INTEGER,
+    SDQ_SUPP_PLANT INTEGER,
+    PRIMARY KEY (SDQ_PLANT, SDQ_NUMBER, SDQ_RAW_MAT, SDQ_SILO_CODE)
 );
 
 -- How the item price of a ticket was formed (price run with CONCRETE/STORE_CALC_DETAILS).
@@ -1115,10 +1120,17 @@ CREATE TABLE IF NOT EXISTS ZU_MODIF_OPERATIONS (
     PRIMARY KEY (MDO_NO, MDO_VER, MDO_ITEM_MASK, MDO_RAW_MAT_GRP)
 );
 
--- Batch books and the grade type their gradings use.
+-- Batch books, the grade type their gradings use and the modification book for returned
+-- concrete of each age band (minutes 0, 10, 20, 30, 45, 60 and older; 0 = none).
 CREATE TABLE IF NOT EXISTS ZU_BATCH_BOOKS (
     BBK_NO INTEGER NOT NULL PRIMARY KEY,
-    BBK_GRADE_TYPE INTEGER
+    BBK_GRADE_TYPE INTEGER,
+    BBK_RET_MODIF_0 INTEGER,
+    BBK_RET_MODIF_10 INTEGER,
+    BBK_RET_MODIF_20 INTEGER,
+    BBK_RET_MODIF_30 INTEGER,
+    BBK_RET_MODIF_45 INTEGER,
+    BBK_RET_MODIF_60 INTEGER
 );
 
 -- Grading limits (percent passing each sieve position and its weight), and the limits an item

@@ -219,6 +219,12 @@ const std::vector<TUpgrade>& Upgrades()
         {"ZU_AUTO_ADDITIONS", "AAD_ADDITION_TYPE", {{"AAD_ADDITION_TYPE", "INT"}}},
         {"ZU_CONTRACT_ADDITIONS", "CAD_ADDITION_DESC", {{"CAD_ADDITION_DESC", "CHAR(80)"}}},
         {"ZU_SHD_PQNT", "SDQ_SILO_CODE", {{"SDQ_SILO_CODE", "INT"}}},
+        // What a batch card writes of returned concrete and reads of its age bands.
+        {"ZU_SHD_PQNT", "SDQ_BASE_QNT",
+         {{"SDQ_BASE_QNT", "FLOAT"}, {"SDQ_HUM_PER", "FLOAT"}, {"SDQ_SUPP", "INT"}, {"SDQ_SUPP_PLANT", "INT"}}},
+        {"ZU_BATCH_BOOKS", "BBK_RET_MODIF_0",
+         {{"BBK_RET_MODIF_0", "INT"}, {"BBK_RET_MODIF_10", "INT"}, {"BBK_RET_MODIF_20", "INT"},
+          {"BBK_RET_MODIF_30", "INT"}, {"BBK_RET_MODIF_45", "INT"}, {"BBK_RET_MODIF_60", "INT"}}},
         // The day, plants, times and quantity that the work-plan archive copies.
         {"ZU_TRC_WORK_PLAN", "TWP_DATE",
          {{"TWP_DATE", "DATETIME"}, {"TWP_CHECKIN_PLANT", "INT"}, {"TWP_SCHDLD_START_DATETIME", "DATETIME"},
