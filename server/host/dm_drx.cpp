@@ -86,6 +86,8 @@ void TDM_DRX::DataModuleDestroy()
     Db.reset();
 }
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TColumn {
@@ -294,6 +296,35 @@ QStringList Schema_Statements()
     return out;
 }
 
+// An embedded table whose stored key lacks a column of the schema's key is rebuilt under the
+// schema's statement, its rows kept; a missing value of a new key column takes its default.
+void Rebuild_Key(const QString& table, const QString& key_column, const QString& create)
+{
+    TDRXQVQuery info;
+    info.SQL.SetText(u"PRAGMA table_info("_s + table + u")"_s);
+    info.Open();
+    QStringList old_columns;
+    for (info.First(); !info.Eof(); info.Next()) {
+        const QString name = info.FieldByName(u"name"_s).AsString().toUpper();
+        if (name == key_column && info.FieldByName(u"pk"_s).AsInteger() > 0) return;
+        old_columns << name;
+    }
+    const QString rebuilt = table + u"_REKEYED"_s;
+    static const QRegularExpression name_re(u"^CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+\\w+"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
+    Exec(u"DROP TABLE IF EXISTS "_s + rebuilt);
+    Exec(QString(create).replace(name_re, u"CREATE TABLE "_s + rebuilt));
+    QStringList columns, values;
+    for (const QString& name : old_columns) {
+        columns << name;
+        values << (name == key_column ? u"COALESCE("_s + name + u", 0)"_s : name);
+    }
+    Exec(u"INSERT INTO "_s + rebuilt + u" ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) +
+         u" FROM "_s + table);
+    Exec(u"DROP TABLE "_s + table);
+    Exec(u"ALTER TABLE "_s + rebuilt + u" RENAME TO "_s + table);
+}
+
 int User_Version()
 {
     TDRXQVQuery q;
@@ -317,6 +348,7 @@ void Upgrade_Db_Schema()
     // without harm); its indexes and version follow the columns below.
     const bool embedded = db.Product() == TDb_Product::Sqlite;
     QStringList later;
+    QString pqnt_create;
     int schema_version = -1;
     if (embedded) {
         static const QRegularExpression version_re(QStringLiteral("^PRAGMA\\s+user_version\\s*=\\s*(\\d+)$"),
@@ -324,9 +356,10 @@ void Upgrade_Db_Schema()
         for (const QString& statement : Schema_Statements()) {
             if (const QRegularExpressionMatch m = version_re.match(statement); m.hasMatch())
                 schema_version = m.captured(1).toInt();
-            else if (statement.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+            else if (statement.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) {
                 Exec(statement);
-            else
+                if (statement.contains(QLatin1String(" ZU_SHD_PQNT ("))) pqnt_create = statement;
+            } else
                 later << statement;
         }
     }
@@ -351,6 +384,9 @@ void Upgrade_Db_Schema()
                 Exec(QStringLiteral("ALTER TABLE ZU_SUPP_DOCK ALTER COLUMN SPD_TRANSPORT_INCLUDED INT"));
         }
     }
+
+    // Ticket material rows were keyed without the silo: a material from two silos lost a row.
+    if (!pqnt_create.isEmpty()) Rebuild_Key(u"ZU_SHD_PQNT"_s, u"SDQ_SILO_CODE"_s, pqnt_create);
 
     for (const QString& statement : later) Exec(statement);
     // A file of a newer schema keeps its version.

@@ -225,7 +225,10 @@ void TXml_Import::Collect_Xml_Row_Fields(const pugi::xml_node& first_field)
             throw EDrxError(u"'"_s + type + u"' is not a valid integer value"_s);
         field->Fld_Value = Xml_Node_Text(child);
         Fields.Add(name, std::move(field));
-        if (key) Where_List += name + u" = :"_s + name + u" AND "_s;
+        if (key) {
+            Where_List += name + u" = :"_s + name + u" AND "_s;
+            row_keys_.insert(name.toUpper());
+        }
         else Set_List += name + u" = :"_s + name + ',';
     }
 }
@@ -320,6 +323,7 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, 
     Values.clear();
     Set_List.clear();
     Where_List.clear();
+    row_keys_.clear();
     Free_List_Objects(Fields);
     Collect_Xml_Row_Fields(row.first_child());
     Columns.chop(1);
@@ -351,7 +355,16 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, 
                                             u"-> No fields where defined as unique keys!"_s
                                       : insert_failure);
         } else {
-            Update_Row(statement, table_name, insert_failure);
+            // A duplicate of the table's own key rewrites that one row: by a looser key of the
+            // file it would rewrite every row sharing it (one material from two silos).
+            const QString stored = duplicate ? Stored_Key_Where(table_name) : QString();
+            int rows = stored.isEmpty() ? 0 : Update_Row(statement, table_name, Where_List + stored, insert_failure);
+            if (rows == 0) rows = Update_Row(statement, table_name, Where_List, insert_failure);
+            // An insert that failed and an update that found no row: the row is not in the table.
+            if (rows == 0)
+                throw EDrxError(!insert_failure.isEmpty() ? insert_failure
+                                                          : u"Update failed on XML Import ,Table:"_s + table_name +
+                                                                u",error msg:no row has the key of the row"_s);
             // Written by its key after all; the insert's failure is still worth a line.
             if (!duplicate) Write_Err_Log(insert_failure, Critical_Insert_Code);
         }
@@ -359,13 +372,33 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, 
     Write_Log(u"After Insert/Update: "_s + table_name, Category);
 }
 
-void TXml_Import::Update_Row(TDRXQVQuery& statement, const QString& table_name, const QString& insert_failure)
+QString TXml_Import::Stored_Key_Where(const QString& table_name)
+{
+    const QString table = table_name.toUpper();
+    auto keys = keys_.find(table);
+    if (keys == keys_.end()) {
+        QStringList upper;
+        for (const QString& c : Main_Db_Object->Dialect().Primary_Key_Columns(*Main_Db_Object, table_name))
+            upper << c.toUpper();
+        keys = keys_.insert(table, upper);
+    }
+    QString where;
+    for (const auto& entry : Fields) {
+        const QString& name = entry.Object->fld_name;
+        if (keys->contains(name.toUpper()) && !row_keys_.contains(name.toUpper()))
+            where += u" AND "_s + name + u" = :"_s + name;
+    }
+    return where;
+}
+
+int TXml_Import::Update_Row(TDRXQVQuery& statement, const QString& table_name, const QString& where,
+                            const QString& insert_failure)
 {
     // Every field a key: nothing to update, the row is stored or it is not.
     const bool keys_only = Set_List.isEmpty();
     if (keys_only) statement.SQL.Add(u"SELECT COUNT(*) FROM "_s + table_name);
     else statement.SQL.Add(u"UPDATE "_s + table_name + u" SET "_s + Set_List);
-    statement.SQL.Add(u" WHERE "_s + Where_List);
+    statement.SQL.Add(u" WHERE "_s + where);
     Bind_Xml_Row_Params(statement);
     Write_Log(u"Before Update: "_s + table_name, Category);
     int rows = 0;
@@ -384,11 +417,7 @@ void TXml_Import::Update_Row(TDRXQVQuery& statement, const QString& table_name, 
                                                         u",error msg:"_s + Exception_Text(e));
     }
     statement.SQL.Clear();
-    // An insert that failed and an update that found no row: the row is not in the table.
-    if (rows == 0)
-        throw EDrxError(!insert_failure.isEmpty() ? insert_failure
-                                                  : u"Update failed on XML Import ,Table:"_s + table_name +
-                                                        u",error msg:no row has the key of the row"_s);
+    return rows;
 }
 
 void Import_Xml_File(int definition_id, const QString& file_name, bool update_on_failure)

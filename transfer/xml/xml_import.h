@@ -87,9 +87,12 @@ public:
 
 private:
     void Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, const QString& table_name);
-    // The row by its key after its insert failed (insert_failure: why, empty for a duplicate
-    // key); raises when that writes no row.
-    void Update_Row(TDRXQVQuery& statement, const QString& table_name, const QString& insert_failure);
+    // The row by the given key after its insert failed (insert_failure: why, empty for a
+    // duplicate key); the rows written (or counted, when every field is a key).
+    int Update_Row(TDRXQVQuery& statement, const QString& table_name, const QString& where,
+                   const QString& insert_failure);
+    // " AND C = :C" for each column of the table's own key that the row carries unflagged.
+    QString Stored_Key_Where(const QString& table_name);
     // Empty when the row may be written to the table, else why not.
     QString Row_Refusal(const QString& table_name);
     bool Table_Allowed(const QString& table_name) const;
@@ -101,5 +104,7 @@ private:
     bool tables_loaded_ = false;
     QSet<QString> tables_;                  // upper case
     QHash<QString, QSet<QString>> columns_;  // by upper-case table name
+    QHash<QString, QStringList> keys_;       // primary key columns, by upper-case table name
+    QSet<QString> row_keys_;                 // upper-case fields the row flags as keys
     QStringList allowed_tables_;            // upper case; "*" for all but the protected ones
 };

@@ -460,3 +460,20 @@ TEST_F(TicketCosts, EachKindOfTicketPricedThreeTimesKeepsEveryColumn)
     EXPECT_EQ(Col(7, u"SHD_PARTIAL_TRAN_CUST"_s).toDouble(), -1.5);
     EXPECT_EQ(Col(8, u"SHD_PARTIAL_TRAN_CUST"_s).toDouble(), 1.5);
 }
+
+// Own production costs every batched row, a material from two silos and silo 0 among them;
+// returned concrete (silo code below 0) was paid for by the ticket it came from.
+TEST_F(TicketCosts, OwnProductionCostsTheBatchedRowsOfEverySiloAndNoReturnedConcrete)
+{
+    env.Exec_Raw(uR"(
+insert into ZU_BBK_RAW_SRC (BBS_BOOK_NO, BBS_RAW_MAT_CODE, BBS_SUPP_CODE, BBS_PLANT_CODE, BBS_DEFAULT_PRICE)
+  values (7, 1, 600, 0, 0.5), (7, 2, 600, 0, 0.01);
+insert into ZU_SHD_PQNT (SDQ_PLANT, SDQ_NUMBER, SDQ_RAW_MAT, SDQ_SILO_CODE, SDQ_REQ_QNT, SDQ_REAL_QNT) values
+  (5, 1, 1, 1, 300, 0), (5, 1, 1, 2, 0, 200), (5, 1, 2, 0, 1000, 900),
+  (5, 1, 1, -1, 360, 360), (5, 1, 2, -2, 500, 500);
+)"_s);
+    Add_Ticket(1, {{u"SHD_BATCH_BOOK"_s, 7}});
+    Price(1);
+    // (300 + 200) x 0.50 + 900 x 0.01 = 259.00
+    EXPECT_EQ(Int(1, u"SHD_RAW_MAT_COST"_s), 25900);
+}

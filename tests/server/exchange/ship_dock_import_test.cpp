@@ -170,7 +170,7 @@ insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_ACTIVE, ACO_LAST_SUPP) v
     QString Write_Ticket_File(const TTicket& t) const
     {
         env.Write_File(u"S15.XML"_s, (u"<?xml version='1.0'?><DRXDb><ZU_Tbl_1 TblName=\"ZU_SHIP_DOCK\">"_s +
-                                      Ticket_Row(t) + u"</ZU_Tbl_1></DRXDb>"_s)
+                                      Ticket_Row(t) + u"</ZU_Tbl_1>"_s + material_table + u"</DRXDb>"_s)
                                          .toUtf8());
         return env.Path(u"S15.XML"_s);
     }
@@ -239,6 +239,7 @@ insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_ACTIVE, ACO_LAST_SUPP) v
     std::vector<std::pair<int, int>> priced;
     bool pricing_fails = false;
     std::vector<TExport_Call> exports;
+    QString material_table;  // a further table of the file, after the ticket
 };
 
 TEST_F(ShipDockImport, CheckShdExistTellsTheInvoicingBranch)
@@ -547,6 +548,33 @@ TEST_F(ShipDockImport, ProducedQuantitiesOfATicketWithoutProductionAreRemoved)
         EXPECT_TRUE(Import({.qnt_prod = qnt_prod}));
 
         EXPECT_EQ(Count(u"ZU_SHD_PQNT"_s), qnt_prod == 0 ? 1 : 2);
+    }
+}
+
+// Cement batched from silos 1 and 2: both rows are stored, on the first sending and when the
+// file comes again, whether the plant flags the silo as a key or not.
+TEST_F(ShipDockImport, AMaterialBatchedFromTwoSilosKeepsARowForEach)
+{
+    for (bool silo_key : {false, true}) {
+        SCOPED_TRACE(silo_key);
+        Exec_Sql(u"delete from ZU_SHD_PQNT"_s);
+        const auto row = [&](int silo, double req, double real) {
+            return u"<NEW_ROW>"_s + Field(u"SDQ_PLANT"_s, 1, u"3"_s, true) + Field(u"SDQ_NUMBER"_s, 1, u"15"_s, true) +
+                   Field(u"SDQ_RAW_MAT"_s, 1, u"1"_s, true) +
+                   Field(u"SDQ_SILO_CODE"_s, 1, QString::number(silo), silo_key) +
+                   Field(u"SDQ_REQ_QNT"_s, 2, Num(req)) + Field(u"SDQ_REAL_QNT"_s, 2, Num(real)) + u"</NEW_ROW>"_s;
+        };
+        material_table = u"<ZU_Tbl_2 TblName=\"ZU_SHD_PQNT\">"_s + row(1, 1800, 1790) + row(2, 1200, 1210) +
+                         u"</ZU_Tbl_2>"_s;
+        for (int sending = 1; sending <= 2; ++sending) {
+            SCOPED_TRACE(sending);
+            EXPECT_TRUE(Import({}));
+            EXPECT_EQ(Value(u"select group_concat(SDQ_SILO_CODE || ':' || SDQ_REQ_QNT || ':' || SDQ_REAL_QNT, ' ') "
+                            "from (select * from ZU_SHD_PQNT where SDQ_PLANT = 3 and SDQ_NUMBER = 15 "
+                            "order by SDQ_SILO_CODE)"_s)
+                          .toString(),
+                      u"1:1800.0:1790.0 2:1200.0:1210.0"_s);
+        }
     }
 }
 

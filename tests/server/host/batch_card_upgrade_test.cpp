@@ -76,3 +76,33 @@ TEST(BatchCardUpgrade, AnOlderFileGainsTheBatchUnitStamp)
     EXPECT_EQ(Sql_Value(u"select BTU_TMP_DATETIME from ZU_BATCH_UNITS where BTU_LOAD_TIME = 300"_s).toInt(), 734501);
     EXPECT_TRUE(env.Db().Dialect().Has_Column(env.Db(), u"ZU_BU_SILOS"_s, u"BUS_SCREEN_SIZE"_s));
 }
+
+// A file whose ticket material rows were keyed without the silo is rebuilt at start under the
+// silo key with every row kept; a missing silo code becomes 0, and a second silo of one
+// material then stores beside the first.
+TEST(BatchCardUpgrade, AnOlderFileRekeysTicketMaterialsBySiloKeepingEveryRow)
+{
+    TDb_Env env;
+    env.Exec_Raw(u"drop table ZU_SHD_PQNT;"
+                 "create table ZU_SHD_PQNT (SDQ_PLANT INTEGER NOT NULL, SDQ_NUMBER INTEGER NOT NULL, "
+                 "SDQ_RAW_MAT INTEGER NOT NULL, SDQ_REQ_QNT REAL, SDQ_REAL_QNT REAL, SDQ_SILO_CODE INTEGER, "
+                 "PRIMARY KEY (SDQ_PLANT, SDQ_NUMBER, SDQ_RAW_MAT));"
+                 "insert into ZU_SHD_PQNT values (1, 10, 1, 300, 290, 1), (1, 10, 2, 180, 0, NULL), "
+                 "(2, 11, 1, 5.5, 5.25, -2);"
+                 "pragma user_version = 22;"_s);
+    env.Reconnect();
+    Upgrade_Db_Schema();
+
+    EXPECT_EQ(Sql_Value(u"select group_concat(SDQ_PLANT || '/' || SDQ_NUMBER || '/' || SDQ_RAW_MAT || '/' || "
+                        "SDQ_SILO_CODE || '/' || SDQ_REQ_QNT || '/' || SDQ_REAL_QNT, ' ') from "
+                        "(select * from ZU_SHD_PQNT order by SDQ_PLANT, SDQ_RAW_MAT)"_s)
+                  .toString(),
+              u"1/10/1/1/300.0/290.0 1/10/2/0/180.0/0.0 2/11/1/-2/5.5/5.25"_s);
+    Exec_Sql(u"insert into ZU_SHD_PQNT (SDQ_PLANT, SDQ_NUMBER, SDQ_RAW_MAT, SDQ_SILO_CODE, SDQ_SUPP) "
+             "values (1, 10, 1, 2, 600)"_s);
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHD_PQNT where SDQ_RAW_MAT = 1 and SDQ_NUMBER = 10"_s).toInt(), 2);
+    // A second start finds the key in place and keeps the rows.
+    Upgrade_Db_Schema();
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHD_PQNT"_s).toInt(), 4);
+    EXPECT_GE(Sql_Value(u"pragma user_version"_s).toInt(), 23);
+}
