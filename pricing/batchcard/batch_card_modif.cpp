@@ -32,15 +32,16 @@ void Clamp(TBatch_card_item& it)
     if (it.Base_Qnt + it.Modif < 0) it.Modif = -it.Base_Qnt;
 }
 
-// A material the card lacks, added by an amount of a per-material book: base 0, the amount as
-// its modification. Returns the modification.
-double Add_Modified_Raw_Mat(TBatch_card& card, int code, double modif, int book, int version, const QString& mask)
+}  // namespace
+
+std::unique_ptr<TBatch_card_item> New_Modified_Raw_Mat(TBatch_card& card, int code, double modif, int book,
+                                                       int version, const QString& mask, const QString& routine)
 {
     auto item = std::make_unique<TBatch_card_item>(&card);
     item->Raw_mat_code = code;
     item->Raw_Mat_Batched_RM_code = code;
     TDRXQVQuery raw_mat;
-    raw_mat.Name = u"Do_Modif_oper"_s;
+    raw_mat.Name = routine;
     raw_mat.SQL.SetText(u"select * from ZU_RAW_MAT where RM_CODE = :CODE"_s);
     raw_mat.ParamByName(u"CODE"_s).SetAsInteger(code);
     raw_mat.Open();
@@ -55,6 +56,15 @@ double Add_Modified_Raw_Mat(TBatch_card& card, int code, double modif, int book,
     item->Mdo_modif_Mask = mask;
     item->itm_Screens_tbl = card.Screens_tbl;
     item->Active_modif_grp = item->Rm_Modif_grp;
+    return item;
+}
+
+namespace {
+
+// A material the card lacks, added by an amount of a per-material book. Returns the modification.
+double Add_Modified_Raw_Mat(TBatch_card& card, int code, double modif, int book, int version, const QString& mask)
+{
+    auto item = New_Modified_Raw_Mat(card, code, modif, book, version, mask, u"Do_Modif_oper"_s);
     if (item->Related_Rm_Grp <= 0) {
         item->Real_qnt = item->Modif;
         item->Total_qnt = item->Real_qnt * card.Prod_qnt;

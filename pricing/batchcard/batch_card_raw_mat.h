@@ -28,3 +28,10 @@ QChar Raw_Mat_Type(int group);
 // an absolutely dosed material also gets its quantities for the card's production.
 std::unique_ptr<TBatch_card_item> New_Mix_Item(TBatch_card& card, int code, double base_qnt, const QString& mask,
                                                const TDRXQVQuery* raw_mat);
+
+// A material the card lacks, as a per-material modification book adds it: base 0, the amount as
+// its modification, the book's stamp and the mask, silo 0 at 100 %, the card's screens table and
+// the attributes of its ZU_RAW_MAT row (read by a query named after the routine); its
+// quantities are left to the caller.
+std::unique_ptr<TBatch_card_item> New_Modified_Raw_Mat(TBatch_card& card, int code, double modif, int book,
+                                                       int version, const QString& mask, const QString& routine);

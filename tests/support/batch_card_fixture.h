@@ -522,4 +522,68 @@ protected:
     static TBatch_card_item& Item(const TBatch_card& card, int rm) { return *card.Card_List->Find(QString::number(rm)); }
 };
 
+// ---- Returned concrete ----
+// - raw material 70 retarder in kg (group 5);
+// - ticket 1/4001: 10 units of 30MPA from book 7, rows: cement 1800 and 1200 from silos 1 and 2,
+//   ash required 1000 real 0, water required 1800 real 800, sand 8000, gravel 10000,
+//   plasticizer 40, retarder 20;
+// - book 9 ("G"), version 1 from 2024-01-01: items "30?PA", water (group 3) +5 %;
+// - book 7 names book 9 for returned concrete 20 to 30 minutes old, no book for the others.
+
+constexpr int Returned_Plant = 1;
+constexpr int Returned_Ticket = 4001;
+constexpr int Returned_Book = 9;
+constexpr int Retarder = 70;
+
+struct TTicket_Row {
+    int plant = Returned_Plant;
+    int number = Returned_Ticket;
+    int rm = 0;
+    int silo = 0;
+    double req = 0;
+    double real = 0;
+};
+
+inline void Add_Ticket(const TDb_Env& env, int plant, int number, double qnt, TDateTime date,
+                       const QString& item = u"30MPA"_s, int book = Card_Book)
+{
+    env.Exec_Raw(u"insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_QNT, SHD_ITEM, SHD_BATCH_BOOK, SHD_DATE) "
+                 "values (%1, %2, %3, %4, %5, %6)"_s.arg(plant)
+                     .arg(number)
+                     .arg(Sql_Num(qnt), Sql_Text(item))
+                     .arg(book)
+                     .arg(Sql_Num(date)));
+}
+
+inline void Add_Ticket_Row(const TDb_Env& env, const TTicket_Row& r)
+{
+    env.Exec_Raw(u"insert into ZU_SHD_PQNT (SDQ_PLANT, SDQ_NUMBER, SDQ_RAW_MAT, SDQ_SILO_CODE, SDQ_REQ_QNT, "
+                 "SDQ_REAL_QNT) values (%1, %2, %3, %4, %5, %6)"_s.arg(r.plant)
+                     .arg(r.number)
+                     .arg(r.rm)
+                     .arg(r.silo)
+                     .arg(Sql_Num(r.req), Sql_Num(r.real)));
+}
+
+// The world above; ticket 1/4001 batched at the date.
+inline void Load_Returned_Ticket(const TDb_Env& env, TDateTime batched_at)
+{
+    Add_Raw_Mat(env, {.code = Retarder, .desc = u"retarder"_s, .group = 5});
+    Add_Ticket(env, Returned_Plant, Returned_Ticket, 10, batched_at);
+    for (const TTicket_Row& r : {TTicket_Row{.rm = 10, .silo = 1, .req = 1800, .real = 1800},
+                                 TTicket_Row{.rm = 10, .silo = 2, .req = 1200, .real = 1200},
+                                 TTicket_Row{.rm = 20, .silo = 3, .req = 1000, .real = 0},
+                                 TTicket_Row{.rm = 30, .silo = 4, .req = 1800, .real = 800},
+                                 TTicket_Row{.rm = 40, .silo = 5, .req = 8000, .real = 8000},
+                                 TTicket_Row{.rm = 50, .silo = 7, .req = 10000, .real = 10000},
+                                 TTicket_Row{.rm = 60, .silo = 8, .req = 40, .real = 40},
+                                 TTicket_Row{.rm = Retarder, .silo = 9, .req = 20, .real = 20}})
+        Add_Ticket_Row(env, r);
+    Add_Modif_Book(env, Returned_Book, u"G"_s);
+    Add_Modif_Version(env, Returned_Book, 1, Encode_Date(2024, 1, 1),
+                      {{.mask = u"30?PA"_s, .grp = 3, .modif = 5, .type = u"T"_s}});
+    env.Exec_Raw(u"insert into ZU_BATCH_BOOKS (BBK_NO, BBK_RET_MODIF_0, BBK_RET_MODIF_10, BBK_RET_MODIF_20, "
+                 "BBK_RET_MODIF_30, BBK_RET_MODIF_45, BBK_RET_MODIF_60) values (7, 0, 0, 9, 0, 0, 0)"_s);
+}
+
 }  // namespace batch_card_fixture
