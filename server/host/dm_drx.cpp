@@ -303,21 +303,27 @@ void Rebuild_Key(const QString& table, const QString& key_column, const QString&
     TDRXQVQuery info;
     info.SQL.SetText(u"PRAGMA table_info("_s + table + u")"_s);
     info.Open();
-    QStringList old_columns;
+    QStringList old_columns, old_types;
     for (info.First(); !info.Eof(); info.Next()) {
         const QString name = info.FieldByName(u"name"_s).AsString().toUpper();
         if (name == key_column && info.FieldByName(u"pk"_s).AsInteger() > 0) return;
         old_columns << name;
+        old_types << info.FieldByName(u"type"_s).AsString();
     }
     const QString rebuilt = table + u"_REKEYED"_s;
     static const QRegularExpression name_re(u"^CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+\\w+"_s,
                                             QRegularExpression::CaseInsensitiveOption);
     Exec(u"DROP TABLE IF EXISTS "_s + rebuilt);
     Exec(QString(create).replace(name_re, u"CREATE TABLE "_s + rebuilt));
+    // Columns the file added of its own come along with their declared types.
+    const QStringList new_columns = Main_Db_Object->Dialect().Column_Names(*Main_Db_Object, rebuilt);
     QStringList columns, values;
-    for (const QString& name : old_columns) {
-        columns << name;
-        values << (name == key_column ? u"COALESCE("_s + name + u", 0)"_s : name);
+    for (qsizetype i = 0; i < old_columns.size(); ++i) {
+        const QString quoted = u"\""_s + QString(old_columns[i]).replace(u'"', u"\"\""_s) + u"\""_s;
+        if (!new_columns.contains(old_columns[i]))
+            Exec(u"ALTER TABLE "_s + rebuilt + u" ADD COLUMN "_s + quoted + u" "_s + old_types[i]);
+        columns << quoted;
+        values << (old_columns[i] == key_column ? u"COALESCE("_s + quoted + u", 0)"_s : quoted);
     }
     Exec(u"INSERT INTO "_s + rebuilt + u" ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) +
          u" FROM "_s + table);

@@ -106,3 +106,23 @@ TEST(BatchCardUpgrade, AnOlderFileRekeysTicketMaterialsBySiloKeepingEveryRow)
     EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHD_PQNT"_s).toInt(), 4);
     EXPECT_GE(Sql_Value(u"pragma user_version"_s).toInt(), 23);
 }
+
+// Columns of the file's own beside the schema's survive the rekeying with their values.
+TEST(BatchCardUpgrade, AnOlderFileRekeyedBySiloKeepsItsOwnColumns)
+{
+    TDb_Env env;
+    env.Exec_Raw(u"drop table ZU_SHD_PQNT;"
+                 "create table ZU_SHD_PQNT (SDQ_PLANT INTEGER NOT NULL, SDQ_NUMBER INTEGER NOT NULL, "
+                 "SDQ_RAW_MAT INTEGER NOT NULL, SDQ_REQ_QNT REAL, SDQ_REAL_QNT REAL, SDQ_SILO_CODE INTEGER, "
+                 "SDQ_REMARK CHAR(20), SDQ_WEIGHED_AT DATETIME, PRIMARY KEY (SDQ_PLANT, SDQ_NUMBER, SDQ_RAW_MAT));"
+                 "insert into ZU_SHD_PQNT values (1, 10, 1, 300, 290, NULL, 'it''s wet', 45000.5);"
+                 "pragma user_version = 22;"_s);
+    env.Reconnect();
+    Upgrade_Db_Schema();
+
+    EXPECT_EQ(Sql_Value(u"select SDQ_SILO_CODE || '/' || SDQ_REMARK || '/' || SDQ_WEIGHED_AT from ZU_SHD_PQNT"_s)
+                  .toString(),
+              u"0/it's wet/45000.5"_s);
+    Exec_Sql(u"insert into ZU_SHD_PQNT (SDQ_PLANT, SDQ_NUMBER, SDQ_RAW_MAT, SDQ_SILO_CODE) values (1, 10, 1, 2)"_s);
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHD_PQNT"_s).toInt(), 2);
+}
