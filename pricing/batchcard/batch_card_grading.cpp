@@ -1,4 +1,5 @@
 #include "batch_card.h"
+#include "batch_card_raw_mat.h"
 #include "batch_card_mix_key.h"
 
 #include "foundation/db/query.h"
@@ -30,9 +31,6 @@ double Unit_Ratio(int from_unit, int to_unit)
 }
 
 const QString Pass_Field = u"RTR_PASS_"_s;
-
-// Error-log code of the batch card's reports.
-constexpr int Batch_Card_Err_Code = 2011;
 
 // The positions in use of a count: at most the card's.
 int Grades_In_Use(int count)

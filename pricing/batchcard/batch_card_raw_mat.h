@@ -9,6 +9,9 @@ class TBatch_card;
 class TBatch_card_item;
 class TDRXQVQuery;
 
+// Error-log code of the batch card's reports.
+inline constexpr int Batch_Card_Err_Code = 2011;
+
 // The attributes of a new item from its ZU_RAW_MAT row (the query's current row): description,
 // batched code, mix and usage units with their abbreviations, density units, volumetric flag,
 // relativity, replacement and modification groups, and the dosing ratio of a relatively dosed

@@ -24,9 +24,6 @@ using batch_card_detail::Mix_Key;
 
 namespace {
 
-// Error-log code of the batch card's reports.
-constexpr int Batch_Card_Err_Code = 2011;
-
 const QString Calc_Mix_Category = u"CALC_MIX"_s;
 
 double R3(double value)

@@ -18,9 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Error-log code of the batch card's reports.
-constexpr int Batch_Card_Err_Code = 2011;
-
 double Round_To(double value, double step)
 {
     return Round_Amount(u"R"_s, value, step);

@@ -285,7 +285,7 @@ int TBatch_card::Save_batch_card(bool With_RM0, bool Per_Cube)
                                        .arg(Mix_Batch_Unit)
                                        .arg(it.Raw_mat_code)
                                    + Exception_Text(e),
-                               2011);
+                               Batch_Card_Err_Code);
             }
         }
     }
@@ -405,7 +405,7 @@ void TBatch_card::Save_batch_card_for_mat_use(int mat_use_id)
             } catch (const std::exception& ex) {
                 // An error that ended the transaction took the earlier rows with it.
                 if (!Transaction_Open(conn)) throw;
-                Write_Grnt_Log(u"Error on GRNT Save_batch_card_for_mat_use ExecSQL : "_s + Exception_Text(ex), 2011);
+                Write_Grnt_Log(u"Error on GRNT Save_batch_card_for_mat_use ExecSQL : "_s + Exception_Text(ex), Batch_Card_Err_Code);
             }
         }
     }
