@@ -13,10 +13,12 @@
 #include "foundation/util/debug_services.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/general_routines.h"
+#include "pricing/batchcard/batch_card.h"
 #include "pricing/price/ticket_services.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -168,12 +170,32 @@ TTotals_Mix Totals_Mix_Of(const QVariantList& params)
     return mix;
 }
 
-void Delete_Totals_Mix()
+void Delete_Totals_Mix(int stamp)
 {
     TDRXQVQuery q;
-    q.SQL.SetText(u"delete from ZU_TEMP_MIX_COMP where MCT_DATETIME = :MCT_DATETIME"_s);
-    q.ParamByName(u"MCT_DATETIME"_s).SetAsInteger(-Current_User);
+    q.SQL.SetText(u"delete from ZU_TEMP_MIX_COMP where MCT_DATETIME = :stamp"_s);
+    q.ParamByName(u"stamp"_s).SetAsInteger(stamp);
     q.ExecSQL();
+}
+
+// The definition's rows summed into the run's groups, or its sub-definitions run for each of them.
+void Walk_Definition(TTotals_Run& run, int table_id, const Tdefine_sum_rec& def, TDRXQVQuery& q)
+{
+    Write_Log(QString::number(table_id) + u"(sub): "_s + q.SQL.Text(), u"DebugSQL"_s);
+    q.Open();
+    Debug_Show_Query(q);
+    if (def.sub_tables.empty()) {
+        const TSlot_Fields fields = Find_Slot_Fields(q, def);
+        for (q.First(); !q.Eof(); q.Next()) Add_Row(run, fields);
+        return;
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        for (size_t i = 0; i < def.sub_tables.size(); ++i) {
+            QVariantList sub_params;
+            Build_Vars_Array(def.Sub_tables_var[i], table_id, q, sub_params);
+            Calc_Totals(run, def.sub_tables[i], sub_params);
+        }
+    }
 }
 
 void Insert_Groups(const TTotals_Run& run)
@@ -206,9 +228,22 @@ void Insert_Groups(const TTotals_Run& run)
 
 }  // namespace
 
-void Build_Totals_Mix(const TTotals_Mix&)
+void Build_Totals_Mix(const TTotals_Mix& Mix)
 {
-    throw EDrxError(u"BUILD_MIX needs the batch card"_s);
+    TBatch_card card;
+    card.Plant_no = Mix.Plant_no;
+    card.Item_Code = Mix.Item_Code;
+    card.Date_time = Mix.Date_time;
+    card.Batch_book = Mix.Batch_book;
+    card.Cust_code = 0;
+    card.Mix_Plant = 0;
+    card.Mix_Batch_Unit = 0;
+    card.Calc_datetime = Mix.Calc_datetime;
+    card.Prod_qnt = Mix.Prod_qnt;
+    card.Calc_qnt();
+    card.Calc_Cost(true);
+    card.Save_batch_card(false, false);
+    card.close(false);
 }
 
 void Calc_Totals(TTotals_Run& Run, int TableId, const QVariantList& Params)
@@ -234,32 +269,31 @@ void Calc_Totals(TTotals_Run& Run, int TableId, const QVariantList& Params)
         Run.Definitions.Add(id, std::move(read));
     }
 
-    // 3. A mix that the definition's SQL reads.
-    bool mix_built = false;
-    if (q->SQL.Text().contains(u"BUILD_MIX"_s)) {
-        Build_Totals_Mix(Totals_Mix_Of(params));  // the values the query was prepared with
-        mix_built = true;
-    }
-
-    // 4, 5.
-    Write_Log(id + u"(sub): "_s + q->SQL.Text(), u"DebugSQL"_s);
-    q->Open();
-    Debug_Show_Query(*q);
-    if (def->sub_tables.empty()) {
-        const TSlot_Fields fields = Find_Slot_Fields(*q, *def);
-        for (q->First(); !q->Eof(); q->Next()) Add_Row(Run, fields);
-    } else {
-        for (q->First(); !q->Eof(); q->Next()) {
-            for (size_t i = 0; i < def->sub_tables.size(); ++i) {
-                QVariantList sub_params;
-                Build_Vars_Array(def->Sub_tables_var[i], TableId, *q, sub_params);
-                Calc_Totals(Run, def->sub_tables[i], sub_params);
+    // 3. A mix that the definition's SQL reads, built with the values the query was prepared
+    // with. Its rows go once the rows are walked, also when building or walking fails: they
+    // would otherwise wait for the user's next run.
+    std::optional<TTotals_Mix> mix;
+    try {
+        if (q->SQL.Text().contains(u"BUILD_MIX"_s)) {
+            mix = Totals_Mix_Of(params);
+            Build_Totals_Mix(*mix);
+        }
+        Walk_Definition(Run, TableId, *def, *q);
+    } catch (...) {
+        if (mix) {
+            const QString error = Current_Exception_Log_Text();
+            try {
+                Delete_Totals_Mix(mix->Date_time);
+            } catch (...) {
+                Write_Log(u"definition "_s + id + u": mix rows of stamp "_s + QString::number(mix->Date_time)
+                          + u" not deleted after \""_s + error + u"\": "_s + Current_Exception_Log_Text());
             }
         }
+        throw;
     }
 
     // 6, 7.
-    if (mix_built) Delete_Totals_Mix();
+    if (mix) Delete_Totals_Mix(mix->Date_time);
     Free_Tbl_Qry(q);
 }
 

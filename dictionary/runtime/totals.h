@@ -65,10 +65,11 @@ void Calc_Totals(TTotals_Run& Run, int TableId, const QVariantList& Params);
 struct TTotals_Mix {
     int Plant_no = 0;
     QString Item_Code;
-    TDateTime Date_time = 0;  // -Current_User
+    int Date_time = 0;  // -Current_User
     int Batch_book = 0;
     TDateTime Calc_datetime = 0;
     double Prod_qnt = 1;
 };
-// Computes and saves the card. Raises until the batch card exists.
+// Computes the card's quantities and unit costs (customer, mix plant and mix batch unit 0) and
+// saves its rows.
 void Build_Totals_Mix(const TTotals_Mix& Mix);

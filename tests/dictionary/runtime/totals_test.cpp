@@ -4,19 +4,44 @@
 #include "foundation/db/db_error.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
+#include "foundation/config/ini_config.h"
+#include "foundation/util/clock.h"
 #include "foundation/util/drx_error.h"
+#include "pricing/price/ticket_services.h"
 
+#include "tests/support/batch_card_fixture.h"
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The owner's rows: each key slot as int/'text', then " = " and the first three totals.
+QStringList Result(int owner)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select * from ZU_TOTAL_RES where TBS_OWNER = :O order by rowid"_s);
+    q.ParamByName(u"O"_s).SetAsInteger(owner);
+    q.Open();
+    QStringList rows;
+    for (; !q.Eof(); q.Next()) {
+        QStringList parts;
+        for (int k = 1; k <= 5; ++k)
+            parts << QString::number(q.FieldByName(u"TBS_KEY%1_INT"_s.arg(k)).AsLargeInt()) + u"/'"_s
+                         + q.FieldByName(u"TBS_KEY%1_STR"_s.arg(k)).AsString() + u"'"_s;
+        parts << u"="_s;
+        for (int t = 1; t <= 3; ++t) parts << QString::number(q.FieldByName(u"TBS_TOTAL_%1"_s.arg(t)).AsFloat());
+        rows << parts.join(u' ');
+    }
+    return rows;
+}
 
 // An engine over a fresh database with the data table T_SUM and, in ZU_TOTAL_RES, one earlier
 // row of owner 0 and one of owner 5.
@@ -52,25 +77,6 @@ protected:
                    {{.id = 1, .name = u"SUB"_s, .type = 999, .select_id = sub, .lookup_sql_1 = u"PLANT,"_s}});
     }
 
-    // The owner's rows: each key slot as int/'text', then " = " and the first three totals.
-    static QStringList Result(int owner)
-    {
-        TDRXQVQuery q;
-        q.SQL.SetText(u"select * from ZU_TOTAL_RES where TBS_OWNER = :O order by rowid"_s);
-        q.ParamByName(u"O"_s).SetAsInteger(owner);
-        q.Open();
-        QStringList rows;
-        for (; !q.Eof(); q.Next()) {
-            QStringList parts;
-            for (int k = 1; k <= 5; ++k)
-                parts << QString::number(q.FieldByName(u"TBS_KEY%1_INT"_s.arg(k)).AsLargeInt()) + u"/'"_s
-                             + q.FieldByName(u"TBS_KEY%1_STR"_s.arg(k)).AsString() + u"'"_s;
-            parts << u"="_s;
-            for (int t = 1; t <= 3; ++t) parts << QString::number(q.FieldByName(u"TBS_TOTAL_%1"_s.arg(t)).AsFloat());
-            rows << parts.join(u' ');
-        }
-        return rows;
-    }
     static QStringList Earlier_Rows() { return Result(0) + Result(5); }
 
     TDb_Env env;
@@ -269,6 +275,136 @@ TEST_F(Totals, ACalculatedFieldIsSummedByItsDatasetName)
     Save_Total_Res(20, {});
 
     EXPECT_EQ(Result(0), (QStringList{u"7/'' 0/'' 0/'' 0/'' 0/'' = 50 0 0"_s}));
+}
+
+// The batch-card world with prices at 2024-03-01 09:00 (30MPA of book 7 at version 2), the own
+// plant 1, plants 1 and 2 on book 7 through the hook, a saved row of another user's card
+// (stamp -7) and a definition that sums the mix of the current user's card per plant and book.
+class Totals_Mix : public batch_card_fixture::TBatch_Cost_Fixture {
+protected:
+    void SetUp() override
+    {
+        TBatch_Cost_Fixture::SetUp();
+        Set_Clock([] { return batch_card_fixture::Card_Day; });
+        Put_INI(u"CONCRETE"_s, u"PLANT"_s, u"1"_s);
+        Set_Plant_Batch_Book_Hook([this](int plant, TDateTime& at) {
+            asked.emplace_back(plant, at);
+            at = Encode_Date(2024, 1, 1);
+            return plant == 1 || plant == 2 ? batch_card_fixture::Card_Book : 0;
+        });
+        env.Exec_Raw(u"insert into ZU_TEMP_MIX_COMP (MCT_PLANT_NO, MCT_DATETIME, MCT_RM_CODE, MCT_QNT) "
+                     "values (1, -7, 10, 1)"_s);
+        engine = std::make_unique<TFrmManagScreen>();
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        Set_Plant_Batch_Book_Hook({});
+        Current_User = 0;
+        TBatch_Cost_Fixture::TearDown();
+    }
+
+    void Mix_Definition(int id, const QString& columns, const std::vector<TField_Def>& totals)
+    {
+        std::vector<TField_Def> fields = {
+            {.id = 1, .name = u"MCT_PLANT_NO"_s, .type = 1, .reportp = 1, .is_key = u"T"_s},
+            {.id = 2, .name = u"MCT_BOOK_NO"_s, .type = 1, .reportp = 2, .is_key = u"T"_s}};
+        fields.insert(fields.end(), totals.begin(), totals.end());
+        dict.Table({.id = id, .type = u"SQL TABLE"_s});
+        dict.Line(1, QString(),
+                  u"select MCT_PLANT_NO, MCT_BOOK_NO, "_s + columns +
+                      u" from ZU_TEMP_MIX_COMP BUILD_MIX where MCT_DATETIME + [%USER] = 0"_s);
+        dict.Kind(-id);
+        dict.Fields(fields);
+    }
+    // The saved rows of the stamp.
+    static int Mix_Rows(int stamp)
+    {
+        return Sql_Value(u"select count(*) from ZU_TEMP_MIX_COMP where MCT_DATETIME = "_s + QString::number(stamp))
+            .toInt();
+    }
+
+    TDictionary_Builder dict;
+    std::unique_ptr<TFrmManagScreen> engine;
+    std::vector<std::pair<int, TDateTime>> asked;  // the hook's calls
+};
+
+TEST_F(Totals_Mix, TheDefinitionSumsTheCardOfItsParametersSavedUnderMinusTheUser)
+{
+    // Version 2 per unit: 2384 kg; plant 1 costs 273 (cement 420 per t), plant 2 288 (470).
+    struct {
+        const char* name;
+        int user;
+        QVariantList params;
+        QString want;
+        std::vector<int> asked_plants{};
+    } cases[] = {
+        {.name = "plant and book given",
+         .user = 5,
+         .params = {2, u"I30MPA"_s, 7},
+         .want = u"2/'' 7/'' 0/'' 0/'' 0/'' = 2384 288 0"_s},
+        {.name = "plant 0 is the own plant",
+         .user = 5,
+         .params = {0, u"I30MPA"_s, 7},
+         .want = u"1/'' 7/'' 0/'' 0/'' 0/'' = 2384 273 0"_s},
+        {.name = "no book: the plant's book now",
+         .user = 0,
+         .params = {2, u"I30MPA"_s},
+         .want = u"2/'' 7/'' 0/'' 0/'' 0/'' = 2384 288 0"_s,
+         .asked_plants = {2}},
+        {.name = "a book that is no number",
+         .user = 5,
+         .params = {1, u"I30MPA"_s, u"x"_s},
+         .want = u"1/'' 7/'' 0/'' 0/'' 0/'' = 2384 273 0"_s,
+         .asked_plants = {1}},
+    };
+    Mix_Definition(40, u"MCT_QNT, MCT_COST"_s, {{.id = 3, .name = u"MCT_QNT"_s, .type = 2, .reportp = 1},
+                                                 {.id = 4, .name = u"MCT_COST"_s, .type = 2, .reportp = 2}});
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        Current_User = c.user;
+
+        Save_Total_Res(40, c.params);
+
+        EXPECT_EQ(Result(c.user), QStringList{c.want});
+        std::vector<int> asked_plants;
+        for (const auto& [plant, at] : asked) {
+            asked_plants.push_back(plant);
+            EXPECT_EQ(at, batch_card_fixture::Card_Day);
+        }
+        EXPECT_EQ(asked_plants, c.asked_plants);
+        EXPECT_EQ(Mix_Rows(-c.user), 0);
+        EXPECT_EQ(Mix_Rows(-7), 1);
+    }
+}
+
+TEST_F(Totals_Mix, TheCardsRowsAreDeletedAlsoWhenTheDefinitionFails)
+{
+    struct {
+        const char* name;
+        int table;
+        QString columns;
+        std::vector<TField_Def> totals{};
+    } cases[] = {
+        {.name = "the query does not open", .table = 40, .columns = u"NO_SUCH_COLUMN"_s},
+        {.name = "a total that is not a number",
+         .table = 41,
+         .columns = u"MCT_ITEM_CODE"_s,
+         .totals = {{.id = 3, .name = u"MCT_ITEM_CODE"_s, .type = 2, .reportp = 1}}},
+    };
+    Current_User = 5;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mix_Definition(c.table, c.columns, c.totals);
+        TStatement_Trace trace;
+
+        EXPECT_THROW(Save_Total_Res(c.table, {1, u"I30MPA"_s, 7}), EDrxError);
+
+        EXPECT_GT(trace.Count(u"insert into ZU_TEMP_MIX_COMP"_s), 0);
+        EXPECT_EQ(Mix_Rows(-5), 0);
+        EXPECT_EQ(Mix_Rows(-7), 1);
+    }
 }
 
 }  // namespace
