@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 23;
+PRAGMA user_version = 24;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -1205,6 +1205,21 @@ CREATE TABLE IF NOT EXISTS ZU_PLANT_BOOKS (
     PLB_BATCH_BOOK_NO INTEGER,
     PRIMARY KEY (PLB_PLANT, PLB_PERIOD_START)
 );
+
+-- Technical additions of a plant by batch-book period (batch unit 0 = plant-wide): the type
+-- (line of code table 3205), a production-quantity window (TO 0 or below = none), a period
+-- definition (0 or below = always) and how many times it applies (0 = once).
+CREATE TABLE IF NOT EXISTS ZU_TECH_ADD (
+    TCA_PLANT INTEGER NOT NULL,
+    TCA_BU_NUMBER INTEGER NOT NULL,
+    TCA_START_DATE DATETIME NOT NULL,
+    TCA_ADDITION_TYPE INTEGER,
+    TCA_PROD_QTY_FROM REAL,
+    TCA_PROD_QTY_TO REAL,
+    TCA_PERIOD_CODE INTEGER,
+    TCA_QNT REAL
+);
+CREATE INDEX IF NOT EXISTS ZU_TECH_ADD_PERIOD ON ZU_TECH_ADD (TCA_PLANT, TCA_START_DATE);
 
 -- Item groups and the mapping of a physical plant's item-group types to logical plants.
 CREATE TABLE IF NOT EXISTS ZU_ITEM_GROUPS (

@@ -176,10 +176,10 @@ double TFrmManagScreen::Price_Command(int command, const QString& var_list, int 
     }
 }
 
-double TFrmManagScreen::C_401(const QString&, int, int, TDateTime)
+double TFrmManagScreen::C_401(const QString& item_code_prm, int plant_prm, int batch_book_prm,
+                              TDateTime calc_date_prm)
 {
-    // The batch card's technical additions are not built yet: fail visibly rather than give 0.
-    throw EDrxError(u"Calc_Tech_Additions_Cost is not available"_s);
+    return Calc_Tech_Additions_Cost(item_code_prm, plant_prm, batch_book_prm, calc_date_prm);
 }
 
 double TFrmManagScreen::C_402_3(const QString& item_code_prm, int plant_prm, int contract_prm, int cust_code_prm,

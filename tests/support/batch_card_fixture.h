@@ -586,4 +586,26 @@ inline void Load_Returned_Ticket(const TDb_Env& env, TDateTime batched_at)
                  "BBK_RET_MODIF_30, BBK_RET_MODIF_45, BBK_RET_MODIF_60) values (7, 0, 0, 9, 0, 0, 0)"_s);
 }
 
+// ---- Technical additions ----
+// On top of the batch world (Load_Batch_World): item "TA" in m3 whose mix is one material, cement at
+// 250 per unit, alike in books 7 and 8 and under book 0 (version 1, active the day before
+// from), each book naming supplier 500/1 as the cement's source; cement used at 1/1000 of its
+// stock unit, with a general price of 50 and plant 1's row of 5, both dated from. At 8 units:
+// 250 x 8 = 2000, 55 x 2000 / 1000 = 110, 13.75 per unit.
+
+inline const QString Tech_Item = u"TA"_s;
+constexpr int Tech_Other_Book = 8;
+
+inline void Load_Tech_Mix(const TDb_Env& env, TDateTime from)
+{
+    Add_Item(env, Tech_Item, 3, u"One material"_s);
+    env.Exec_Raw(u"update ZU_RAW_MAT set RM_USAGE_FACTOR_M = 1, RM_USAGE_FACTOR_D = 1000 where RM_CODE = 10"_s);
+    for (int book : {Card_Book, Tech_Other_Book, 0}) {
+        Add_Mix(env, {.item = Tech_Item, .active = from - 1, .components = {{.rm = 10, .qnt = 250}}, .book = book});
+        Add_Source(env, book, 10, 500, 1, 0);
+    }
+    Add_Price(env, 500, 10, 0, from, 50);
+    Add_Price(env, 500, 10, Card_Plant, from, 5);
+}
+
 }  // namespace batch_card_fixture

@@ -5,10 +5,12 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
+#include "foundation/params/code_tables.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 
+#include "tests/support/batch_card_fixture.h"
 #include "tests/support/db_env.h"
 
 #include <gtest/gtest.h>
@@ -151,16 +153,6 @@ TEST_F(PriceCommands, ElementThatIsNotANumberEndsTheCalculation)
     EXPECT_THROW(Command(415, u"[1],[a],"_s), EDrxError);
 }
 
-TEST_F(PriceCommands, TechnicalAdditionsCostIsNotAvailableYet)
-{
-    try {
-        Command(401, u"COR_ITEM,COR_PLANT,[0],COR_REQ_DATE,"_s);
-        FAIL() << "no error";
-    } catch (const EDrxError& e) {
-        EXPECT_EQ(e.Message(), u"Calc_Tech_Additions_Cost is not available"_s);
-    }
-}
-
 TEST(PriceDateAddedDays, ByElementSourceAndProduct)
 {
     struct Case {
@@ -235,6 +227,49 @@ TEST_P(DefaultTransportCommand, DateColumnIsUsedUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DefaultTransportCommand, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+// Command 401 on the one-material mix of "TA" under book 0 (no plant has a book here), with
+// general prices of 50 dated 45002 and 999 dated 45003 and plant 1's row of 5 dated 45002.
+class TechAdditionsCommand : public ::testing::TestWithParam<TDb_Path> {
+protected:
+    void SetUp() override
+    {
+        Reset_Code_Table_Caches();
+        batch_card_fixture::Load_Batch_World(env);
+        batch_card_fixture::Load_Tech_Mix(env, 45002);
+        batch_card_fixture::Add_Price(env, 500, 10, 0, 45003, 999);
+        env.Exec_Raw(u"create table T_ROWS (ITEM CHAR(20), D DATETIME, N REAL);"
+                     "insert into T_ROWS values ('TA', 45002, 45002)"_s);
+        engine.emplace();
+        row.SQL.SetText(u"select * from T_ROWS"_s);
+        row.Open();
+    }
+    void TearDown() override { Reset_Code_Table_Caches(); }
+
+    double Command(const QString& list) { return engine->Price_Command(401, list, 0, row); }
+
+    TDb_Env env{GetParam()};
+    std::optional<TFrmManagScreen> engine;
+    TDRXQVQuery row;
+};
+
+TEST_P(TechAdditionsCommand, BracketedDayCountsFrom1900AndADateColumnIsThatDay)
+{
+    struct Case {
+        QString list;
+        double want;
+    };
+    const Case cases[] = {
+        {.list = u"ITEM,[1],[0],[45000],"_s, .want = 13.75},  // day 45002: 55 x 2000 / 1000 / 8
+        {.list = u"ITEM,[1],[0],[45001],"_s, .want = 251},    // day 45003: 1004 x 2000 / 1000 / 8
+        {.list = u"ITEM,[1],[0],D,"_s, .want = 13.75},
+        {.list = u"ITEM,[1],[0],N,"_s, .want = 13.75},  // a real column on the embedded database: a day number
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(Command(c.list), c.want) << c.list.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TechAdditionsCommand, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
 }  // namespace
