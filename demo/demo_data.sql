@@ -151,6 +151,10 @@ INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPE
 INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID, GRIDP, IS_KEY,
     LOOKUP_SQL_1) VALUES (-1102, 11, 'TRANSPORT_PRICE', '', 404, 0, 11, 'F',
     'COR_ITEM,COR_PLANT,[1],COR_CUST_CODE,COR_WALKIN_BRANCH,COR_SITE,COR_DESTINATION,[1],COR_REQ_DATE,');
+-- The unit cost of the order's mix at its plant (401, the plant's book: 30MPA in book 7 costs 273.00
+-- per m3; the demo has no technical additions).
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID, GRIDP, IS_KEY,
+    LOOKUP_SQL_1) VALUES (-1102, 12, 'MIX_COST', '', 401, 0, 12, 'F', 'COR_ITEM,COR_PLANT,[0],COR_REQ_DATE,');
 
 -- Customer 100, the customer of the demo orders, marked for sending (CST_XMT_STATUS 0) and related
 -- to plants 1 and 2 for all its sites; order 1/1003 of dispatcher 1 for tomorrow, changed by this

@@ -411,6 +411,7 @@ TEST_F(StartUp, DemoExchangeRunPutsTheCustomerAndTheOrderIntoBothPlantFolders)
         EXPECT_TRUE(order.contains("<COR_QNT TypeId=\"2\" IsKey=\"F\">45.5</COR_QNT>")) << order.constData();
         EXPECT_TRUE(order.contains(">320</CONTRACT_PRICE>")) << order.constData();
         EXPECT_TRUE(order.contains(">20</TRANSPORT_PRICE>")) << order.constData();
+        EXPECT_TRUE(order.contains(">273</MIX_COST>")) << order.constData();
     }
     EXPECT_EQ(Sql_Value("select CST_XMT_STATUS from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = 100").toInt(), -1);
     EXPECT_EQ(Sql_Value("select COR_UPDATE_CENTER from ZU_ORDERS where COR_PLANT = 1 and COR_NUMBER = 1003").toString(),
