@@ -386,17 +386,25 @@ TEST_F(Totals_Mix, TheCardsRowsAreDeletedAlsoWhenTheDefinitionFails)
         int table;
         QString columns;
         std::vector<TField_Def> totals{};
+        QString trigger{};  // makes building the card fail
     } cases[] = {
         {.name = "the query does not open", .table = 40, .columns = u"NO_SUCH_COLUMN"_s},
         {.name = "a total that is not a number",
          .table = 41,
          .columns = u"MCT_ITEM_CODE"_s,
          .totals = {{.id = 3, .name = u"MCT_ITEM_CODE"_s, .type = 2, .reportp = 1}}},
+        // The quantities are saved before the costs; the saving of the costs rolls back.
+        {.name = "the costed card cannot be saved",
+         .table = 42,
+         .columns = u"MCT_QNT"_s,
+         .trigger = u"create trigger NO_COST before insert on ZU_TEMP_MIX_COMP when new.MCT_COST > 0 "
+                    "begin select raise(rollback, 'no costs'); end"_s},
     };
     Current_User = 5;
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         Mix_Definition(c.table, c.columns, c.totals);
+        if (!c.trigger.isEmpty()) env.Exec_Raw(c.trigger);
         TStatement_Trace trace;
 
         EXPECT_THROW(Save_Total_Res(c.table, {1, u"I30MPA"_s, 7}), EDrxError);

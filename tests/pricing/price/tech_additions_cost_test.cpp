@@ -17,7 +17,9 @@ namespace {
 using namespace Qt::StringLiterals;
 using namespace batch_card_fixture;
 
-// Plant 1's book 7 runs from 1 February 2024; the costing is at 2024-03-01 09:00.
+// Plant 1's book 7 runs in periods from 1 January and from 1 February 2024; the costing is at
+// 2024-03-01 09:00.
+const TDateTime Previous_Start = Encode_Date(2024, 1, 1);
 const TDateTime Period_Start = Encode_Date(2024, 2, 1);
 constexpr int Tech_Book = 21;  // modification book of addition type 1
 
@@ -34,8 +36,8 @@ struct TTech_Row {
 };
 
 // On the mix of "TA": addition type 1 names book 21, which adds 10 % to the cement's group
-// (275 x 8 = 2200 -> 121 -> 15.125 per unit); type 2's book number is not a number and type 9
-// has no line. Period definition 1 holds all year, period 2 only in January.
+// (275 x 8 = 2200 -> 121 -> 15.125 per unit); type 2's book number is not a number, type 3 names
+// a book that does not exist and type 9 has no line. Period definition 1 holds all year, period 2 only in January.
 class TechAdditionsCost : public TBatch_Card_Fixture {
 protected:
     void SetUp() override
@@ -49,6 +51,7 @@ protected:
                      "values (3205, 1, 'OPERATION_BOOK_NUMBER', 1, 1, 6)"_s);
         Insert_Code_Line(Tbl_Tech_Addition_Types, 1, u"ten percent"_s, Pack({{1, QString::number(Tech_Book)}}));
         Insert_Code_Line(Tbl_Tech_Addition_Types, 2, u"broken"_s, Pack({{1, u"x"_s}}));
+        Insert_Code_Line(Tbl_Tech_Addition_Types, 3, u"no such book"_s, Pack({{1, u"99"_s}}));
         Add_Modif_Book(env, Tech_Book, u"G"_s);
         Add_Modif_Version(env, Tech_Book, 1, Encode_Date(2024, 1, 1),
                           {{.mask = Tech_Item, .grp = 1, .modif = 10, .type = u"T"_s}});
@@ -64,7 +67,7 @@ protected:
                 at = 0;
                 return 0;
             }
-            at = Period_Start;
+            at = at < Period_Start ? Previous_Start : Period_Start;
             return Card_Book;
         });
     }
@@ -101,6 +104,7 @@ TEST_F(TechAdditionsCost, AdditionsOfThePlantsPeriodChangeTheUnitCost)
         int plant = Card_Plant;
         int book = 0;
         QString item = Tech_Item;
+        TDateTime date = Card_Day;
         double want;
     };
     const TCase cases[] = {
@@ -120,6 +124,13 @@ TEST_F(TechAdditionsCost, AdditionsOfThePlantsPeriodChangeTheUnitCost)
         {.name = "a batch unit's row", .rows = {{.bu = 1}}, .want = 13.75},
         {.name = "another plant's row", .rows = {{.plant = 2}}, .want = 13.75},
         {.name = "type 0", .rows = {{.type = 0}}, .want = 13.75},
+        {.name = "a book that does not exist", .rows = {{.type = 3}}, .want = 13.75},
+        {.name = "the period's row just before it", .rows = {{}}, .date = Period_Start - 0.001, .want = 13.75},
+        {.name = "the previous period's row in it",
+         .rows = {{.start = Previous_Start}},
+         .date = Period_Start - 0.001,
+         .want = 15.125},
+        {.name = "the previous period's row after it", .rows = {{.start = Previous_Start}}, .want = 13.75},
         {.name = "the plant's own book given", .rows = {{}}, .book = Card_Book, .want = 15.125},
         {.name = "another book with the same mix", .rows = {{}}, .book = Tech_Other_Book, .want = 13.75},
         // Plant 2 has no book: its mix under book 0 at the general price alone (50 x 2000 / 1000 / 8).
@@ -128,7 +139,7 @@ TEST_F(TechAdditionsCost, AdditionsOfThePlantsPeriodChangeTheUnitCost)
     };
     for (const TCase& c : cases) {
         Set_Rows(c.rows);
-        EXPECT_DOUBLE_EQ(Calc_Tech_Additions_Cost(c.item, c.plant, c.book, Card_Day), c.want) << c.name;
+        EXPECT_DOUBLE_EQ(Calc_Tech_Additions_Cost(c.item, c.plant, c.book, c.date), c.want) << c.name;
     }
 }
 
