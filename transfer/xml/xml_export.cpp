@@ -1,6 +1,6 @@
 #include "xml_export.h"
 
-#include "transfer/batch/exec_operation.h"
+#include "transfer/batch/export_file_name.h"
 #include "transfer/xml/xml_document.h"
 
 #include "dictionary/engine/tbl_sql.h"
@@ -16,8 +16,6 @@
 #include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
 #include "foundation/util/progress_globals.h"
-
-#include <QRegularExpression>
 
 #include <memory>
 #include <optional>
@@ -99,14 +97,6 @@ void Append_Operation(pugi::xml_node root, int operation, const QVariantList& pa
     if (count > 0) Export_Xml_Params(Export_Document(), op, params, count);
 }
 
-bool Has_Parent_Segment(const QString& name)
-{
-    static const QRegularExpression separators(u"[/\\\\]"_s);
-    for (const QString& part : name.split(separators))
-        if (part.trimmed() == u".."_s) return true;
-    return false;
-}
-
 // Frees the table query and closes the field definitions however the rows end.
 struct TRows_Queries {
     std::unique_ptr<TDRXQVQuery> table = std::make_unique<TDRXQVQuery>();
@@ -156,14 +146,7 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
         tbl.Close();
 
         const QVariantList values = Param_Values(params);
-        QString name = file_name;
-        if (name.isEmpty()) {
-            name = Expand_Text_Vars(stored_name, values);
-            // Values from a received file's operation element never choose where a file goes.
-            if (stored_name.contains(u"[&"_s) && Received_Params_In_Use())
-                throw EDrxError(u"a file name built from received parameter values is refused: "_s + name);
-        }
-        if (Has_Parent_Segment(name)) throw EDrxError(u"a file name with a \"..\" segment is refused: "_s + name);
+        const QString name = Export_File_Name(file_name, stored_name, values);
         const QString target = Resolve_Path(Native_Path(folder + name));
 
         pugi::xml_node root = Xml_Start_Document(doc, Xml_Configured_Encoding());
