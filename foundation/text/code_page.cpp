@@ -27,18 +27,59 @@ void Set_Ansi_Code_Page(const QString& name)
     code_page = n;
 }
 
+namespace {
+
+// The thread's converters for the current code page, made again when the page changes (making
+// one costs more than converting a field); reset, each converts as a new one would.
+struct TAnsi_Converters {
+    QString Page;
+    QStringEncoder Encoder;
+    QStringDecoder Decoder;
+    bool Ascii_Compatible = false;  // 7-bit text is the same bytes in the page
+};
+
+TAnsi_Converters& Ansi_Converters()
+{
+    thread_local TAnsi_Converters c;
+    const QString page = Ansi_Code_Page();
+    if (page != c.Page || !c.Encoder.isValid() || !c.Decoder.isValid()) {
+        const QByteArray name = page.toLatin1();
+        c.Encoder = QStringEncoder(name.constData());
+        c.Decoder = QStringDecoder(name.constData());
+        c.Page = page;
+        QByteArray ascii(128, 0);
+        for (int i = 0; i < 128; ++i) ascii[i] = static_cast<char>(i);
+        c.Ascii_Compatible = c.Encoder.isValid() && c.Encoder.encode(QString::fromLatin1(ascii)) == ascii;
+    }
+    c.Encoder.resetState();
+    c.Decoder.resetState();
+    return c;
+}
+
+bool Is_Ascii(const QByteArray& bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; });
+}
+
+bool Is_Ascii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+}  // namespace
+
 QByteArray Encode_Ansi(const QString& text)
 {
-    QStringEncoder enc(Ansi_Code_Page().toLatin1().constData());
-    if (!enc.isValid()) return text.toLatin1();
-    return enc.encode(text);
+    TAnsi_Converters& c = Ansi_Converters();
+    if (!c.Encoder.isValid() || (c.Ascii_Compatible && Is_Ascii(text))) return text.toLatin1();
+    return c.Encoder.encode(text);
 }
 
 QString Decode_Ansi(const QByteArray& bytes)
 {
-    QStringDecoder dec(Ansi_Code_Page().toLatin1().constData());
-    if (!dec.isValid()) return QString::fromLatin1(bytes);
-    return dec.decode(bytes);
+    TAnsi_Converters& c = Ansi_Converters();
+    if (!c.Decoder.isValid() || (c.Ascii_Compatible && Is_Ascii(bytes))) return QString::fromLatin1(bytes);
+    return c.Decoder.decode(bytes);
 }
 
 QString Decode_Text_File(const QByteArray& bytes, bool* was_utf8)

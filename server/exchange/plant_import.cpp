@@ -22,6 +22,7 @@
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/general_routines.h"
+#include "foundation/util/kept_files.h"
 #include "foundation/util/native_path.h"
 
 #include <QDateTime>
@@ -132,28 +133,6 @@ QString With_Slash(const QString& folder)
     return folder.endsWith('/') ? folder : folder + u'/';
 }
 
-// The folder beside `folder` (a native path ending in "/") that keeps the failed files.
-QString Kept_Folder_Beside(const QString& folder)
-{
-    QString parent = folder;
-    while (parent.endsWith('/') && parent.size() > 1) parent.chop(1);
-    parent = Extract_File_Path(parent);
-    return With_Slash(Resolve_Path(parent + u"FAILED"_s));
-}
-
-// A name in the kept folder that holds no earlier file: a file that failed again keeps the
-// copy of the first time.
-QString Free_Kept_Name(const QString& kept, const QString& name)
-{
-    if (!QFileInfo::exists(kept + name)) return name;
-    const TDateTime now = Now();
-    const QString stamp = Four_Digit_Year(now) + Two_Digit_Month(now) + Two_Digit_Day(now) + Two_Digit_Hour(now) +
-                          Two_Digit_Minute(now) + Two_Digit_Second(now);
-    QString candidate = stamp + u'_' + name;
-    for (int n = 2; QFileInfo::exists(kept + candidate); ++n) candidate = stamp + u'_' + Num(n) + u'_' + name;
-    return candidate;
-}
-
 // A report that kept as a message row needs the database: without one it goes to the error log.
 void Report(const QString& text)
 {
@@ -181,7 +160,7 @@ bool Changed_Since_Taken(const QString& path)
 
 // Moves a file whose import failed into the kept folder, with the one report of its failure.
 // A file that cannot be moved stays where it is and is not taken again.
-void Keep_Failed_File(const QString& folder, const QString& name, const QString& kept, const QString& reason)
+void Keep_Received_File(const QString& folder, const QString& name, const QString& kept, const QString& reason)
 {
     const QString source = folder + name;
     // A writer was still at it: the file as it is now is looked at afresh.
@@ -195,17 +174,8 @@ void Keep_Failed_File(const QString& folder, const QString& name, const QString&
         Report(reason);
         return;
     }
-    QString target;
-    bool moved = false;
-    if (Force_Directories(kept)) {
-        target = kept + Free_Kept_Name(kept, name);
-        moved = QFile::rename(source, target);
-        if (!moved && QFile::copy(source, target)) {
-            moved = QFile::remove(source);
-            if (!moved) QFile::remove(target);
-        }
-    }
-    if (!moved) {
+    const QString target = Keep_Failed_File(folder, name, kept);
+    if (target.isEmpty()) {
         State().Held.insert(source);
         Report(reason + u" | file cannot be moved to "_s + kept + u", left until restart: "_s + source);
         return;
@@ -276,7 +246,7 @@ bool Import_Failed(const QString& folder, const QString& file, const QString& ke
     } catch (...) {
         reason = context + u"unknown exception"_s;
     }
-    Keep_Failed_File(folder, file, kept, reason);
+    Keep_Received_File(folder, file, kept, reason);
     return true;
 }
 

@@ -80,7 +80,8 @@ TAscii_Fld_Def TAscii_Fld_Def::From_Row(const TDRXQVQuery& q)
 std::optional<TAscii_Def> Load_Ascii_Def(int definition_id)
 {
     TDRXQVQuery q;
-    q.SQL.SetText(u"Select * from ZUASCIIDEF WHERE ASCII_DEF_ID="_s + QString::number(definition_id));
+    q.SQL.SetText(u"Select * from ZUASCIIDEF WHERE ASCII_DEF_ID=:ASCII_DEF_ID"_s);
+    q.ParamByName(u"ASCII_DEF_ID"_s).SetAsInteger(definition_id);
     q.Open();
     if (q.IsEmpty()) return std::nullopt;
     return TAscii_Def::From_Row(q);

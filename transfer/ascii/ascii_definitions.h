@@ -86,7 +86,7 @@ struct TAscii_Fld_Def {
     static TAscii_Fld_Def From_Row(const TDRXQVQuery& q);
 };
 
-// "Select * from ZUASCIIDEF WHERE ASCII_DEF_ID=" + id on the main database; empty when the
+// "Select * from ZUASCIIDEF WHERE ASCII_DEF_ID=" + id (bound) on the main database; empty when the
 // definition does not exist. Database errors propagate.
 std::optional<TAscii_Def> Load_Ascii_Def(int definition_id);
 
