@@ -10,6 +10,8 @@ cmake --build build --target QV_WOLK
 for plant in P1 P2; do
     mkdir -p "run/comm/$plant/XMT" "run/comm/$plant/RCV" "run/comm/$plant/TRC"
 done
+# The head office's own import folder: IMP<n>.TXT files are imported by transfer definition n.
+mkdir -p run/comm/RCV
 # The server writes its state into its INI: it runs on a copy.
 [ -f run/QV_WOLK.INI ] || cp demo/QV_WOLK.INI run/QV_WOLK.INI
 if [ ! -f run/vorn.db ]; then

@@ -357,7 +357,9 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
         }
         return;
     }
-    if (!Import_Ascii_By_Def(QString(), path, 0, definition, QString())) return;
+    // A file with a failed line is kept, never imported again at every run.
+    if (!Import_Received_Ascii(QString(), path, 0, definition, QString()))
+        throw EDrxError(u"not every line of the file was imported"_s);
     Check_Database_File();
     Remove_Done_File(path, false);
 }

@@ -1,12 +1,12 @@
 #include "transfer_calls.h"
 
+#include "transfer/ascii/ascii_import.h"
 #include "transfer/xml/xml_export.h"
 
 #include "pricing/price/supp_dock_cost.h"
 
 #include "foundation/log/log_files.h"
 
-#include <QSet>
 #include <QVariantList>
 
 namespace {
@@ -29,9 +29,9 @@ TCalc_Supp_Dock_Cost& Supp_Dock_Cost_Fn()
     return fn;
 }
 
-TImport_Ascii_By_Def& Import_Ascii_Fn()
+TImport_Received_Ascii& Import_Ascii_Fn()
 {
-    static TImport_Ascii_By_Def fn;
+    static TImport_Received_Ascii fn;
     return fn;
 }
 
@@ -78,22 +78,14 @@ void Cost_Received_Supp_Dock(int docket_type, int branch, int docket_number)
     Calc_Supp_Dock_Cost(docket_type, branch, docket_number);
 }
 
-void Set_Import_Ascii_By_Def(TImport_Ascii_By_Def fn)
+void Set_Import_Received_Ascii(TImport_Received_Ascii fn)
 {
     Import_Ascii_Fn() = std::move(fn);
 }
 
-bool Import_Ascii_By_Def(const QString& table_name, const QString& file_name, int branch, int definition,
-                         const QString& params)
+bool Import_Received_Ascii(const QString& table_name, const QString& file_name, int branch, int definition,
+                           const QString& params)
 {
     if (Import_Ascii_Fn()) return Import_Ascii_Fn()(table_name, file_name, branch, definition, params);
-    // Called again at every run while the file waits: one line per file.
-    static QSet<QString> reported;
-    if (!reported.contains(file_name)) {
-        reported.insert(file_name);
-        Write_Log(QStringLiteral("Import_Ascii_By_Def: the ASCII import is not installed, file left: %1 (definition %2)")
-                      .arg(file_name)
-                      .arg(definition));
-    }
-    return false;
+    return Import_Ascii_By_Def(table_name, file_name, branch, definition, params);
 }

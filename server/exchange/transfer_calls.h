@@ -32,11 +32,11 @@ void Set_Calc_Supp_Dock_Cost(TCalc_Supp_Dock_Cost fn);  // an empty function res
 void Cost_Received_Supp_Dock(int docket_type, int branch, int docket_number);
 
 // The import of a text file by an ASCII transfer definition (an empty table or file name
-// stands for the definition's own). true when the file was imported, so that the caller may
-// delete it; a failure raises. Until the ASCII import installs itself, a call reports the file
-// once in the general log and gives false: the file stays.
-using TImport_Ascii_By_Def = std::function<bool(const QString& table_name, const QString& file_name, int branch,
-                                                int definition, const QString& params)>;
-void Set_Import_Ascii_By_Def(TImport_Ascii_By_Def fn);  // an empty function restores the placeholder
-bool Import_Ascii_By_Def(const QString& table_name, const QString& file_name, int branch, int definition,
-                         const QString& params);
+// stands for the definition's own): true when every line was written or passed over, so that
+// the caller may remove the file. Without an installed function the transfer library's
+// Import_Ascii_By_Def runs.
+using TImport_Received_Ascii = std::function<bool(const QString& table_name, const QString& file_name, int branch,
+                                                  int definition, const QString& params)>;
+void Set_Import_Received_Ascii(TImport_Received_Ascii fn);  // an empty function restores the default
+bool Import_Received_Ascii(const QString& table_name, const QString& file_name, int branch, int definition,
+                           const QString& params);

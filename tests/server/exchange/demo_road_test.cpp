@@ -107,9 +107,9 @@ protected:
 
     // The file copied into plant 1's receive folder and taken by the exchange job's import,
     // which looks twice, a minute apart.
-    void Receive(const QString& name, const QByteArray& content)
+    void Receive(const QString& name, const QByteArray& content, const QString& folder = u"comm/P1/RCV/"_s)
     {
-        env.Write_File(u"comm/P1/RCV/"_s + name, content);
+        env.Write_File(folder + name, content);
         for (int look = 0; look < 2; ++look) {
             clock.Advance_Secs(60);
             Import_Received_Files(main);
@@ -247,6 +247,24 @@ TEST_F(DemoRoad, ReceivedSupplierDocketIsCosted)
         EXPECT_EQ(Docket_7001(QString::fromLatin1(c.column)).toDouble(), c.want);
     }
     EXPECT_TRUE(QDir(env.Path(u"comm/P1/RCV"_s)).isEmpty(QDir::Files));
+    EXPECT_EQ(env.Error_Log(), QStringList());
+}
+
+// The head office's own folder takes the demo's customers as text by transfer definition 7.
+TEST_F(DemoRoad, ReceivedCustomerTextFileIsImportedByItsDefinition)
+{
+    QDir().mkpath(env.Path(u"comm/RCV"_s));
+    Receive(u"IMP7.TXT"_s, Demo_Plant_File(u"IMP7.TXT"_s), u"comm/RCV/"_s);
+
+    const auto customer = [](int code, const char* column) {
+        return Sql_Value(u"select %1 from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = %2"_s.arg(QLatin1String(column))
+                             .arg(code));
+    };
+    EXPECT_EQ(customer(200, "NAME").toString(), u"\u05D1\u05D8\u05D5\u05DF \u05D4\u05E6\u05E4\u05D5\u05DF"_s);
+    EXPECT_EQ(customer(200, "CST_PAYMENT_TERM").toInt(), 30);
+    EXPECT_EQ(customer(100, "CST_PAYMENT_TERM").toInt(), 45);
+    EXPECT_EQ(customer(100, "NAME").toString(), u"Demo Builders"_s);
+    EXPECT_TRUE(QDir(env.Path(u"comm/RCV"_s)).isEmpty(QDir::Files));
     EXPECT_EQ(env.Error_Log(), QStringList());
 }
 

@@ -106,7 +106,7 @@ protected:
         Set_Calc_Ship_Dock_Hook({});
         Set_Shd_Site_Distance_Hook({});
         Set_Shd_Raw_Qnt_Hook({});
-        Set_Import_Ascii_By_Def(nullptr);
+        Set_Import_Received_Ascii(nullptr);
         Value_Err_Msg_Mode = 0;
     }
 
@@ -258,7 +258,7 @@ TEST_F(PlantImport, TraceCopyIsStampedWithTheTimeOfTheImport)
 TEST_F(PlantImport, HeadOfficeFolderImportsXmlAndTheFilesItsNamesSelect)
 {
     std::vector<std::pair<int, QString>> ascii;
-    Set_Import_Ascii_By_Def([&](const QString& table, const QString& file, int branch, int definition,
+    Set_Import_Received_Ascii([&](const QString& table, const QString& file, int branch, int definition,
                                 const QString& params) {
         EXPECT_EQ(table, "");
         EXPECT_EQ(branch, 0);
@@ -280,18 +280,31 @@ TEST_F(PlantImport, HeadOfficeFolderImportsXmlAndTheFilesItsNamesSelect)
     EXPECT_TRUE(errors[0].contains("IMPX.TXT"));
 }
 
-// Until the ASCII import is built its placeholder leaves the file where it is.
-TEST_F(PlantImport, AsciiFileStaysWithoutTheAsciiImport)
+// Text files of the own folder go through their definitions: an imported file is removed, one
+// with a failed line or without its definition is kept with its error line, its good rows stored.
+TEST_F(PlantImport, AsciiFileIsImportedByItsDefinitionOrKept)
 {
-    Drop(Own(), "IMP12_A.TXT", "1;2");
+    env.Exec_Raw(R"(
+create table IMP_T (K INTEGER PRIMARY KEY, V CHECK (V <> 'bad'));
+insert into ZUASCIIDEF (ASCII_DEF_ID, TABLE_NAME, FILE_NAME, DELIMITED, DELIMITER, DELETE_FILE_AFTER_INPUT)
+  values (7, 'IMP_T', '', 'T', ';', 'F'), (9, 'IMP_T', '', 'T', ';', 'F');
+insert into ZUASCIIFLDDEF (ASCII_DEF_ID, FIELD_NO, FIELDNAME, SERIAL_ASCII, AFD_TYPE, AFD_INDEX, SELECT_TYPE)
+  values (7, 1, 'K', 1, 1, 'T', 0), (7, 2, 'V', 2, 4, 'F', 0), (9, 1, 'K', 1, 1, 'T', 0), (9, 2, 'V', 2, 4, 'F', 0);
+)");
+    Drop(Own(), "IMP7.TXT", "1;one\r\n2;two\r\n");
+    Drop(Own(), "IMP9.TXT", "3;three\r\n4;bad\r\n");  // the second line breaks the table's check
+    Drop(Own(), "IMP8.TXT", "5;five\r\n");
 
     Run();
     Run();
 
-    EXPECT_EQ(Files(Own()), QStringList({"IMP12_A.TXT"}));
-    int lines = 0;
-    for (const QString& line : env.General_Log()) lines += line.contains("IMP12_A.TXT");
-    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(Files(Own()), QStringList());
+    EXPECT_EQ(Files(env.Path("comm/FAILED")), QStringList({"IMP8.TXT", "IMP9.TXT"}));
+    EXPECT_EQ(Sql_Value("select group_concat(K || V, ',') from (select * from IMP_T order by K)").toString(),
+              "1one,2two,3three");
+    const QString errors = Errors().join('\n');
+    EXPECT_TRUE(errors.contains("ASCII transfer definition 8 does not exist")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("IMP9.TXT")) << errors.toStdString();
 }
 
 // A file that fails moves to the kept folder beside its folder once, with one error line, and
