@@ -18,7 +18,12 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -57,8 +62,8 @@ QByteArray Export_Value(const TAscii_Export_Field& field, const TDRXQVQuery& dat
     const QString& mask = field.Mask;
     switch (f.AFD_TYPE) {
     case 1: {
-        const int value = column.AsInteger();
-        return Encode_Ansi(mask.isEmpty() ? QString::number(value) : Format_Float(mask, value));
+        const qint64 value = column.AsLargeInt();
+        return Encode_Ansi(mask.isEmpty() ? QString::number(value) : Format_Float(mask, static_cast<double>(value)));
     }
     case 2: return Encode_Ansi(Format_Float(mask, column.AsFloat()));
     case 3: {
@@ -93,10 +98,24 @@ QByteArray Existing_Content(const QString& path, bool overwrite)
     return file.readAll();
 }
 
-void Write_Whole(const QString& path, const QByteArray& content)
+// The mode of an existing target (-1 without one). A target without any write bit is refused,
+// as a read-only file is on the plants' side, whoever runs the export.
+int Writable_Target_Mode(const QString& path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    if ((st.st_mode & 0222) == 0 || ::access(QFile::encodeName(path).constData(), W_OK) != 0)
+        throw EDrxError(u"cannot write "_s + path + u": the file is read-only"_s);
+    return static_cast<int>(st.st_mode & 07777);
+}
+
+// Replaces the target whole; a target that existed keeps its mode.
+void Write_Whole(const QString& path, const QByteArray& content, int mode)
 {
     QString error;
     if (!Write_File_Whole(path, content, error)) throw EDrxError(error);
+    if (mode >= 0 && ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) != 0)
+        throw EDrxError(u"cannot keep the mode of "_s + path + u": "_s + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 // The target of a name of the export: macros expanded, refused when it leaves its folder.
@@ -186,6 +205,8 @@ void Export_Ascii_File(TDRXQVQuery& data, int definition_id, const QString& deli
 
     const int rows = data.RecordCount();
     if (Global_Progress_On) Global_Total_Operations = rows;
+    const int data_mode = Writable_Target_Mode(data_path);
+    const int count_mode = Writable_Target_Mode(count_path);
     QByteArray content = Existing_Content(data_path, overwrite);
     data.First();
     for (int n = 1; n <= rows; ++n) {
@@ -197,8 +218,8 @@ void Export_Ascii_File(TDRXQVQuery& data, int definition_id, const QString& deli
                                              : Build_Ascii_Fixed_Line(fields, data, shift));
         data.Next();
     }
-    Write_Whole(data_path, content);
-    if (!count_path.isEmpty()) Write_Whole(count_path, Ascii_Record(QByteArray::number(rows)));
+    Write_Whole(data_path, content, data_mode);
+    if (!count_path.isEmpty()) Write_Whole(count_path, Ascii_Record(QByteArray::number(rows)), count_mode);
 }
 
 void Export_Ascii_By_Def(const QString& table_name, const QString& file_name, int definition_id,

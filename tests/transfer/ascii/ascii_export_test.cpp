@@ -233,6 +233,53 @@ TEST_F(AsciiExport, FailedExportRaisesAndLeavesTheTargetsAsTheyWere)
     }
 }
 
+TEST_F(AsciiExport, ReadOnlyTargetIsRefusedAndAReplacedTargetKeepsItsMode)
+{
+    const QFileDevice::Permissions read_only = QFileDevice::ReadOwner | QFileDevice::ReadGroup;
+    const QFileDevice::Permissions private_rw = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    struct {
+        const char* name;
+        QFileDevice::Permissions data_mode;
+        QFileDevice::Permissions count_mode;
+        bool refused;
+    } cases[] = {
+        {.name = "read-only data file", .data_mode = read_only, .count_mode = private_rw, .refused = true},
+        {.name = "read-only count file", .data_mode = private_rw, .count_mode = read_only, .refused = true},
+        {.name = "writable files keep their mode", .data_mode = private_rw, .count_mode = private_rw,
+         .refused = false},
+    };
+    const QString data = Out() + u"out.txt"_s;
+    const QString count = Out() + u"count.txt"_s;
+    const auto mode = [](const QString& path) {  // without the bits of what this process may do
+        return QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& path : {data, count}) {
+            QFile::setPermissions(path, private_rw);
+            QFile::remove(path);
+        }
+        env.Write_File(u"out/out.txt"_s, "old\r\n");
+        env.Write_File(u"out/count.txt"_s, "9\r\n");
+        QFile::setPermissions(data, c.data_mode);
+        QFile::setPermissions(count, c.count_mode);
+
+        if (c.refused) {
+            EXPECT_THROW(Export_Ascii_By_Def(QString(), QString(), 7, {}, QString()), EDrxError);
+            EXPECT_EQ(Read(u"out.txt"_s), "old\r\n");
+            EXPECT_EQ(Read(u"count.txt"_s), "9\r\n");
+        } else {
+            Export_Ascii_By_Def(QString(), QString(), 7, {}, QString());
+            EXPECT_EQ(Read(u"out.txt"_s), "old\r\n" + Three_Lines());
+            EXPECT_EQ(Read(u"count.txt"_s), "3\r\n");
+        }
+        EXPECT_EQ(mode(data), c.data_mode);
+        EXPECT_EQ(mode(count), c.count_mode);
+        EXPECT_EQ(Files(), (QStringList{u"count.txt"_s, u"out.txt"_s}));
+    }
+    for (const QString& path : {data, count}) QFile::setPermissions(path, private_rw);
+}
+
 TEST_F(AsciiExport, NameThatLeavesItsFolderOrComesFromReceivedValuesIsRefused)
 {
     QDir().mkpath(Out() + u"sub"_s);
@@ -313,6 +360,11 @@ TEST_F(AsciiExportValues, EachTypeIsConvertedAsItsLayoutSays)
         {.name = "integer", .value = u"42"_s, .field = {.LEN = 5, .AFD_TYPE = 1}, .delimited = "42", .fixed = "   42"},
         {.name = "integer keeps its last digits", .value = u"123456"_s, .field = {.LEN = 4, .AFD_TYPE = 1},
          .delimited = "123456", .fixed = "3456"},
+        {.name = "integer beyond 32 bits", .value = u"3000000000"_s, .field = {.LEN = 10, .AFD_TYPE = 1},
+         .delimited = "3000000000", .fixed = "3000000000"},
+        {.name = "integer beyond 32 bits through a mask", .value = u"-3000000000"_s,
+         .field = {.LEN = 14, .AFD_TYPE = 1, .PICTURE = u"#,##0"_s}, .delimited = "-3,000,000,000",
+         .fixed = "-3,000,000,000"},
         {.name = "string", .value = u"'abc'"_s, .field = {.LEN = 5, .AFD_TYPE = 4}, .delimited = "abc",
          .fixed = "abc  "},
         {.name = "string keeps its first characters", .value = u"'abcdef'"_s, .field = {.LEN = 4, .AFD_TYPE = 4},
