@@ -484,7 +484,8 @@ TEST_F(AsciiImport, FileToDeleteStaysWhenTheDatabaseFileWentAway)
     const QString away = env.Db_File() + u".away"_s;
     const QByteArray contents[] = {"  1abc\r\n", "  1abc\r\n1-2bad\r\n"};
     Add_Def({.delimited = false, .delete_after = true, .before = 3},
-            {{.no = 1, .name = u"K"_s, .location = 1, .len = 3, .type = 1}, {.no = 2, .name = u"V"_s, .location = 4, .len = 3}});
+            {{.no = 1, .name = u"K"_s, .location = 1, .len = 3, .type = 1},
+             {.no = 2, .name = u"V"_s, .location = 4, .len = 3}});
     Set_Exec_Operation([&](int, const QVariantList&) { ASSERT_TRUE(QFile::rename(env.Db_File(), away)); });
     QDir().mkpath(env.Path(u"comm/RCV"_s));
     const QString file = env.Path(u"comm/RCV/IMP7.TXT"_s);
