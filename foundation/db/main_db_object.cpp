@@ -1,5 +1,6 @@
 #include "main_db_object.h"
 
+#include "db_error.h"
 #include "query.h"
 #include "sql_dialect.h"
 
@@ -18,6 +19,16 @@ TDRXCustomConnection& Main_Connection()
 {
     if (!Main_Db_Object) throw EDrxError(QStringLiteral("Missing Connection or ConnectionString"));
     return *Main_Db_Object;
+}
+
+void Check_Main_Db_File()
+{
+    if (!Main_Db_Object) return;
+    try {
+        Main_Db_Object->Check_Open_File();
+    } catch (const EDrxError& e) {
+        throw EDb_Error(e.Message(), QString(), QString(), QString(), Sql_State_No_Connection);
+    }
 }
 
 TQV_DATABASE_OBJECT::TQV_DATABASE_OBJECT(QObject* owner) : TDRXQVDBConnection(owner)

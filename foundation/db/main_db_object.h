@@ -56,6 +56,11 @@ extern TQV_DATABASE_OBJECT* Main_Db_Object;
 // The main database object; raises "Missing Connection or ConnectionString" when there is none.
 TDRXCustomConnection& Main_Connection();
 
+// Rows written to an embedded database file removed or replaced under the connection go with
+// it: raises a connection error (one to wait out) when the main object's file is no longer the
+// open one. Nothing on other products or without a main object.
+void Check_Main_Db_File();
+
 QString Db_Trn_Sql_Date(double value, int database_number = 0);
 QString Db_Trn_Sql_float(double value);
 QString Db_trn_sql(const QString& name, const QVariantList& values, int database_number = 0);

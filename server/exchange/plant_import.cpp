@@ -6,6 +6,7 @@
 
 #include "server/host/wolk_main.h"
 
+#include "transfer/ascii/ascii_definitions.h"
 #include "transfer/xml/xml_import.h"
 
 #include "foundation/config/ini_config.h"
@@ -116,11 +117,7 @@ TDRXCustomConnection& Import_Connection()
 void Check_Database_File()
 {
     Import_Connection();
-    try {
-        Main_Db_Object->Check_Open_File();
-    } catch (const EDrxError& e) {
-        throw EDb_Error(e.Message(), QString(), QString(), QString(), Sql_State_No_Connection);
-    }
+    Check_Main_Db_File();
 }
 
 int Plant_Of(const TOwned_String_List<TObj_Plant>::TEntry& entry)
@@ -357,11 +354,15 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
         }
         return;
     }
-    // A file with a failed line is kept, never imported again at every run.
-    if (!Import_Received_Ascii(QString(), path, 0, definition, QString()))
-        throw EDrxError(u"not every line of the file was imported"_s);
+    const bool imported = Import_Received_Ascii(QString(), path, 0, definition, QString());
+    // Rows gone with the database file: the file waits for it, whatever its lines gave.
     Check_Database_File();
-    Remove_Done_File(path, false);
+    // A file with a failed line is kept, never imported again at every run.
+    if (!imported) throw EDrxError(u"not every line of the file was imported"_s);
+    // A file written again meanwhile stays for a later look, unless an operation of the
+    // definition may have rewritten it.
+    const std::optional<TAscii_Def> def = Load_Ascii_Def(definition);
+    Remove_Done_File(path, !def || (def->OS_OPER_BEFORE <= 0 && def->OS_OPER_AFTER <= 0));
 }
 
 // false when the run is to end here (the database may come back).

@@ -538,6 +538,8 @@ bool Import_ApI(int branch, int definition_id, const QString& delimited, const Q
     }
 
     if (delete_after) {
+        // Rows gone with a database file removed under the connection: the file waits for it.
+        Check_Main_Db_File();
         if (failed > 0) Keep_File(path, failed);
         else if (!QFile::remove(path))
             Write_Err_Log(u"ASCII import: the file cannot be deleted after its import: "_s + path,

@@ -307,6 +307,55 @@ insert into ZUASCIIFLDDEF (ASCII_DEF_ID, FIELD_NO, FIELDNAME, SERIAL_ASCII, AFD_
     EXPECT_TRUE(errors.contains("IMP9.TXT")) << errors.toStdString();
 }
 
+// A text file is removed only when nothing of it may be lost: its rows gone with a database
+// file removed under the connection leave it for the next run (also when a line failed), and
+// one written again while it was imported stays for a later look unless the definition runs an
+// operation that may rewrite it.
+TEST_F(PlantImport, AsciiFileStaysWhileItsRowsMayBeLost)
+{
+    env.Exec_Raw(R"(
+insert into ZUASCIIDEF (ASCII_DEF_ID, TABLE_NAME, FILE_NAME, DELIMITED, DELIMITER, OS_OPER_BEFORE)
+  values (6, 'IMP_T', '', 'T', ';', 5);
+)");
+    const QString away = env.Db_File() + ".away";
+    struct TCase {
+        const char* name;
+        const char* file;
+        bool db_gone;
+        bool result;
+        bool want_left;
+        const char* want_error;
+    };
+    const TCase cases[] = {
+        {.name = "database file gone", .file = "IMP7.TXT", .db_gone = true, .result = true, .want_left = true,
+         .want_error = "IMP7.TXT met the database busy or gone"},
+        {.name = "database file gone, a line failed", .file = "IMP8.TXT", .db_gone = true, .result = false,
+         .want_left = true, .want_error = "IMP8.TXT met the database busy or gone"},
+        {.name = "written again meanwhile", .file = "IMP7.TXT", .db_gone = false, .result = true, .want_left = true,
+         .want_error = nullptr},
+        {.name = "written again by its own operation", .file = "IMP6.TXT", .db_gone = false, .result = true,
+         .want_left = false, .want_error = nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(env.Path("DRX_ERR.LOG"));
+        Set_Import_Received_Ascii([&](const QString&, const QString& path, int, int, const QString&) {
+            if (c.db_gone) EXPECT_TRUE(QFile::rename(env.Db_File(), away));
+            else Append(path, "2;more\r\n");
+            return c.result;
+        });
+        Drop(Own(), c.file, "1;one\r\n");
+        Run();
+        if (c.db_gone) ASSERT_TRUE(QFile::rename(away, env.Db_File()));
+        EXPECT_EQ(Files(Own()), c.want_left ? QStringList({c.file}) : QStringList());
+        EXPECT_EQ(Files(env.Path("comm/FAILED")), QStringList());
+        if (c.want_error) EXPECT_EQ(Error_Lines_With(c.want_error), 1) << Errors().join('\n').toStdString();
+        else EXPECT_EQ(Errors(), QStringList());
+        QFile::remove(Own() + "/" + c.file);
+        Run();  // the state of the file that was left is forgotten
+    }
+}
+
 // A file that fails moves to the kept folder beside its folder once, with one error line, and
 // leaves nothing of itself in the database; a later failure of the same name keeps both.
 TEST_F(PlantImport, FailedFileIsKeptOnce)

@@ -3,6 +3,7 @@
 #include "transfer/batch/exec_operation.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/db/transient_error.h"
 #include "foundation/db/query.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
@@ -473,6 +474,34 @@ TEST_F(AsciiImport, FileToDeleteWithAFailedLineIsKept)
         if (!c.want_kept) continue;
         EXPECT_EQ(env.Read_File(u"comm/FAILED/IMP7.TXT"_s), c.content);
         EXPECT_TRUE(Errors().last().contains(u"1 failed line(s), file kept: "_s + kept)) << Errors().join('\n').toStdString();
+    }
+}
+
+// The embedded database file going away under the connection takes the rows with it: a file
+// the import would delete or keep stays where it is, and the error is one the caller waits out.
+TEST_F(AsciiImport, FileToDeleteStaysWhenTheDatabaseFileWentAway)
+{
+    const QString away = env.Db_File() + u".away"_s;
+    const QByteArray contents[] = {"  1abc\r\n", "  1abc\r\n1-2bad\r\n"};
+    Add_Def({.delimited = false, .delete_after = true, .before = 3},
+            {{.no = 1, .name = u"K"_s, .location = 1, .len = 3, .type = 1},
+             {.no = 2, .name = u"V"_s, .location = 4, .len = 3}});
+    Set_Exec_Operation([&](int, const QVariantList&) { ASSERT_TRUE(QFile::rename(env.Db_File(), away)); });
+    QDir().mkpath(env.Path(u"comm/RCV"_s));
+    const QString file = env.Path(u"comm/RCV/IMP7.TXT"_s);
+    for (const QByteArray& content : contents) {
+        SCOPED_TRACE(content.constData());
+        Write(u"comm/RCV/IMP7.TXT"_s, content);
+        bool transient = false;
+        try {
+            Import_Ascii_By_Def(QString(), file, 0, 7, QString());
+        } catch (const std::exception& e) {
+            transient = Is_Transient_Main_Db_Error(e);
+        }
+        ASSERT_TRUE(QFile::rename(away, env.Db_File()));
+        EXPECT_TRUE(transient);
+        EXPECT_EQ(env.Read_File(u"comm/RCV/IMP7.TXT"_s), content);
+        EXPECT_FALSE(QFileInfo::exists(env.Path(u"comm/FAILED/IMP7.TXT"_s)));
     }
 }
 
