@@ -195,7 +195,7 @@ TEST(PlantImportNames, SortKeyAndAsciiDefinition)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        if (*c.key) EXPECT_EQ(Received_File_Sort_Key(c.name), QString(c.key));
+        if (*c.key) { EXPECT_EQ(Received_File_Sort_Key(c.name), QString(c.key)); }
         EXPECT_EQ(Auto_Import_File_Name(c.name), c.definition);
     }
 }
@@ -346,7 +346,7 @@ insert into ZUASCIIDEF (ASCII_DEF_ID, TABLE_NAME, FILE_NAME, DELIMITED, DELIMITE
         });
         Drop(Own(), c.file, "1;one\r\n");
         Run();
-        if (c.db_gone) ASSERT_TRUE(QFile::rename(away, env.Db_File()));
+        if (c.db_gone) { ASSERT_TRUE(QFile::rename(away, env.Db_File())); }
         EXPECT_EQ(Files(Own()), c.want_left ? QStringList({c.file}) : QStringList());
         EXPECT_EQ(Files(env.Path("comm/FAILED")), QStringList());
         if (c.want_error) EXPECT_EQ(Error_Lines_With(c.want_error), 1) << Errors().join('\n').toStdString();
@@ -389,7 +389,7 @@ TEST_F(PlantImport, FailedFileIsKeptOnce)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Files(env.Path(QString("comm/") + c.from)), QStringList());
         EXPECT_EQ(env.Read_File(QString("comm/") + c.kept + "/" + c.file), c.content);
-        if (c.order) EXPECT_EQ(Orders(c.order), 0);
+        if (c.order) { EXPECT_EQ(Orders(c.order), 0); }
         int lines = 0;
         for (const QString& e : Errors()) lines += e.contains("file kept") && e.contains(c.file);
         EXPECT_EQ(lines, 1);
@@ -615,7 +615,7 @@ TEST_F(PlantImport, DatabaseFileGoneMidRunLeavesTheFile)
 {
     const QString away = env.Db_File() + ".away";
     Set_Calc_Supp_Dock_Cost([&](int, int, int) {
-        if (QFileInfo::exists(env.Db_File())) ASSERT_TRUE(QFile::rename(env.Db_File(), away));
+        if (QFileInfo::exists(env.Db_File())) { ASSERT_TRUE(QFile::rename(env.Db_File(), away)); }
     });
     Drop(Rcv(3), "D1_2_3.XML", Order_Doc(93));
     Drop(Rcv(7), "O1_1_1.XML", Order_Doc(94));
