@@ -7,7 +7,6 @@
 #include "transfer/ascii/ascii_export.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -28,13 +27,10 @@ QString Export_Folder;
 // fixed-width transfer definition of its 8 columns.
 bool Build_Database(const QString& file)
 {
-    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return false;
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3* db = Open_Schema_Database(file);
+    if (!db) return false;
     const QByteArray folder = Export_Folder.toUtf8();
-    bool ok = Exec(db, schema.readAll()) &&
-              Exec(db, "CREATE TABLE BENCH (K INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, F1 REAL, F2 REAL, "
+    bool ok = Exec(db, "CREATE TABLE BENCH (K INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, F1 REAL, F2 REAL, "
                        "S1 CHAR(20) COLLATE NOCASE, S2 CHAR(20) COLLATE NOCASE, D DATETIME)") &&
               Exec(db, "BEGIN") &&
               Exec(db, "INSERT INTO ZUASCIIDEF (ASCII_DEF_ID, TABLE_NAME, FILE_NAME, DELIMITED, DELIMITER, "

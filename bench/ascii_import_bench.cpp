@@ -44,12 +44,9 @@ TRecord Record(int n)
 // BENCH_IMP and the delimited definition of its 8 fields, without keys (every record inserts).
 bool Build_Database(const QString& file)
 {
-    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return false;
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    bool ok = Exec(db, schema.readAll()) &&
-              Exec(db, "CREATE TABLE BENCH_IMP (K INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, F1 REAL, F2 REAL, "
+    sqlite3* db = Open_Schema_Database(file);
+    if (!db) return false;
+    bool ok = Exec(db, "CREATE TABLE BENCH_IMP (K INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, F1 REAL, F2 REAL, "
                        "S1 CHAR(20) COLLATE NOCASE, S2 CHAR(20) COLLATE NOCASE, D DATETIME)") &&
               Exec(db, "INSERT INTO ZUASCIIDEF (ASCII_DEF_ID, TABLE_NAME, DELIMITED, DELIMITER) "
                        "VALUES (9, 'BENCH_IMP', 'T', ';')");

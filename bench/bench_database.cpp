@@ -103,6 +103,20 @@ bool Exec(sqlite3* db, const QByteArray& sql)
     return false;
 }
 
+sqlite3* Open_Schema_Database(const QString& file)
+{
+    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "embedded schema not found\n");
+        return nullptr;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.toUtf8().constData(), &db) == SQLITE_OK && Exec(db, schema.readAll())) return db;
+    std::fprintf(stderr, "cannot open %s\n", file.toUtf8().constData());
+    sqlite3_close(db);
+    return nullptr;
+}
+
 void TRatio_Reporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& r : runs) {

@@ -37,6 +37,10 @@ bool Seed_Priced_Ticket_Rows(sqlite3* db, double from);
 
 bool Exec(sqlite3* db, const QByteArray& sql);  // a failure is written to stderr
 
+// The SQLite file opened with the embedded schema applied; null (a line on stderr) when either
+// fails. The caller closes it.
+sqlite3* Open_Schema_Database(const QString& file);
+
 // Keeps the time per iteration of each benchmark for the ratio (the median with repetitions).
 class TRatio_Reporter : public benchmark::ConsoleReporter {
 public:

@@ -40,11 +40,9 @@ int Cycle = 0;
 // the customer's row of 10 columns).
 bool Build_Database(const QString& file)
 {
-    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
-    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") &&
+    sqlite3* db = Open_Schema_Database(file);
+    if (!db) return false;
+    bool ok = Exec(db, "BEGIN") &&
               Exec(db, "INSERT INTO ZU_BR_PL (B_P_NUM, B_P_ZONE) VALUES (1, 1), (2, 1)") &&
               Exec(db, "INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, TBL_SQL, TBD_RT_VIEW_GRP) "
                        "VALUES (51, 'ZU_SUP_CUS', 'SQL TABLE', 0, 'CUSTOMERS', 0)") &&

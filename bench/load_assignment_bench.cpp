@@ -16,7 +16,6 @@
 #include "foundation/util/date_time.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -45,11 +44,9 @@ constexpr double Minute = 1.0 / 1440;
 
 bool Build_Database(const QString& file)
 {
-    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
-    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN");
+    sqlite3* db = Open_Schema_Database(file);
+    if (!db) return false;
+    bool ok = Exec(db, "BEGIN");
     for (int p = 1; ok && p <= Plants; ++p)
         ok = Exec(db, "insert into ZU_BATCH_UNITS (BTU_PLANT, BTU_NUMBER, BTU_PROD_QNT_PER_HOUR) values (" +
                           QByteArray::number(p) + ", 1, 100000)");

@@ -42,11 +42,9 @@ int Next_Ticket = 1;
 
 bool Build_Database(const QString& file)
 {
-    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
-    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") && Seed_Priced_Ticket_Rows(db, Price_Day);
+    sqlite3* db = Open_Schema_Database(file);
+    if (!db) return false;
+    bool ok = Exec(db, "BEGIN") && Seed_Priced_Ticket_Rows(db, Price_Day);
     for (int o = 1; ok && o <= Orders; ++o)
         ok = Exec(db, "insert into ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_REQ_PLANT, COR_QNT, COR_CURR_QNT, "
                       "COR_TERMINATION, COR_FREQ, COR_CUST_CODE, COR_SITE, COR_DESTINATION) values (1, " +

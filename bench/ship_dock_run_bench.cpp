@@ -20,7 +20,6 @@
 #include "foundation/util/date_time.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -45,11 +44,9 @@ const TDateTime Now_ = 46000.5;
 
 bool Build_Database(const QString& file)
 {
-    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
-    bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") && Seed_Priced_Ticket_Rows(db, Now_ - 60) &&
+    sqlite3* db = Open_Schema_Database(file);
+    if (!db) return false;
+    bool ok = Exec(db, "BEGIN") && Seed_Priced_Ticket_Rows(db, Now_ - 60) &&
               Exec(db, "insert into ZU_BATCH_TERMINALS (BTT_PLANT, BTT_NUMBER, BTT_SHD_PRINTER) values (1, 0, 'P')") &&
               // Price addition type 1 (code table 3203): item PUMP by quantity, 150.00 under contract 20.
               Exec(db, "insert into ZUTBLDEF (TABLEID, TABLETYPE, INPUT_TYPE_ID_D) values (3203, 'TRAN TABLE', 3203)") &&

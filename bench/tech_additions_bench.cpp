@@ -17,7 +17,6 @@
 #include "server/trucks/truck_routines.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -145,11 +144,9 @@ bool Build_Rows(sqlite3* db)
 
 bool Build_Database(const QString& file)
 {
-    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return false;
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
-    const bool ok = Exec(db, schema.readAll()) && Exec(db, "BEGIN") && Build_Code_Tables(db) && Build_Mix_World(db) &&
+    sqlite3* db = Open_Schema_Database(file);
+    if (!db) return false;
+    const bool ok = Exec(db, "BEGIN") && Build_Code_Tables(db) && Build_Mix_World(db) &&
                     Build_Rows(db) && Exec(db, "COMMIT");
     sqlite3_close(db);
     return ok;

@@ -11,7 +11,6 @@
 #include "transfer/xml/xml_import.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -32,12 +31,9 @@ QString Export_Folder;
 // transfer definition.
 bool Build_Database(const QString& file)
 {
-    QFile schema(QStringLiteral(QV_SOURCE_DIR "/db/sqlite/schema.sql"));
-    if (!schema.open(QIODevice::ReadOnly)) return false;
-    sqlite3* db = nullptr;
-    sqlite3_open(file.toUtf8().constData(), &db);
-    bool ok = Exec(db, schema.readAll()) &&
-              Exec(db, "CREATE TABLE BENCH (K INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, I3 INTEGER, F1 REAL, "
+    sqlite3* db = Open_Schema_Database(file);
+    if (!db) return false;
+    bool ok = Exec(db, "CREATE TABLE BENCH (K INTEGER PRIMARY KEY, I1 INTEGER, I2 INTEGER, I3 INTEGER, F1 REAL, "
                        "F2 REAL, F3 REAL, S1 CHAR(20) COLLATE NOCASE, S2 CHAR(20) COLLATE NOCASE, D DATETIME)") &&
               Exec(db, "BEGIN") &&
               Exec(db, "INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, TBL_SQL, TBD_RT_VIEW_GRP) "
