@@ -34,6 +34,15 @@ void Clamp(TBatch_card_item& it)
 
 }  // namespace
 
+double Group_Real_Qnt(const TBatch_card& card, int group)
+{
+    double sum = 0;
+    if (!card.Card_List) return sum;
+    for (const auto& e : *card.Card_List)
+        if (e.Object->Active_modif_grp == group) sum += e.Object->Real_qnt;
+    return sum;
+}
+
 std::unique_ptr<TBatch_card_item> New_Modified_Raw_Mat(TBatch_card& card, int code, double modif, int book,
                                                        int version, const QString& mask, const QString& routine)
 {
@@ -199,9 +208,7 @@ double TBatch_card::Do_Modif_oper(bool Modif_oper_type, bool Modif_type_p, bool 
     }
 
     // An amount, shared in proportion to the items' current quantities.
-    double group_qnt = 0;
-    for (const auto& e : *Card_List)
-        if (e.Object->Active_modif_grp == Modif_RM_grp) group_qnt += e.Object->Real_qnt;
+    const double group_qnt = Group_Real_Qnt(*this, Modif_RM_grp);
     if (group_qnt <= 0) return 0;
     for (const auto& e : *Card_List) {
         TBatch_card_item& it = *e.Object;

@@ -38,3 +38,6 @@ std::unique_ptr<TBatch_card_item> New_Mix_Item(TBatch_card& card, int code, doub
 // quantities are left to the caller.
 std::unique_ptr<TBatch_card_item> New_Modified_Raw_Mat(TBatch_card& card, int code, double modif, int book,
                                                        int version, const QString& mask, const QString& routine);
+
+// The current quantity (Real_qnt) of the card's items in modification group `group`.
+double Group_Real_Qnt(const TBatch_card& card, int group);

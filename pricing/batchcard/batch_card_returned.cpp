@@ -305,9 +305,7 @@ double TBatch_card::Do_Modif_oper_on_ret(bool Modif_oper_type, bool Modif_type_p
     }
 
     // An amount, shared in proportion to the items' current quantities.
-    double group_qnt = 0;
-    for (const auto& e : *Card_List)
-        if (e.Object->Active_modif_grp == Modif_RM_grp) group_qnt += e.Object->Real_qnt;
+    const double group_qnt = Group_Real_Qnt(*this, Modif_RM_grp);
     if (group_qnt <= 0) return 0;
     for (const auto& e : *Card_List) {
         TBatch_card_item& it = *e.Object;
