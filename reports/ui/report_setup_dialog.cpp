@@ -1,0 +1,1 @@
+// The print-setup dialog of report runs.
