@@ -1,0 +1,31 @@
+#include "tests/support/fake_printer_backend.h"
+
+bool TFake_Printer_Backend::Select_Printer(const QString& name)
+{
+    Selections << name;
+    if (!Printer_Exists(name)) return false;
+    Current = name;
+    return true;
+}
+
+bool TFake_Printer_Backend::Printer_Exists(const QString& name) const
+{
+    return name == Pdf_Printer_Name || Printers.contains(name, Qt::CaseInsensitive);
+}
+
+void TFake_Printer_Backend::Print(const TReport_Pages& pages, const QString& printer, int copies)
+{
+    Jobs.push_back({printer.isEmpty() ? Current : printer, copies, pages});
+}
+
+TFake_Printer_Scope::TFake_Printer_Scope()
+{
+    auto fake = std::make_unique<TFake_Printer_Backend>();
+    fake_ = fake.get();
+    previous_ = Set_Printer_Backend(std::move(fake));
+}
+
+TFake_Printer_Scope::~TFake_Printer_Scope()
+{
+    Set_Printer_Backend(std::move(previous_));
+}

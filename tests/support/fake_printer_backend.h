@@ -1,0 +1,42 @@
+#pragma once
+
+#include "reports/output/printer_backend.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// A printer backend that records what it is asked to print. Installed for a test's lifetime
+// by TFake_Printer_Scope.
+class TFake_Printer_Backend : public TPrinter_Backend {
+public:
+    struct TJob {
+        QString Printer;
+        int Copies = 0;
+        TReport_Pages Pages;
+    };
+
+    QStringList Printers{QStringLiteral("P0"), QStringLiteral("HP1"), QStringLiteral("HP2")};
+    QString Current = QStringLiteral("P0");
+    std::vector<TJob> Jobs;
+    QStringList Selections;      // every Select_Printer call, in order
+
+    QString Current_Printer() const override { return Current; }
+    bool Select_Printer(const QString& name) override;
+    bool Printer_Exists(const QString& name) const override;
+    QStringList Printer_Names() const override { return Printers; }
+    void Print(const TReport_Pages& pages, const QString& printer, int copies) override;
+};
+
+// Installs a fake for its lifetime and puts back the backend that was there.
+class TFake_Printer_Scope {
+public:
+    TFake_Printer_Scope();
+    ~TFake_Printer_Scope();
+    TFake_Printer_Backend& Fake() { return *fake_; }
+
+private:
+    TFake_Printer_Backend* fake_ = nullptr;
+    std::unique_ptr<TPrinter_Backend> previous_;
+};
