@@ -36,11 +36,10 @@ constexpr TNamed<TBand_Kind> Band_Kinds[] = {
     {TBand_Kind::Detail, "Detail"},         {TBand_Kind::GroupHeader, "GroupHeader"},
     {TBand_Kind::GroupFooter, "GroupFooter"}, {TBand_Kind::Summary, "Summary"},
     {TBand_Kind::PageFooter, "PageFooter"}};
+// Written names only: names are read by Barcode_Type_Of.
 constexpr TNamed<TBarcode_Type> Barcode_Types[] = {
-    {TBarcode_Type::Code128, "Code128"}, {TBarcode_Type::Code39, "Code39"},
-    {TBarcode_Type::EAN, "EAN13"},       {TBarcode_Type::EAN, "EAN8"},
-    {TBarcode_Type::EAN, "EAN"},         {TBarcode_Type::UPCA, "UPCA"},
-    {TBarcode_Type::I2of5, "I2of5"},     {TBarcode_Type::PostNet, "PostNet"}};
+    {TBarcode_Type::Code128, "Code128"}, {TBarcode_Type::Code39, "Code39"}, {TBarcode_Type::EAN, "EAN13"},
+    {TBarcode_Type::UPCA, "UPCA"},       {TBarcode_Type::I2of5, "I2of5"},   {TBarcode_Type::PostNet, "PostNet"}};
 constexpr TNamed<TText_Align> Aligns[] = {
     {TText_Align::Left, "left"}, {TText_Align::Center, "center"}, {TText_Align::Right, "right"}};
 constexpr TNamed<TText_Dir> Dirs[] = {{TText_Dir::Auto, "auto"}, {TText_Dir::Ltr, "ltr"}, {TText_Dir::Rtl, "rtl"}};
@@ -326,7 +325,12 @@ private:
             TReport_Barcode b;
             b.Line = line;
             b.Box = Box(n);
-            b.Type = Choice(n, "type", Barcode_Types, b.Type, u"barcode type"_s);
+            if (n.attribute("type")) {
+                const QString type = Text_Attr(n, "type").trimmed();
+                const std::optional<TBarcode_Type> known = Barcode_Type_Of(type);
+                if (!known) Fail(n, u"unknown barcode type \""_s + type + u'"');
+                b.Type = *known;
+            }
             b.Value = With_Placeholders(n, Required(n, "value"));
             b.Human_Text = Flag(n, "text", true);
             return b;

@@ -361,6 +361,26 @@ TEST_F(ReportLayout, ABarcodeTheSymbologyRefusesLeavesItsBoxEmptyWithOneLogLine)
     EXPECT_TRUE(log[0].startsWith(u"Report ZU_T_1_0: bar code \"12AB\" not printed: "_s)) << log[0].toStdString();
 }
 
+TEST_F(ReportLayout, ABarcodeOfTheRowsValueIsFittedIntoItsBoxOnThePage)
+{
+    Rows(2);
+    const TReport_Def report = Report(R"(<DataView name="H" connection="RPQueryConnection1"/>
+      <Band kind="Detail" view="H" height="20"><Barcode x="10" y="2" w="40" h="15" value="1500{H.QTY}"/></Band>)");
+    const TReport_Page page = Layout_Report(report, data).Pages.at(0);
+    ASSERT_EQ(page.Items.size(), 2u);
+    for (int row = 0; row < 2; ++row) {
+        const TPage_Barcode& b = std::get<TPage_Barcode>(page.Items[row]);
+        const QRectF box(10, 2 + 20 * row, 40, 15);
+        ASSERT_FALSE(b.Symbol.Empty());
+        QRectF bars;
+        for (const QRectF& bar : b.Symbol.Bars) bars |= bar;
+        EXPECT_TRUE(box.adjusted(-0.01, -0.01, 0.01, 0.01).contains(bars)) << "row " << row;
+        ASSERT_FALSE(b.Symbol.Texts.empty());
+        EXPECT_EQ(b.Symbol.Texts[0].Text, u"1500"_s + QString::number(row + 1));
+    }
+    EXPECT_TRUE(Log().filter(u"ZU_T_1_0"_s).isEmpty());
+}
+
 // Values by mask never follow the C library's locale.
 class ReportLayoutValues : public TIn_C_Locale {
 protected:

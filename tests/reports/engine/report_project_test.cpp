@@ -329,6 +329,11 @@ TEST_F(ReportProject, SaveWritesWhatLoadReadsBack)
     code.Type = TBarcode_Type::PostNet;
     code.Value = u"{Param.ZU_DESCRIPTION}"_s;
     summary.Elements.push_back(code);
+    for (TBarcode_Type type : {TBarcode_Type::Code128, TBarcode_Type::Code39, TBarcode_Type::EAN, TBarcode_Type::UPCA,
+                               TBarcode_Type::I2of5}) {
+        code.Type = type;
+        summary.Elements.push_back(code);
+    }
     r.Bands.push_back(summary);
 
     const QString path = env.Path(u"new/folder/Prj_T_1.RAV"_s);
