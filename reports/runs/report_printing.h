@@ -43,7 +43,7 @@ private:
 // The PDF pseudo-printer asks for a file name, which no run without its dialog can answer:
 // one log line, nothing printed. Returns the printer printed on; empty when nothing printed.
 QString Print_Report_Pages(const TReport_Pages& pages, const QString& printer, int copies,
-                        const QString& Report_Name, const QString& Asked_Name, bool Told = false);
+                           const QString& Report_Name, const QString& Asked_Name, bool Told = false);
 
 // "Printer not found" + " " + name, through the translation and the operator message.
 void Tell_Printer_Not_Found(const QString& name);
