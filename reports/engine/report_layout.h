@@ -21,4 +21,7 @@ struct TReport_Data {
     TDateTime Today = 0;         // {Today}; 0: the clock's date
 };
 
+// The band rules and placeholders of REPORT_FORMAT.md. An unknown view or field, an image that
+// cannot be read and a bar code the symbology refuses each write one log line per run
+// ("Report <name>: unknown field H.XYZ") and print nothing.
 TReport_Pages Layout_Report(const TReport_Def& report, const TReport_Data& data);
