@@ -29,6 +29,21 @@ case "${1:-}" in
 progress) test_window_png progress.png server_tests 'ProgressWindow.*' "${2:-}" ;;
 # "report_setup [png]": the print-setup dialog of report runs.
 report_setup) test_window_png report_setup.png reports_ui_tests 'ReportSetupDialog.HidesThePageRange*' "${2:-}" ;;
+# "sample_report [png]": page 1 of the demo's sample report, written as PDF by its test.
+sample_report)
+    OUT="${2:-$ROOT/sample_report.png}"
+    case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
+    cmake --build "$BUILD" --target reports_tests >/dev/null
+    PDF_DIR="$(mktemp -d)"
+    trap 'rm -rf "$PDF_DIR"' EXIT
+    QT_QPA_PLATFORM=offscreen QV_REPORT_PDF="$PDF_DIR/sample.pdf" "$BUILD/tests/reports_tests" \
+        --gtest_filter='SampleReport.*' >/dev/null || { echo "The sample report test failed." >&2; exit 1; }
+    pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$PDF_DIR/sample.pdf" "$PDF_DIR/page"
+    [ -s "$PDF_DIR/page.png" ] || { echo "The picture could not be made." >&2; exit 1; }
+    mv "$PDF_DIR/page.png" "$OUT"
+    echo "$OUT"
+    exit 0
+    ;;
 esac
 cmake --build "$BUILD" --target QV_WOLK >/dev/null
 
