@@ -109,6 +109,7 @@ void BM_Bare_Pdf_Writer(benchmark::State& state)
         QPdfWriter writer(&file);
         writer.setPageSize(QPageSize(QSizeF(Page_W, Page_H), QPageSize::Millimeter));
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setResolution(1200);
         const double dots = writer.resolution() / 25.4;
         const auto box = [dots](double x, double y, double w, double h) {
             return QRectF((Margin + x) * dots, (Margin + y) * dots, w * dots, h * dots);
@@ -119,9 +120,9 @@ void BM_Bare_Pdf_Writer(benchmark::State& state)
         bold.setBold(true);
         const auto page_frame = [&](int page) {
             painter.setFont(bold);
-            painter.drawText(box(0, 0, 190, 6), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Deliveries by customer"));
+            painter.drawText(box(0, 0, 190, 6), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Deliveries by customer"));
             painter.setFont(plain);
-            painter.drawText(box(0, Page_H - 2 * Margin - Footer_H + 4, 190, 6), Qt::AlignRight | Qt::AlignVCenter,
+            painter.drawText(box(0, Page_H - 2 * Margin - Footer_H + 4, 190, 6), Qt::AlignRight | Qt::AlignTop,
                              QStringLiteral("Page %1 of %2").arg(page).arg(Pages));
         };
         int page = 1, row_on_page = 0;
@@ -134,7 +135,7 @@ void BM_Bare_Pdf_Writer(benchmark::State& state)
             }
             const double y = Header_H + row_on_page++ * Detail_H;
             for (int f = 0; f < Fields; ++f)
-                painter.drawText(box(f * Text_Step, y, Text_W, Detail_H), Qt::AlignLeft | Qt::AlignVCenter,
+                painter.drawText(box(f * Text_Step, y, Text_W, Detail_H), Qt::AlignLeft | Qt::AlignTop,
                                  fields[f]->AsString());
         }
         painter.end();

@@ -1,11 +1,10 @@
 #include "reports/ui/desktop_report_ui.h"
 
-#include "reports/output/report_outputs.h"
+#include "foundation/log/operator_messages.h"
+#include "reports/output/page_painter.h"
 #include "reports/ui/report_setup_dialog.h"
 
 #include <QApplication>
-#include <QPageSize>
-#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -20,22 +19,14 @@ bool TDesktop_Report_Ui::Setup_Dialog(TReport_Setup& setup)
 void TDesktop_Report_Ui::Preview(const TReport_Pages& pages, const QString& report_name)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true);
-    // Qt keeps page sizes upright; a wide page is the upright size turned.
-    const QSizeF size = pages.Format.Size;
-    const bool wide = size.width() > size.height();
-    printer.setPageSize(QPageSize(wide ? size.transposed() : size, QPageSize::Millimeter));
-    printer.setPageOrientation(wide ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageLayout(Report_Page_Layout(pages.Format, QPageSize::FuzzyMatch));
     printer.setDocName(report_name);
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
     dialog.setObjectName(QStringLiteral("Report_Preview"));
     dialog.setWindowTitle(report_name);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&pages](QPrinter* device) {
-        QPainter painter(device);
-        for (int i = 0; i < static_cast<int>(pages.Pages.size()); ++i) {
-            if (i > 0) device->newPage();
-            Paint_Report_Page(painter, pages, i, device->resolution());
-        }
+        QString error;
+        if (!Paint_Report_Pages(*device, pages, 1, error)) Show_Or_Log_Msg(error);
     });
     dialog.exec();
 }

@@ -200,19 +200,24 @@ TEST_F(ReportSetupDialog, CancelPrintsNothing)
     EXPECT_TRUE(filters_.isEmpty());
 }
 
-TEST(ReportPreview, ShowsEveryLaidOutPage)
+TEST(ReportPreview, ShowsEveryLaidOutPageOnTheReportsPaper)
 {
     TReport_Pages pages;
+    pages.Format.Size = {210, 99};  // a pre-printed ticket form
     pages.Pages.resize(3);
     int shown = -1;
-    QTimer::singleShot(0, [&shown] {
+    QSizeF paper;
+    QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
         if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) shown = preview->pageCount();
+        paper = dialog->printer()->pageLayout().fullRect(QPageLayout::Millimeter).size();
         dialog->reject();
     });
     TDesktop_Report_Ui().Preview(pages, u"ZU_T_1201_0"_s);
     EXPECT_EQ(shown, 3);
+    EXPECT_NEAR(paper.width(), 210, 0.5);
+    EXPECT_NEAR(paper.height(), 99, 0.5);
 }
 
 }  // namespace
