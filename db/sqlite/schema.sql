@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 24;
+PRAGMA user_version = 25;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -1556,4 +1556,20 @@ CREATE TABLE IF NOT EXISTS ZUASCIIFLDDEF (
     HOUR_FROM INTEGER, HOUR_LEN INTEGER,
     MINUTE_FROM INTEGER, MINUTE_LEN INTEGER,
     PRIMARY KEY (ASCII_DEF_ID, FIELD_NO)
+);
+
+-- Report definitions: the report of a type and object by number; for table reports ("T") the
+-- description is the key batch operations and table views find it by, and the file name the
+-- report's output name.
+CREATE TABLE IF NOT EXISTS ZU_REP_DEF (
+    REP_TYPE CHAR(1) COLLATE NOCASE NOT NULL,
+    REP_OBJ_NO INTEGER NOT NULL,
+    REP_NO INTEGER NOT NULL,
+    REP_DESC CHAR(50) COLLATE NOCASE,
+    REP_NAME CHAR(50) COLLATE NOCASE,
+    REP_EXCEL_FNAME CHAR(80) COLLATE NOCASE,
+    REP_START_ROW INTEGER,
+    REP_START_COL INTEGER,
+    REP_RES_GROUP INTEGER,
+    PRIMARY KEY (REP_TYPE, REP_OBJ_NO, REP_NO)
 );

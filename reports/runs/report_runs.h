@@ -3,6 +3,7 @@
 // Report runs: project and report names, the data connections "RPQueryConnection1".."3", the
 // output chosen by name, and the table-definition report of batch operations and table views.
 
+#include <QHash>
 #include <QString>
 #include <QVariantList>
 
@@ -18,6 +19,12 @@ extern bool Print_To_Pdf_Request;
 QString Rep_Project_File_Name(const QString& Rep_Type, int Obj_No);
 // "ZU_" + type + "_" + object + "_" + number
 QString Rep_Report_Name(const QString& Rep_Type, int Obj_No, int Rep_No);
+// The report folder: General/Rep_Dir trimmed, a separator added, as a native path (empty
+// when not set: the working folder).
+QString Rep_Folder();
+// The report parameters of a description: the pieces before each comma as ZU_DESCRIPTION1,
+// ZU_DESCRIPTION2, ..., the rest after the last comma as ZU_DESCRIPTION.
+QHash<QString, QString> Rep_Description_Params(const QString& Desc);
 // Frees every registered connection named "RPQueryConnection1".."3".
 void Free_Rep_Connections();
 // The range description between "/*O_" and "_O*/", its first "<<" and first ">>" removed.
