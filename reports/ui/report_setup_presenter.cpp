@@ -2,7 +2,7 @@
 
 #include "foundation/text/translation.h"
 #include "reports/output/printer_backend.h"
-#include "reports/runs/report_runs.h"
+#include "reports/runs/report_printing.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -45,12 +45,8 @@ TReport_Setup_Presenter::TReport_Setup_Presenter(const TReport_Setup& setup)
     TPrinter_Backend& backend = Printer_Backend();
     printers_ = backend.Printer_Names();
     if (!printers_.contains(Pdf_Printer_Name, Qt::CaseInsensitive)) printers_ << Pdf_Printer_Name;
-    if (Print_To_Pdf_Request) {
-        printer_ = Pdf_Printer_Name;
-        Print_To_Pdf_Request = false;
-        return;
-    }
-    printer_ = Listed(Report_Printer_Name);
+    // A remembered printer that is no longer there: the current one.
+    printer_ = Listed(Preselected_Report_Printer());
     if (printer_.isEmpty()) printer_ = Listed(backend.Current_Printer());
 }
 

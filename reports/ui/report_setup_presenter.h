@@ -19,8 +19,8 @@ TReport_File_Question Set_Report_File_Question(TReport_File_Question question);
 
 class TReport_Setup_Presenter {
 public:
-    // Preselects the printer: the PDF pseudo-printer while Print_To_Pdf_Request is set (the
-    // request is cleared), otherwise Report_Printer_Name, else the current printer.
+    // Preselects the printer a run without the dialog would print on (Print_To_Pdf_Request,
+    // which is cleared, else Report_Printer_Name); one not listed gives the current printer.
     explicit TReport_Setup_Presenter(const TReport_Setup& setup);
 
     const QString& Report_Name() const { return report_name_; }

@@ -3,6 +3,7 @@
 #include "reports/output/printer_backend.h"
 #include "reports/runs/report_runs.h"
 #include "reports/ui/desktop_report_ui.h"
+#include "tests/reports/runs/report_run_fixture.h"
 #include "tests/support/fake_printer_backend.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,23 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
+// A dialog still open after a while is cancelled, so a fault cannot hang the test.
+class TModal_Guard {
+public:
+    TModal_Guard()
+    {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the dialog did not close";
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+        });
+        timer_.start(10000);
+    }
+
+private:
+    QTimer timer_;
+};
+
 class ReportSetupDialog : public ::testing::Test {
 protected:
     void SetUp() override
@@ -40,21 +58,14 @@ protected:
         Print_To_Pdf_Request = false;
     }
 
-    // Runs the desktop's setup dialog; act (if any) works on the shown dialog. A dialog still
-    // open after a while is cancelled, so a fault cannot hang the test.
+    // Runs the desktop's setup dialog; act (if any) works on the shown dialog.
     bool Run_Setup(TReport_Setup& setup, std::function<void(TRPSetupForm&)> act = {})
     {
         if (act)
             QTimer::singleShot(0, [act] {
                 if (auto* form = qobject_cast<TRPSetupForm*>(QApplication::activeModalWidget())) act(*form);
             });
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] {
-            ADD_FAILURE() << "the setup dialog did not close";
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
-        });
-        guard.start(10000);
+        TModal_Guard guard;
         return TDesktop_Report_Ui().Setup_Dialog(setup);
     }
 
@@ -218,6 +229,42 @@ TEST(ReportPreview, ShowsEveryLaidOutPageOnTheReportsPaper)
     EXPECT_EQ(shown, 3);
     EXPECT_NEAR(paper.width(), 210, 0.5);
     EXPECT_NEAR(paper.height(), 99, 0.5);
+}
+
+// A run of the desktop: the report manager's PDF button, then a run that opens the dialog.
+class DesktopReportRun : public TReport_Run_Test {};
+
+TEST_F(DesktopReportRun, APdfRequestConfirmsTheDialogAndWritesTheFileAskedFor)
+{
+    In_Service_Mode = false;
+    Install_Report_Ui();
+    Write_Project(u"Prj_T_7.RAV"_s, R"(<ReportProject version="1">
+ <Report name="ZU_T_7_1">
+  <DataView name="H" connection="RPQueryConnection1"/>
+  <Band kind="Detail" view="H" height="5"><Text w="150" h="5">H {H.NAME}</Text></Band>
+ </Report>
+</ReportProject>
+)");
+    Exec_Sql(u"create table T_ROWS (NAME TEXT)"_s);
+    Exec_Sql(u"insert into T_ROWS values ('one')"_s);
+    TDRXQVQuery rows;
+    rows.SQL.SetText(u"select NAME from T_ROWS"_s);
+    rows.Open();
+    QStringList asked;
+    Set_Report_File_Question([&](const QString& filter) {
+        asked << filter;
+        return env.Path(u"out/one"_s);
+    });
+    Print_To_Pdf_Request = true;
+    {
+        TModal_Guard guard;
+        Print_Rep_Qry(&rows, QString(), QString(), u"T"_s, 7, 1, 2, 1, QString());
+    }
+    Set_Report_File_Question(nullptr);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_FALSE(Print_To_Pdf_Request);
+    EXPECT_TRUE(Fake().Jobs.empty());
+    EXPECT_TRUE(env.Read_File(u"out/one.pdf"_s).startsWith("%PDF"));
 }
 
 }  // namespace
