@@ -19,12 +19,14 @@ public:
     virtual QString Current_Printer() const = 0;     // empty: no printer at all
     virtual bool Select_Printer(const QString& name) = 0;  // false (nothing changes) when unknown
     virtual bool Printer_Exists(const QString& name) const = 0;
-    virtual QStringList Printer_Names() const = 0;
+    virtual QStringList Printer_Names() const = 0;  // the queues; not the PDF pseudo-printer
     // Prints on the named queue (the current one when empty); raises EDrxError on failure.
     virtual void Print(const TReport_Pages& pages, const QString& printer, int copies) = 0;
 };
 
-// CUPS through Qt's print support.
+// CUPS through Qt's print support. The current printer starts as the default queue (empty when
+// there is none); names match the queues without regard to case. The PDF pseudo-printer can be
+// selected but not printed on here: only the desktop's setup dialog prints it, to a file it asks for.
 std::unique_ptr<TPrinter_Backend> Make_Qt_Printer_Backend();
 
 // The process's backend (the Qt one until another is installed).

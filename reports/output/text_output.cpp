@@ -30,8 +30,9 @@ public:
             Put(row + i, column, width, parts[i], text.Align);
     }
 
-    // The page's lines without trailing blanks; without the blank lines at its end when trimmed.
-    QString Text(bool trim_end) const
+    // The page's lines without trailing blanks, up to its last line with text (a form feed or
+    // the next page's first line follows).
+    QString Text() const
     {
         QStringList lines;
         for (const QString& line : lines_) {
@@ -39,9 +40,7 @@ public:
             while (!l.isEmpty() && l.back() == QLatin1Char(' ')) l.chop(1);
             lines << l;
         }
-        if (trim_end) {
-            while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-        }
+        while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
         QString out;
         for (const QString& line : lines) out += line + QLatin1String("\r\n");
         return out;
@@ -83,8 +82,7 @@ QString Report_Text(const TReport_Pages& pages, bool form_feeds)
             if (const auto* text = std::get_if<TPage_Text>(&item)) grid.Place(*text);
         }
         if (form_feeds && p > 0) out += QLatin1Char('\f');
-        // a form feed ends the page; without one every page keeps all its lines
-        out += grid.Text(form_feeds);
+        out += grid.Text();
     }
     return out;
 }

@@ -197,8 +197,10 @@ TEST_F(ReportProject, TheLineOfTheIssueExample)
 {
     QByteArray xml = "<ReportProject version=\"1\">\n <Report name=\"ZU_T_57_1\">\n";
     for (int line = 3; line < 12; ++line) xml += "  <!-- line -->\n";
-    xml += "  <Band kind=\"Detial\" height=\"5\"/>\n </Report>\n</ReportProject>\n";
+    xml += "<Band kind=\"Detial\" height=\"5\"/>\n </Report>\n</ReportProject>\n";
     EXPECT_EQ(Load_Error(xml), u"Prj_T_57.RAV line 12: unknown band kind \"Detial\""_s);
+    EXPECT_EQ(Load_Error("\xEF\xBB\xBF" + xml), u"Prj_T_57.RAV line 12: unknown band kind \"Detial\""_s)
+        << "after a byte order mark";
 }
 
 TEST_F(ReportProject, AFileOfAnotherKindIsNotAProjectOfThisSystem)

@@ -54,13 +54,9 @@ TEST_F(TextOutput, TxtPlacesTextsInTheirCellsWithAFormFeedBeforeEachNextPage)
     EXPECT_EQ(Written(Two_Pages(), true), want);
 }
 
-TEST_F(TextOutput, DatHasNoFormFeedAndEveryPageKeepsAllItsLines)
+TEST_F(TextOutput, DatIsTheSameWithoutTheFormFeed)
 {
-    QByteArray want = "\r\n\r\n          AB\r\n";
-    for (int i = 3; i < 66; ++i) want += "\r\n";
-    want += "\xE0\r\n";
-    for (int i = 1; i < 66; ++i) want += "\r\n";
-    EXPECT_EQ(Written(Two_Pages(), false), want);
+    EXPECT_EQ(Written(Two_Pages(), false), "\r\n\r\n          AB\r\n\xE0\r\n");
 }
 
 TEST_F(TextOutput, TextsAreAlignedInTheirColumnsCutAtTheirWidthLaterOnesOnTop)

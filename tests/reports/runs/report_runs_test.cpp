@@ -189,6 +189,8 @@ TEST_F(ReportRuns, ModesAboveThreeRunNothing)
 
 TEST_F(ReportRuns, FileOutputsByName)
 {
+    // Each row on a page of its own.
+    Write_Project(u"Prj_T_7.RAV"_s, QByteArray(Project_7).replace(R"(view="H" height="5")", R"(view="H" height="200")"));
     Run(0, env.Path(u"out/a.txt.pdf"_s), 3);
     Run(1, env.Path(u"out/a.dat"_s), 3);
     Run(0, env.Path(u"out/a.TXT"_s));
@@ -198,8 +200,12 @@ TEST_F(ReportRuns, FileOutputsByName)
     EXPECT_FALSE(QFile::exists(env.Path(u"out/a.txt"_s)));
     const QByteArray dat = env.Read_File(u"out/a.dat"_s), txt = env.Read_File(u"out/a.TXT"_s);
     EXPECT_TRUE(dat.contains("H 2 two"));
-    EXPECT_EQ(dat, QByteArray(txt).replace('\f', ""));
+    EXPECT_FALSE(dat.contains('\f'));
+    const qsizetype feed = txt.indexOf('\f');
+    EXPECT_GT(feed, txt.indexOf("H 1 one"));
+    EXPECT_LT(feed, txt.indexOf("H 2 two"));
     EXPECT_TRUE(env.Read_File(u"out/a.htm"_s).contains("H 1 one"));
+    EXPECT_TRUE(Errors().isEmpty());
 }
 
 TEST_F(ReportRuns, TheRangeDescriptionOfTheSqlTextIsTheParameter)

@@ -6,6 +6,7 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
 
+#include "tests/reports/output/pdf_reader.h"
 #include "tests/support/dictionary_fixture.h"
 
 #include <QDir>
@@ -111,7 +112,9 @@ TEST_F(TableReport, ADefinitionRowNamesTheReportAndItsOutputFile)
     Run(30, u"  Daily run "_s, {1});
 
     EXPECT_TRUE(Fake().Jobs.empty());
-    EXPECT_TRUE(env.Read_File(u"out/daily.pdf"_s).startsWith("%PDF"));
+    const std::vector<TPdf_Page> pdf = Read_Pdf(env.Path(u"out/daily.pdf"_s));
+    ASSERT_EQ(pdf.size(), 1u);
+    EXPECT_EQ(pdf[0].Text.simplified().remove(u' '), u"H2H3"_s);  // poppler drops the blanks
     EXPECT_EQ(Global_Total_Operations, 2);
     EXPECT_TRUE(Errors().isEmpty());
 }
