@@ -13,17 +13,38 @@ case "$OUT" in /*) ;; *) OUT="$(pwd)/$OUT" ;; esac
 BUILD="${QV_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD" -G Ninja >/dev/null
 
-# "progress [png]": the progress window of a long price run, drawn offscreen by its test.
-if [ "${1:-}" = progress ]; then
-    OUT="${2:-$ROOT/progress.png}"
+# A window drawn offscreen by its test, which saves it to QV_WINDOW_PNG: the default file name,
+# the test binary, the test filter, the file given.
+test_window_png() {
+    OUT="${4:-$ROOT/$1}"
     case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
-    cmake --build "$BUILD" --target server_tests >/dev/null
-    QT_QPA_PLATFORM=offscreen QV_WINDOW_PNG="$OUT" "$BUILD/tests/server_tests" \
-        --gtest_filter='ProgressWindow.*' >/dev/null
+    cmake --build "$BUILD" --target "$2" >/dev/null
+    QT_QPA_PLATFORM=offscreen QV_WINDOW_PNG="$OUT" "$BUILD/tests/$2" --gtest_filter="$3" >/dev/null
     [ -s "$OUT" ] || { echo "The picture could not be made." >&2; exit 1; }
     echo "$OUT"
     exit 0
-fi
+}
+case "${1:-}" in
+# "progress [png]": the progress window of a long price run.
+progress) test_window_png progress.png server_tests 'ProgressWindow.*' "${2:-}" ;;
+# "report_setup [png]": the print-setup dialog of report runs.
+report_setup) test_window_png report_setup.png reports_ui_tests 'ReportSetupDialog.HidesThePageRange*' "${2:-}" ;;
+# "sample_report [png]": page 1 of the demo's sample report, written as PDF by its test.
+sample_report)
+    OUT="${2:-$ROOT/sample_report.png}"
+    case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
+    cmake --build "$BUILD" --target reports_tests >/dev/null
+    PDF_DIR="$(mktemp -d)"
+    trap 'rm -rf "$PDF_DIR"' EXIT
+    QT_QPA_PLATFORM=offscreen QV_REPORT_PDF="$PDF_DIR/sample.pdf" "$BUILD/tests/reports_tests" \
+        --gtest_filter='SampleReport.*' >/dev/null || { echo "The sample report test failed." >&2; exit 1; }
+    pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$PDF_DIR/sample.pdf" "$PDF_DIR/page"
+    [ -s "$PDF_DIR/page.png" ] || { echo "The picture could not be made." >&2; exit 1; }
+    mv "$PDF_DIR/page.png" "$OUT"
+    echo "$OUT"
+    exit 0
+    ;;
+esac
 cmake --build "$BUILD" --target QV_WOLK >/dev/null
 
 WORK="$(mktemp -d)"

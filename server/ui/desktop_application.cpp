@@ -6,6 +6,7 @@
 #include "foundation/widgets/debug_query_window.h"
 #include "foundation/widgets/message_box.h"
 #include "foundation/widgets/ui_direction.h"
+#include "reports/ui/desktop_report_ui.h"
 #include "server/host/signal_bridge.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int Run_Desktop_Application(int argc, char** argv)
     Install_Desktop_Open_Path();
     Install_Desktop_Ui_Hook();
     Install_Progress_Window();
+    Install_Report_Ui();
 
     auto main = std::make_unique<TFrm_Wolk_Main>();
     Frm_Wolk_Main = main.get();
