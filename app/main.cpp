@@ -5,6 +5,7 @@
 #include "foundation/util/app_info.h"
 #include "server/dispatch/active_orders.h"
 #include "server/dispatch/ship_dock_pricing.h"
+#include "server/dispatch/ship_dock_printing.h"
 #include "server/dispatch/ship_dock_run.h"
 #include "server/exchange/comm_status.h"
 #include "server/exchange/exchange_job.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     Install_Dispatcher_Jobs();
     Install_Ship_Dock_Jobs();
     Install_Ship_Dock_Pricing();
+    Install_Ship_Dock_Printing();
     Install_Exchange_Job();
     Install_Plant_Import();
     Install_Comm_Status_Job();

@@ -320,3 +320,39 @@ INSERT INTO ZU_RAW_PRICE (RMP_SUPP_CODE, RMP_SUPP_PLANT, RMP_RAW_MAT_CODE, RMP_P
     (200, 1, 10, 0, julianday('2024-01-01') - 2415018.5, 400), (200, 1, 10, 1, julianday('2024-01-01') - 2415018.5, 20),
     (200, 1, 40, 0, julianday('2024-01-01') - 2415018.5, 50), (200, 1, 50, 0, julianday('2024-01-01') - 2415018.5, 60),
     (200, 1, 60, 0, julianday('2024-01-01') - 2415018.5, 8);
+
+-- Delivery-ticket printing: site type 0 (every demo site) prints in format 1 (code table 3209,
+-- no print-format selection rows); format 1 (code table 121) feeds the report "ZU_T_1201_0" of
+-- demo/reports/Prj_T_1201.RAV with table definitions 1201 (the ticket, its names by joins, the
+-- price in currency units) and 1202 (its additions), both on [&0] plant and [&1] ticket number;
+-- no copies and no printer number, so the ticket goes to CONCRETE/SHIP_DOCK_PRINTER.
+INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D, TABLEDESCRIPTION) VALUES
+    (121, '', 'TRAN TABLE', 0, 121, 121, 'Ticket print formats'),
+    (3209, '', 'TRAN TABLE', 0, 3209, 3209, 'Site types');
+INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION) VALUES (121, 'Ticket print formats'), (3209, 'Site types');
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE, GRIDP) VALUES
+    (121, 1, 'TICKET_PRINT_TBL', 1, 1, 6, 1), (121, 2, 'TICKET_PRINT_TBL_2', 1, 7, 6, 2),
+    (121, 3, 'TICKET_PRINT_TBL_3', 1, 13, 6, 3), (121, 4, 'NUM_OF_COPIES', 1, 19, 4, 4),
+    (121, 5, 'PRINTER_NUMBER', 1, 23, 4, 5),
+    (3209, 1, 'TICKET_PRINT_FORMAT', 1, 1, 4, 1);
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
+    (121, 1, 'Delivery ticket', printf('%-6d%-6d%-6d%-4d%-4d', 1201, 1202, 0, 0, 0)),
+    (3209, 0, 'Building site', printf('%-4d', 1));
+INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D,
+    TBL_SQL, TABLEDESCRIPTION, TBD_RT_VIEW_GRP) VALUES
+    (1201, 'ZU_SHIP_DOCK', 0, 'SQL TABLE', 0, 0, 0, 'ZU_SHIP_DOCK', 'Delivery ticket print', 0),
+    (1202, 'ZU_SHD_ADDITION', 0, 'SQL TABLE', 0, 0, 0, 'ZU_SHD_ADDITION', 'Delivery ticket additions print', 0);
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
+    (1201, 1, '', 'select SHD_PLANT, SHD_NUMBER, SHD_DATE, SHD_QNT, SHD_ITEM, ZU_ITEMS.DESCRIPTION as ITEM_DESCRIPTION,'),
+    (1201, 2, '', ' SHD_ITEM_PRICE / 100.0 as ITEM_PRICE, SHD_TRUCK_NO, ZU_SUP_CUS.NAME as CUSTOMER_NAME, SITE_DESCRIPTION,'),
+    (1201, 3, '', ' PLANT.B_P_NAME as PLANT_NAME, COMPANY.B_P_NAME as COMPANY_NAME from ZU_SHIP_DOCK'),
+    (1201, 4, '', ' left join ZU_ITEMS on ITEM_CODE = SHD_ITEM'),
+    (1201, 5, '', ' left join ZU_SUP_CUS on SUPPLIER_CUSTOMER_CODE = SHD_CUST_CODE'),
+    (1201, 6, '', ' left join ZU_SITES on SITE_ACC_BRANCH = SHD_WALKIN_CUST_BR and SITE_ACCOUNT_NO = SHD_CUST_CODE'),
+    (1201, 7, '', '  and SITE_NUMBER = SHD_SITE'),
+    (1201, 8, '', ' left join ZU_BR_PL PLANT on PLANT.B_P_NUM = SHD_PLANT'),
+    (1201, 9, '', ' left join ZU_BR_PL COMPANY on COMPANY.B_P_NUM = PLANT.B_P_COMPANY_CODE'),
+    (1201, 10, '', ' where SHD_PLANT = [&0] and SHD_NUMBER = [&1]'),
+    (1202, 1, '', 'select SDA_PLANT, SDA_NUMBER, SDA_TYPE, SDA_CODE, SDA_ITEM, SDA_QNT, SDA_AMMOUNT / 100.0 as SDA_AMOUNT,'),
+    (1202, 2, '', ' SDA_EXPLAIN from ZU_SHD_ADDITION where SDA_PLANT = [&0] and SDA_NUMBER = [&1]'),
+    (1202, 3, '', ' order by SDA_TYPE, SDA_CODE');

@@ -24,26 +24,33 @@ test_window_png() {
     echo "$OUT"
     exit 0
 }
+# Page 1 of a PDF that a test writes to the file named by its variable, as PNG: the default file
+# name, the test binary, the test filter, the variable, the resolution, the file given.
+test_pdf_png() {
+    OUT="${6:-$ROOT/$1}"
+    case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
+    cmake --build "$BUILD" --target "$2" >/dev/null
+    PDF_DIR="$(mktemp -d)"
+    trap 'rm -rf "$PDF_DIR"' EXIT
+    env QT_QPA_PLATFORM=offscreen "$4=$PDF_DIR/page.pdf" "$BUILD/tests/$2" --gtest_filter="$3" >/dev/null ||
+        { echo "The test $3 failed." >&2; exit 1; }
+    pdftoppm -png -r "$5" -f 1 -l 1 -singlefile "$PDF_DIR/page.pdf" "$PDF_DIR/page"
+    [ -s "$PDF_DIR/page.png" ] || { echo "The picture could not be made." >&2; exit 1; }
+    mv "$PDF_DIR/page.png" "$OUT"
+    echo "$OUT"
+    exit 0
+}
 case "${1:-}" in
 # "progress [png]": the progress window of a long price run.
 progress) test_window_png progress.png server_tests 'ProgressWindow.*' "${2:-}" ;;
 # "report_setup [png]": the print-setup dialog of report runs.
 report_setup) test_window_png report_setup.png reports_ui_tests 'ReportSetupDialog.HidesThePageRange*' "${2:-}" ;;
 # "sample_report [png]": page 1 of the demo's sample report, written as PDF by its test.
-sample_report)
-    OUT="${2:-$ROOT/sample_report.png}"
-    case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
-    cmake --build "$BUILD" --target reports_tests >/dev/null
-    PDF_DIR="$(mktemp -d)"
-    trap 'rm -rf "$PDF_DIR"' EXIT
-    QT_QPA_PLATFORM=offscreen QV_REPORT_PDF="$PDF_DIR/sample.pdf" "$BUILD/tests/reports_tests" \
-        --gtest_filter='SampleReport.*' >/dev/null || { echo "The sample report test failed." >&2; exit 1; }
-    pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$PDF_DIR/sample.pdf" "$PDF_DIR/page"
-    [ -s "$PDF_DIR/page.png" ] || { echo "The picture could not be made." >&2; exit 1; }
-    mv "$PDF_DIR/page.png" "$OUT"
-    echo "$OUT"
-    exit 0
-    ;;
+sample_report) test_pdf_png sample_report.png reports_tests 'SampleReport.*' QV_REPORT_PDF 80 "${2:-}" ;;
+# "ship_dock [png]": page 1 of the demo's delivery ticket 1/5001, printed by the ticket run in its
+# test.
+ship_dock)
+    test_pdf_png ship_dock.png server_tests 'ShipDockPrinting.TheTicketRun*' QV_TICKET_PDF 100 "${2:-}" ;;
 esac
 cmake --build "$BUILD" --target QV_WOLK >/dev/null
 
@@ -73,7 +80,7 @@ trap 'exit 1' INT TERM
 
 # The demo settings and database as run.sh makes them, with run/ moved to the temporary folder.
 mkdir -p "$WORK/comm/P1"
-sed "s#=run/#=$WORK/#; s#^Batch_Location=run\$#Batch_Location=$WORK#; s#^db_def=.*#db_def=$WORK/vorn_db.def#" \
+sed "s#=run/#=$WORK/#; s#=run\\\\#=$WORK/#; s#^Batch_Location=run\$#Batch_Location=$WORK#; s#^db_def=.*#db_def=$WORK/vorn_db.def#" \
     demo/QV_WOLK.INI > "$WORK/QV_WOLK.INI"
 sed "s#run/#$WORK/#" demo/vorn_db.def > "$WORK/vorn_db.def"
 cat db/sqlite/schema.sql demo/demo_data.sql | sqlite3 "$WORK/vorn.db"

@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 25;
+PRAGMA user_version = 26;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -674,6 +674,7 @@ CREATE TABLE IF NOT EXISTS ZU_SITES (
     SITE_CONTRACT INTEGER,
     SITE_VAT_CODE INTEGER,
     SITE_ZONE INTEGER,
+    SITE_TYPE INTEGER,
     PRIMARY KEY (SITE_ACC_BRANCH, SITE_ACCOUNT_NO, SITE_NUMBER)
 );
 
@@ -1572,4 +1573,14 @@ CREATE TABLE IF NOT EXISTS ZU_REP_DEF (
     REP_START_COL INTEGER,
     REP_RES_GROUP INTEGER,
     PRIMARY KEY (REP_TYPE, REP_OBJ_NO, REP_NO)
+);
+
+-- The print format (code table 121 line) and printer number of delivery tickets by the site
+-- type of the delivery and the item-group type of the product.
+CREATE TABLE IF NOT EXISTS ZU_PRINT_FRMT_SLCT_SHD (
+    SFS_SITE_TYPE INTEGER NOT NULL,
+    SFS_ITEM_GROUP_TYPE INTEGER NOT NULL,
+    SFS_SHD_PRINT_FORMAT INTEGER,
+    SFS_SHD_PRINTER_NUMBER INTEGER,
+    PRIMARY KEY (SFS_SITE_TYPE, SFS_ITEM_GROUP_TYPE)
 );

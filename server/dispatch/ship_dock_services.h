@@ -17,11 +17,11 @@ struct TPrint_Ship_Dock_Request {
     int Plant = 0;
     int Number = 0;
     int Mode = 0;
-    int Printer_Index = 0;
+    int Printer_Index = 0;  // the printer number; 0: the one the ticket's format gives
     QString Printer_Key;   // the INI key naming the printer; empty for the default key
     QString Printer_Name;  // empty: taken from the key
     bool Design = false;
-    int Copies = 0;
+    int Copies = 0;         // the default copies, used when the format asks for none
 };
 using TPrint_Ship_Dock_Fn = std::function<void(const TPrint_Ship_Dock_Request&)>;
 void Set_Print_Ship_Dock_Hook(TPrint_Ship_Dock_Fn fn);  // empty: back to the default

@@ -214,6 +214,8 @@ const std::vector<TUpgrade>& Upgrades()
          {{"SHD_ITEM_PRICE_BASE", "INT"}, {"SHD_TRANS_PRICE_BASE", "INT"}, {"SHD_WAIT_PRICE_BASE", "INT"},
           {"SHD_EXTRA_PRICE_BASE", "INT"}, {"SHD_ACTUAL_DIST", "INT"}}},
         {"ZU_SITES", "SITE_VAT_CODE", {{"SITE_VAT_CODE", "INT"}, {"SITE_ZONE", "INT"}}},
+        // The site type that chooses a delivery ticket's print format.
+        {"ZU_SITES", "SITE_TYPE", {{"SITE_TYPE", "INT"}}},
         {"ZU_SUP_CUS", "VAT_TYPE_CODE", {{"VAT_TYPE_CODE", "INT"}, {"MAIN_CUSTOMER_CODE", "INT"}}},
         {"ZU_ITEMS", "ITM_TRNS_GRP_T", {{"ITM_TRNS_GRP_T", "INT"}, {"ITM_TRNS_GRP_C", "INT"}}},
         {"ZU_TRUCKS", "TRU_TYPE_WITH_TRAILER", {{"TRU_TYPE_WITH_TRAILER", "INT"}, {"TRU_TRANS_CONT", "INT"}}},

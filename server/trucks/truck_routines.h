@@ -41,7 +41,4 @@ bool Recalc_Open_Tickets_Debit(int customer);
 // of the book's period, or 0 without a book.
 int Get_Plant_Batch_Book(int plant, TDateTime& at);
 
-// The logical plant, item-group type and printer of an item made on a physical plant; false
-// when the item has no group or the plant no mapping for it (the physical plant is used).
-bool Get_Plant_Mapping(int physical_plant, int company, const QString& item_code, int& printer_number,
-                       int& item_group_type, int& logical_plant);
+// Get_Plant_Mapping, which the ticket printing shares: foundation/params/plant_mapping.h.

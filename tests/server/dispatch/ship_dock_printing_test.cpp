@@ -1,0 +1,138 @@
+// The ticket run prints the demo's ticket 1/5001 through the installed ticket printing: the
+// demo's print format, report project and printer key (a PDF file) on the demo's rows.
+// QV_TICKET_PDF names a file for a copy of the PDF (scripts/screenshot.sh ship_dock).
+
+#include "server/dispatch/ship_dock_printing.h"
+#include "server/dispatch/ship_dock_pricing.h"
+#include "server/dispatch/ship_dock_run.h"
+#include "server/dispatch/ship_dock_services.h"
+#include "server/exchange/transfer_calls.h"
+
+#include "dictionary/engine/screen_engine.h"
+#include "pricing/contracts/dm_additions.h"
+#include "pricing/price/ticket_services.h"
+#include "reports/runs/rep_connections.h"
+#include "reports/runs/report_runs.h"
+#include "foundation/config/ini_config.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/params/code_tables.h"
+#include "foundation/params/tables_error.h"
+
+#include "tests/reports/output/pdf_reader.h"
+#include "tests/support/db_env.h"
+
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Demo_Ini = QStringLiteral(QV_SOURCE_DIR "/demo/QV_WOLK.INI");
+
+// The Code 128 symbol on the PDF's first page rendered by poppler at 300 dpi.
+QString Code_128_Of_Page(const QString& pdf)
+{
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file(pdf.toStdString()));
+    if (!document || document->pages() < 1) return u"(no page)"_s;
+    std::unique_ptr<poppler::page> page(document->create_page(0));
+    poppler::page_renderer renderer;
+    renderer.set_image_format(poppler::image::format_gray8);
+    const poppler::image image = renderer.render_page(page.get(), 300, 300);
+    const ZXing::ImageView view(reinterpret_cast<const uint8_t*>(image.const_data()), image.width(), image.height(),
+                                ZXing::ImageFormat::Lum, image.bytes_per_row());
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
+    return result.isValid() ? QString::fromStdString(result.text()) : u"(not read)"_s;
+}
+
+class ShipDockPrinting : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Free_Dm_additions();
+        Reset_Code_Table_Caches();
+        Value_Err_Msg_Mode = 1;  // as in the service
+        In_Service_Mode = true;
+        env.Exec_Raw(Demo_Sql());
+        // The demo's report folder and printer key; the ticket's file lands in the test's folder.
+        Put_INI(u"General"_s, u"Rep_Dir"_s,
+                QStringLiteral(QV_SOURCE_DIR "/") + Read_Ini_Item(u"General"_s, u"Rep_Dir"_s, Demo_Ini));
+        printer_key = Read_Ini_Item(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, Demo_Ini);
+        Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, printer_key);
+        QDir::setCurrent(env.Dir());
+        engine = std::make_unique<TFrmManagScreen>();
+        Install_Ship_Dock_Pricing();
+        Install_Ship_Dock_Printing();
+    }
+    void TearDown() override
+    {
+        Set_Calc_Ship_Dock_Hook({});
+        Set_Shd_Site_Distance_Hook({});
+        Set_Plant_Batch_Book_Hook({});
+        Set_Shd_Raw_Qnt_Hook({});
+        Set_Calc_Supp_Dock_Cost({});
+        Set_Print_Ship_Dock_Hook({});
+        engine.reset();
+        Free_Rep_Connections();
+        Free_Dm_additions();
+        Reset_Code_Table_Caches();
+        Value_Err_Msg_Mode = 0;
+        In_Service_Mode = false;
+        QDir::setCurrent(cwd);
+    }
+
+    TDb_Env env;
+    QString printer_key;
+    std::unique_ptr<TFrmManagScreen> engine;
+    const QString cwd = QDir::currentPath();
+};
+
+TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketAsAnOriginalIntoThePdfOfItsPrinterKey)
+{
+    ASSERT_EQ(printer_key, u"run\\tickets\\SHIP_DOCK.PDF"_s);
+    do_shd(false, nullptr);
+
+    const QString pdf = env.Path(u"run/tickets/SHIP_DOCK.PDF"_s);
+    const std::vector<TPdf_Page> pages = Read_Pdf(pdf);
+    ASSERT_EQ(pages.size(), 1u) << Log_Messages(env.General_Log()).join('\n').toStdString();
+    for (const QString& want : {u"5001"_s, u"Demo Builders"_s, u"Original"_s, u"8.00"_s, u"2,560.00"_s})
+        EXPECT_TRUE(pages[0].Text.contains(want)) << want.toStdString() << " in " << pages[0].Text.toStdString();
+    EXPECT_FALSE(pages[0].Text.contains(u"Copy"_s));
+    EXPECT_EQ(Code_128_Of_Page(pdf), u"15001"_s);
+    EXPECT_TRUE(Log_Messages(env.General_Log()).filter(u"No ticket printing installed"_s).isEmpty());
+    EXPECT_EQ(env.Error_Log(), QStringList());
+    EXPECT_TRUE(Rep_Connection_Names().isEmpty());
+
+    if (const QString copy = qEnvironmentVariable("QV_TICKET_PDF"); !copy.isEmpty()) {
+        QFile::remove(copy);
+        QFile::copy(pdf, copy);
+    }
+}
+
+TEST_F(ShipDockPrinting, APrintQueryThatFailsIsThePrintErrorOfTheTicketAndLeavesNoTableRecord)
+{
+    Exec_Sql(u"update ZUVALUES set DATA = ' where NO_SUCH_COLUMN = [&0]' where TABLEID = 1201 and LINEID = 10"_s);
+    const int records = Tbl_Obj_List->Count();
+    do_shd(false, nullptr);
+
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHIP_DOCK where SHD_PLANT = 1 and SHD_NUMBER = 5001"_s).toInt(), 1);
+    const QStringList errors = Log_Messages(env.Error_Log()).filter(u"Print Error:"_s);
+    ASSERT_EQ(errors.size(), 1) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(u"NO_SUCH_COLUMN"_s)) << errors[0].toStdString();
+    EXPECT_TRUE(env.Error_Log().join('\n').contains(u":5001 Code : 98"_s)) << env.Error_Log().join('\n').toStdString();
+    EXPECT_EQ(Tbl_Obj_List->Count(), records);
+    EXPECT_FALSE(QFile::exists(env.Path(u"run/tickets/SHIP_DOCK.PDF"_s)));
+}
+
+}  // namespace
