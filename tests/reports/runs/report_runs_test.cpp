@@ -267,10 +267,11 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         Fake().Jobs.clear();
         Report_Printer_Name = QString::fromUtf8(c.report_printer_name);
         Print_To_Pdf_Request = c.pdf_request;
-        In_Service_Mode = c.service;
+        In_Service_Mode = Run_As_Service = c.service;
         const qsizetype before = Log().size();
 
         Run(c.mode, QString::fromUtf8(c.output), 2);
+        Run_As_Service = false;
 
         EXPECT_EQ(Job_Printers(), c.want_printers);
         if (!Fake().Jobs.empty()) {
@@ -361,6 +362,40 @@ TEST_F(ReportRuns, TheSetupDialogChoosesTheDestination)
         }
     }
     EXPECT_TRUE(Errors().isEmpty());
+}
+
+// The desktop logs its messages once initialised (In_Service_Mode) and still has someone to ask;
+// only the service process never shows the dialog.
+TEST_F(ReportRuns, OnlyTheServiceProcessPrintsWithoutTheSetupDialog)
+{
+    struct {
+        const char* name;
+        bool run_as_service;
+        QStringList want_shown, want_printers;
+        qsizetype want_log_lines;
+    } cases[] = {
+        {.name = "the desktop after its initialisation", .run_as_service = false,
+         .want_shown = {u"setup ZU_T_7_1 copies 1 pages 1"_s}, .want_printers = {u"HP2"_s}, .want_log_lines = 0},
+        {.name = "the service", .run_as_service = true, .want_shown = {}, .want_printers = {u"HP1"_s},
+         .want_log_lines = 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake().Jobs.clear();
+        Report_Printer_Name = u"HP1"_s;
+        In_Service_Mode = true;
+        Run_As_Service = c.run_as_service;
+        QStringList shown;
+        Set_Report_Ui(std::make_unique<TScripted_Report_Ui>(TScripted_Report_Ui::TScript{.printer = u"HP2"_s}, shown));
+        const qsizetype before = Log().filter(u"without its setup dialog"_s).size();
+
+        Run(1);
+
+        Run_As_Service = false;
+        EXPECT_EQ(shown, c.want_shown);
+        EXPECT_EQ(Job_Printers(), c.want_printers);
+        EXPECT_EQ(Log().filter(u"without its setup dialog"_s).size() - before, c.want_log_lines);
+    }
 }
 
 TEST_F(ReportRuns, ThreeQueriesBindOnlyTheOnesWithAStatementAndNoDescription)
