@@ -5,9 +5,11 @@
 
 #include "dictionary/engine/ui_port.h"
 #include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
 
 #include <QFile>
 
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -169,13 +171,41 @@ TEST_F(ReportRuns, AProjectOfAnotherSystemGivesItsOneErrorLine)
     EXPECT_TRUE(Rep_Connection_Names().isEmpty());
 }
 
+// A printer that went away after the run checked it.
+class TVanishing_Printer_Backend : public TFake_Printer_Backend {
+public:
+    void Print(const TReport_Pages&, const QString& printer, int) override
+    {
+        throw EDrxError(u"Printer not found "_s + printer);
+    }
+};
+
 TEST_F(ReportRuns, AnExceptionInsideARunIsLoggedAndTheConnectionsFreed)
 {
     env.Write_File(u"blocker"_s, "a file, not a folder");
-    Run(0, env.Path(u"blocker/out.pdf"_s));
-    ASSERT_EQ(Errors().size(), 1);
-    EXPECT_TRUE(Errors()[0].contains(u"Report ZU_T_7_1 of "_s + Rep_Path(u"Prj_T_7.RAV"_s)));
-    EXPECT_TRUE(Rep_Connection_Names().isEmpty());
+    struct {
+        const char* name;
+        QString output;
+        bool vanishing_printer = false;
+    } cases[] = {
+        {.name = "an output folder that cannot be made", .output = env.Path(u"blocker/out.pdf"_s)},
+        {.name = "a printer gone before the print", .output = u"HP1"_s, .vanishing_printer = true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TPrinter_Backend> previous;
+        if (c.vanishing_printer) previous = Set_Printer_Backend(std::make_unique<TVanishing_Printer_Backend>());
+        const qsizetype before = Errors().size();
+
+        Run(0, c.output);
+
+        const QStringList errors = Errors().mid(before);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(u"Report ZU_T_7_1 of "_s + Rep_Path(u"Prj_T_7.RAV"_s)));
+        EXPECT_TRUE(Rep_Connection_Names().isEmpty());
+        EXPECT_EQ(Printer_Backend().Current_Printer(), u"P0"_s);
+        if (previous) Set_Printer_Backend(std::move(previous));
+    }
 }
 
 TEST_F(ReportRuns, ModesAboveThreeRunNothing)
