@@ -47,7 +47,7 @@ TUi_Port& Current_Ui_Port()
 {
     static TService_Ui_Port service;
     TUi_Port* installed = Installed_Port().get();
-    return In_Service_Mode || !installed ? static_cast<TUi_Port&>(service) : *installed;
+    return Run_As_Service || !installed ? static_cast<TUi_Port&>(service) : *installed;
 }
 
 std::unique_ptr<TUi_Port> Set_Ui_Port(std::unique_ptr<TUi_Port> port)

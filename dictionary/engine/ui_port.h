@@ -7,8 +7,9 @@
 
 // What a screen of the table machinery asks or shows. In the server no one answers: the
 // service port says Cancel or No and writes one general-log line per question. The desktop
-// installs its own port, which its dialogs implement; the service port stays in use while
-// In_Service_Mode is set, whatever port is installed.
+// installs its own port, which its dialogs implement; the service port stays in use while the
+// process runs as the service (Run_As_Service), whatever port is installed. In_Service_Mode,
+// which the desktop also sets once initialised, does not decide it.
 class TUi_Port {
 public:
     virtual ~TUi_Port() = default;
@@ -29,7 +30,7 @@ public:
     void Show_Message(const QString& text) override;
 };
 
-// The port of the process: the service port in the server (In_Service_Mode) or when no other
+// The port of the process: the service port in the service (Run_As_Service) or when no other
 // port is installed.
 TUi_Port& Current_Ui_Port();
 // Installs the desktop's port (nullptr: none); returns the one installed before.

@@ -97,7 +97,8 @@ QString Write_Trans_File(const QString& ini_key)
     if (file_utf8) bytes = (file_bom ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
     else bytes = Encode_Ansi(text);
     QSaveFile f(Resolve_Path(path));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    // commit() alone misses a failed write still in the buffer (a full disk).
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit())
         throw EDrxError(QStringLiteral("Cannot write translation file ") + path + QStringLiteral(": ") +
                         f.errorString());
     return {};

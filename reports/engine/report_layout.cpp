@@ -266,11 +266,15 @@ private:
     QImage Load_Image(const QString& file)
     {
         const QString native = Native_Path(file);
-        const QString path =
-            Resolve_Path(data_.Image_Dir.isEmpty() ? native : QDir(data_.Image_Dir).filePath(native));
+        const QString full = data_.Image_Dir.isEmpty() ? native : QDir::cleanPath(QDir(data_.Image_Dir).filePath(native));
+        const QString path = Resolve_Path(full);
         const auto cached = images_.constFind(path);
         if (cached != images_.constEnd()) return cached.value();
-        QImage image(path);
+        // images belong to the report folder: a file outside it is not read
+        QString folder = QDir::cleanPath(data_.Image_Dir);
+        if (!folder.endsWith(u'/')) folder += u'/';
+        const bool inside = data_.Image_Dir.isEmpty() || full.startsWith(folder);
+        const QImage image = inside ? QImage(path) : QImage();
         if (image.isNull()) Log_Once(u"image not read "_s + path);
         images_.insert(path, image);
         return image;

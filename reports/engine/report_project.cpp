@@ -23,6 +23,8 @@ struct TPaper {
     const char* Name;
     double Width, Height;
 };
+constexpr int Max_Text_Cells = 1000;  // columns or rows of the text grid
+
 constexpr TPaper Papers[] = {{"A4", 210, 297}, {"A5", 148, 210}, {"Letter", 215.9, 279.4}};
 
 // The names of an attribute's values; the first name of a value is the one written.
@@ -169,12 +171,12 @@ private:
         return Number(n, name, 0);
     }
 
-    int Positive_Int(pugi::xml_node n, const char* name, int def) const
+    int Positive_Int(pugi::xml_node n, const char* name, int def, int max) const
     {
         if (!n.attribute(name)) return def;
         bool ok = false;
         const int v = Text_Attr(n, name).trimmed().toInt(&ok);
-        if (!ok || v <= 0) Bad_Value(n, name, u"number"_s);
+        if (!ok || v <= 0 || v > max) Bad_Value(n, name, u"number"_s);
         return v;
     }
 
@@ -245,8 +247,9 @@ private:
         }
         if (page.Printable().width() <= 0 || page.Printable().height() <= 0)
             Fail(n, u"the margins leave no printable area"_s);
-        page.Text_Columns = Positive_Int(n, "textColumns", page.Text_Columns);
-        page.Text_Rows = Positive_Int(n, "textRows", page.Text_Rows);
+        // the text outputs hold a page's grid in memory
+        page.Text_Columns = Positive_Int(n, "textColumns", page.Text_Columns, Max_Text_Cells);
+        page.Text_Rows = Positive_Int(n, "textRows", page.Text_Rows, Max_Text_Cells);
     }
 
     TReport_View Read_View(pugi::xml_node n) const
@@ -560,6 +563,6 @@ void Save_Report_Project(const TReport_Project& project, const QString& path)
     QSaveFile f(file);
     const bool ok = Force_Directories(Extract_File_Path(file)) && f.open(QIODevice::WriteOnly)
                     && f.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size())
-                    && f.commit();
+                    && f.flush() && f.commit();  // commit() alone misses a failed buffered write
     if (!ok) throw EReport_Project_Error(u"cannot write report project "_s + path + u": "_s + f.errorString());
 }

@@ -31,7 +31,8 @@ TReport_Output_File::TReport_Output_File(const QString& file_name)
 
 void TReport_Output_File::Commit()
 {
-    if (!file_.commit()) Fail(file_.errorString());
+    // commit() does not see a failed write of what is still buffered
+    if (!file_.flush() || !file_.commit()) Fail(file_.errorString());
 }
 
 void TReport_Output_File::Fail(const QString& reason) const { Raise(path_, reason); }

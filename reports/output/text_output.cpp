@@ -8,6 +8,22 @@
 
 namespace {
 
+// A character beyond 16 bits is one byte of the code page (which has none of them), so one cell.
+QString One_Unit_Per_Character(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!c.isSurrogate()) out += c;
+        else {
+            out += QChar::ReplacementCharacter;
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+        }
+    }
+    return out;
+}
+
 // The character cells of one page: Text_Columns x Text_Rows over the printable area.
 class TText_Grid {
 public:
@@ -25,7 +41,7 @@ public:
         const int width = Column(text.Box.right()) - column;
         const int row = Row(text.Box.top());
         const int height = std::max(1, Row(text.Box.bottom()) - row);
-        const QStringList parts = QString(text.Text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        const QStringList parts = One_Unit_Per_Character(text.Text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
         for (int i = 0; i < std::min(int(parts.size()), height); ++i)
             Put(row + i, column, width, parts[i], text.Align);
     }

@@ -12,7 +12,8 @@ std::unique_ptr<TReport_Ui>& Installed()
 
 TReport_Ui* Report_Ui()
 {
-    if (In_Service_Mode) return nullptr;
+    // The process flag: the desktop also sets In_Service_Mode once initialised.
+    if (Run_As_Service) return nullptr;
     return Installed().get();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // What a report run asks of the desktop: the print-setup dialog and the preview. The desktop
-// installs it (qv_reports_ui); in the service (In_Service_Mode) or with none installed a run
-// never asks and prints at once on the printer the dialog would preselect.
+// installs it (qv_reports_ui); in the service process (Run_As_Service) or with none installed a
+// run never asks and prints at once on the printer the dialog would preselect.
 
 #include "reports/engine/report_pages.h"
 
@@ -31,7 +31,7 @@ public:
     virtual void Preview(const TReport_Pages& pages, const QString& report_name) = 0;
 };
 
-// The installed one, or nullptr while In_Service_Mode is set or none is installed.
+// The installed one, or nullptr in the service process or when none is installed.
 TReport_Ui* Report_Ui();
 // Installs the desktop's (nullptr: none); returns the one installed before.
 std::unique_ptr<TReport_Ui> Set_Report_Ui(std::unique_ptr<TReport_Ui> ui);

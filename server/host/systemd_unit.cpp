@@ -104,8 +104,9 @@ bool Install_Service_Unit(const QString& dir, const QString& service_name,
         if (error) *error = f.errorString();
         return false;
     }
-    f.write(Service_Unit_Text(display_name, exe_path, working_dir).toUtf8());
-    if (!f.commit()) {
+    const QByteArray text = Service_Unit_Text(display_name, exe_path, working_dir).toUtf8();
+    // commit() alone misses a failed write still in the buffer (a full disk).
+    if (f.write(text) != text.size() || !f.flush() || !f.commit()) {
         if (error) *error = f.errorString();
         return false;
     }

@@ -51,9 +51,9 @@ const TQuestion Questions[] = {
      .want_line = "Service UI: window \"Frm_Tbl_View\" answered Cancel"},
 };
 
-TEST_F(UiPort, InTheServerEveryQuestionIsAnsweredNoWithOneLogLine)
+TEST_F(UiPort, InTheServiceEveryQuestionIsAnsweredNoWithOneLogLine)
 {
-    In_Service_Mode = true;
+    In_Service_Mode = Run_As_Service = true;
     for (const TQuestion& q : Questions) {
         SCOPED_TRACE(q.name);
         const auto before = Log_Messages(env.General_Log()).size();
@@ -63,12 +63,18 @@ TEST_F(UiPort, InTheServerEveryQuestionIsAnsweredNoWithOneLogLine)
     }
 }
 
-TEST_F(UiPort, OutsideTheServerTheInstalledPortAnswers)
+// The desktop sets In_Service_Mode once initialised; its own port still answers.
+TEST_F(UiPort, OutsideTheServiceTheInstalledPortAnswers)
 {
-    for (const TQuestion& q : Questions) {
-        SCOPED_TRACE(q.name);
-        EXPECT_TRUE(q.ask(Current_Ui_Port()));
+    for (const bool initialised : {false, true}) {
+        SCOPED_TRACE(initialised ? "initialised desktop" : "desktop");
+        In_Service_Mode = initialised;
+        for (const TQuestion& q : Questions) {
+            SCOPED_TRACE(q.name);
+            EXPECT_TRUE(q.ask(Current_Ui_Port()));
+        }
     }
+    In_Service_Mode = false;
     EXPECT_TRUE(env.General_Log().isEmpty());
 }
 

@@ -54,7 +54,7 @@ protected:
     {
         engine.reset();
         Set_Ui_Port(nullptr);
-        In_Service_Mode = false;
+        In_Service_Mode = Run_As_Service = false;
     }
 
     static void Create_Tables(int db = 0)
@@ -153,7 +153,7 @@ TEST_F(BatchTables, ParametersAreAskedOnlyWhenThePlaceholdersHaveNoFirstElement)
         asks = 0;
         answer_ok = c.answer;
         answer_values = c.values;
-        In_Service_Mode = c.service;
+        In_Service_Mode = Run_As_Service = c.service;
         const int service_lines = Service_Lines();
         QVariantList params = c.params;
 
@@ -164,7 +164,7 @@ TEST_F(BatchTables, ParametersAreAskedOnlyWhenThePlaceholdersHaveNoFirstElement)
         EXPECT_EQ(Log(), c.want_log);
         EXPECT_EQ(params, c.want_params.value_or(c.params));  // never the answer
     }
-    In_Service_Mode = false;
+    In_Service_Mode = Run_As_Service = false;
 }
 
 TEST_F(BatchTables, SubDefinitionsRunInFieldOrderForEachDrivingRowAndLeaveTheLastParameters)

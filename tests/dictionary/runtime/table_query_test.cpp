@@ -364,7 +364,7 @@ TEST_P(TableQueryPaths, StatementErrorIsLoggedAndTrueOnlyInTheServer)
         SCOPED_TRACE(c.name);
         env.Write_File("DRX_ERR.LOG", QByteArray());
         answers = TAnswers{};
-        In_Service_Mode = c.service;
+        In_Service_Mode = Run_As_Service = c.service;
         TDRXQVQuery q;
         q.SQL.SetText(u"select A fromm TQ"_s);
         QVariantList params;
@@ -387,7 +387,7 @@ TEST_P(TableQueryPaths, StoredTextThatWritesIsRefusedBeforeItRuns)
     Sql_Table(60, u"delete from TQ where A = [&0]"_s);
     for (const bool service : {true, false}) {
         SCOPED_TRACE(service ? "server" : "desktop");
-        In_Service_Mode = service;
+        In_Service_Mode = Run_As_Service = service;
         TDRXQVQuery q;
         QVariantList params{u"1"_s};
         try {

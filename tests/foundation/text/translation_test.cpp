@@ -8,6 +8,7 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/format_settings.h"
 
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_env.h"
 
 #include <QDir>
@@ -136,6 +137,23 @@ TEST(Translation, MissingFileIsReportedAndANewOneIsWrittenInTheAnsiCodePage)
     EXPECT_EQ(Translate(Shalom + " x"), Shalom + " x");
     // The title was the first text without an entry.
     EXPECT_EQ(env.Read_File("Hnew.trn"), "TITLE==*\n" + Shalom_Ansi + " X==*\n");
+}
+
+// The write of a small file is buffered: only a flush before the commit sees the full disk.
+TEST(Translation, ASaveOntoAFullDiskRaisesAndLeavesNoFile)
+{
+    TTemp_Env env;
+    TUi_Reset ui;
+    TMessage_Capture messages;
+    ASSERT_TRUE(QDir().mkpath(env.Path("full")));
+    Write_Ini(env, env.Path("full/eng.trn"), "Save_new_word=TRUE\n");
+    Load_Ui_Settings("tranfile");
+    Translate("A new word");  // written before the disk is full
+    const TFull_Disk disk(env.Path("full"));
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    EXPECT_THROW(Save_Trans_File("tranfile"), EDrxError);
+    EXPECT_EQ(QDir(env.Path("full")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QString::fromLatin1(TFull_Disk::Filler_Name)});
 }
 
 // Only a byte-order mark or UTF-8 text beyond ASCII makes the file UTF-8.

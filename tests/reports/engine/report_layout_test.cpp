@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 
 #include <memory>
@@ -342,6 +343,26 @@ TEST_F(ReportLayout, ImagesAreReadFromTheImageFolderAndAMissingOneDrawsNothing)
     EXPECT_EQ(std::get<TPage_Image>(page.Items[3]).Box, QRectF(5, 5, 4, 2));
     EXPECT_EQ(Log().filter(u"ZU_T_1_0"_s),
               QStringList{u"Report ZU_T_1_0: image not read "_s + env.Path(u"missing.png"_s)});
+}
+
+TEST_F(ReportLayout, AnImageOutsideTheImageFolderIsNotRead)
+{
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(env.Path(u"outside.png"_s)));
+    ASSERT_TRUE(QDir().mkpath(env.Path(u"rep/sub"_s)));
+    ASSERT_TRUE(picture.save(env.Path(u"rep/sub/inside.png"_s)));
+    data.Image_Dir = env.Path(u"rep"_s);
+    const TReport_Def report = Report(R"(<Band kind="Title" height="5">
+       <Image w="4" h="2" file="../outside.png"/><Image w="4" h="2" file=")" + env.Path(u"outside.png"_s).toUtf8()
+                                      + R"("/><Image w="4" h="2" file="sub/../sub/inside.png"/></Band>)");
+    const TReport_Page page = Layout_Report(report, data).Pages.at(0);
+    ASSERT_EQ(page.Items.size(), 3u);
+    EXPECT_TRUE(std::get<TPage_Image>(page.Items[0]).Image.isNull());
+    EXPECT_TRUE(std::get<TPage_Image>(page.Items[1]).Image.isNull());
+    EXPECT_EQ(std::get<TPage_Image>(page.Items[2]).Image.size(), QSize(4, 2));
+    EXPECT_EQ(Log().filter(u"ZU_T_1_0"_s),
+              QStringList{u"Report ZU_T_1_0: image not read "_s + env.Path(u"outside.png"_s)});
 }
 
 TEST_F(ReportLayout, ABarcodeTheSymbologyRefusesLeavesItsBoxEmptyWithOneLogLine)

@@ -1,5 +1,6 @@
 #include "reports/engine/report_project.h"
 
+#include "tests/support/full_disk.h"
 #include "tests/support/temp_env.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,9 @@ TEST_F(ReportProject, FaultsNameTheFileTheLineAndTheFault)
         {.xml = in_report("<Page size='B5'/>"), .fault = u"line 3: unknown page size \"B5\""_s},
         {.xml = in_report("<Page margins='1 2 3'/>"), .fault = u"line 3: bad margins \"1 2 3\" in margins"_s},
         {.xml = in_report("<Page textRows='0'/>"), .fault = u"line 3: bad number \"0\" in textRows"_s},
+        {.xml = in_report("<Page textColumns='1000000000'/>"),
+         .fault = u"line 3: bad number \"1000000000\" in textColumns"_s},
+        {.xml = in_report("<Page textRows='1001'/>"), .fault = u"line 3: bad number \"1001\" in textRows"_s},
         {.xml = in_report("<Table/>"), .fault = u"line 3: unknown element <Table>"_s},
         {.xml = in_band("<Text w='1,5' h='5'/>"), .fault = u"line 3: bad number \"1,5\" in w"_s},
         {.xml = in_band("<Text w='10'/>"), .fault = u"line 3: <Text> needs h"_s},
@@ -357,6 +361,18 @@ TEST_F(ReportProject, ASaveWhoseFolderCannotBeMadeRaisesNamingTheFile)
     } catch (const EReport_Project_Error& e) {
         EXPECT_TRUE(e.Message().startsWith(u"cannot write report project "_s + path)) << e.Message().toStdString();
     }
+}
+
+TEST_F(ReportProject, ASaveOntoAFullDiskRaisesAndLeavesNoFile)
+{
+    const TReport_Project project = Load(Full_Project);
+    ASSERT_TRUE(QDir().mkpath(env.Path(u"full"_s)));
+    const TFull_Disk disk(env.Path(u"full"_s));
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    const QString path = env.Path(u"full/Prj_T_4.RAV"_s);
+    EXPECT_THROW(Save_Report_Project(project, path), EReport_Project_Error);
+    EXPECT_EQ(QDir(env.Path(u"full"_s)).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QString::fromLatin1(TFull_Disk::Filler_Name)});
 }
 
 } // namespace

@@ -1,7 +1,12 @@
 #include "reports/output/report_outputs.h"
 
-#include "tests/reports/output/report_pages_fixture.h"
+#include "foundation/text/code_page.h"
+#include "foundation/util/drx_error.h"
 
+#include "tests/reports/output/report_pages_fixture.h"
+#include "tests/support/full_disk.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -79,6 +84,9 @@ TEST_F(TextOutput, TextsAreAlignedInTheirColumnsCutAtTheirWidthLaterOnesOnTop)
         {.name = "the later text overwrites",
          .texts = {Page_Text(u"AAAA"_s, QRectF(0, 0, 10, 4)), Page_Text(u"B"_s, QRectF(2.5, 0, 5, 4))},
          .want = "ABAA"},
+        {.name = "a character outside the code page's plane takes one cell",
+         .texts = {Page_Text(u"\U0001F600b"_s, QRectF(0, 0, 10, 4)), Page_Text(u"X"_s, QRectF(5, 0, 2.5, 4))},
+         .want = Encode_Ansi(QString(QChar::ReplacementCharacter)) + "bX"},
         {.name = "beyond the last column",
          .texts = {Page_Text(u"ABCD"_s, QRectF(195, 0, 20, 4))},
          .want = QByteArray(78, ' ') + "AB"},
@@ -99,6 +107,31 @@ TEST_F(TextOutput, LinesOfATextFillTheRowsOfItsBox)
     pages.Format = Grid_Format();
     pages.Pages.push_back({.Items = {Page_Text(u"one\ntwo\nthree"_s, QRectF(0, 0, 20, 8))}});
     EXPECT_EQ(Written(pages, true), "one\r\ntwo\r\n");
+}
+
+// Every file output, small or large, on a disk without room.
+TEST_F(TextOutput, AFileOutputOntoAFullDiskRaisesAndLeavesNoFile)
+{
+    const QString folder = dir_.filePath(u"full"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const TFull_Disk disk(folder);
+    if (!disk.Mounted()) GTEST_SKIP() << "no file system can be mounted here";
+    const TReport_Pages pages = Two_Pages();
+    struct TCase {
+        const char* name;
+        void (*write)(const TReport_Pages&, const QString&);
+    };
+    const TCase cases[] = {
+        {.name = "r.TXT", .write = [](const TReport_Pages& p, const QString& f) { Write_Report_Text(p, f, true); }},
+        {.name = "r.DAT", .write = [](const TReport_Pages& p, const QString& f) { Write_Report_Text(p, f, false); }},
+        {.name = "r.HTM", .write = [](const TReport_Pages& p, const QString& f) { Write_Report_Html(p, f); }},
+        {.name = "r.pdf", .write = [](const TReport_Pages& p, const QString& f) { Write_Report_Pdf(p, f); }},
+    };
+    for (const TCase& c : cases) {
+        EXPECT_THROW(c.write(pages, QDir(folder).filePath(QString::fromLatin1(c.name))), EDrxError) << c.name;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QString::fromLatin1(TFull_Disk::Filler_Name)}) << c.name;
+    }
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include "dictionary/engine/ui_port.h"
 #include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
 
 #include <QFile>
 
+#include <memory>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -169,13 +171,41 @@ TEST_F(ReportRuns, AProjectOfAnotherSystemGivesItsOneErrorLine)
     EXPECT_TRUE(Rep_Connection_Names().isEmpty());
 }
 
+// A printer that went away after the run checked it.
+class TVanishing_Printer_Backend : public TFake_Printer_Backend {
+public:
+    void Print(const TReport_Pages&, const QString& printer, int) override
+    {
+        throw EDrxError(u"Printer not found "_s + printer);
+    }
+};
+
 TEST_F(ReportRuns, AnExceptionInsideARunIsLoggedAndTheConnectionsFreed)
 {
     env.Write_File(u"blocker"_s, "a file, not a folder");
-    Run(0, env.Path(u"blocker/out.pdf"_s));
-    ASSERT_EQ(Errors().size(), 1);
-    EXPECT_TRUE(Errors()[0].contains(u"Report ZU_T_7_1 of "_s + Rep_Path(u"Prj_T_7.RAV"_s)));
-    EXPECT_TRUE(Rep_Connection_Names().isEmpty());
+    struct {
+        const char* name;
+        QString output;
+        bool vanishing_printer = false;
+    } cases[] = {
+        {.name = "an output folder that cannot be made", .output = env.Path(u"blocker/out.pdf"_s)},
+        {.name = "a printer gone before the print", .output = u"HP1"_s, .vanishing_printer = true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TPrinter_Backend> previous;
+        if (c.vanishing_printer) previous = Set_Printer_Backend(std::make_unique<TVanishing_Printer_Backend>());
+        const qsizetype before = Errors().size();
+
+        Run(0, c.output);
+
+        const QStringList errors = Errors().mid(before);
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains(u"Report ZU_T_7_1 of "_s + Rep_Path(u"Prj_T_7.RAV"_s)));
+        EXPECT_TRUE(Rep_Connection_Names().isEmpty());
+        EXPECT_EQ(Printer_Backend().Current_Printer(), u"P0"_s);
+        if (previous) Set_Printer_Backend(std::move(previous));
+    }
 }
 
 TEST_F(ReportRuns, ModesAboveThreeRunNothing)
@@ -267,10 +297,11 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         Fake().Jobs.clear();
         Report_Printer_Name = QString::fromUtf8(c.report_printer_name);
         Print_To_Pdf_Request = c.pdf_request;
-        In_Service_Mode = c.service;
+        In_Service_Mode = Run_As_Service = c.service;
         const qsizetype before = Log().size();
 
         Run(c.mode, QString::fromUtf8(c.output), 2);
+        Run_As_Service = false;
 
         EXPECT_EQ(Job_Printers(), c.want_printers);
         if (!Fake().Jobs.empty()) {
@@ -361,6 +392,40 @@ TEST_F(ReportRuns, TheSetupDialogChoosesTheDestination)
         }
     }
     EXPECT_TRUE(Errors().isEmpty());
+}
+
+// The desktop logs its messages once initialised (In_Service_Mode) and still has someone to ask;
+// only the service process never shows the dialog.
+TEST_F(ReportRuns, OnlyTheServiceProcessPrintsWithoutTheSetupDialog)
+{
+    struct {
+        const char* name;
+        bool run_as_service;
+        QStringList want_shown, want_printers;
+        qsizetype want_log_lines;
+    } cases[] = {
+        {.name = "the desktop after its initialisation", .run_as_service = false,
+         .want_shown = {u"setup ZU_T_7_1 copies 1 pages 1"_s}, .want_printers = {u"HP2"_s}, .want_log_lines = 0},
+        {.name = "the service", .run_as_service = true, .want_shown = {}, .want_printers = {u"HP1"_s},
+         .want_log_lines = 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake().Jobs.clear();
+        Report_Printer_Name = u"HP1"_s;
+        In_Service_Mode = true;
+        Run_As_Service = c.run_as_service;
+        QStringList shown;
+        Set_Report_Ui(std::make_unique<TScripted_Report_Ui>(TScripted_Report_Ui::TScript{.printer = u"HP2"_s}, shown));
+        const qsizetype before = Log().filter(u"without its setup dialog"_s).size();
+
+        Run(1);
+
+        Run_As_Service = false;
+        EXPECT_EQ(shown, c.want_shown);
+        EXPECT_EQ(Job_Printers(), c.want_printers);
+        EXPECT_EQ(Log().filter(u"without its setup dialog"_s).size() - before, c.want_log_lines);
+    }
 }
 
 TEST_F(ReportRuns, ThreeQueriesBindOnlyTheOnesWithAStatementAndNoDescription)

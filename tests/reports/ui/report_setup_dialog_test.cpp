@@ -225,7 +225,10 @@ TEST(ReportPreview, ShowsEveryLaidOutPageOnTheReportsPaper)
         paper = dialog->printer()->pageLayout().fullRect(QPageLayout::Millimeter).size();
         dialog->reject();
     });
-    TDesktop_Report_Ui().Preview(pages, u"ZU_T_1201_0"_s);
+    {
+        TModal_Guard guard;
+        TDesktop_Report_Ui().Preview(pages, u"ZU_T_1201_0"_s);
+    }
     EXPECT_EQ(shown, 3);
     EXPECT_NEAR(paper.width(), 210, 0.5);
     EXPECT_NEAR(paper.height(), 99, 0.5);
