@@ -158,7 +158,7 @@ void Check_Continuity(const TContinuity_Fields& fields, TDRXQVQuery& query, TCon
     bool first = true;
     for (query.First(); !query.Eof(); query.Next()) {
         TRecord rec;
-        rec.Number = number.AsInteger();
+        rec.Number = number.AsLargeInt();
         if (date && !date->IsNull()) rec.Date = date->AsDateTime();
         if (group) rec.Group = group->AsString();
         if (display) rec.Display = display->AsString();

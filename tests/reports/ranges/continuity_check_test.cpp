@@ -295,6 +295,19 @@ TEST_F(ContinuityCheck, ASecondCheckReplacesTheRowsOfTheFirst)
     EXPECT_FALSE(results.Show_Page);
 }
 
+// Document numbers beyond the 32-bit range keep their gaps.
+TEST_F(ContinuityCheck, NumbersBeyondTheIntegerRangeAreComparedWhole)
+{
+    Exec_Sql(u"insert into T_DOCS (ID, GROUP_CODE, DOC_NO) values (1, 'A', 3000000001), (2, 'A', 3000000002),"
+             " (3, 'A', 3000000004)"_s);
+    Open(Default_Columns);
+    Check(u"GROUP_CODE,DOC_NO"_s);
+    const std::vector<TContinuity_Row> rows = {
+        {u"A"_s, u""_s, u""_s, u"3000000002"_s, u""_s, u"3000000004"_s, u"1"_s}};
+    EXPECT_EQ(results.Rows, rows);
+    EXPECT_EQ(results.Total_Missing, 1);
+}
+
 TEST_F(ContinuityCheck, DatesAndNumbersFollowTheProcessFormats)
 {
     Format_Settings().ShortDateFormat = u"yyyy/mm/dd"_s;
