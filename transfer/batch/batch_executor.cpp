@@ -168,13 +168,15 @@ bool Outside_Any(const TValues& v)
 
 void Exec_List(int ID_pa, const QString& P, const TValues& words);
 
-bool Run_Operation(int id, const TValues& params)
+// check_words: the values were handed in from outside (checked here once, not again when
+// nested lines pass them on).
+bool Run_Operation(int id, const TValues& params, bool check_words)
 {
     TRunning_Guard guard(id);
     try {
         const std::optional<TBatch_Oper> oper = Read_Oper(id);
         if (!oper) return true;
-        for (qsizetype i = 0; i < params.Values.size(); ++i)
+        for (qsizetype i = 0; check_words && i < params.Values.size(); ++i)
             if (params.Outside.value(i) && !Is_Plain_Word_Value(params.Values[i].toString()))
                 throw EDrxError(u"the value \""_s + params.Values[i].toString() +
                                 u"\" from a received file is no plain word: the operation does not run"_s);
@@ -251,7 +253,7 @@ void Run_Line(int ID_pa, const TBatch_Line& line, const QString& L, const TValue
         break;
     case u'O':
         Write_Log(u"before exec oper:"_s + c, Category);
-        Run_Operation(code, line_params);
+        Run_Operation(code, line_params, false);
         Write_Log(u"after exec oper:"_s + c, Category);
         Progress_Status(line.DESCRIPTION);
         break;
@@ -326,7 +328,7 @@ bool Exec_Batch_Operation(int id, const QVariantList& params)
     // operation began (or, outside any operation, while one is open).
     const int since = running.empty() ? 0 : running.back().Received_Depth;
     const bool outside = Received_Params_Depth() > since;
-    return Run_Operation(id, {params, QList<bool>(params.size(), outside)});
+    return Run_Operation(id, {params, QList<bool>(params.size(), outside)}, outside);
 }
 
 void Install_Batch_Executor()
