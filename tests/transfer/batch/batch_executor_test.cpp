@@ -1,6 +1,7 @@
 #include "transfer/batch/batch_executor.h"
 
 #include "transfer/batch/exec_operation.h"
+#include "transfer/batch/program_start.h"
 #include "transfer/xml/xml_import.h"
 
 #include "foundation/config/ini_config.h"
@@ -282,6 +283,20 @@ TEST_F(BatchExecutor, ProgramLineStartsByWindowSize)
                   (c.started ? QStringList{before, u"called P:run it"_s, before + u" ,Ret Code:33"_s}
                              : QStringList{before, before + u" ,Ret Code:0"_s}));
     }
+}
+
+TEST_F(BatchExecutor, ProgramLineLogsTheStartAndTheProgramsEnd)
+{
+    Set_Batch_Callees({});
+    Put_INI(u"GENERAL"_s, u"Batch_Location"_s, env.Path(u"batch"_s));
+    Add_Oper(900, u"P"_s);
+    Add_Line({.type = u"P"_s, .program = u"exit 7"_s});
+    EXPECT_TRUE(ExecOperation(900, {0}));
+    Wait_For_Started_Programs();
+    const QStringList log = Log();
+    ASSERT_EQ(log.size(), 4) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log[2], u"Befeore Executing Windows Program [2025]:exit 7 ,Ret Code:33"_s);
+    EXPECT_TRUE(log[3].startsWith(u"Program ended: pid "_s) && log[3].endsWith(u", exit code 7: exit 7"_s));
 }
 
 TEST_F(BatchExecutor, OperationReachingItselfIsRefusedOnce)
