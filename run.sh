@@ -12,6 +12,8 @@ for plant in P1 P2; do
 done
 # The head office's own import folder: IMP<n>.TXT files are imported by transfer definition n.
 mkdir -p run/comm/RCV
+# The customer export and the script folder of the demo batch operation.
+mkdir -p run/export run/batch
 # The server writes its state into its INI: it runs on a copy.
 [ -f run/QV_WOLK.INI ] || cp demo/QV_WOLK.INI run/QV_WOLK.INI
 if [ ! -f run/vorn.db ]; then

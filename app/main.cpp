@@ -14,6 +14,7 @@
 #include "server/host/mail_events.h"
 #include "server/host/service_application.h"
 #include "server/scheduler/balance_jobs.h"
+#include "server/scheduler/batch_jobs.h"
 #include "server/scheduler/blocking_jobs.h"
 #include "server/scheduler/open_ticket_jobs.h"
 #include "server/trucks/trck_client.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     // The subsystems that are built install their parts of the server.
     Install_Mail_Events();
     Install_Balance_Jobs();
+    Install_Batch_Operations();
     Install_Open_Ticket_Jobs();
     Install_Blocking_Jobs();
     Install_Dispatcher_Jobs();

@@ -356,3 +356,31 @@ INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
     (1202, 1, '', 'select SDA_PLANT, SDA_NUMBER, SDA_TYPE, SDA_CODE, SDA_ITEM, SDA_QNT, SDA_AMMOUNT / 100.0 as SDA_AMOUNT,'),
     (1202, 2, '', ' SDA_EXPLAIN from ZU_SHD_ADDITION where SDA_PLANT = [&0] and SDA_NUMBER = [&1]'),
     (1202, 3, '', ' order by SDA_TYPE, SDA_CODE');
+
+-- Customers exported as text (definition 8, ";" delimited, the file rewritten each time).
+INSERT INTO ZUASCIIDEF (ASCII_DEF_ID, ASCII_DEF_DESC, TABLE_NAME, TBL_DEF_NUMBER, FILE_NAME, DELIMITED, DELIMITER,
+    END_OF_LINE, DELETE_FILE_AFTER_INPUT, OS_OPER_BEFORE, OS_OPER_AFTER)
+    VALUES (8, 'Customers to text', 'ZU_SUP_CUS', 0, 'run/export/CUSTOMERS.TXT', 'T', ';', 0, 'T', 0, 0);
+INSERT INTO ZUASCIIFLDDEF (ASCII_DEF_ID, FIELD_NO, FIELDNAME, SERIAL_ASCII, AFD_TYPE, AFD_INDEX, SELECT_TYPE)
+    VALUES (8, 1, 'SUPPLIER_CUSTOMER_CODE', 1, 1, 'T', 0);
+INSERT INTO ZUASCIIFLDDEF (ASCII_DEF_ID, FIELD_NO, FIELDNAME, SERIAL_ASCII, AFD_TYPE, AFD_INDEX, SELECT_TYPE)
+    VALUES (8, 2, 'NAME', 2, 4, 'F', 0);
+
+-- The server's batch operation (CONCRETE/WOLK_BATCH_OPERATION): 900 runs its lines here (the
+-- customer export, a program writing into the script folder, then operation 901); 901 writes
+-- its two lines into the script DRX_BAT.bat of that folder and starts it (each line runs with
+-- the script's path as $0).
+INSERT INTO ZU_BATCH_OPER (ID, DESCRIPTION, BATCH_FILE, WINDOW_SIZE, BATCH_PARAM)
+    VALUES (900, 'Demo batch operation', 'P', 0, '');
+INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE)
+    VALUES (900, 1, 'Customers to text', 0, '', 8, 'E');
+INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE)
+    VALUES (900, 2, 'A program', 0, 'date > [%INI/GENERAL/Batch_Location]/p_line.txt', 0, 'P');
+INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE)
+    VALUES (900, 3, 'The script', 0, '', 901, 'O');
+INSERT INTO ZU_BATCH_OPER (ID, DESCRIPTION, BATCH_FILE, WINDOW_SIZE, BATCH_PARAM)
+    VALUES (901, 'Demo script', 'B', 0, '');
+INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE)
+    VALUES (901, 1, 'First', 0, 'echo first line > "$(dirname "$0")/script_lines.txt"', 0, 'P');
+INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE)
+    VALUES (901, 2, 'Second', 0, 'echo second line >> "$(dirname "$0")/script_lines.txt"', 0, 'P');

@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 26;
+PRAGMA user_version = 27;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -1583,4 +1583,25 @@ CREATE TABLE IF NOT EXISTS ZU_PRINT_FRMT_SLCT_SHD (
     SFS_SHD_PRINT_FORMAT INTEGER,
     SFS_SHD_PRINTER_NUMBER INTEGER,
     PRIMARY KEY (SFS_SITE_TYPE, SFS_ITEM_GROUP_TYPE)
+);
+
+-- Batch operations: "P" runs the lines in the server, "B" writes them into a script and starts it.
+CREATE TABLE IF NOT EXISTS ZU_BATCH_OPER (
+    ID INTEGER NOT NULL PRIMARY KEY,
+    DESCRIPTION TEXT,
+    BATCH_FILE TEXT,
+    WINDOW_SIZE INTEGER,
+    BATCH_PARAM TEXT
+);
+
+-- The lines of a batch operation, run in LINE_NUMBER order; BLINE_TYPE's first character is the type.
+CREATE TABLE IF NOT EXISTS ZU_BATCH_LINES (
+    ID INTEGER NOT NULL,
+    LINE_NUMBER INTEGER NOT NULL,
+    DESCRIPTION TEXT,
+    WINDOW_SIZE INTEGER,
+    PROGRAM TEXT,
+    BLINE_OPER_CODE INTEGER,
+    BLINE_TYPE TEXT,
+    PRIMARY KEY (ID, LINE_NUMBER)
 );

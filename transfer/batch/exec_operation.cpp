@@ -19,15 +19,13 @@ void Set_Exec_Operation(TExec_Operation fn)
     Runner() = std::move(fn);
 }
 
-void ExecOperation(int operation_id, const QVariantList& values)
+bool ExecOperation(int operation_id, const QVariantList& values)
 {
-    if (Runner()) {
-        Runner()(operation_id, values);
-        return;
-    }
+    if (Runner()) return Runner()(operation_id, values);
     Write_Log(QStringLiteral("ExecOperation ") + QString::number(operation_id) +
                   QStringLiteral(": batch operations are not installed"),
               QString());
+    return true;
 }
 
 TReceived_Params_Scope::TReceived_Params_Scope()
@@ -43,4 +41,9 @@ TReceived_Params_Scope::~TReceived_Params_Scope()
 bool Received_Params_In_Use()
 {
     return received_depth > 0;
+}
+
+int Received_Params_Depth()
+{
+    return received_depth;
 }

@@ -5,13 +5,25 @@
 
 #include <QVariantList>
 
+#include <concepts>
 #include <functional>
 
-using TExec_Operation = std::function<void(int operation_id, const QVariantList& values)>;
+// false when an error ended the operation.
+using TExec_Operation = std::function<bool(int operation_id, const QVariantList& values)>;
 void Set_Exec_Operation(TExec_Operation fn);  // an empty function restores the default
+// A runner without a result counts as having succeeded.
+template <class F>
+    requires std::same_as<std::invoke_result_t<F&, int, const QVariantList&>, void>
+void Set_Exec_Operation(F fn)
+{
+    Set_Exec_Operation(TExec_Operation([fn = std::move(fn)](int id, const QVariantList& values) mutable {
+        fn(id, values);
+        return true;
+    }));
+}
 
-// Runs batch operation operation_id with its parameter values; failures are the runner's.
-void ExecOperation(int operation_id, const QVariantList& values);
+// Runs batch operation operation_id with its parameter values; false when an error ended it.
+bool ExecOperation(int operation_id, const QVariantList& values);
 
 // While one lives, the parameter values in use came from a received file (the operation
 // elements of an imported document): what they may choose is restricted.
@@ -23,3 +35,5 @@ public:
     TReceived_Params_Scope& operator=(const TReceived_Params_Scope&) = delete;
 };
 bool Received_Params_In_Use();
+// How many scopes live on this thread: a runner tells a scope opened since it began.
+int Received_Params_Depth();

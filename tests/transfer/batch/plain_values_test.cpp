@@ -1,0 +1,62 @@
+#include "transfer/batch/plain_values.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Case {
+    QString value;
+    bool plain;
+};
+
+TEST(PlainCommandValue, RefusesShellMetacharactersAndControlCharacters)
+{
+    const Case cases[] = {
+        {.value = u"/data"_s, .plain = true},
+        {.value = u"IMP5.TXT"_s, .plain = true},
+        {.value = u"two words"_s, .plain = true},
+        {.value = u""_s, .plain = true},
+        {.value = u"-3,5%=x@y:z+"_s, .plain = true},
+        {.value = u"קובץ_1"_s, .plain = true},
+        {.value = u"a;rm"_s, .plain = false},
+        {.value = u"a\nrm"_s, .plain = false},
+        {.value = u"a\tb"_s, .plain = false},
+        {.value = QString(QChar(31)), .plain = false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Is_Plain_Command_Value(c.value), c.plain) << c.value.toStdString();
+
+    for (const QChar c : u";&|`$()<>\\'\"*?[]{}~#!"_s)
+        EXPECT_FALSE(Is_Plain_Command_Value(u"a"_s + c + u"b"_s)) << QString(c).toStdString();
+}
+
+TEST(PlainWordValue, AcceptsOnlyBlankSeparatedPlainWords)
+{
+    const Case cases[] = {
+        {.value = u"5"_s, .plain = true},
+        {.value = u"-3"_s, .plain = true},
+        {.value = u""_s, .plain = true},
+        {.value = u"a  b"_s, .plain = true},
+        {.value = u"/data/in/IMP5.TXT"_s, .plain = true},
+        {.value = u"user@host:1,2+3_x.y"_s, .plain = true},
+        {.value = u"שלום 12"_s, .plain = true},
+        {.value = u"\"quoted text"_s, .plain = true},
+        {.value = u"0)OR(1=1"_s, .plain = false},
+        {.value = u"a;rm"_s, .plain = false},
+        {.value = u"a=b"_s, .plain = false},
+        {.value = u"'x'"_s, .plain = false},
+        {.value = u"a\"b"_s, .plain = false},
+        {.value = u"\"\"x"_s, .plain = false},
+        {.value = u"x --y"_s, .plain = false},
+        {.value = u"\"--"_s, .plain = false},
+        {.value = u"a-b-c"_s, .plain = true},
+        {.value = u"/*x"_s, .plain = false},
+        {.value = u"*.csv"_s, .plain = false},
+        {.value = u"a\tb"_s, .plain = false},
+        {.value = u"C:\\in"_s, .plain = false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Is_Plain_Word_Value(c.value), c.plain) << c.value.toStdString();
+}
+
+}  // namespace

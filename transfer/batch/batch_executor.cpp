@@ -1,0 +1,369 @@
+#include "batch_executor.h"
+
+#include "transfer/ascii/ascii_export.h"
+#include "transfer/ascii/ascii_import.h"
+#include "transfer/batch/exec_operation.h"
+#include "transfer/batch/plain_values.h"
+#include "transfer/batch/program_start.h"
+#include "transfer/xml/xml_export.h"
+#include "transfer/xml/xml_import.h"
+
+#include "reports/runs/report_runs.h"
+
+#include "dictionary/engine/ui_port.h"
+#include "dictionary/runtime/batch_tables.h"
+
+#include "foundation/db/main_db_object.h"
+#include "foundation/db/query.h"
+#include "foundation/db/sql_macros.h"
+#include "foundation/log/log_files.h"
+#include "foundation/log/operator_messages.h"
+#include "foundation/params/dm_kind.h"
+#include "foundation/util/debug_services.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/general_routines.h"
+#include "foundation/util/progress_globals.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Category = u"ExecB"_s;
+const QString Main_Db = u"VornDb"_s;
+
+TBatch_Callees& Callees()
+{
+    static TBatch_Callees c;
+    return c;
+}
+
+struct TBatch_Oper {
+    QString DESCRIPTION;
+    QString BATCH_FILE;
+    int WINDOW_SIZE = 0;
+    QString BATCH_PARAM;
+};
+
+struct TBatch_Line {
+    QString DESCRIPTION;
+    bool Window_Null = true;
+    int WINDOW_SIZE = 0;
+    QString PROGRAM;
+    int BLINE_OPER_CODE = 0;
+    QString BLINE_TYPE;
+};
+
+// Values with, for each, whether it came from outside (a received file) or carries such a value.
+struct TValues {
+    QVariantList Values;
+    QList<bool> Outside;
+};
+
+// One running operation of this thread, and the received scopes open when it began.
+struct TRunning {
+    int Id;
+    int Received_Depth;
+};
+thread_local std::vector<TRunning> running;
+
+class TRunning_Guard {
+public:
+    explicit TRunning_Guard(int id)
+    {
+        const bool again = std::any_of(running.begin(), running.end(), [id](const TRunning& r) { return r.Id == id; });
+        if (again) throw EDrxError(u"Batch operation "_s + QString::number(id) + u" is already running"_s);
+        if (static_cast<int>(running.size()) >= Batch_Nesting_Limit)
+            throw EDrxError(u"Batch operation "_s + QString::number(id) + u" nested deeper than "_s +
+                            QString::number(Batch_Nesting_Limit) + u" operations"_s);
+        running.push_back({id, Received_Params_Depth()});
+    }
+    ~TRunning_Guard() { running.pop_back(); }
+    TRunning_Guard(const TRunning_Guard&) = delete;
+    TRunning_Guard& operator=(const TRunning_Guard&) = delete;
+};
+
+std::optional<TBatch_Oper> Read_Oper(int id)
+{
+    TDRXQVQuery q;
+    q.SetDatabaseName(Main_Db);
+    q.SQL.SetText(u"Select DESCRIPTION, BATCH_FILE, WINDOW_SIZE, BATCH_PARAM From ZU_BATCH_OPER Where ID=:ID"_s);
+    q.ParamByName(u"ID"_s).SetAsInteger(id);
+    q.Open();
+    if (q.Eof()) return std::nullopt;
+    return TBatch_Oper{.DESCRIPTION = q.FieldSTRByName(u"DESCRIPTION"_s).GetAsString(),
+                       .BATCH_FILE = q.FieldSTRByName(u"BATCH_FILE"_s).GetAsString(),
+                       .WINDOW_SIZE = Field_Int(q, u"WINDOW_SIZE"_s),
+                       .BATCH_PARAM = q.FieldSTRByName(u"BATCH_PARAM"_s).GetAsString()};
+}
+
+std::vector<TBatch_Line> Read_Lines(int ID_pa)
+{
+    TDRXQVQuery q;
+    q.SetDatabaseName(Main_Db);
+    q.SQL.SetText(u"Select * From ZU_BATCH_LINES Where ID=:ID_pa Order by LINE_NUMBER"_s);
+    q.ParamByName(u"ID_pa"_s).SetAsInteger(ID_pa);
+    q.Open();
+    std::vector<TBatch_Line> lines;
+    for (q.First(); !q.Eof(); q.Next())
+        lines.push_back({.DESCRIPTION = q.FieldSTRByName(u"DESCRIPTION"_s).GetAsString(),
+                         .Window_Null = q.FieldByName(u"WINDOW_SIZE"_s).IsNull(),
+                         .WINDOW_SIZE = Field_Int(q, u"WINDOW_SIZE"_s),
+                         .PROGRAM = q.FieldSTRByName(u"PROGRAM"_s).GetAsString(),
+                         .BLINE_OPER_CODE = Field_Int(q, u"BLINE_OPER_CODE"_s),
+                         .BLINE_TYPE = q.FieldSTRByName(u"BLINE_TYPE"_s).GetAsString()});
+    return lines;
+}
+
+QVariantList Split_Words(const QString& text)
+{
+    QVariantList words;
+    Str_To_Var_Array(text + u' ', u" "_s, words);
+    return words;
+}
+
+QString Joined(const QVariantList& values)
+{
+    QStringList texts;
+    for (const QVariant& v : values) texts << v.toString();
+    return texts.join(u' ');
+}
+
+QList<int> Placeholders(const QString& text)
+{
+    static const QRegularExpression re(u"\\[&(\\d+)\\]"_s);
+    QList<int> found;
+    for (auto it = re.globalMatch(text); it.hasNext();) found << it.next().captured(1).toInt();
+    return found;
+}
+
+// The words of the expanded text: each stored word expanded alone, so that every word knows
+// whether a value from outside went into it.
+TValues Expand_Words(const QString& stored, const TValues& from)
+{
+    TValues out;
+    const QStringList pieces = stored.split(u' ');
+    for (const QString& piece : pieces) {
+        bool outside = false;
+        for (const int n : Placeholders(piece)) outside = outside || from.Outside.value(n, false);
+        const QVariantList words = Split_Words(Expand_Text_Vars(piece, from.Values));
+        for (const QVariant& w : words) {
+            out.Values << w;
+            out.Outside << outside;
+        }
+    }
+    return out;
+}
+
+bool Outside_Any(const TValues& v)
+{
+    return std::find(v.Outside.begin(), v.Outside.end(), true) != v.Outside.end();
+}
+
+void Exec_List(int ID_pa, const QString& P, const TValues& words);
+
+// check_words: the values were handed in from outside (checked here once, not again when
+// nested lines pass them on).
+bool Run_Operation(int id, const TValues& params, bool check_words)
+{
+    TRunning_Guard guard(id);
+    try {
+        const std::optional<TBatch_Oper> oper = Read_Oper(id);
+        if (!oper) return true;
+        for (qsizetype i = 0; check_words && i < params.Values.size(); ++i)
+            if (params.Outside.value(i) && !Is_Plain_Word_Value(params.Values[i].toString()))
+                throw EDrxError(u"the value \""_s + params.Values[i].toString() +
+                                u"\" from a received file is no plain word: the operation does not run"_s);
+        const QString stored = Expand_Sql_Macros(oper->BATCH_PARAM);
+        const QString P = Expand_Text_Vars(stored, params.Values);
+        TValues words = Expand_Words(stored, params);
+        words.Values = Split_Words(P);
+        if (words.Outside.size() != words.Values.size()) words.Outside = QList<bool>(words.Values.size(), Outside_Any(params));
+        Debug_Msg(u"oper:"_s + QString::number(id) + u"Param:"_s + P);
+        if (oper->BATCH_FILE == u"P"_s) {
+            Exec_List(id, P, words);
+        } else if (oper->BATCH_FILE == u"B"_s) {
+            QStringList lines;
+            for (const TBatch_Line& line : Read_Lines(id)) lines << line.PROGRAM;
+            QStringList texts;
+            for (const QVariant& w : words.Values) texts << w.toString();
+            if (Callees().Start_Script) Callees().Start_Script(id, lines, texts);
+            else ExecBatch(id, lines, texts);
+        }
+        return true;
+    } catch (const std::exception& e) {
+        Write_Err_Log(u"ExecOperation: "_s + QString::number(id) + u' ' + Joined(params.Values) + u" Error: "_s +
+                          Exception_Text(e),
+                      985634);
+        return false;
+    }
+}
+
+void Progress_Status(const QString& status)
+{
+    Global_Progress_Status = status;
+    if (Global_Progress_On) Let_Messages_Through();
+}
+
+// A "P" line: refused when a placeholder puts a value from outside that is not plain into it.
+void Run_Program(const TBatch_Line& line, const QString& L, const TValues& words)
+{
+    for (const int n : Placeholders(line.PROGRAM)) {
+        if (!words.Outside.value(n, false)) continue;
+        const QString v = words.Values.value(n).toString();
+        if (!Is_Plain_Command_Value(v)) {
+            Write_Log(u"Windows Program refused, the value \""_s + v + u"\" from a received file is not plain: "_s +
+                          line.PROGRAM,
+                      Category);
+            return;
+        }
+    }
+    const QString before = u"Befeore Executing Windows Program [2025]:"_s + L;
+    Write_Log(before, Category);
+    int code = 0;
+    if (line.Window_Null || (line.WINDOW_SIZE >= 0 && line.WINDOW_SIZE <= 2))
+        code = Callees().Start_Program ? Callees().Start_Program(L) : Exec_Windows_Program(L);
+    Write_Log(before + u" ,Ret Code:"_s + QString::number(code), Category);
+}
+
+void Run_Line(int ID_pa, const TBatch_Line& line, const QString& L, const TValues& words, const TValues& line_params)
+{
+    const int code = line.BLINE_OPER_CODE;
+    const QString c = QString::number(code);
+    QVariantList params = line_params.Values;
+    const TBatch_Callees& f = Callees();
+    switch (line.BLINE_TYPE.isEmpty() ? char16_t(0) : line.BLINE_TYPE.front().unicode()) {
+    case u'E':
+        if (f.Export_Ascii) f.Export_Ascii(code, params);
+        else Export_Ascii_By_Def(QString(), QString(), code, params, QString());
+        break;
+    case u'I':
+        if (f.Import_Ascii) f.Import_Ascii(code);
+        else Import_Ascii_Files_By_Def(QString(), QString(), 0, code, QString());
+        break;
+    case u'M':
+        if (f.Import_Xml) f.Import_Xml(code);
+        else Import_Xml_By_Def(code, QString(), true);
+        break;
+    case u'O':
+        Write_Log(u"before exec oper:"_s + c, Category);
+        Run_Operation(code, line_params, false);
+        Write_Log(u"after exec oper:"_s + c, Category);
+        Progress_Status(line.DESCRIPTION);
+        break;
+    case u'P':
+        Run_Program(line, L, words);
+        break;
+    case u'R':
+        Write_Log(u"before exec tbl rep:"_s + c, Category);
+        if (f.Table_Report) f.Table_Report(code, ID_pa, params);
+        else Prepare_And_Execute_Table_Report(code, 1, u"REPORT_"_s + QString::number(ID_pa), params);
+        Write_Log(u"after exec tbl rep:"_s + c, Category);
+        break;
+    case u'T':
+        Write_Log(u"before exec bacth tbl:"_s + c, Category);
+        if (f.Batch_Tbl) f.Batch_Tbl(code, params);
+        else Exec_Batch_Tbl(code, params);
+        Write_Log(u"after exec bacth tbl:"_s + c, Category);
+        break;
+    case u'V':
+        if (f.Table_View) f.Table_View(code, params);
+        else Current_Ui_Port().Show_Window(u"Frm_Tbl_View_"_s + c);
+        break;
+    case u'X':
+        if (f.Export_Xml) f.Export_Xml(code, params);
+        else Export_Xml_By_Def(code, QVariant(params), QString(), QString());
+        break;
+    default:
+        break;
+    }
+}
+
+void Exec_List(int ID_pa, const QString& P, const TValues& words)
+{
+    if (!dm_Kind) dm_Kind = new Tdm_Kind(QCoreApplication::instance());
+    const std::vector<TBatch_Line> lines = Read_Lines(ID_pa);
+    if (lines.empty()) return;
+    Write_Log(u"exec_list:"_s + QString::number(ID_pa), Category);
+    int i = 0;
+    try {
+        for (const TBatch_Line& line : lines) {
+            ++i;
+            Progress_Status(line.DESCRIPTION);
+            const QString stored = Expand_Sql_Macros(line.PROGRAM);
+            const QString L = Expand_Text_Vars(stored, words.Values);
+            TValues line_params = Expand_Words(stored, words);
+            line_params.Values = Split_Words(L);
+            if (line_params.Outside.size() != line_params.Values.size())
+                line_params.Outside = QList<bool>(line_params.Values.size(), Outside_Any(words));
+            Run_Line(ID_pa, line, L, words, line_params);
+        }
+    } catch (const std::exception& e) {
+        const QString msg = u"ExecList: ID_Pl= "_s + QString::number(ID_pa) + u", params= "_s + P + u", i="_s +
+                            QString::number(i) + u", Desc="_s + Global_Progress_Status + u", Exception= "_s +
+                            Exception_Text(e);
+        Write_Log(msg, Category);
+        Write_Err_Log(msg, 200223);
+        Show_Or_Log_Msg(msg);
+        Write_Err_Log(msg, 0);
+    }
+}
+
+}  // namespace
+
+void Set_Batch_Callees(TBatch_Callees callees)
+{
+    Callees() = std::move(callees);
+}
+
+bool Exec_Batch_Operation(int id, const QVariantList& params)
+{
+    // Values count as from outside when a received scope was opened since the enclosing
+    // operation began (or, outside any operation, while one is open).
+    const int since = running.empty() ? 0 : running.back().Received_Depth;
+    const bool outside = Received_Params_Depth() > since;
+    return Run_Operation(id, {params, QList<bool>(params.size(), outside)}, outside);
+}
+
+void Install_Batch_Executor()
+{
+    Set_Exec_Operation(TExec_Operation(&Exec_Batch_Operation));
+}
+
+void exec_list(int ID_pa, const QString& P, const QVariantList& words)
+{
+    Exec_List(ID_pa, P, {words, QList<bool>(words.size(), false)});
+}
+
+bool Ask_Batch_Params(int id, const QString& param_text, QVariantList& values)
+{
+    const QList<int> found = Placeholders(param_text);
+    const int count = found.isEmpty() ? 0 : *std::max_element(found.begin(), found.end()) + 1;
+    QStringList names;
+    for (int n = 0; n < count; ++n) names << u"[&"_s + QString::number(n) + u']';
+    QStringList answers;
+    if (!Current_Ui_Port().Ask_Params(u"Batch operation "_s + QString::number(id), names, answers)) return false;
+    values.clear();
+    for (const QString& a : answers) values << a;
+    return true;
+}
+
+void Start_Exec_Batch_Operation(int id)
+{
+    try {
+        QVariantList params{0};
+        if (const std::optional<TBatch_Oper> oper = Read_Oper(id)) {
+            const QString text = Expand_Sql_Macros(oper->BATCH_PARAM);
+            if (text.contains(u"[&"_s) && !Ask_Batch_Params(id, text, params)) return;
+        }
+        if (!ExecOperation(id, params)) Show_Or_Log_Msg(u"Operation Failed:"_s + QString::number(id));
+    } catch (const std::exception& e) {
+        Write_Err_Log(u"Start_Exec_Batch_Operation: "_s + QString::number(id) + u" Error: "_s + Exception_Text(e), 985633);
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// Checks on values that came from outside (a received file, an imported file name) before a
+// batch operation uses them.
+
+#include <QString>
+
+// A value placed into a command line: no shell metacharacter (; & | ` $ ( ) < > \ ' " * ? [ ] { }
+// ~ # !) and no character below 32.
+bool Is_Plain_Command_Value(const QString& v);
+
+// A value handed to an operation: each blank-separated piece of letters, digits and
+// _ . : / , + @ -, without "--" or "/*"; one leading '"' (the quoted-text mark) is allowed.
+bool Is_Plain_Word_Value(const QString& v);
