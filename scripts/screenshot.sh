@@ -78,9 +78,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# The demo settings and database as run.sh makes them, with run/ moved to the temporary folder.
+# The demo settings and database as run.sh makes them, with run/ moved to the temporary folder
+# and no batch operation (its stored export path would write under run/).
 mkdir -p "$WORK/comm/P1"
-sed "s#=run/#=$WORK/#; s#=run\\\\#=$WORK/#; s#^Batch_Location=run\$#Batch_Location=$WORK#; s#^db_def=.*#db_def=$WORK/vorn_db.def#" \
+sed "s#=run/#=$WORK/#; s#=run\\\\#=$WORK/#; s#^Batch_Location=run\$#Batch_Location=$WORK#; s#^db_def=.*#db_def=$WORK/vorn_db.def#; s#^WOLK_BATCH_OPERATION=.*#WOLK_BATCH_OPERATION=-1#" \
     demo/QV_WOLK.INI > "$WORK/QV_WOLK.INI"
 sed "s#run/#$WORK/#" demo/vorn_db.def > "$WORK/vorn_db.def"
 cat db/sqlite/schema.sql demo/demo_data.sql | sqlite3 "$WORK/vorn.db"
