@@ -13,6 +13,7 @@
 #include "dictionary/engine/ui_port.h"
 #include "dictionary/runtime/batch_tables.h"
 
+#include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
@@ -190,7 +191,15 @@ bool Run_Operation(int id, const TValues& params, bool check_words)
             Exec_List(id, P, words);
         } else if (oper->BATCH_FILE == u"B"_s) {
             QStringList lines;
-            for (const TBatch_Line& line : Read_Lines(id)) lines << line.PROGRAM;
+            try {
+                for (const TBatch_Line& line : Read_Lines(id)) lines << line.PROGRAM;
+            } catch (const std::exception& e) {
+                // The script's own error: nothing written, nothing started.
+                Write_Err_Log(u"ExecBatch: "_s + Get_Ini(u"general"_s, u"Batch_command"_s) + u" Error: "_s +
+                                  Exception_Text(e),
+                              985631);
+                return true;
+            }
             QStringList texts;
             for (const QVariant& w : words.Values) texts << w.toString();
             if (Callees().Start_Script) Callees().Start_Script(id, lines, texts);

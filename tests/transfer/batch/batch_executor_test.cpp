@@ -234,6 +234,22 @@ TEST_F(BatchExecutor, ErrorOfTheOperationItselfIsReportedAsFailed)
     EXPECT_EQ(Count(General() + shown.lines, u"Operation Failed:9"_s), 1);
 }
 
+// A script's lines that cannot be read are the script's error: nothing starts, the operation
+// itself did not fail.
+TEST_F(BatchExecutor, UnreadableScriptLinesAreTheScriptsError)
+{
+    Put_INI(u"GENERAL"_s, u"Batch_command"_s, u"/x/run.sh"_s);
+    Add_Oper(9, u"B"_s);
+    Exec_Sql(u"drop table ZU_BATCH_LINES"_s);
+    TMessage_Capture shown;
+    Start_Exec_Batch_Operation(9);
+    EXPECT_TRUE(calls.isEmpty());
+    ASSERT_EQ(Errors().size(), 1);
+    EXPECT_TRUE(Errors()[0].startsWith(u"ExecBatch: /x/run.sh Error: "_s)) << Errors()[0].toStdString();
+    EXPECT_TRUE(Errors()[0].endsWith(u" Code : 985631"_s));
+    EXPECT_EQ(Count(General() + shown.lines, u"Operation Failed:"_s), 0);
+}
+
 TEST_F(BatchExecutor, ParametersExpandIntoWordsAndLineParams)
 {
     Put_INI(u"GENERAL"_s, u"XDIR"_s, u"/data"_s);
