@@ -2,8 +2,7 @@
 
 #include "reports/output/report_outputs.h"
 
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
+#include "tests/reports/engine/barcode_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,17 +21,6 @@ QImage Page_With(const TBarcode_Symbol& symbol, const QRectF& box)
     pages.Format.Margins = QMarginsF(Margin, Margin, Margin, Margin);
     pages.Pages.push_back({.Items = {TPage_Barcode{.Box = box, .Symbol = Fit_Barcode(symbol, box)}}});
     return Render_Report_Page(pages, 0, Dpi);
-}
-
-QString Decode(const QImage& page, ZXing::BarcodeFormat format)
-{
-    const QImage gray = page.convertToFormat(QImage::Format_Grayscale8);
-    const ZXing::ImageView view(gray.constBits(), gray.width(), gray.height(),
-                                ZXing::ImageFormat::Lum, int(gray.bytesPerLine()));
-    ZXing::DecodeHints hints;
-    hints.setFormats(format);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    return result.isValid() ? QString::fromStdString(result.text()) : u"(not read)"_s;
 }
 
 TEST(Barcode, SymbolsDrawnOnAPageDecodeToTheirValueWithTheLibrarysCheckDigits)
@@ -57,7 +45,7 @@ TEST(Barcode, SymbolsDrawnOnAPageDecodeToTheirValueWithTheLibrarysCheckDigits)
         QString error;
         const TBarcode_Symbol symbol = Encode_Barcode(*type, c.value, true, &error);
         ASSERT_FALSE(symbol.Empty()) << c.type << " " << error.toStdString();
-        EXPECT_EQ(Decode(Page_With(symbol, QRectF(10, 10, 70, 25)), c.format), c.want) << c.type;
+        EXPECT_EQ(Decode_Barcode(Page_With(symbol, QRectF(10, 10, 70, 25)), c.format), c.want) << c.type;
     }
 }
 

@@ -18,11 +18,10 @@
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
 
+#include "tests/reports/engine/barcode_decoder.h"
 #include "tests/reports/output/pdf_reader.h"
 #include "tests/support/db_env.h"
 
-#define ZX_USE_UTF8
-#include <ZXing/ReadBarcode.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
 #include <poppler/cpp/poppler-page.h>
@@ -48,12 +47,9 @@ QString Code_128_Of_Page(const QString& pdf)
     poppler::page_renderer renderer;
     renderer.set_image_format(poppler::image::format_gray8);
     const poppler::image image = renderer.render_page(page.get(), 300, 300);
-    const ZXing::ImageView view(reinterpret_cast<const uint8_t*>(image.const_data()), image.width(), image.height(),
-                                ZXing::ImageFormat::Lum, image.bytes_per_row());
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::Result result = ZXing::ReadBarcode(view, hints);
-    return result.isValid() ? QString::fromStdString(result.text()) : u"(not read)"_s;
+    const QImage gray(reinterpret_cast<const uchar*>(image.const_data()), image.width(), image.height(),
+                      image.bytes_per_row(), QImage::Format_Grayscale8);
+    return Decode_Barcode(gray, ZXing::BarcodeFormat::Code128);
 }
 
 class ShipDockPrinting : public ::testing::Test {
