@@ -438,9 +438,22 @@ bool TField::AsBoolean() const
 void TField::SetValue(const QVariant& value)
 {
     owner_.Set_Current_Value(index_, Normalise_Value(value, class_));
+    Changed();
+}
+
+void TField::Changed()
+{
+    const TDataSet_State state = owner_.State();
+    if (state == TDataSet_State::Edit || state == TDataSet_State::Insert) owner_.Field_Changed(*this);
 }
 
 void TField::SetAsString(const QString& value)
+{
+    Write_String(value);
+    Changed();
+}
+
+void TField::Write_String(const QString& value)
 {
     switch (class_) {
     case TField_Class::Integer: {
@@ -501,6 +514,7 @@ void TField::SetAsBoolean(bool value)
 void TField::Clear()
 {
     owner_.Set_Current_Value(index_, QVariant());
+    Changed();
 }
 
 // ---- facades ----
@@ -1396,6 +1410,29 @@ void TDRXQVQuery::Rebuild_View()
     impl_->bof = true;
     impl_->eof = impl_->view.empty();
     Row_Changed();
+    Scrolled();
+}
+
+void TDRXQVQuery::Scrolled()
+{
+    if (AfterScroll && impl_->scroll_quiet == 0) AfterScroll(*this);
+}
+
+void TDRXQVQuery::Set_OnChange(const QString& field_name, std::function<void(TField&)> handler)
+{
+    const QString key = field_name.toUpper();
+    if (handler) impl_->change_handlers.insert(key, std::move(handler));
+    else impl_->change_handlers.remove(key);
+}
+
+void TDRXQVQuery::Field_Changed(TField& field)
+{
+    if (impl_->change_handlers.isEmpty()) return;
+    const auto it = impl_->change_handlers.constFind(field.FieldName().toUpper());
+    if (it == impl_->change_handlers.constEnd()) return;
+    // A copy: the handler may replace itself.
+    const std::function<void(TField&)> handler = it.value();
+    handler(field);
 }
 
 void TDRXQVQuery::Row_Changed()
@@ -1455,6 +1492,7 @@ void TDRXQVQuery::First()
     impl_->bof = true;
     impl_->eof = impl_->view.empty();
     Row_Changed();
+    Scrolled();
 }
 
 void TDRXQVQuery::Next()
@@ -1469,6 +1507,7 @@ void TDRXQVQuery::Next()
     impl_->bof = false;
     impl_->eof = false;
     Row_Changed();
+    Scrolled();
 }
 
 void TDRXQVQuery::Prior()
@@ -1483,6 +1522,7 @@ void TDRXQVQuery::Prior()
     impl_->bof = false;
     impl_->eof = false;
     Row_Changed();
+    Scrolled();
 }
 
 void TDRXQVQuery::Last()
@@ -1493,6 +1533,7 @@ void TDRXQVQuery::Last()
     impl_->eof = true;
     impl_->bof = impl_->view.empty();
     Row_Changed();
+    Scrolled();
 }
 
 bool TDRXQVQuery::Eof() const
@@ -1524,6 +1565,7 @@ void TDRXQVQuery::SetRecNo(int rec_no)
     impl_->bof = false;
     impl_->eof = false;
     Row_Changed();
+    Scrolled();
 }
 
 // ---- fields ----

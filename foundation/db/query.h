@@ -64,6 +64,9 @@ public:
     void Set_Lookup(bool lookup) { lookup_ = lookup; }
 
 private:
+    void Write_String(const QString& value);
+    void Changed();  // the field's OnChange after a write in Edit or Insert
+
     TDRXQVQuery& owner_;
     int index_;
     QString name_;
@@ -240,6 +243,14 @@ public:
     void Add_Calculated_Field(const QString& name, TField_Class cls, int size = 0);
     std::function<void(TDRXQVQuery&)> OnCalcFields;
 
+    // After the current row moves: navigation, a successful Locate, Open, a filter or sort
+    // change, Insert, Append and Delete. Never during the walks that compute calculated values
+    // or serve Lookup.
+    std::function<void(TDRXQVQuery&)> AfterScroll;
+    // A field's OnChange: runs after a value is set in Edit or Insert (not while calculated
+    // fields are computed). Kept by name over Close and Open; an empty function removes it.
+    void Set_OnChange(const QString& field_name, std::function<void(TField&)> handler);
+
     // Lookup fields, declared before Open: the result_field of the lookup dataset's row whose
     // lookup_key_fields equal this row's key_fields (";"-separated, one to one); null when no row
     // matches or the lookup dataset is closed. Computed before the calculated fields.
@@ -303,6 +314,9 @@ private:
     friend class TSql_Lines;
     void Sql_Changed();
     void Row_Changed();      // the current row changed: calculated fields
+    void Scrolled();         // AfterScroll, unless an internal walk runs
+    friend class TField;
+    void Field_Changed(TField& field);
     void Rebuild_View();     // rows that pass the filter
     void Sort_View();        // the in-memory sort over the view
     void Calc_Lookup_Fields();

@@ -210,6 +210,7 @@ void TDRXQVQuery::Start_Insert(bool append)
     d.edit_row.assign(fields_.size(), QVariant());
     d.modified.assign(fields_.size(), false);
     state_ = TDataSet_State::Insert;
+    Scrolled();
 }
 
 void TDRXQVQuery::Cancel()
@@ -411,4 +412,5 @@ void TDRXQVQuery::Delete()
     d.eof = count == 0 || d.cur >= count;
     if (d.cur >= count) d.cur = count - 1;
     Row_Changed();
+    Scrolled();
 }

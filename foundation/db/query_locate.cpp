@@ -324,6 +324,7 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
             d.bof = false;
             d.eof = false;
             Row_Changed();
+            Scrolled();
             return true;
         }
     }
@@ -346,6 +347,7 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
         d.bof = false;
         d.eof = false;
         if (!calc) Row_Changed();
+        Scrolled();
         return true;
     }
     d.cur = saved;
@@ -369,7 +371,15 @@ QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& valu
         const int saved = d.cur;
         const bool bof = d.bof, eof = d.eof;
         QVariant found;
-        const bool hit = Locate(key_fields, values);
+        ++d.scroll_quiet;
+        bool hit = false;
+        try {
+            hit = Locate(key_fields, values);
+        } catch (...) {
+            --d.scroll_quiet;
+            throw;
+        }
+        --d.scroll_quiet;
         if (hit) found = Current_Value(result.Index());
         d.cur = saved;
         d.bof = bof;
