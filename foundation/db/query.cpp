@@ -457,19 +457,19 @@ void TField::Write_String(const QString& value)
 {
     switch (class_) {
     case TField_Class::Integer: {
-        if (value.isEmpty()) return Clear();
+        if (value.isEmpty()) return owner_.Set_Current_Value(index_, QVariant());
         int64_t r = 0;
         if (!Try_Str_To_Int64(value, r)) Raise_Conversion(value, "integer value");
         return owner_.Set_Current_Value(index_, static_cast<qlonglong>(r));
     }
     case TField_Class::Float: {
-        if (value.isEmpty()) return Clear();
+        if (value.isEmpty()) return owner_.Set_Current_Value(index_, QVariant());
         double r = 0;
         if (!Try_Str_To_Float(value, r)) Raise_Conversion(value, "floating point value");
         return owner_.Set_Current_Value(index_, r);
     }
     case TField_Class::DateTime: {
-        if (value.isEmpty()) return Clear();
+        if (value.isEmpty()) return owner_.Set_Current_Value(index_, QVariant());
         TDateTime r = 0;
         if (!Try_Str_To_Date_Time(value, r)) Raise_Conversion(value, "date and time");
         return owner_.Set_Current_Value(index_, r);
@@ -1017,7 +1017,8 @@ void TDRXQVQuery::SetActive(bool active)
 void TDRXQVQuery::Close()
 {
     if (!active_ && fields_.empty()) return;
-    Cancel();  // a pending edit is dropped, also one whose Post failed
+    // A pending edit is dropped, also one whose Post failed; no row is announced.
+    if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) state_ = TDataSet_State::Browse;
     if (active_) emit Before_Close();
     active_ = false;
     state_ = TDataSet_State::Inactive;
@@ -1415,7 +1416,10 @@ void TDRXQVQuery::Rebuild_View()
 
 void TDRXQVQuery::Scrolled()
 {
-    if (AfterScroll && impl_->scroll_quiet == 0) AfterScroll(*this);
+    if (!AfterScroll) return;
+    // A copy: the handler may replace itself.
+    const std::function<void(TDRXQVQuery&)> handler = AfterScroll;
+    handler(*this);
 }
 
 void TDRXQVQuery::Set_OnChange(const QString& field_name, std::function<void(TField&)> handler)

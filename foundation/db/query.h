@@ -244,8 +244,8 @@ public:
     std::function<void(TDRXQVQuery&)> OnCalcFields;
 
     // After the current row moves: navigation, a successful Locate, Open, a filter or sort
-    // change, Insert, Append and Delete. Never during the walks that compute calculated values
-    // or serve Lookup.
+    // change, Insert, Append, Delete and the Cancel of a new row. Never during the walks that
+    // compute calculated values or serve Lookup.
     std::function<void(TDRXQVQuery&)> AfterScroll;
     // A field's OnChange: runs after a value is set in Edit or Insert (not while calculated
     // fields are computed). Kept by name over Close and Open; an empty function removes it.
@@ -265,8 +265,9 @@ public:
     int Free_Lookup_Fields();
     // Closes the query and drops every declared calculated and lookup field.
     void Clear_Declared_Fields();
-    // The result_field of the first (filtered) row whose key_fields equal the values, without
-    // moving the cursor; null when none matches (Locate's comparison rules).
+    // The result_field of the first (filtered) row whose key_fields equal the values, as
+    // stored, without moving the cursor or posting a pending edit; null when none matches
+    // (Locate's comparison rules).
     QVariant Lookup(const QString& key_fields, const QVariantList& values, const QString& result_field);
 
     // In-memory sort of the rows by one database field, stable (rows of equal value keep their

@@ -216,10 +216,13 @@ void TDRXQVQuery::Start_Insert(bool append)
 void TDRXQVQuery::Cancel()
 {
     if (state_ != TDataSet_State::Edit && state_ != TDataSet_State::Insert) return;
+    const bool was_insert = state_ == TDataSet_State::Insert;
     impl_->edit_row.clear();
     impl_->modified.clear();
     impl_->insert_at = -1;
     state_ = TDataSet_State::Browse;
+    // Leaving a new row goes back to the row it was inserted at.
+    if (was_insert) Scrolled();
 }
 
 namespace {

@@ -109,8 +109,6 @@ struct TDRXQVQuery::TImpl {
     std::shared_ptr<const QHash<QString, int>> db_index;
     int last_param = -1;              // the parameter FindParam found last
 
-    // AfterScroll is held back while this is above 0 (Lookup's walk over calculated values).
-    int scroll_quiet = 0;
     // OnChange handlers by upper-cased field name.
     QHash<QString, std::function<void(TField&)>> change_handlers;
 

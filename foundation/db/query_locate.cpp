@@ -362,29 +362,45 @@ QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& valu
     if (names.isEmpty() || names.size() != values.size())
         throw EDrxError(Name + QStringLiteral(": Lookup needs one value for each field of '") + key_fields + '\'');
     const TField& result = FieldByName(result_field);
-    bool any_calculated = result.Calculated();
+    bool key_calculated = false;
     const TLocate_Options options;
-    const TLocate_Keys keys = Make_Keys(*this, names, values, options, any_calculated);
-    if (any_calculated) {
-        // Calculated values exist for the current row only: go there and come back.
+    const TLocate_Keys keys = Make_Keys(*this, names, values, options, key_calculated);
+    if (key_calculated || result.Calculated()) {
+        // Calculated values exist for the current row only: the walk computes them row by row
+        // and comes back. It is no move (no AfterScroll), and a pending edit stays pending: the
+        // rows are read as stored, with the state held at Browse so that the lookup fields are
+        // computed from each row's own keys and the edit buffer is not touched.
         TImpl& d = *impl_;
         const int saved = d.cur;
         const bool bof = d.bof, eof = d.eof;
+        const TDataSet_State state = state_;
+        const auto restore = [&] {
+            d.cur = saved;
+            d.bof = bof;
+            d.eof = eof;
+        };
         QVariant found;
-        ++d.scroll_quiet;
-        bool hit = false;
+        state_ = TDataSet_State::Browse;
         try {
-            hit = Locate(key_fields, values);
+            for (int pos = 0; pos < static_cast<int>(d.view.size()); ++pos) {
+                const TRow& row = d.rows[static_cast<size_t>(d.view[static_cast<size_t>(pos)])];
+                // Stored keys are compared first; only the rows compared by calculated values,
+                // and the row found, are calculated.
+                if (!key_calculated && !Row_Matches(row, keys, options)) continue;
+                d.cur = pos;
+                Row_Changed();
+                if (key_calculated && !Row_Matches(row, keys, options)) continue;
+                found = row[static_cast<size_t>(result.Index())];
+                break;
+            }
+            restore();
+            Row_Changed();
         } catch (...) {
-            --d.scroll_quiet;
+            restore();
+            state_ = state;
             throw;
         }
-        --d.scroll_quiet;
-        if (hit) found = Current_Value(result.Index());
-        d.cur = saved;
-        d.bof = bof;
-        d.eof = eof;
-        Row_Changed();
+        state_ = state;
         return found;
     }
     TImpl& d = *impl_;
