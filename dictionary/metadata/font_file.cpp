@@ -85,3 +85,16 @@ void Load_Font_File(const QString& file_name, TFont_List& target)
     }
     if (!ok) Show_Or_Log_Msg(u" No Font file !!"_s);
 }
+
+int Find_Font_Index(const TFont_Desc& font, const TFont_List& list)
+{
+    int found = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        const TFont_Desc* f = list.Object(i);
+        if (f && f->Color == font.Color && f->Size == font.Size && f->Height == font.Height && f->Pitch == font.Pitch
+            && f->Bold == font.Bold && f->Italic == font.Italic && f->Underline == font.Underline
+            && f->Strike_Out == font.Strike_Out && f->Charset == font.Charset)
+            found = i;
+    }
+    return found;
+}

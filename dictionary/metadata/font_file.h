@@ -42,3 +42,6 @@ bool Load_Font_Line(const QString& line, TFont_List& target);
 // with " No Font file !!" (Show_Or_Log_Msg); the fonts read before stay. A Windows path is
 // taken as its native form.
 void Load_Font_File(const QString& file_name, TFont_List& target);
+// The code of a font: the index of the last font of the list equal to it in colour, size,
+// height, pitch, style and character set (the face is not compared); 0 when none is equal.
+int Find_Font_Index(const TFont_Desc& font, const TFont_List& list);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct TFont_Case {
@@ -116,6 +118,43 @@ TEST_F(FontFileRead, AMissingFileGivesTheMessageAndNoFont)
     Load_Font_File(env.Path("none.txt"), list);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(messages.lines, QStringList{" No Font file !!"});
+}
+
+TEST_F(FontFileRead, FindFontIndexComparesEverythingButTheFaceAndTakesTheLastEqualFont)
+{
+    env.Write_File("fonts.txt", "a,Zero,Arial,0,1,96,1,0,10,,\n"
+                                "b,One,Arial,255,2,96,177,0,12,1000,\n"
+                                "c,Two,Tahoma,0,1,96,1,0,14,0100,\n"
+                                "d,Three,Courier New,255,2,96,177,0,12,1000,\n");
+    Load_Font_File(env.Path("fonts.txt"), list);
+    ASSERT_EQ(list.Count(), 4);
+    struct Case {
+        const char* what;
+        int from;
+        std::function<void(TFont_Desc&)> change;
+        int want;
+    };
+    const Case cases[] = {
+        {.what = "twice in the file", .from = 1, .change = [](TFont_Desc&) {}, .want = 3},
+        {.what = "another face", .from = 2, .change = [](TFont_Desc& f) { f.Name = "David"; f.Key = "x"; f.Caption = "y"; },
+         .want = 2},
+        {.what = "other pixels per inch, same height", .from = 2, .change = [](TFont_Desc& f) { f.Pixels_Per_Inch = 120; },
+         .want = 2},
+        {.what = "other colour", .from = 2, .change = [](TFont_Desc& f) { f.Color = 1; }, .want = 0},
+        {.what = "other size", .from = 2, .change = [](TFont_Desc& f) { f.Size = 20; }, .want = 0},
+        {.what = "other height", .from = 2, .change = [](TFont_Desc& f) { f.Height = -20; }, .want = 0},
+        {.what = "other pitch", .from = 2, .change = [](TFont_Desc& f) { f.Pitch = TFont_Pitch::Fixed; }, .want = 0},
+        {.what = "other style", .from = 2, .change = [](TFont_Desc& f) { f.Underline = true; }, .want = 0},
+        {.what = "not italic", .from = 2, .change = [](TFont_Desc& f) { f.Italic = false; }, .want = 0},
+        {.what = "other character set", .from = 2, .change = [](TFont_Desc& f) { f.Charset = 177; }, .want = 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFont_Desc font = *list.Object(c.from);
+        c.change(font);
+        EXPECT_EQ(Find_Font_Index(font, list), c.want);
+    }
+    EXPECT_EQ(Find_Font_Index(*list.Object(2), TFont_List()), 0);
 }
 
 }  // namespace
