@@ -1,16 +1,11 @@
 #include "dm_values.h"
 
-#include "field_types.h"
+#include "dictionary/metadata/packed_calc_fields.h"
 
 #include "foundation/db/main_db_object.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/dm_kind.h"
-#include "foundation/params/lookups.h"
-#include "foundation/params/packed_data.h"
 #include "foundation/text/translation.h"
-#include "foundation/util/conversions.h"
-#include "foundation/util/date_time.h"
-#include "foundation/util/drx_error.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,30 +19,6 @@ void Reopen(TDRXQVQuery& q, const QStringList& lines)
     q.SQL.Clear();
     for (const QString& line : lines) q.SQL.Add(line);
     q.Open();
-}
-
-// A date packed as a day number, in the short date format; a text that is no number raises.
-QString Packed_Date_Text(const QString& value)
-{
-    const QString number_text = value.trimmed();
-    if (number_text.isEmpty()) return QString();
-    double day = 0;
-    if (!Try_Str_To_Float(number_text, day))
-        throw EDrxError(u"'"_s + value + u"' is not a valid floating point value"_s);
-    return Date_To_Str(day);
-}
-
-// Sets a companion field; a missing field or a failing lookup leaves it empty.
-template <typename Compute>
-void Set_Companion(TDRXQVQuery& data_set, const QString& name, Compute compute)
-{
-    try {
-        TField* f = data_set.FindField(name);
-        if (!f) return;
-        f->SetAsString(compute());
-    } catch (const std::exception&) {
-        // The row is shown without the description.
-    }
 }
 
 }  // namespace
@@ -163,47 +134,6 @@ void TDm_Values::ExecQryObjDef(int object_type)
 
 void TDm_Values::QryValuesCalcFields(TDRXQVQuery& data_set)
 {
-    if (!dm_Kind || !dm_Kind->QryKnFld.Active()) return;
-    TDRXQVQuery& defs = dm_Kind->QryKnFld;
-    const QString data = data_set.FieldByName(u"DATA"_s).AsString();
-    const auto text = [&defs](const QString& name) { return defs.FieldSTRByName(name).GetAsString(); };
-    const auto number = [&defs](const QString& name) { return defs.FieldByName(name).AsInteger(); };
-    defs.First();
-    for (int step = defs.RecordCount(); step > 0 && !defs.Eof(); --step, defs.Next()) {
-        const QString name = text(u"FIELDNAME"_s);
-        TField* field = data_set.FindField(name);
-        if (!field) continue;
-        const QString value = Get_Packed_Field(data, number(u"ZUDATA_FROM"_s), number(u"ZUDATA_SIZE"_s));
-        const int type = number(u"FIELDTYPEID"_s);
-        switch (type) {
-        case Field_Type::Date: field->SetAsString(Packed_Date_Text(value)); break;
-        case Field_Type::Check_Box: field->SetAsString(value == u"T"_s ? u"X"_s : QString()); break;
-        case Field_Type::Yes_No_Choice:
-            field->SetAsString(value == u"T"_s ? text(u"TRUEVALUE"_s) : text(u"FALSEVALUE"_s));
-            break;
-        default: field->SetAsString(value); break;
-        }
-        if (value.isEmpty()) continue;
-        const QString code = Trim_Right(value);
-        switch (type) {
-        case Field_Type::Code_Table:
-            Set_Companion(data_set, u"SELECT_"_s + name,
-                          [&] { return Get_Values_Desc(number(u"SELECTID"_s), Str_To_Int_Def(code, 0)); });
-            break;
-        case Field_Type::Sql_Lookup:
-            Set_Companion(data_set, u"ZULookUp_"_s + name, [&] {
-                return Get_Lookup_Value(text(u"LOOKUP_SQL_1"_s), text(u"LOOKUPBYFIELD"_s),
-                                        text(u"LOOKUPRESULTBYFIELD"_s), code);
-            });
-            break;
-        case Field_Type::Db_Select:
-            Set_Companion(data_set, u"DbSelect_"_s + name, [&] {
-                return Get_DbSelect_Value(text(u"LOOKUP_SQL_1"_s) + u" "_s + text(u"LOOKUP_SQL_2"_s),
-                                          text(u"LOOKUPBYFIELD"_s), text(u"LOOKUPRESULTBYFIELD"_s), code,
-                                          text(u"LOOKUP_STR_CODE"_s) == u"T"_s);
-            });
-            break;
-        default: break;
-        }
-    }
+    if (!dm_Kind) return;
+    Calc_Packed_Fields(data_set, u"DATA"_s, dm_Kind->QryKnFld, Values_Companion_Name);
 }
