@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 27;
+PRAGMA user_version = 28;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -230,6 +230,26 @@ CREATE TABLE IF NOT EXISTS ZU_TRLR_DATA (
     RECORD_ID INTEGER NOT NULL,
     RECORD_DATA CHAR(255) COLLATE NOCASE,
     PRIMARY KEY (OBJECT_BRANCH, OBJECT_CODE, OBJECT_TYPE_9001, RECORD_TYPE, RECORD_ID)
+);
+
+-- Sort groups of an object type; a group takes its values from code table TABLE_NO.
+CREATE TABLE IF NOT EXISTS ZU_SORTING_GROUPS (
+    OBJECT_TYPE INTEGER NOT NULL,
+    SORT_GROUP_CODE INTEGER NOT NULL,
+    SORT_GROUP_DESC CHAR(80) COLLATE NOCASE,
+    TABLE_NO INTEGER,
+    PRIMARY KEY (OBJECT_TYPE, SORT_GROUP_CODE)
+);
+
+-- The value (a line of the group's code table) of one sort group for one object: one per
+-- group and object.
+CREATE TABLE IF NOT EXISTS ZU_SORT_GROUP_RELATION (
+    OBJECT_TYPE INTEGER NOT NULL,
+    SORT_GROUP_CODE INTEGER NOT NULL,
+    OBJECT_NO INTEGER NOT NULL,
+    OBJECT_BRANCH INTEGER NOT NULL,
+    RELATION_VALUE INTEGER,
+    PRIMARY KEY (OBJECT_TYPE, SORT_GROUP_CODE, OBJECT_NO, OBJECT_BRANCH)
 );
 
 -- Parameter prompts of table definitions: one row per "[&n]" placeholder.
