@@ -10,6 +10,7 @@
 #include "sql_literal.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/log/log_files.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 
@@ -1017,6 +1018,7 @@ void TDRXQVQuery::SetActive(bool active)
 void TDRXQVQuery::Close()
 {
     if (!active_ && fields_.empty()) return;
+    const bool was_active = active_;
     // A pending edit is dropped, also one whose Post failed; no row is announced.
     if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) state_ = TDataSet_State::Browse;
     if (active_) emit Before_Close();
@@ -1040,7 +1042,9 @@ void TDRXQVQuery::Close()
     impl_->key_fields.clear();
     impl_->live = false;
     impl_->sort_field = -1;
+    impl_->calc_cache.clear();
     ++impl_->version;
+    if (was_active) emit Data_Closed();
 }
 
 void TDRXQVQuery::Open()
@@ -1394,6 +1398,7 @@ void TDRXQVQuery::Run(bool fetch)
     impl_->live = RequestLive;
     state_ = TDataSet_State::Browse;
     Rebuild_View();
+    emit Data_Opened();
 }
 
 void TDRXQVQuery::Rebuild_View()
@@ -1411,11 +1416,13 @@ void TDRXQVQuery::Rebuild_View()
     impl_->bof = true;
     impl_->eof = impl_->view.empty();
     Row_Changed();
+    emit Rows_Changed();
     Scrolled();
 }
 
 void TDRXQVQuery::Scrolled()
 {
+    emit Row_Moved();
     if (!AfterScroll) return;
     // A copy: the handler may replace itself.
     const std::function<void(TDRXQVQuery&)> handler = AfterScroll;
@@ -1431,6 +1438,7 @@ void TDRXQVQuery::Set_OnChange(const QString& field_name, std::function<void(TFi
 
 void TDRXQVQuery::Field_Changed(TField& field)
 {
+    emit Field_Written(field.Index());
     if (impl_->change_handlers.isEmpty()) return;
     const auto it = impl_->change_handlers.constFind(field.FieldName().toUpper());
     if (it == impl_->change_handlers.constEnd()) return;
@@ -1671,6 +1679,50 @@ const QVariant& TDRXQVQuery::Current_Value_Ref(int field_index) const
 QVariant TDRXQVQuery::Current_Value(int field_index) const
 {
     return Current_Value_Ref(field_index);
+}
+
+QVariant TDRXQVQuery::Row_Value(int view_row, int field_index)
+{
+    TImpl& d = *impl_;
+    if (!active_ || view_row < 0 || view_row >= static_cast<int>(d.view.size())) return QVariant();
+    if (field_index < 0 || field_index >= static_cast<int>(fields_.size())) return QVariant();
+    if (field_index < d.db_field_count) {
+        if (state_ == TDataSet_State::Edit && view_row == d.cur)
+            return d.edit_row[static_cast<size_t>(field_index)];
+        return d.rows[static_cast<size_t>(d.view[static_cast<size_t>(view_row)])][static_cast<size_t>(field_index)];
+    }
+    const int storage = d.view[static_cast<size_t>(view_row)];
+    const size_t calc = static_cast<size_t>(field_index - d.db_field_count);
+    auto it = d.calc_cache.constFind(storage);
+    if (it == d.calc_cache.constEnd()) {
+        // The row is made current for the hook alone, in Browse, so that it reads the row as
+        // stored; then the cursor, the state and the pending edit are as they were.
+        const int saved = d.cur;
+        const bool bof = d.bof, eof = d.eof;
+        const TDataSet_State state = state_;
+        TRow values(d.calc_defs.size());
+        state_ = TDataSet_State::Browse;
+        d.cur = view_row;
+        try {
+            Row_Changed();
+            const TRow& row = d.rows[static_cast<size_t>(storage)];
+            for (size_t k = 0; k < values.size(); ++k) values[k] = row[static_cast<size_t>(d.db_field_count) + k];
+        } catch (const std::exception& e) {
+            values.assign(d.calc_defs.size(), QVariant());
+            Write_Log(Name + QStringLiteral(": calculated fields of row ") + QString::number(view_row + 1) +
+                      QStringLiteral(" not shown: ") + Exception_Text(e));
+        } catch (...) {
+            values.assign(d.calc_defs.size(), QVariant());
+            Write_Log(Name + QStringLiteral(": calculated fields of row ") + QString::number(view_row + 1) +
+                      QStringLiteral(" not shown: unknown error"));
+        }
+        d.cur = saved;
+        d.bof = bof;
+        d.eof = eof;
+        state_ = state;
+        it = d.calc_cache.insert(storage, std::move(values));
+    }
+    return calc < it->size() ? (*it)[calc] : QVariant();
 }
 
 QVariant* TDRXQVQuery::Written_Value(int field_index)

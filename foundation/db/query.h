@@ -301,8 +301,22 @@ public:
     // state without a current row.
     QVariant* Written_Value(int field_index);
 
+    // The value of a field at a row of the view (0-based) without moving the cursor, as a grid
+    // reads it: database fields as stored, the current row's pending edit included; calculated
+    // and lookup fields computed once for that row (the hook sees it as the current row, and
+    // the cursor, the state and a pending edit stay as they were), then kept until the row is
+    // written or the query closes. A hook that raises leaves the calculated values null.
+    QVariant Row_Value(int view_row, int field_index);
+
 signals:
     void Before_Close();
+    // For data-aware controls; nothing is emitted while nothing is connected.
+    void Data_Opened();
+    void Data_Closed();
+    void Rows_Changed();     // the view changed: open, filter, sort, insert, post, delete
+    void Row_Moved();        // the current row moved (as AfterScroll)
+    void State_Changed();    // Browse, Edit or Insert
+    void Field_Written(int field_index);  // a field of the current row set in Edit or Insert
 
 public:
     struct TImpl;

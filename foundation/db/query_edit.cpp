@@ -184,6 +184,7 @@ void TDRXQVQuery::Edit()
     d.edit_row = *row;
     d.modified.assign(fields_.size(), false);
     state_ = TDataSet_State::Edit;
+    emit State_Changed();
 }
 
 void TDRXQVQuery::Insert()
@@ -210,6 +211,7 @@ void TDRXQVQuery::Start_Insert(bool append)
     d.edit_row.assign(fields_.size(), QVariant());
     d.modified.assign(fields_.size(), false);
     state_ = TDataSet_State::Insert;
+    emit State_Changed();
     Scrolled();
 }
 
@@ -221,6 +223,7 @@ void TDRXQVQuery::Cancel()
     impl_->modified.clear();
     impl_->insert_at = -1;
     state_ = TDataSet_State::Browse;
+    emit State_Changed();
     // Leaving a new row goes back to the row it was inserted at.
     if (was_insert) Scrolled();
 }
@@ -380,8 +383,11 @@ void TDRXQVQuery::Post()
     d.modified.clear();
     d.insert_at = -1;
     ++d.version;
+    d.calc_cache.clear();
     state_ = TDataSet_State::Browse;
     Row_Changed();
+    emit State_Changed();
+    emit Rows_Changed();
 }
 
 void TDRXQVQuery::Delete()
@@ -414,6 +420,8 @@ void TDRXQVQuery::Delete()
     d.bof = count == 0;
     d.eof = count == 0 || d.cur >= count;
     if (d.cur >= count) d.cur = count - 1;
+    d.calc_cache.clear();
     Row_Changed();
+    emit Rows_Changed();
     Scrolled();
 }

@@ -109,6 +109,10 @@ struct TDRXQVQuery::TImpl {
     std::shared_ptr<const QHash<QString, int>> db_index;
     int last_param = -1;              // the parameter FindParam found last
 
+    // Calculated values of rows read through Row_Value, by storage row: the values of
+    // calc_defs in order; cleared when a row is written, deleted or the query closes.
+    QHash<int, TRow> calc_cache;
+
     // OnChange handlers by upper-cased field name.
     QHash<QString, std::function<void(TField&)>> change_handlers;
 

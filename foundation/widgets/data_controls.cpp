@@ -1,0 +1,320 @@
+#include "foundation/widgets/data_controls.h"
+
+#include "foundation/log/log_files.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/date_time.h"
+#include "foundation/util/drx_error.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// No exception leaves a slot: the control's failure becomes a log line.
+template <typename Fn>
+void Guarded(const QString& what, Fn fn)
+{
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        Write_Log(what + u": "_s + Exception_Text(e));
+    } catch (...) {
+        Write_Log(what + u": unknown error"_s);
+    }
+}
+
+}  // namespace
+
+// ---- data source ----
+
+TDataSource::TDataSource(QObject* owner, TDRXQVQuery* data_set) : QObject(owner), data_set_(data_set) {}
+
+void TDataSource::Set_DataSet(TDRXQVQuery* data_set)
+{
+    if (data_set_.data() == data_set) return;
+    data_set_ = data_set;
+    emit DataSet_Changed();
+}
+
+QString Value_Display_Text(const QVariant& value, TField_Class cls)
+{
+    if (!value.isValid()) return QString();
+    switch (cls) {
+    case TField_Class::Integer: return QString::number(value.toLongLong());
+    case TField_Class::Float: return Float_To_Str(value.toDouble());
+    case TField_Class::DateTime: return Date_Time_To_Str(value.toDouble());
+    case TField_Class::Boolean: return value.toBool() ? u"True"_s : u"False"_s;
+    case TField_Class::Blob: return u"(BLOB)"_s;
+    default: return value.toString();
+    }
+}
+
+// ---- model ----
+
+TDataSet_Model::TDataSet_Model(QObject* owner) : QAbstractTableModel(owner) {}
+
+TDRXQVQuery* TDataSet_Model::Query() const
+{
+    return source_ ? source_->DataSet() : nullptr;
+}
+
+void TDataSet_Model::Set_DataSource(TDataSource* source)
+{
+    if (source_) disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) connect(source_, &TDataSource::DataSet_Changed, this, [this] { Attach(); });
+    Attach();
+}
+
+void TDataSet_Model::Attach()
+{
+    if (attached_) disconnect(attached_, nullptr, this, nullptr);
+    attached_ = Query();
+    if (TDRXQVQuery* q = attached_.data()) {
+        connect(q, &TDRXQVQuery::Data_Opened, this, &TDataSet_Model::Reset);
+        connect(q, &TDRXQVQuery::Data_Closed, this, &TDataSet_Model::Reset);
+        connect(q, &TDRXQVQuery::Rows_Changed, this, &TDataSet_Model::Reset);
+        connect(q, &TDRXQVQuery::Field_Written, this, &TDataSet_Model::Current_Row_Changed);
+        connect(q, &TDRXQVQuery::State_Changed, this, &TDataSet_Model::Current_Row_Changed);
+        connect(q, &QObject::destroyed, this, &TDataSet_Model::Reset);
+    }
+    Reset();
+}
+
+void TDataSet_Model::Reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void TDataSet_Model::Current_Row_Changed()
+{
+    const TDRXQVQuery* q = Query();
+    if (!q || !q->Active() || q->RecNo() < 1 || columns_.empty()) return;
+    const int row = q->RecNo() - 1;
+    emit dataChanged(index(row, 0), index(row, static_cast<int>(columns_.size()) - 1));
+}
+
+void TDataSet_Model::Set_Columns(const std::vector<TGrid_Column>& columns)
+{
+    beginResetModel();
+    columns_ = columns;
+    endResetModel();
+}
+
+int TDataSet_Model::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid()) return 0;
+    const TDRXQVQuery* q = Query();
+    return q && q->Active() ? q->RecordCount() : 0;
+}
+
+int TDataSet_Model::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QString TDataSet_Model::Cell_Text(int row, int column) const
+{
+    TDRXQVQuery* q = Query();
+    if (!q || !q->Active() || column < 0 || column >= static_cast<int>(columns_.size())) return QString();
+    const TField* f = q->FindField(columns_[static_cast<size_t>(column)].FieldName);
+    if (!f) return QString();
+    return Value_Display_Text(q->Row_Value(row, f->Index()), f->Class());
+}
+
+QVariant TDataSet_Model::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString text;
+        Guarded(u"Grid cell"_s, [&] { text = Cell_Text(index.row(), index.column()); });
+        return text;
+    }
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        if (!Cell_Colors) return QVariant();
+        TCell_Colors colors;
+        Guarded(u"Grid cell colours"_s, [&] { Cell_Colors(index.row(), index.column(), colors); });
+        const QColor& c = role == Qt::BackgroundRole ? colors.Background : colors.Text;
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
+    default: return QVariant();
+    }
+}
+
+QVariant TDataSet_Model::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole) return QVariant();
+    if (orientation == Qt::Vertical) return QVariant();
+    if (section < 0 || section >= static_cast<int>(columns_.size())) return QVariant();
+    const TGrid_Column& c = columns_[static_cast<size_t>(section)];
+    return c.Title_Caption.isEmpty() ? c.FieldName : c.Title_Caption;
+}
+
+// ---- grid ----
+
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSet_Model(this))
+{
+    setModel(model_);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        if (Title_Clicks) emit Title_Click(column);
+    });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { emit Cell_Click(i.column()); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { Row_Chosen(current); });
+    // A reset (open, filter, post) loses the selection: the dataset's current row again.
+    connect(model_, &QAbstractItemModel::modelReset, this, &TDBGrid::Follow_Dataset);
+    Apply_Options();
+}
+
+void TDBGrid::Set_DataSource(TDataSource* source)
+{
+    if (TDataSource* old = model_->DataSource()) disconnect(old, nullptr, this, nullptr);
+    model_->Set_DataSource(source);
+    if (source) {
+        auto follow_query = [this, source] {
+            if (TDRXQVQuery* q = source->DataSet())
+                connect(q, &TDRXQVQuery::Row_Moved, this, &TDBGrid::Follow_Dataset, Qt::UniqueConnection);
+        };
+        connect(source, &TDataSource::DataSet_Changed, this, follow_query);
+        follow_query();
+    }
+    Follow_Dataset();
+}
+
+void TDBGrid::Apply_Columns()
+{
+    model_->Set_Columns(Columns);
+    for (size_t i = 0; i < Columns.size(); ++i) {
+        const int c = static_cast<int>(i);
+        setColumnHidden(c, !Columns[i].Visible);
+        if (Columns[i].Width > 0) setColumnWidth(c, Columns[i].Width);
+    }
+}
+
+int TDBGrid::Column_Of_Field(const QString& field_name) const
+{
+    for (size_t i = 0; i < Columns.size(); ++i)
+        if (Columns[i].FieldName.compare(field_name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+void TDBGrid::Apply_Options()
+{
+    setSelectionBehavior(Row_Select ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    horizontalHeader()->setSectionsClickable(Title_Clicks);
+    setTabKeyNavigation(Tab_Between_Cells);
+}
+
+void TDBGrid::Follow_Dataset()
+{
+    const TDRXQVQuery* q = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr;
+    if (!q || !q->Active() || q->RecNo() < 1) return;
+    const int row = q->RecNo() - 1;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() == row) return;
+    following_ = true;
+    const int column = current.isValid() ? current.column() : 0;
+    setCurrentIndex(model_->index(row, column));
+    following_ = false;
+}
+
+void TDBGrid::Row_Chosen(const QModelIndex& current)
+{
+    if (following_ || !current.isValid()) return;
+    TDRXQVQuery* q = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr;
+    if (!q || !q->Active() || q->RecNo() == current.row() + 1) return;
+    Guarded(u"Grid row"_s, [&] { q->SetRecNo(current.row() + 1); });
+}
+
+void TDBGrid::keyReleaseEvent(QKeyEvent* event)
+{
+    QTableView::keyReleaseEvent(event);
+    if (!event->isAutoRepeat()) emit Key_Up(event->key(), event->modifiers());
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    emit Dbl_Click();
+}
+
+bool TDBGrid::focusNextPrevChild(bool next)
+{
+    if (Tab_Between_Cells) return QTableView::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(next);
+}
+
+// ---- edit ----
+
+TDBEdit::TDBEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { emit Changed(); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) { Typed(text); });
+}
+
+void TDBEdit::Set_DataSource(TDataSource* source)
+{
+    if (source_) disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) connect(source_, &TDataSource::DataSet_Changed, this, [this] { Attach(); });
+    Attach();
+}
+
+void TDBEdit::Set_DataField(const QString& field_name)
+{
+    field_name_ = field_name;
+    Show_Field();
+}
+
+void TDBEdit::Attach()
+{
+    if (attached_) disconnect(attached_, nullptr, this, nullptr);
+    attached_ = source_ ? source_->DataSet() : nullptr;
+    if (TDRXQVQuery* q = attached_.data()) {
+        connect(q, &TDRXQVQuery::Data_Opened, this, &TDBEdit::Show_Field);
+        connect(q, &TDRXQVQuery::Data_Closed, this, &TDBEdit::Show_Field);
+        connect(q, &TDRXQVQuery::Row_Moved, this, &TDBEdit::Show_Field);
+        connect(q, &TDRXQVQuery::State_Changed, this, &TDBEdit::Show_Field);
+        connect(q, &TDRXQVQuery::Field_Written, this, [this](int) { Show_Field(); });
+    }
+    Show_Field();
+}
+
+TField* TDBEdit::Field() const
+{
+    TDRXQVQuery* q = attached_.data();
+    if (!q || !q->Active() || field_name_.isEmpty()) return nullptr;
+    return q->FindField(field_name_);
+}
+
+void TDBEdit::Show_Field()
+{
+    if (writing_) return;
+    QString text;
+    Guarded(u"Edit of "_s + field_name_, [&] {
+        if (const TField* f = Field()) text = Value_Display_Text(f->Value(), f->Class());
+    });
+    if (text != this->text()) setText(text);
+}
+
+void TDBEdit::Typed(const QString& text)
+{
+    TDRXQVQuery* q = attached_.data();
+    TField* f = Field();
+    if (!q || !f) return;
+    writing_ = true;
+    Guarded(u"Edit of "_s + field_name_, [&] {
+        if (q->State() == TDataSet_State::Browse) q->Edit();
+        f->SetAsString(text);
+    });
+    writing_ = false;
+}

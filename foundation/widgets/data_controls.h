@@ -1,0 +1,158 @@
+#pragma once
+
+// Data-aware controls over the system's query class: the data source that ties a dataset to
+// its controls, the table model a grid shows, the grid and the field edit.
+
+#include "foundation/db/query.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QLineEdit>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+// One dataset and the controls that show it.
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject* owner = nullptr, TDRXQVQuery* data_set = nullptr);
+
+    TDRXQVQuery* DataSet() const { return data_set_.data(); }
+    void Set_DataSet(TDRXQVQuery* data_set);
+    int Tag = 0;
+
+signals:
+    // The dataset was replaced by another one (or none).
+    void DataSet_Changed();
+
+private:
+    QPointer<TDRXQVQuery> data_set_;
+};
+
+// The display text of a value of a field class: numbers and date-times by the process's format
+// settings, never the host's locale.
+QString Value_Display_Text(const QVariant& value, TField_Class cls);
+
+// One column of a grid.
+struct TGrid_Column {
+    QString FieldName;
+    QString Title_Caption;   // empty: the field name
+    int Width = 64;
+    bool Visible = true;
+};
+
+// Colours of one cell, filled by a grid's drawing hook; invalid colours keep the defaults.
+struct TCell_Colors {
+    QColor Background;
+    QColor Text;
+};
+
+// The rows of a data source's dataset in view order (filter and in-memory sort included), one
+// column per grid column, as display texts. A row that was never current shows its calculated
+// fields all the same (TDRXQVQuery::Row_Value).
+class TDataSet_Model : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TDataSet_Model(QObject* owner = nullptr);
+
+    void Set_DataSource(TDataSource* source);
+    TDataSource* DataSource() const { return source_.data(); }
+    void Set_Columns(const std::vector<TGrid_Column>& columns);
+    const std::vector<TGrid_Column>& Columns() const { return columns_; }
+    // Fills the colours of a cell (0-based view row, grid column); empty: none.
+    std::function<void(int row, int column, TCell_Colors& colors)> Cell_Colors;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The text a cell shows ("" outside the rows or for a column without a field).
+    QString Cell_Text(int row, int column) const;
+
+private:
+    void Attach();
+    void Reset();
+    void Current_Row_Changed();
+    TDRXQVQuery* Query() const;
+
+    QPointer<TDataSource> source_;
+    QPointer<TDRXQVQuery> attached_;
+    std::vector<TGrid_Column> columns_;
+};
+
+// A grid over a data source. Its current row follows a click, and the dataset's moves move the
+// selection.
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+
+    void Set_DataSource(TDataSource* source);
+    TDataSource* DataSource() const { return model_->DataSource(); }
+    TDataSet_Model& Model() const { return *model_; }
+
+    // The columns: set them, then Apply_Columns (widths and visibility included).
+    std::vector<TGrid_Column> Columns;
+    void Apply_Columns();
+    // The column (0-based) a field is shown in; -1 when none.
+    int Column_Of_Field(const QString& field_name) const;
+
+    int Tag = 0;
+    bool Row_Select = false;       // the whole row is selected
+    bool Title_Clicks = true;      // a title click raises Title_Click
+    bool Tab_Between_Cells = false;  // Tab moves between cells instead of leaving the grid
+    void Apply_Options();
+
+signals:
+    void Title_Click(int column);
+    void Cell_Click(int column);
+    void Dbl_Click();
+    void Key_Up(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void Follow_Dataset();
+    void Row_Chosen(const QModelIndex& current);
+
+    TDataSet_Model* model_;
+    bool following_ = false;
+};
+
+// An edit of one field of a data source's current row: it shows the field's text and writes a
+// typed text back after putting the dataset into Edit. Changed fires whenever its text
+// changes, typed or taken from the row after a move or a written value.
+class TDBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* parent = nullptr);
+
+    void Set_DataSource(TDataSource* source);
+    TDataSource* DataSource() const { return source_.data(); }
+    void Set_DataField(const QString& field_name);
+    const QString& DataField() const { return field_name_; }
+    int Tag = 0;
+
+signals:
+    void Changed();
+
+private:
+    void Attach();
+    void Show_Field();
+    void Typed(const QString& text);
+    TField* Field() const;
+
+    QPointer<TDataSource> source_;
+    QPointer<TDRXQVQuery> attached_;
+    QString field_name_;
+    bool writing_ = false;
+};
