@@ -7,7 +7,7 @@ PACKAGES="g++ cmake ninja-build pkg-config
 qt6-base-dev qt6-qpa-plugins libqt6sql6-sqlite libqt6sql6-odbc
 sqlite3 libsqlite3-dev unixodbc unixodbc-dev tdsodbc libsqliteodbc
 libpugixml-dev libcurl4-openssl-dev libxlsxwriter-dev
-libzint-dev fonts-dejavu-core libpoppler-cpp-dev libzxing-dev poppler-utils
+libzint-dev fonts-dejavu-core libpoppler-cpp-dev libzxing-dev poppler-utils unzip
 libgtest-dev libgmock-dev libbenchmark-dev
 xvfb x11-apps x11-utils netpbm
 locales"

@@ -1,12 +1,20 @@
 #!/bin/sh
 # Takes a screenshot of the desktop window ("/W") on the demo database under a virtual X
 # server and prints the PNG's path (default screenshot.png in the repository folder, or $1).
-# Works in a temporary folder: the files under run/ are not touched. QV_BUILD_DIR names another
-# build folder than build/.
+# "-w NAME [png]": one window of the window tour instead, cut out of the screen (default
+# NAME.png). Works in a temporary folder: the files under run/ are not touched. QV_BUILD_DIR
+# names another build folder than build/.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
-OUT="${1:-$ROOT/screenshot.png}"
+WINDOW=""
+if [ "${1:-}" = "-w" ]; then
+    [ -n "${2:-}" ] || { echo "usage: $0 -w NAME [png]" >&2; exit 2; }
+    WINDOW="$2"
+    OUT="${3:-$ROOT/$WINDOW.png}"
+else
+    OUT="${1:-$ROOT/screenshot.png}"
+fi
 case "$OUT" in /*) ;; *) OUT="$(pwd)/$OUT" ;; esac
 
 ./scripts/install-deps.sh
@@ -52,7 +60,11 @@ sample_report) test_pdf_png sample_report.png reports_tests 'SampleReport.*' QV_
 ship_dock)
     test_pdf_png ship_dock.png server_tests 'ShipDockPrinting.TheTicketRun*' QV_TICKET_PDF 100 "${2:-}" ;;
 esac
-cmake --build "$BUILD" --target QV_WOLK >/dev/null
+if [ -n "$WINDOW" ]; then
+    cmake --build "$BUILD" --target qv_window_tour >/dev/null
+else
+    cmake --build "$BUILD" --target QV_WOLK >/dev/null
+fi
 
 WORK="$(mktemp -d)"
 XVFB_PID=""
@@ -105,12 +117,20 @@ until xwininfo -root >/dev/null 2>&1; do
     sleep 0.1
 done
 
-QT_QPA_PLATFORM=xcb "$BUILD/app/QV_WOLK" /W "$WORK/QV_WOLK.INI" >"$WORK/app.log" 2>&1 &
+if [ -n "$WINDOW" ]; then
+    QT_QPA_PLATFORM=xcb "$BUILD/app/qv_window_tour" "$WINDOW" "$WORK/QV_WOLK.INI" >"$WORK/app.log" 2>&1 &
+    TITLE=""
+else
+    QT_QPA_PLATFORM=xcb "$BUILD/app/QV_WOLK" /W "$WORK/QV_WOLK.INI" >"$WORK/app.log" 2>&1 &
+    TITLE="QV App Server HO"
+fi
 APP_PID=$!
 
-# Until the window is mapped, then a moment for its first paint.
+# Until the window is mapped (the tour says "shown: " + its title), then a moment for its
+# first paint.
 i=0
-until xwininfo -name "QV App Server HO" 2>/dev/null | grep -q "Map State: IsViewable"; do
+until [ -n "$TITLE" ] && xwininfo -name "$TITLE" 2>/dev/null | grep -q "Map State: IsViewable"; do
+    if [ -n "$WINDOW" ]; then TITLE="$(sed -n 's/^shown: //p' "$WORK/app.log" | head -n 1)"; fi
     i=$((i + 1))
     if [ "$i" -gt 200 ] || ! kill -0 "$APP_PID" 2>/dev/null; then
         echo "The window did not appear:" >&2
@@ -119,10 +139,40 @@ until xwininfo -name "QV App Server HO" 2>/dev/null | grep -q "Map State: IsView
     fi
     sleep 0.1
 done
+# The server window is taken after its initialisation (15 s after the start) and its first
+# job cycles, so that its log lists show them: until the job log has lines, at most 60 s.
+if [ -z "$WINDOW" ]; then
+    i=0
+    until [ -s "$WORK/WOLK.LOG" ] || [ "$i" -gt 600 ] || ! kill -0 "$APP_PID" 2>/dev/null; do
+        i=$((i + 1))
+        sleep 0.1
+    done
+    sleep 2
+fi
 sleep 1
 
 xwd -root -silent > "$WORK/screen.xwd"
-xwdtopnm "$WORK/screen.xwd" 2>/dev/null | pnmtopng > "$WORK/screen.png"
+if [ -n "$WINDOW" ]; then
+    # The tour's windows drawn over the screen from their own contents, bottom first (the
+    # virtual screen's copy leaves a popup over its form black), then the named window's part
+    # of it, its popups where they lie over it.
+    xwdtopnm "$WORK/screen.xwd" 2>/dev/null > "$WORK/screen.pnm"
+    xwininfo -root -children |
+        sed -n 's/^ *\(0x[0-9a-f]*\) "[^"]*qv_window_tour".* \([0-9]*\)x\([0-9]*\)+\([0-9]*\)+\([0-9]*\) .*/\1 \4 \5 \2 \3/p' |
+        tac | while read -r id x y w h; do
+            [ "$w" -gt 3 ] && [ "$h" -gt 3 ] || continue
+            xwininfo -id "$id" | grep -q "Map State: IsViewable" || continue
+            xwd -id "$id" -silent | xwdtopnm 2>/dev/null > "$WORK/part.pnm" || continue
+            pnmpaste "$WORK/part.pnm" "$x" "$y" "$WORK/screen.pnm" > "$WORK/pasted.pnm" 2>/dev/null &&
+                mv "$WORK/pasted.pnm" "$WORK/screen.pnm"
+        done
+    xwininfo -name "$TITLE" > "$WORK/window.txt"
+    geometry() { sed -n "s/^ *$1: *//p" "$WORK/window.txt" | head -n 1; }
+    pnmcut -left "$(geometry 'Absolute upper-left X')" -top "$(geometry 'Absolute upper-left Y')" \
+        -width "$(geometry Width)" -height "$(geometry Height)" "$WORK/screen.pnm" | pnmtopng > "$WORK/screen.png"
+else
+    xwdtopnm "$WORK/screen.xwd" 2>/dev/null | pnmtopng > "$WORK/screen.png"
+fi
 if [ ! -s "$WORK/screen.png" ]; then
     echo "The screenshot could not be made." >&2
     exit 1

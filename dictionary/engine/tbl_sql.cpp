@@ -1,5 +1,7 @@
 #include "tbl_sql.h"
 
+#include "foundation/db/display_format.h"
+
 #include "dictionary/engine/shared_lists.h"
 #include "dictionary/runtime/user_rights.h"
 #include "foundation/config/ini_config.h"
@@ -82,11 +84,6 @@ int Line_Id_Of(const QString& text)
     int id = 0;
     if (!Try_Str_To_Int(text, id)) throw EDrxError(u"'"_s + text + u"' is not a valid integer value"_s);
     return id;
-}
-
-QByteArray Calc_Attr_Name(const char* attr, const QString& field)
-{
-    return QByteArray(attr) + ':' + field.toUtf8();
 }
 
 }  // namespace
@@ -205,12 +202,13 @@ void Add_Calc_Field(const QString& FieldName, TDRXQVQuery& DataSet, int Size, co
     TField_Class cls;
     int size = 0;
     bool formatted = false;
+    TDate_Time_Kind kind = TDate_Time_Kind::Date_Time;
     switch (ValueType) {
     case 1: cls = TField_Class::Integer; formatted = true; break;
     case 2: cls = TField_Class::Float; formatted = true; break;
-    case 3:
-    case 10:
-    case 11: cls = TField_Class::DateTime; size = Size; break;
+    case 3: cls = TField_Class::DateTime; size = Size; kind = TDate_Time_Kind::Date; break;
+    case 10: cls = TField_Class::DateTime; size = Size; break;
+    case 11: cls = TField_Class::DateTime; size = Size; kind = TDate_Time_Kind::Time; break;
     case 4: cls = TField_Class::Text; size = Size; break;
     default: return;
     }
@@ -219,9 +217,9 @@ void Add_Calc_Field(const QString& FieldName, TDRXQVQuery& DataSet, int Size, co
     QString label;
     if (dm_Kind && dm_Kind->QryKnFld.Active() && !dm_Kind->QryKnFld.IsEmpty())
         label = dm_Kind->QryKnFld.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString();
-    DataSet.Add_Calculated_Field(name, cls, size);
-    DataSet.setProperty(Calc_Attr_Name("Calc_Label", name), label);
-    if (formatted) DataSet.setProperty(Calc_Attr_Name("Calc_Format", name), Format);
+    DataSet.Add_Calculated_Field(name, cls, size, kind);
+    Set_Calc_Field_Label(DataSet, name, label);
+    if (formatted) Set_Calc_Field_Format(DataSet, name, Format);
 }
 
 void Add_Calc_Str_Field(const QString& FieldName, QString& Field, TDRXQVQuery& DataSet, int Size)
@@ -229,14 +227,4 @@ void Add_Calc_Str_Field(const QString& FieldName, QString& Field, TDRXQVQuery& D
     Add_Calc_Field(FieldName, DataSet, Size, QString(), 4);
     Field = FieldName;
     while (Field.endsWith(u' ')) Field.chop(1);
-}
-
-QString Calc_Field_Display_Label(const TDRXQVQuery& DataSet, const QString& FieldName)
-{
-    return DataSet.property(Calc_Attr_Name("Calc_Label", FieldName)).toString();
-}
-
-QString Calc_Field_Format(const TDRXQVQuery& DataSet, const QString& FieldName)
-{
-    return DataSet.property(Calc_Attr_Name("Calc_Format", FieldName)).toString();
 }

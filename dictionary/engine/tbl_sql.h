@@ -45,5 +45,3 @@ void Add_Calc_Str_Field(const QString& FieldName, QString& Field, TDRXQVQuery& D
 
 // The display label and format given to a calculated field by Add_Calc_Field; empty for other
 // fields. Kept on the dataset, beside the field declaration.
-QString Calc_Field_Display_Label(const TDRXQVQuery& DataSet, const QString& FieldName);
-QString Calc_Field_Format(const TDRXQVQuery& DataSet, const QString& FieldName);

@@ -3,7 +3,7 @@
 #include "dictionary/engine/screen_engine.h"
 #include "dictionary/engine/tbl_sql.h"
 #include "dictionary/metadata/dm_values.h"
-#include "dictionary/runtime/display_format.h"
+#include "foundation/db/display_format.h"
 #include "dictionary/runtime/tbl_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/query_impl.h"

@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include "db_error.h"
+#include "display_format.h"
 #include "filter_expression.h"
 #include "main_db_object.h"
 #include "odbc_handle.h"
@@ -192,6 +193,14 @@ bool Decl_Has(const char* decl, const char* word)
     return false;
 }
 
+TDate_Time_Kind Kind_Of_Decltype(const char* decl)
+{
+    const bool date = Decl_Has(decl, "DATE"), time = Decl_Has(decl, "TIME");
+    if (date && !time) return TDate_Time_Kind::Date;
+    if (time && !date && !Decl_Has(decl, "STAMP")) return TDate_Time_Kind::Time;
+    return TDate_Time_Kind::Date_Time;
+}
+
 TField_Class Class_Of_Decltype(const char* decl)
 {
     if (Decl_Has(decl, "DATE") || Decl_Has(decl, "TIME")) return TField_Class::DateTime;
@@ -325,6 +334,21 @@ QString Quoted(const QString& s)
 TField::TField(TDRXQVQuery& owner, int index, QString name, TField_Class cls, int size, bool calculated)
     : owner_(owner), index_(index), name_(std::move(name)), class_(cls), size_(size), calculated_(calculated)
 {
+}
+
+QString TField::DisplayLabel() const
+{
+    if (!display_label_.isEmpty()) return display_label_;
+    if (calculated_) {
+        const QString declared = Calc_Field_Display_Label(owner_, name_);
+        if (!declared.isEmpty()) return declared;
+    }
+    return name_;
+}
+
+QString TField::DisplayText() const
+{
+    return Field_Display_Text(*this);
 }
 
 bool TField::IsNull() const
@@ -1198,6 +1222,7 @@ void TDRXQVQuery::Run(bool fetch)
         infer[static_cast<size_t>(i)] = native && !decl;
         classes[static_cast<size_t>(i)] = cls;
         fields_.emplace_back(*this, i, name, cls, size, false);
+        if (decl) fields_.back().Set_Date_Time_Kind(Kind_Of_Decltype(decl));
     };
     const auto start_fields = [&](int count) {
         n = count;
@@ -1302,6 +1327,7 @@ void TDRXQVQuery::Run(bool fetch)
         for (int i = 0; i < n; ++i) {
             const TRun_Sql::TColumn& c = cols[static_cast<size_t>(i)];
             fields_.emplace_back(*this, i, c.name, c.cls, c.size, false);
+            if (c.has_decl) fields_.back().Set_Date_Time_Kind(Kind_Of_Decltype(c.decl.constData()));
         }
         db_first_of_name = &cols;
         const size_t width = static_cast<size_t>(n) + width_extra;
@@ -1330,6 +1356,8 @@ void TDRXQVQuery::Run(bool fetch)
             TField_Class cls = TField_Class::Text;
             if (!Class_Of_Meta(f.metaType().id(), cls)) cls = TField_Class::Text;
             add_field(i, rec.fieldName(i), nullptr, cls, cls == TField_Class::Text && f.length() > 0 ? f.length() : 0);
+            if (f.metaType().id() == QMetaType::QDate) fields_.back().Set_Date_Time_Kind(TDate_Time_Kind::Date);
+            if (f.metaType().id() == QMetaType::QTime) fields_.back().Set_Date_Time_Kind(TDate_Time_Kind::Time);
         }
         const size_t width = static_cast<size_t>(n) + width_extra;
         const bool sqlite_dates = conn->Product() == TDb_Product::Sqlite;
@@ -1353,6 +1381,7 @@ void TDRXQVQuery::Run(bool fetch)
     for (const TImpl::TCalc_Def& d : impl_->calc_defs) {
         fields_.emplace_back(*this, static_cast<int>(fields_.size()), d.name, d.cls, d.size, true);
         fields_.back().Set_Lookup(d.lookup);
+        fields_.back().Set_Date_Time_Kind(d.kind);
     }
     impl_->first_of_name.assign(fields_.size(), false);
     if (fields_.size() > TImpl::Scanned_Fields) {
@@ -1484,12 +1513,13 @@ void TDRXQVQuery::SetFiltered(bool on)
     if (active_) Rebuild_View();
 }
 
-void TDRXQVQuery::Add_Calculated_Field(const QString& name, TField_Class cls, int size)
+void TDRXQVQuery::Add_Calculated_Field(const QString& name, TField_Class cls, int size, TDate_Time_Kind kind)
 {
     TImpl::TCalc_Def d;
     d.name = name;
     d.cls = cls;
     d.size = size;
+    d.kind = kind;
     impl_->calc_defs.push_back(std::move(d));
     impl_->has_calculated = true;
 }

@@ -21,6 +21,10 @@ class TDRXQVQuery;
 // The class of a field's values.
 enum class TField_Class { Integer, Float, Text, DateTime, Boolean, Blob };
 
+// What a date-time field holds, by its declared type (DATE, TIME, DATETIME) or its declaration
+// as a calculated field.
+enum class TDate_Time_Kind { Date_Time, Date, Time };
+
 // The state of a dataset.
 enum class TDataSet_State { Inactive, Browse, Edit, Insert, CalcFields };
 
@@ -63,6 +67,15 @@ public:
     void Set_Class(TField_Class cls) { class_ = cls; }
     void Set_Lookup(bool lookup) { lookup_ = lookup; }
 
+    int Tag = 0;
+    // The field's name unless a label was set (a calculated field's declared label counts).
+    QString DisplayLabel() const;
+    void SetDisplayLabel(const QString& label) { display_label_ = label; }
+    TDate_Time_Kind Date_Time_Kind() const { return date_time_kind_; }
+    void Set_Date_Time_Kind(TDate_Time_Kind kind) { date_time_kind_ = kind; }
+    // The text of the current value by the field's display format (display_format.h).
+    QString DisplayText() const;
+
 private:
     void Write_String(const QString& value);
     void Changed();  // the field's OnChange after a write in Edit or Insert
@@ -74,6 +87,8 @@ private:
     int size_;
     bool calculated_;
     bool lookup_ = false;
+    QString display_label_;
+    TDate_Time_Kind date_time_kind_ = TDate_Time_Kind::Date_Time;
 };
 
 // One named parameter (":name") of a query.
@@ -240,7 +255,8 @@ public:
 
     // Calculated fields: declared before Open, computed by the hook whenever a row becomes
     // current.
-    void Add_Calculated_Field(const QString& name, TField_Class cls, int size = 0);
+    void Add_Calculated_Field(const QString& name, TField_Class cls, int size = 0,
+                              TDate_Time_Kind kind = TDate_Time_Kind::Date_Time);
     std::function<void(TDRXQVQuery&)> OnCalcFields;
 
     // After the current row moves: navigation, a successful Locate, Open, a filter or sort

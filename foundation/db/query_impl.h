@@ -63,6 +63,7 @@ struct TDRXQVQuery::TImpl {
         QString name;
         TField_Class cls = TField_Class::Text;
         int size = 0;
+        TDate_Time_Kind kind = TDate_Time_Kind::Date_Time;
         // Lookup fields only.
         bool lookup = false;
         QString key_fields;

@@ -1,6 +1,7 @@
 #include "operator_messages.h"
 
 #include "log_files.h"
+#include "ui_port.h"
 
 #include "../util/app_info.h"
 #include "../util/process_lock.h"
@@ -15,6 +16,7 @@ bool In_Service_Mode = false;
 bool Run_As_Service = false;
 
 namespace {
+thread_local int server_job_depth = 0;
 TMessage_Box_Fn message_box;
 TStart_Program_Fn start_program;
 
@@ -38,10 +40,28 @@ void Set_Start_Program_Hook(TStart_Program_Fn hook)
     start_program = std::move(hook);
 }
 
+TServer_Job_Scope::TServer_Job_Scope()
+{
+    ++server_job_depth;
+}
+
+TServer_Job_Scope::~TServer_Job_Scope()
+{
+    --server_job_depth;
+}
+
+bool TServer_Job_Scope::Active()
+{
+    return server_job_depth > 0;
+}
+
 void Show_Or_Log_Msg(const QString& message)
 {
     if (In_Service_Mode) {
         Write_Log(QStringLiteral("Msg in Service Mode:") + message, QString());
+        if (Run_As_Service || TServer_Job_Scope::Active()) return;
+        TUi_Port& port = Current_Ui_Port();
+        if (port.User_Window_Active()) port.Show_Message(message);
         return;
     }
     TMessage_Box_Fn box;

@@ -11,7 +11,20 @@ extern bool In_Service_Mode;
 extern bool Run_As_Service;
 
 // A message that a desktop instance shows in a box; a log line while In_Service_Mode is set.
+// Then, outside the service and outside a server job, a text raised while a window the user
+// opened is active is also shown through the UI port, so that the window says why.
 void Show_Or_Log_Msg(const QString& message);
+
+// Marks the server's own work (its timer jobs) on this thread: its operator messages are
+// logged only, whatever window is active.
+class TServer_Job_Scope {
+public:
+    TServer_Job_Scope();
+    ~TServer_Job_Scope();
+    TServer_Job_Scope(const TServer_Job_Scope&) = delete;
+    TServer_Job_Scope& operator=(const TServer_Job_Scope&) = delete;
+    static bool Active();
+};
 // Shows the box and writes the text to the error log with code 0.
 void Show_Msg_And_Err_Log(const QString& message);
 

@@ -1,8 +1,7 @@
 #include "foundation/widgets/data_controls.h"
 
+#include "foundation/db/display_format.h"
 #include "foundation/log/log_files.h"
-#include "foundation/util/conversions.h"
-#include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 
 #include <QHeaderView>
@@ -37,19 +36,6 @@ void TDataSource::Set_DataSet(TDRXQVQuery* data_set)
     if (data_set_.data() == data_set) return;
     data_set_ = data_set;
     emit DataSet_Changed();
-}
-
-QString Value_Display_Text(const QVariant& value, TField_Class cls)
-{
-    if (!value.isValid()) return QString();
-    switch (cls) {
-    case TField_Class::Integer: return QString::number(value.toLongLong());
-    case TField_Class::Float: return Float_To_Str(value.toDouble());
-    case TField_Class::DateTime: return Date_Time_To_Str(value.toDouble());
-    case TField_Class::Boolean: return value.toBool() ? u"True"_s : u"False"_s;
-    case TField_Class::Blob: return u"(BLOB)"_s;
-    default: return value.toString();
-    }
 }
 
 // ---- model ----
@@ -123,7 +109,7 @@ QString TDataSet_Model::Cell_Text(int row, int column) const
     if (!q || !q->Active() || column < 0 || column >= static_cast<int>(columns_.size())) return QString();
     const TField* f = q->FindField(columns_[static_cast<size_t>(column)].FieldName);
     if (!f) return QString();
-    return Value_Display_Text(q->Row_Value(row, f->Index()), f->Class());
+    return Value_Display_Text(*f, q->Row_Value(row, f->Index()));
 }
 
 QVariant TDataSet_Model::data(const QModelIndex& index, int role) const
@@ -301,7 +287,7 @@ void TDBEdit::Show_Field()
     if (writing_) return;
     QString text;
     Guarded(u"Edit of "_s + field_name_, [&] {
-        if (const TField* f = Field()) text = Value_Display_Text(f->Value(), f->Class());
+        if (const TField* f = Field()) text = f->DisplayText();
     });
     if (text != this->text()) setText(text);
 }

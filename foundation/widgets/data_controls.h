@@ -34,10 +34,6 @@ private:
     QPointer<TDRXQVQuery> data_set_;
 };
 
-// The display text of a value of a field class: numbers and date-times by the process's format
-// settings, never the host's locale.
-QString Value_Display_Text(const QVariant& value, TField_Class cls);
-
 // One column of a grid.
 struct TGrid_Column {
     QString FieldName;

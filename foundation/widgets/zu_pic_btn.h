@@ -3,13 +3,32 @@
 #include <QPushButton>
 #include <QString>
 
-// The command button of the forms. A standard button of kind "OK" is the form's default
-// button while it is enabled.
+#include <functional>
+
+// An event handler of the forms' controls, called with the control that raises it.
+using TNotify_Event = std::function<void(QObject* sender)>;
+
+// The command button of the forms: 75x25, hand cursor, no caption at creation; the button with
+// the keyboard focus is shown bold and underlined. A standard button of kind "OK" is the form's
+// default button while it is enabled.
 class TZU_PIC_BTN : public QPushButton {
     Q_OBJECT
 public:
     explicit TZU_PIC_BTN(QWidget* parent = nullptr);
 
     QString Btn_Kind;
-    bool BTN_STANDART = false;
+    bool BTN_STANDART = true;
+    // Kept for the form setup; the button never calls it itself.
+    TNotify_Event OnDblClick;
+
+    // The picture of a kind: Pic_Dir + "\" + kind + ".Bmp", found without regard to case, by its
+    // name on disk; empty when there is no such file.
+    static QString Glyph_File(const QString& kind);
+    // Loads the kind's picture as the button's glyph (a bitmap as wide as 2 to 4 squares holds
+    // the normal and the disabled image first); false when there is none to load.
+    bool Load_Glyph(const QString& kind);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };

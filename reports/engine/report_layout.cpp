@@ -1,7 +1,7 @@
 #include "reports/engine/report_layout.h"
 
 #include "reports/engine/report_placeholders.h"
-#include "dictionary/runtime/display_format.h"
+#include "foundation/db/display_format.h"
 #include "foundation/db/query.h"
 #include "foundation/log/log_files.h"
 #include "foundation/util/conversions.h"

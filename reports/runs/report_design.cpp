@@ -2,10 +2,10 @@
 
 #include "reports/runs/rep_connections.h"
 
-#include "dictionary/engine/ui_port.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/log/ui_port.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/debug_services.h"

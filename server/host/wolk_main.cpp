@@ -56,11 +56,27 @@ TFrm_Wolk_Main::TFrm_Wolk_Main(QObject* owner_service)
     Truck_tracking_timer.setInterval(10000);
     TimerLaunchCalc.setInterval(10000);
 
-    connect(&ShowmeTimer, &QTimer::timeout, this, [this] { Run_Guarded([this] { ShowmeTimerTimer(); }); });
-    connect(&Timer_General, &QTimer::timeout, this, [this] { Run_Guarded([this] { Timer_GeneralTimer(); }); });
-    connect(&Timer1, &QTimer::timeout, this, [this] { Run_Guarded([this] { Timer1Timer(); }); });
-    connect(&Truck_tracking_timer, &QTimer::timeout, this, [this] { Run_Guarded([this] { erTimer(); }); });
-    connect(&TimerLaunchCalc, &QTimer::timeout, this, [this] { Run_Guarded([this] { TimerLaunchCalcTimer(); }); });
+    // The timers run the server's jobs: their messages are logged, never shown.
+    connect(&ShowmeTimer, &QTimer::timeout, this, [this] {
+        TServer_Job_Scope job;
+        Run_Guarded([this] { ShowmeTimerTimer(); });
+    });
+    connect(&Timer_General, &QTimer::timeout, this, [this] {
+        TServer_Job_Scope job;
+        Run_Guarded([this] { Timer_GeneralTimer(); });
+    });
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        TServer_Job_Scope job;
+        Run_Guarded([this] { Timer1Timer(); });
+    });
+    connect(&Truck_tracking_timer, &QTimer::timeout, this, [this] {
+        TServer_Job_Scope job;
+        Run_Guarded([this] { erTimer(); });
+    });
+    connect(&TimerLaunchCalc, &QTimer::timeout, this, [this] {
+        TServer_Job_Scope job;
+        Run_Guarded([this] { TimerLaunchCalcTimer(); });
+    });
     FormCreate();
 }
 

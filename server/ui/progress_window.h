@@ -1,14 +1,13 @@
 #pragma once
 
 #include "foundation/util/progress_port.h"
+#include "foundation/widgets/frm_progress.h"
 
-#include <QProgressDialog>
+#include <QPointer>
 
-#include <memory>
-
-// The desktop's progress window: the status, the bar in percent and the elapsed and
-// remaining seconds, repainted at once whenever its display changes (the run keeps the
-// thread). Closing it clears Global_Progress_On.
+// The desktop's progress window for a run that drives it step by step: a Tfrm_Progress,
+// repainted at once whenever its display changes (the run keeps the thread), closed and freed
+// with this object. Closing it clears Global_Progress_On.
 class TProgress_Dialog_Window : public TProgress_Window {
 public:
     TProgress_Dialog_Window();
@@ -17,13 +16,12 @@ public:
     void Prg_Start(int total, const QString& status) override;
     void Prg_Add(int count) override;
 
-    QProgressDialog& Dialog() { return *dialog_; }
+    // Null once the window has been closed.
+    Tfrm_Progress* Form() const { return form_; }
 
 private:
-    void Show_Display();
-
-    std::unique_ptr<QProgressDialog> dialog_;
-    TProgress_Display display_;
+    // The window frees itself when it closes.
+    QPointer<Tfrm_Progress> form_;
 };
 
 // Installs the window for the runs of the desktop (none on a thread other than the window's).

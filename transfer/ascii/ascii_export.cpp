@@ -3,7 +3,7 @@
 #include "transfer/batch/exec_operation.h"
 #include "transfer/batch/export_file_name.h"
 
-#include "dictionary/runtime/display_format.h"
+#include "foundation/db/display_format.h"
 #include "dictionary/runtime/table_query.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"

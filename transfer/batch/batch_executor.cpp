@@ -10,7 +10,6 @@
 
 #include "reports/runs/report_runs.h"
 
-#include "dictionary/engine/ui_port.h"
 #include "dictionary/runtime/batch_tables.h"
 
 #include "foundation/config/ini_config.h"
@@ -19,6 +18,7 @@
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/log/ui_port.h"
 #include "foundation/params/dm_kind.h"
 #include "foundation/util/debug_services.h"
 #include "foundation/util/drx_error.h"

@@ -2,6 +2,7 @@
 
 #include "dictionary/engine/shared_lists.h"
 #include "dictionary/runtime/user_rights.h"
+#include "foundation/db/display_format.h"
 #include "foundation/db/row_security.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/params/dm_kind.h"

@@ -1,10 +1,10 @@
 #include "dictionary/runtime/batch_tables.h"
 
 #include "dictionary/engine/screen_engine.h"
-#include "dictionary/engine/ui_port.h"
 #include "foundation/db/db_error.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/log/ui_port.h"
 #include "foundation/util/drx_error.h"
 
 #include "tests/support/db_env.h"
@@ -30,7 +30,7 @@ public:
         if (ok_) values = values_;
         return ok_;
     }
-    bool Confirm(const QString&) override { return false; }
+    TUi_Answer Confirm(const QString&, TUi_Buttons buttons, TUi_Icon) override { return Declining_Answer(buttons); }
     bool Show_Window(const QString&) override { return false; }
     void Show_Message(const QString&) override {}
 

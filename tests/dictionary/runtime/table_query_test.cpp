@@ -1,14 +1,14 @@
 #include "dictionary/runtime/table_query.h"
 
 #include "dictionary/engine/screen_engine.h"
-#include "dictionary/engine/ui_port.h"
-#include "dictionary/runtime/display_format.h"
+#include "foundation/db/display_format.h"
 #include "dictionary/runtime/tbl_object.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/db_error.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/log/ui_port.h"
 #include "foundation/util/app_info.h"
 
 #include "tests/support/db_env.h"
@@ -41,10 +41,10 @@ public:
         if (a_.ok) values = a_.values;
         return a_.ok;
     }
-    bool Confirm(const QString& question) override
+    TUi_Answer Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon) override
     {
         a_.questions << question;
-        return false;
+        return Declining_Answer(buttons);
     }
     bool Show_Window(const QString&) override { return false; }
     void Show_Message(const QString&) override {}

@@ -3,7 +3,7 @@
 #include "reports/engine/report_project.h"
 #include "reports/runs/rep_connections.h"
 
-#include "dictionary/engine/ui_port.h"
+#include "foundation/log/ui_port.h"
 #include "foundation/util/debug_services.h"
 #include "foundation/util/drx_error.h"
 
@@ -454,10 +454,10 @@ class TYes_Port : public TUi_Port {
 public:
     explicit TYes_Port(QStringList& asked) : asked_(asked) {}
     bool Ask_Params(const QString&, const QStringList&, QStringList&) override { return false; }
-    bool Confirm(const QString& question) override
+    TUi_Answer Confirm(const QString& question, TUi_Buttons, TUi_Icon) override
     {
         asked_ << question;
-        return true;
+        return TUi_Answer::Yes;
     }
     bool Show_Window(const QString&) override { return false; }
     void Show_Message(const QString&) override {}

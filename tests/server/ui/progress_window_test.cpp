@@ -4,6 +4,7 @@
 #include "foundation/util/progress_globals.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressBar>
 #include <gtest/gtest.h>
 
@@ -11,11 +12,11 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QProgressDialog* Shown_Progress_Dialog()
+Tfrm_Progress* Shown_Progress_Window()
 {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->objectName() == u"frm_Progress"_s && d->isVisible())
-            return d;
+        if (auto* f = qobject_cast<Tfrm_Progress*>(w); f && f->objectName() == u"frm_Progress"_s && f->isVisible())
+            return f;
     return nullptr;
 }
 
@@ -26,24 +27,26 @@ TEST(ProgressWindow, TheDesktopWindowShowsTheRunsStepsUntilItCloses)
     Install_Progress_Window();
     std::unique_ptr<TProgress_Window> window = Open_Progress_Window();
     ASSERT_NE(window, nullptr);
-    QProgressDialog* dialog = Shown_Progress_Dialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->windowModality(), Qt::NonModal);
+    Tfrm_Progress* form = Shown_Progress_Window();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowModality(), Qt::NonModal);
 
     window->Prg_Start(100, u"Calc. Price for Tickets"_s);
-    EXPECT_TRUE(dialog->labelText().startsWith(u"Calc. Price for Tickets\n"_s)) << dialog->labelText().toStdString();
+    EXPECT_EQ(form->Lbl_Status->text(), u"Calc. Price for Tickets"_s);
     clock.Advance_Secs(1);
     window->Prg_Add(24);
     clock.Set(start + 50 / Secs_Per_Day);
     window->Prg_Add(1);
-    EXPECT_EQ(dialog->value(), 25);
-    EXPECT_TRUE(dialog->labelText().endsWith(u" 50    Remaining (Sec) 150"_s)) << dialog->labelText().toStdString();
+    EXPECT_EQ(form->ProgressBar->value(), 25);
+    EXPECT_EQ(form->Lbl_Perc->text(), u"25%"_s);
+    EXPECT_EQ(form->Lbl_Elapsed->text(), u"50"_s);
+    EXPECT_EQ(form->Lbl_Remain->text(), u"150"_s);
     // QV_WINDOW_PNG names a file for a picture of the window (scripts/screenshot.sh progress).
-    if (const QString png = qEnvironmentVariable("QV_WINDOW_PNG"); !png.isEmpty()) dialog->grab().save(png);
+    if (const QString png = qEnvironmentVariable("QV_WINDOW_PNG"); !png.isEmpty()) form->grab().save(png);
 
     Global_Progress_On = true;
     window.reset();
-    EXPECT_EQ(Shown_Progress_Dialog(), nullptr);
+    EXPECT_EQ(Shown_Progress_Window(), nullptr);
     EXPECT_FALSE(Global_Progress_On);
     Set_Progress_Window_Hook(nullptr);
 }

@@ -1,4 +1,4 @@
-#include "dictionary/runtime/display_format.h"
+#include "foundation/db/display_format.h"
 
 #include "foundation/util/format_settings.h"
 

@@ -7,6 +7,7 @@
 // no display format of its own shows the format Add_Calc_Field gave it.
 
 #include <QString>
+#include <QVariant>
 
 class TDRXQVQuery;
 class TField;
@@ -15,6 +16,13 @@ void Set_Display_Format(TDRXQVQuery& data_set, const QString& field_name, const 
 void Set_Edit_Format(TDRXQVQuery& data_set, const QString& field_name, const QString& format);
 // A currency field shows its value as money ("$" mask of a real field).
 void Set_Currency(TDRXQVQuery& data_set, const QString& field_name, bool currency);
+
+// The display label and the number format a calculated field was declared with (kept on the
+// dataset by the field's name as given).
+void Set_Calc_Field_Label(TDRXQVQuery& data_set, const QString& field_name, const QString& label);
+void Set_Calc_Field_Format(TDRXQVQuery& data_set, const QString& field_name, const QString& format);
+QString Calc_Field_Display_Label(const TDRXQVQuery& data_set, const QString& field_name);
+QString Calc_Field_Format(const TDRXQVQuery& data_set, const QString& field_name);
 
 QString Display_Format(const TDRXQVQuery& data_set, const QString& field_name);
 QString Edit_Format(const TDRXQVQuery& data_set, const QString& field_name);
@@ -30,3 +38,5 @@ QString Format_Float(const QString& format, double value);
 // The text of the field's current value by its display format: numbers by Format_Float (a
 // currency field with two decimals), date-times by Format_Date_Time; null -> "".
 QString Field_Display_Text(const TField& field);
+// The same for a value of the field at another row (a grid's cell).
+QString Value_Display_Text(const TField& field, const QVariant& value);

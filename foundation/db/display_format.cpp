@@ -1,6 +1,5 @@
-#include "display_format.h"
+#include "foundation/db/display_format.h"
 
-#include "dictionary/engine/tbl_sql.h"
 #include "foundation/db/query.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
@@ -142,7 +141,33 @@ QString Format_Section(const TNumber_Section& s, double value)
     return out + s.suffix;
 }
 
+// The calculated field's attributes, by the field name as given.
+QByteArray Calc_Attr_Name(const char* attr, const QString& field)
+{
+    return QByteArray(attr) + ':' + field.toUtf8();
+}
+
 }  // namespace
+
+void Set_Calc_Field_Label(TDRXQVQuery& data_set, const QString& field_name, const QString& label)
+{
+    data_set.setProperty(Calc_Attr_Name("Calc_Label", field_name), label);
+}
+
+void Set_Calc_Field_Format(TDRXQVQuery& data_set, const QString& field_name, const QString& format)
+{
+    data_set.setProperty(Calc_Attr_Name("Calc_Format", field_name), format);
+}
+
+QString Calc_Field_Display_Label(const TDRXQVQuery& data_set, const QString& field_name)
+{
+    return data_set.property(Calc_Attr_Name("Calc_Label", field_name)).toString();
+}
+
+QString Calc_Field_Format(const TDRXQVQuery& data_set, const QString& field_name)
+{
+    return data_set.property(Calc_Attr_Name("Calc_Format", field_name)).toString();
+}
 
 void Set_Display_Format(TDRXQVQuery& data_set, const QString& field_name, const QString& format)
 {
@@ -194,20 +219,57 @@ QString Format_Float(const QString& format, double value)
     return Format_Section(first, value);
 }
 
-QString Field_Display_Text(const TField& field)
+namespace {
+
+// A value as the field's AsString writes it.
+QString Plain_Text(TField_Class cls, const QVariant& v)
 {
-    if (field.IsNull()) return QString();
+    switch (cls) {
+    case TField_Class::Float: return v.typeId() == QMetaType::Double ? Float_To_Str(v.toDouble()) : v.toString();
+    case TField_Class::DateTime:
+        if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) return Date_Time_To_Str(v.toDouble());
+        return v.toString();
+    case TField_Class::Boolean: return v.typeId() == QMetaType::Bool ? Bool_To_Str(v.toBool()) : v.toString();
+    case TField_Class::Blob: return QString::fromUtf8(v.toByteArray());
+    default: return v.typeId() == QMetaType::Double ? Float_To_Str(v.toDouble()) : v.toString();
+    }
+}
+
+double Number_Of(const QVariant& v)
+{
+    double d = 0;
+    if (v.typeId() == QMetaType::QString) return Try_Str_To_Float(v.toString(), d) ? d : 0;
+    return v.toDouble();
+}
+
+}  // namespace
+
+QString Value_Display_Text(const TField& field, const QVariant& value)
+{
+    if (!value.isValid()) return QString();
     const QString format = Display_Format(field.DataSet(), field.FieldName());
     switch (field.Class()) {
     case TField_Class::Integer:
     case TField_Class::Float:
         if (format.isEmpty() && Is_Currency(field.DataSet(), field.FieldName()))
-            return Format_Float(u"#,##0.00"_s, field.AsFloat());
-        if (format.isEmpty()) return field.AsString();
-        return Format_Float(format, field.AsFloat());
+            return Format_Float(u"#,##0.00"_s, Number_Of(value));
+        if (format.isEmpty()) return Plain_Text(field.Class(), value);
+        return Format_Float(format, Number_Of(value));
     case TField_Class::DateTime:
-        return format.isEmpty() ? field.AsString() : Format_Date_Time(format, field.AsDateTime());
+        if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::LongLong)
+            return Plain_Text(field.Class(), value);
+        if (!format.isEmpty()) return Format_Date_Time(format, value.toDouble());
+        switch (field.Date_Time_Kind()) {
+        case TDate_Time_Kind::Date: return Date_To_Str(value.toDouble());
+        case TDate_Time_Kind::Time: return Time_To_Str(value.toDouble());
+        default: return Date_Time_To_Str(value.toDouble());
+        }
     default:
-        return field.AsString();
+        return Plain_Text(field.Class(), value);
     }
+}
+
+QString Field_Display_Text(const TField& field)
+{
+    return Value_Display_Text(field, field.Value());
 }

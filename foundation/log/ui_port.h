@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The buttons of a confirmation and the button that answered it.
+enum class TUi_Buttons { Yes_No, Yes_Cancel, Ok_Cancel, Yes_No_Cancel };
+enum class TUi_Answer { Yes, No, Ok, Cancel };
+enum class TUi_Icon { Question, Information, Warning, Error };
+
+// What a window asks or shows. In the server no one answers: the service port says Cancel or
+// No and writes one general-log line per question. The desktop installs its own port, which
+// its dialogs implement; the service port stays in use while the process runs as the service
+// (Run_As_Service), whatever port is installed. In_Service_Mode, which the desktop also sets
+// once initialised, does not decide it.
+class TUi_Port {
+public:
+    virtual ~TUi_Port() = default;
+    // Parameter values for a screen; false = Cancel (the values are then not to be used).
+    virtual bool Ask_Params(const QString& title, const QStringList& names, QStringList& values) = 0;
+    // A confirmation with one of the button sets; the answer is one of its buttons.
+    virtual TUi_Answer Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon icon) = 0;
+    // Shows a window modally; false = Cancel (nothing was confirmed).
+    virtual bool Show_Window(const QString& name) = 0;
+    virtual void Show_Message(const QString& text) = 0;
+    // A window the user opened is active (operator messages are then shown as well as logged).
+    virtual bool User_Window_Active() const { return false; }
+
+    // A Yes/No question; false = No.
+    bool Confirm(const QString& question);
+    TUi_Answer Confirm(const QString& question, TUi_Buttons buttons);
+};
+
+class TService_Ui_Port : public TUi_Port {
+public:
+    using TUi_Port::Confirm;
+    bool Ask_Params(const QString& title, const QStringList& names, QStringList& values) override;
+    // No for Yes/No, Cancel for the sets that have it.
+    TUi_Answer Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon icon) override;
+    bool Show_Window(const QString& name) override;
+    void Show_Message(const QString& text) override;
+};
+
+// The answer that declines: Cancel where the set has it, else No.
+TUi_Answer Declining_Answer(TUi_Buttons buttons);
+// The name of an answer as a log line writes it ("Yes", "No", "OK", "Cancel").
+QString Ui_Answer_Name(TUi_Answer answer);
+
+// The port of the process: the service port in the service (Run_As_Service) or when no other
+// port is installed.
+TUi_Port& Current_Ui_Port();
+// Installs the desktop's port (nullptr: none); returns the one installed before.
+std::unique_ptr<TUi_Port> Set_Ui_Port(std::unique_ptr<TUi_Port> port);

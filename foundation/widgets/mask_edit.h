@@ -1,0 +1,24 @@
+#pragma once
+
+#include "foundation/util/edit_mask.h"
+
+#include <QLineEdit>
+#include <QString>
+
+// A line edit with an edit mask of the platform ("mask;save literals;blank"). Text() keeps
+// the literal characters when the mask's second field says so and drops them when it is 0;
+// blanks are dropped either way. setText takes a text with or without the literals.
+class TMaskEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TMaskEdit(QWidget* parent = nullptr);
+
+    QString Edit_Mask() const { return edit_mask_; }
+    void Set_Edit_Mask(const QString& edit_mask);  // empty: no mask
+    QString Text() const;
+    QString Edit_Text() const { return displayText(); }  // as shown, blanks included
+
+private:
+    QString edit_mask_;
+    TInput_Mask mask_;
+};
