@@ -15,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -114,6 +115,14 @@ void Write_Value(TSheet_Cells& cells, int row, int column, const TField& field, 
                  lxw_format* date_format)
 {
     if (field.IsNull()) return;  // an empty cell
+    // An infinite or undefined number has no cell form: the sheet would not open.
+    const bool numeric = field.Class() == TField_Class::Integer || field.Class() == TField_Class::Float ||
+                         field.Class() == TField_Class::DateTime;
+    if (numeric &&
+        !std::isfinite(field.Class() == TField_Class::DateTime ? field.AsDateTime() : field.AsFloat())) {
+        cells.Text(row, column, field.DisplayText());
+        return;
+    }
     switch (field.Class()) {
     case TField_Class::Integer:
     case TField_Class::Float:

@@ -298,9 +298,13 @@ void TDBEdit::Typed(const QString& text)
     TField* f = Field();
     if (!q || !f) return;
     writing_ = true;
+    bool editing = false;
     Guarded(u"Edit of "_s + field_name_, [&] {
         if (q->State() == TDataSet_State::Browse) q->Edit();
+        editing = true;
         f->SetAsString(text);
     });
     writing_ = false;
+    // A dataset that takes no edit (not live) keeps its value: the edit shows it again.
+    if (!editing) Show_Field();
 }

@@ -382,3 +382,19 @@ TEST_F(QryToExcel, ANewFileReplacesTheEarlierOneWhole)
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     EXPECT_EQ(QDir(env.Dir()).entryList({u"*.part"_s}, QDir::Files | QDir::Hidden), QStringList());
 }
+
+TEST_F(QryToExcel, OddNamesAndValuesStillGiveAReadableWorkbook)
+{
+    env.Exec_Raw(u"update XL set NAME = 'a<&>\"'' b' || char(1) || 'c', AMOUNT = 9e999 where ID = 1"_s);
+    q.Close();
+    q.Open();
+    const QString file = env.Path(u"it's \"q\" \u05E9\u05DD.xlsx"_s);
+    ASSERT_TRUE(QRY_TO_EXCEL(q, file, u"T"_s, 1, 1, {Column(u"NAME"_s, 1), Column(u"AMOUNT"_s, 2)}));
+    const TSheet sheet = Read_Sheet(file);
+    ASSERT_TRUE(sheet.contains(u"A3"_s));
+    EXPECT_TRUE(sheet[u"A3"_s].value.startsWith(u"a<&>\"' b"_s)) << sheet[u"A3"_s].value.toStdString();
+    // A number the sheet cannot hold is no number cell (the workbook would not open).
+    const TCell amount = sheet.value(u"B3"_s);
+    EXPECT_NE(amount.type, u"n"_s) << amount.value.toStdString();
+    EXPECT_FALSE(amount.value.contains(u"inf"_s, Qt::CaseInsensitive) && amount.type.isEmpty());
+}

@@ -72,3 +72,23 @@ TEST(EditMask, StrippedTextDropsLiteralsAndBlanks)
             << QString::fromUtf16(c.shown).toStdString();
     }
 }
+
+TEST(EditMask, OddCharactersStayLiteralsOrAreDropped)
+{
+    struct TCase {
+        const char16_t* mask;
+        const char16_t* input_mask;
+        QChar blank = u' ';
+    };
+    const TCase cases[] = {
+        {.mask = u"\\;00;1;*", .input_mask = u"\\;99;*", .blank = u'*'},  // an escaped field separator
+        {.mask = u"00\\", .input_mask = u"99"},                            // a lone escape at the end
+        {.mask = u"{0}!0&", .input_mask = u"\\{9\\}9&"},
+        {.mask = u"0;1;", .input_mask = u"9"},                              // an empty blank field
+    };
+    for (const TCase& c : cases) {
+        const TInput_Mask m = Translate_Edit_Mask(QString::fromUtf16(c.mask), u'/', u':');
+        EXPECT_EQ(m.Input_Mask, QString::fromUtf16(c.input_mask)) << QString::fromUtf16(c.mask).toStdString();
+        EXPECT_EQ(m.Blank, c.blank) << QString::fromUtf16(c.mask).toStdString();
+    }
+}

@@ -1,5 +1,6 @@
 #include "foundation/widgets/data_controls.h"
 
+#include "foundation/util/drx_error.h"
 #include "tests/support/db_env.h"
 
 #include <QHeaderView>
@@ -159,4 +160,102 @@ TEST_F(DataControls, FieldEditShowsTheRowWritesWhatIsTypedAndSaysEachChange)
 
     q.Close();
     EXPECT_EQ(edit.text(), "");
+}
+
+TEST_F(DataControls, TextTypedIntoAReadOnlyQueryIsTakenBackAndChangesNothing)
+{
+    TDRXQVQuery fixed;
+    fixed.Name = "Fixed";
+    fixed.SQL.SetText("select LINEID, DESCRIPTION from ZUVALUES where TABLEID = 7 order by LINEID");
+    fixed.Open();
+    TDataSource fixed_source(nullptr, &fixed);
+    TDBEdit edit;
+    edit.Set_DataSource(&fixed_source);
+    edit.Set_DataField("DESCRIPTION");
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_X);
+
+    EXPECT_EQ(edit.text(), "line 1");
+    EXPECT_EQ(fixed.State(), TDataSet_State::Browse);
+    EXPECT_EQ(fixed.FieldByName("DESCRIPTION").AsString(), "line 1");
+}
+
+TEST_F(DataControls, ADatasetFreedWhileShownLeavesAnEmptyGridAndEdit)
+{
+    auto* shown = new TDRXQVQuery;
+    shown->SQL.SetText("select LINEID, DESCRIPTION from ZUVALUES where TABLEID = 7 order by LINEID");
+    shown->Open();
+    TDataSource shown_source(nullptr, shown);
+    TDBGrid other;
+    other.Columns = {{.FieldName = "LINEID"}, {.FieldName = "DESCRIPTION"}};
+    other.Apply_Columns();
+    other.Set_DataSource(&shown_source);
+    TDBEdit edit;
+    edit.Set_DataSource(&shown_source);
+    edit.Set_DataField("DESCRIPTION");
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_EQ(other.Model().rowCount(), 40);
+
+    delete shown;
+    other.grab();
+    EXPECT_EQ(other.Model().rowCount(), 0);
+    EXPECT_EQ(other.Model().Cell_Text(0, 0), "");
+    QTest::keyClick(&edit, Qt::Key_X);  // nothing to write to
+    shown_source.Set_DataSet(&q);
+    EXPECT_EQ(other.Model().rowCount(), 40);
+    EXPECT_EQ(edit.text(), "line 1");
+}
+
+TEST_F(DataControls, SortCloseAndReopenWhileShownKeepTheGridOnTheDataset)
+{
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    q.SetRecNo(5);
+    ASSERT_TRUE(q.Sort_By("LINEID", true));
+    grid.grab();
+    EXPECT_EQ(grid.Model().Cell_Text(0, 0), "40");
+    EXPECT_EQ(grid.currentIndex().row(), q.RecNo() - 1);
+    EXPECT_EQ(grid.Model().Cell_Text(q.RecNo() - 1, 0), q.FieldByName("LINEID").AsString());
+
+    q.Close();
+    grid.grab();
+    EXPECT_EQ(grid.Model().rowCount(), 0);
+
+    // Reopened on another text with fewer fields: the missing column shows nothing.
+    q.Clear_Declared_Fields();
+    q.SQL.SetText("select LINEID from ZUVALUES where TABLEID = 7 and LINEID <= 3 order by LINEID");
+    q.Open();
+    grid.grab();
+    EXPECT_EQ(grid.Model().rowCount(), 3);
+    EXPECT_EQ(grid.Model().Cell_Text(2, 0), "3");
+    EXPECT_EQ(grid.Model().Cell_Text(2, 1), "");
+    q.Last();
+    EXPECT_EQ(grid.currentIndex().row(), 2);
+}
+
+TEST_F(DataControls, ACalculationThatRaisesWhilePaintingLeavesItsCellEmpty)
+{
+    q.OnCalcFields = [](TDRXQVQuery& d) {
+        const int line = d.FieldByName("LINEID").AsInteger();
+        if (line == 3) throw EDrxError("no value for line 3");
+        d.FieldByName("TWICE").SetAsInteger(line * 2);
+    };
+    q.Close();
+    q.Open();
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.grab();
+    EXPECT_EQ(grid.Model().Cell_Text(2, 2), "");
+    EXPECT_EQ(grid.Model().Cell_Text(2, 1), "line 3");
+    EXPECT_EQ(grid.Model().Cell_Text(3, 2), "8");
+    EXPECT_EQ(q.RecNo(), 1);
+    EXPECT_EQ(q.FieldByName("TWICE").AsInteger(), 2);
+
+    // Clicking the row whose calculation raises leaves the grid usable.
+    const QRect cell = grid.visualRect(grid.Model().index(2, 0));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    grid.grab();
+    q.Last();
+    EXPECT_EQ(grid.currentIndex().row(), 39);
 }

@@ -6,6 +6,7 @@
 #include "tests/support/modal_answer.h"
 #include "tests/support/temp_env.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -268,3 +270,31 @@ TEST_F(DesktopUiPort, AMessageRaisedWithoutAUserWindowIsOnlyLogged)
 }
 
 }  // namespace
+
+// Another thread has no window to ask in: it gets the declining answer and its message is
+// logged, also while a dialog the user opened is active.
+TEST_F(DesktopUiPort, AnotherThreadIsAnsweredWithoutABox)
+{
+    In_Service_Mode = true;
+    QDialog dialog;
+    std::optional<TUi_Answer> answer;
+    bool confirmed = true;
+    bool box_seen = false;
+    TModal_Answer modal([&](QWidget&) {
+        std::thread worker([&] {
+            TUi_Port& port = Current_Ui_Port();
+            answer = port.Confirm(u"Delete?"_s, TUi_Buttons::Yes_No_Cancel);
+            confirmed = port.Confirm(u"Sure?"_s);
+            Show_Or_Log_Msg(u"from a worker"_s);
+        });
+        worker.join();
+        box_seen = QApplication::activeModalWidget() != &dialog;
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(modal.Done());
+    EXPECT_EQ(answer, TUi_Answer::Cancel);
+    EXPECT_FALSE(confirmed);
+    EXPECT_FALSE(box_seen);
+    EXPECT_EQ(Service_Messages(), QStringList{u"Msg in Service Mode:from a worker"_s});
+}
