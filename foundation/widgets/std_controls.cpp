@@ -246,11 +246,25 @@ void TStatusBar::mouseDoubleClickEvent(QMouseEvent* event)
 
 namespace {
 
-// The far edge a box's control reaches on one axis, or the room an aligned one takes there.
-struct TRange_Sum {
-    int Reach = 0;
-    int Margin = 0;
-};
+// The range of a box's content on one axis: the far edge its near-anchored controls reach
+// (near_align: left or top) plus the room the far-aligned ones take.
+template <typename Near_Edge, typename Size>
+int Content_Range(const QWidget& content, TAlign near_align, TAlign far_align, TAnchors axis, TAnchors near_anchor,
+                  Near_Edge near_edge, Size size)
+{
+    int reach = 0, margin = 0;
+    for (QObject* o : content.children()) {
+        if (!o->isWidgetType()) continue;
+        auto* w = static_cast<QWidget*>(o);
+        if (w->isWindow() || w->isHidden()) continue;
+        const TAlign align = Align_Of(w);
+        if (align == near_align || (align == TAlign::alNone && (Anchors_Of(w) & axis) == near_anchor))
+            reach = std::max(reach, near_edge(*w) + size(*w));
+        else if (align == far_align)
+            margin += size(*w);
+    }
+    return reach + margin;
+}
 
 }  // namespace
 
@@ -272,37 +286,15 @@ void TScrollBox::Set_Auto_Scroll(bool auto_scroll)
 int TScrollBox::Horz_Range() const
 {
     if (!auto_scroll_) return horz_range_;
-    TRange_Sum sum;
-    for (QObject* o : content_->children()) {
-        if (!o->isWidgetType()) continue;
-        auto* w = static_cast<QWidget*>(o);
-        if (w->isWindow() || w->isHidden()) continue;
-        const TAlign align = Align_Of(w);
-        const TAnchors horizontal = Anchors_Of(w) & (akLeft | akRight);
-        if (align == TAlign::alLeft || (align == TAlign::alNone && horizontal == akLeft))
-            sum.Reach = std::max(sum.Reach, w->x() + w->width());
-        else if (align == TAlign::alRight)
-            sum.Margin += w->width();
-    }
-    return sum.Reach + sum.Margin;
+    return Content_Range(*content_, TAlign::alLeft, TAlign::alRight, akLeft | akRight, akLeft,
+                         [](const QWidget& w) { return w.x(); }, [](const QWidget& w) { return w.width(); });
 }
 
 int TScrollBox::Vert_Range() const
 {
     if (!auto_scroll_) return vert_range_;
-    TRange_Sum sum;
-    for (QObject* o : content_->children()) {
-        if (!o->isWidgetType()) continue;
-        auto* w = static_cast<QWidget*>(o);
-        if (w->isWindow() || w->isHidden()) continue;
-        const TAlign align = Align_Of(w);
-        const TAnchors vertical = Anchors_Of(w) & (akTop | akBottom);
-        if (align == TAlign::alTop || (align == TAlign::alNone && vertical == akTop))
-            sum.Reach = std::max(sum.Reach, w->y() + w->height());
-        else if (align == TAlign::alBottom)
-            sum.Margin += w->height();
-    }
-    return sum.Reach + sum.Margin;
+    return Content_Range(*content_, TAlign::alTop, TAlign::alBottom, akTop | akBottom, akTop,
+                         [](const QWidget& w) { return w.y(); }, [](const QWidget& w) { return w.height(); });
 }
 
 void TScrollBox::Set_Horz_Range(int range)
