@@ -105,6 +105,7 @@ void TFrm_PopupMenu::Set_Scroll_Bars()
     Set_Align(ScrollBox1, TAlign::alClient);
     Set_Button_Face(ScrollBox1);
     ScrollBox1->Set_Auto_Scroll(true);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);  // the entries fill the popup exactly
     ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);  // shown when the entries do not fit
     ScrollBox1->verticalScrollBar()->setTracking(true);
