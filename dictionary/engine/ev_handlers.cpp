@@ -6,7 +6,6 @@ TEv_Event Ev_MyDbSelectExit;
 TEv_Event Ev_MyDbSelectDblClick;
 TEv_Event Ev_MyDbSelectEnter;
 TEv_Event Ev_DBGrid1CellClick;
-TEv_Event Ev_DBGrid1TitleClick;
 TEv_Event Ev_MyOnExit;
 TEv_Event Ev_MyMouseUp;
 TEv_Event Ev_MyMouseUp2;

@@ -1,40 +1,11 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QVariantList>
+#include "foundation/util/form_handlers.h"
 
-#include <functional>
 #include <vector>
 
 class TDRXQVQuery;
 
-// A method pointer: the object that carries the handler and the handler's code. Calling an
-// empty one does nothing.
-template <typename... Args>
-struct TEv_Method {
-    QPointer<QObject> Object;
-    std::function<void(Args...)> Code;
-
-    explicit operator bool() const { return static_cast<bool>(Code); }
-    void operator()(Args... args) const
-    {
-        if (Code) Code(args...);
-    }
-    void Set(QObject* object, std::function<void(Args...)> code)
-    {
-        Object = object;
-        Code = std::move(code);
-    }
-    void Clear()
-    {
-        Object = nullptr;
-        Code = nullptr;
-    }
-};
-
-// Handlers of controls and grids: the sender and the event's own arguments in order.
-using TEv_Event = TEv_Method<QObject*, const QVariantList&>;
 // The calculated-field handler of table queries (a query's OnCalcFields).
 using TEv_Calc_Fields = TEv_Method<TDRXQVQuery&>;
 
@@ -48,7 +19,7 @@ extern TEv_Event Ev_MyDbSelectExit;
 extern TEv_Event Ev_MyDbSelectDblClick;
 extern TEv_Event Ev_MyDbSelectEnter;
 extern TEv_Event Ev_DBGrid1CellClick;
-extern TEv_Event Ev_DBGrid1TitleClick;
+// Ev_DBGrid1TitleClick: foundation/util/form_handlers.h.
 extern TEv_Event Ev_MyOnExit;
 extern TEv_Event Ev_MyMouseUp;
 extern TEv_Event Ev_MyMouseUp2;

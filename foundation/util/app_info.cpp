@@ -91,3 +91,5 @@ void Reset_Application_Title()
     title.clear();
     title_set = false;
 }
+
+QString Company_Title;

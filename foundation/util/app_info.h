@@ -19,3 +19,6 @@ void Reset_Application_Title();  // back to the executable's name
 // The tag of general-log lines: the text between "QV_" and ".EXE" of the executable's path;
 // without ".EXE" (Linux) from after "QV_" to the end of the file name; else the title.
 QString Program_Tag();
+
+// The company's name, shown in the first panel of the windows' status bars (set by the server).
+extern QString Company_Title;

@@ -1,5 +1,22 @@
 #include "foundation/widgets/mask_edit.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace {
+
+// A copy runs, so that a handler may replace itself.
+void Call(const TNotify_Event& handler, QObject* sender)
+{
+    if (handler) {
+        const TNotify_Event h = handler;
+        h(sender);
+    }
+}
+
+}  // namespace
+
 TMaskEdit::TMaskEdit(QWidget* parent) : QLineEdit(parent) {}
 
 void TMaskEdit::Set_Edit_Mask(const QString& edit_mask)
@@ -13,4 +30,31 @@ QString TMaskEdit::Text() const
 {
     if (mask_.Input_Mask.isEmpty() || mask_.Save_Literals) return text();
     return Strip_Mask_Literals(mask_, displayText());
+}
+
+void TMaskEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Call(OnClick, this);
+}
+
+void TMaskEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) Call(OnDblClick, this);
+}
+
+void TMaskEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    Call(OnExit, this);
+}
+
+void TMaskEdit::keyReleaseEvent(QKeyEvent* event)
+{
+    QLineEdit::keyReleaseEvent(event);
+    if (OnKeyUp && !event->isAutoRepeat()) {
+        const TKey_Event h = OnKeyUp;
+        h(this, event->key(), event->modifiers());
+    }
 }

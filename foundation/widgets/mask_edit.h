@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/util/edit_mask.h"
+#include "foundation/util/form_handlers.h"
 
 #include <QLineEdit>
 #include <QString>
@@ -17,6 +18,19 @@ public:
     void Set_Edit_Mask(const QString& edit_mask);  // empty: no mask
     QString Text() const;
     QString Edit_Text() const { return displayText(); }  // as shown, blanks included
+
+    // The handlers a screen gives the edit, called with the edit: a click, a double click, the
+    // focus leaving it, a key released.
+    TNotify_Event OnClick;
+    TNotify_Event OnDblClick;
+    TNotify_Event OnExit;
+    TKey_Event OnKeyUp;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     QString edit_mask_;

@@ -41,6 +41,12 @@ TZU_PIC_BTN::TZU_PIC_BTN(QWidget* parent) : QPushButton(parent)
     resize(75, 25);
     setCursor(Qt::PointingHandCursor);
     setText(QString());
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (OnClick) {
+            const TNotify_Event handler = OnClick;  // the handler may replace itself
+            handler(this);
+        }
+    });
 }
 
 QString TZU_PIC_BTN::Glyph_File(const QString& kind)

@@ -1,12 +1,9 @@
 #pragma once
 
+#include "foundation/util/form_handlers.h"
+
 #include <QPushButton>
 #include <QString>
-
-#include <functional>
-
-// An event handler of the forms' controls, called with the control that raises it.
-using TNotify_Event = std::function<void(QObject* sender)>;
 
 // The command button of the forms: 75x25, hand cursor, no caption at creation; the button with
 // the keyboard focus is shown bold and underlined. A standard button of kind "OK" is the form's
@@ -18,6 +15,8 @@ public:
 
     QString Btn_Kind;
     bool BTN_STANDART = true;
+    // Called with the button on every click (after the clicked signal's slots).
+    TNotify_Event OnClick;
     // Kept for the form setup; the button never calls it itself.
     TNotify_Event OnDblClick;
 

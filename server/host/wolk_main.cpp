@@ -13,6 +13,7 @@
 #include "foundation/params/dm_kind.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/text/translation.h"
+#include "foundation/util/app_info.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
@@ -25,7 +26,6 @@
 #include <cstdlib>
 
 TFrm_Wolk_Main* Frm_Wolk_Main = nullptr;
-QString Company_Title;
 bool Simulation_Mode = false;
 int Truck_Tracking_Mode = 0;
 int Daily_Prod_Mail_Hour = 16;

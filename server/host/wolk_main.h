@@ -187,7 +187,6 @@ private:
 extern TFrm_Wolk_Main* Frm_Wolk_Main;
 
 // Process-wide values of the server.
-extern QString Company_Title;
 extern bool Simulation_Mode;
 extern int Truck_Tracking_Mode;
 extern int Daily_Prod_Mail_Hour;
