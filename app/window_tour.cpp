@@ -8,6 +8,7 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/dm_kind.h"
+#include "foundation/params/open_datasets.h"
 #include "foundation/text/code_page.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/app_info.h"
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
         try {
             Run_As_Service = false;
             In_Service_Mode = true;
-            Load_Ui_Settings(u"tranfile"_s);
+            Load_Ui_Settings_Once();
             modules.Drx = std::make_unique<TDM_DRX>();
             DM_DRX = modules.Drx.get();
             if (!Main_Db_Object || !Main_Db_Object->Connections_are_open) {

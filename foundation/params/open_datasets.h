@@ -2,9 +2,19 @@
 
 #include <QObject>
 
-// Opens the data sets of a data module: every TDRXQVQuery that is a direct child of the module,
-// in child order (members built with the module as parent come in declaration order). A table
-// is always opened; a query only when it has SQL text and is not open yet. The first failure
-// shows "Error on Load VORNDB:" with the error text (Show_Or_Log_Msg) and gives false; the data
-// sets after it stay closed.
+// Loads the interface settings (Load_Ui_Settings("tranfile")) and the shortcut file, once per
+// process: nothing happens while Ui_Settings_Loaded is set. An error is written to the error log
+// as "Error on Load VORNDB:" + its text with code 8001, and the result is false.
+bool Load_Ui_Settings_Once();
+
+// Opens the data sets that are direct children of the owner, in child order (members built with
+// the owner as parent come in declaration order): a table that is not open is opened; a query
+// whose SQL text, trimmed, is longer than one character is closed and opened again. A data set
+// that fails shows "can not open table :" + table name (or "can not open Query :" + SQL text)
+// + "(" + its Name + ")", then "Message :" + the error text (Show_Or_Log_Msg), and the
+// next one follows.
+void Open_Datasets_Of(QObject& owner);
+
+// The start of a data module: Load_Ui_Settings_Once, then Open_Datasets_Of. False when loading
+// the settings failed; the data sets are opened all the same.
 bool Open_Dm_Datasets(QObject& module);

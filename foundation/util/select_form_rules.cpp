@@ -2,6 +2,8 @@
 
 #include "foundation/util/conversions.h"
 
+#include <Qt>
+
 using namespace Qt::StringLiterals;
 
 QRect Place_Select_Form(const QRect& edit_on_form, const QSize& dialog_size,
@@ -26,11 +28,10 @@ QRect Place_Select_Form(const QRect& edit_on_form, const QSize& dialog_size,
         if (top < 0) top = 0;
     }
 
-    if (left + width > screen.width()) {
-        left = screen.width() - width - 20;
-        if (left < 0) left = 20;
-        if (left + width > screen.width()) width = screen.width() - left - 50;
-    }
+    if (left + width > screen.width()) left = screen.width() - width - 20;
+    // A left edge off the screen comes back, also for a right-aligned dialog.
+    if (left < 0) left = 20;
+    if (left + width > screen.width()) width = screen.width() - left - 50;
     return QRect(left, top, width, height);
 }
 
@@ -51,11 +52,9 @@ TSelect_Form_Width Select_Form_Width(int sel_width, const QList<int>& column_wid
         }
         out.Width = sum > screen_width - 80 ? screen_width - 80 : sum + 40;
     }
-    if (out.Left + out.Width > screen_width) {
-        out.Left = screen_width - out.Width - 20;
-        if (out.Left < 0) out.Left = 0;
-        if (out.Left + out.Width > screen_width) out.Width = screen_width - 20;
-    }
+    if (out.Left + out.Width > screen_width) out.Left = screen_width - out.Width - 20;
+    if (out.Left < 0) out.Left = 0;
+    if (out.Left + out.Width > screen_width) out.Width = screen_width - 20;
     return out;
 }
 
@@ -76,4 +75,16 @@ TLocate_Search Ed_Locate_Search(TLocate_Kind kind, const QString& text)
         break;
     }
     return out;
+}
+
+QString Function_Key_Name(int key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return u"F"_s + QString::number(key - Qt::Key_F1 + 1);
+    return QString();
+}
+
+bool Is_Select_Key(int key, const QString& setting)
+{
+    const QString name = Function_Key_Name(key);
+    return !name.isEmpty() && name.compare(setting.trimmed(), Qt::CaseInsensitive) == 0;
 }

@@ -47,3 +47,9 @@ struct TLocate_Search {
 // any other text (Hebrew, digits, empty) in its exact case. An integer field gets the text as a
 // number, 0 when it is not one.
 TLocate_Search Ed_Locate_Search(TLocate_Kind kind, const QString& text);
+
+// The name of a function key ("F1" to "F12"); empty for any other key.
+QString Function_Key_Name(int key);
+// Whether a released key is the one General/Select_Key names (compared without regard to case
+// and surrounding blanks); no key is when the setting names none.
+bool Is_Select_Key(int key, const QString& setting);

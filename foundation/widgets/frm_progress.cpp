@@ -2,6 +2,7 @@
 
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
+#include "foundation/widgets/form_setup.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -66,6 +67,7 @@ Tfrm_Progress::Tfrm_Progress(QWidget* parent)
 
     model_.Set_Status(Translate(u"Initilize"_s));
     Show_Model();
+    Setup_Form_Safe(this);
     show();
 }
 

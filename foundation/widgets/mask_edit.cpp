@@ -1,17 +1,19 @@
 #include "foundation/widgets/mask_edit.h"
 
+#include "foundation/log/operator_messages.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace {
 
-// A copy runs, so that a handler may replace itself.
+// A copy runs, so that a handler may replace itself; nothing it raises leaves the event.
 void Call(const TNotify_Event& handler, QObject* sender)
 {
     if (handler) {
         const TNotify_Event h = handler;
-        h(sender);
+        Run_Guarded([&] { h(sender); });
     }
 }
 
@@ -47,7 +49,8 @@ void TMaskEdit::mouseDoubleClickEvent(QMouseEvent* event)
 void TMaskEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    Call(OnExit, this);
+    // The focus going to another window or a popup does not leave the edit.
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) Call(OnExit, this);
 }
 
 void TMaskEdit::keyReleaseEvent(QKeyEvent* event)
@@ -55,6 +58,6 @@ void TMaskEdit::keyReleaseEvent(QKeyEvent* event)
     QLineEdit::keyReleaseEvent(event);
     if (OnKeyUp && !event->isAutoRepeat()) {
         const TKey_Event h = OnKeyUp;
-        h(this, event->key(), event->modifiers());
+        Run_Guarded([&] { h(this, event->key(), event->modifiers()); });
     }
 }

@@ -20,7 +20,7 @@ public:
     QString Edit_Text() const { return displayText(); }  // as shown, blanks included
 
     // The handlers a screen gives the edit, called with the edit: a click, a double click, the
-    // focus leaving it, a key released.
+    // focus leaving it for another control of its window, a key released.
     TNotify_Event OnClick;
     TNotify_Event OnDblClick;
     TNotify_Event OnExit;

@@ -7,9 +7,11 @@
 #include "foundation/util/process_lock.h"
 #include "foundation/util/progress_globals.h"
 #include "foundation/widgets/data_controls.h"
+#include "foundation/widgets/form_setup_demo.h"
 #include "foundation/widgets/frm_dbg_qry.h"
 #include "foundation/widgets/frm_progress.h"
 #include "foundation/widgets/main_menu.h"
+#include "foundation/widgets/select_edit.h"
 
 #include <QEvent>
 #include <QMap>
@@ -145,4 +147,6 @@ void Register_Foundation_Windows()
     Register_Window(u"dbg_qry"_s, Make_Dbg_Qry);
     Register_Window(u"progress"_s, Make_Progress);
     Register_Window(u"menu"_s, Make_Menu);
+    Register_Window(u"form1:rtl"_s, Make_Form_Setup_Demo);
+    Register_Window(u"select:3208"_s, Make_Select_Demo_Window);
 }

@@ -1,5 +1,6 @@
 #include "zu_pic_btn.h"
 
+#include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/native_path.h"
 
@@ -44,7 +45,7 @@ TZU_PIC_BTN::TZU_PIC_BTN(QWidget* parent) : QPushButton(parent)
     connect(this, &QPushButton::clicked, this, [this] {
         if (OnClick) {
             const TNotify_Event handler = OnClick;  // the handler may replace itself
-            handler(this);
+            Run_Guarded([&] { handler(this); });
         }
     });
 }

@@ -11,6 +11,7 @@
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/dm_kind.h"
+#include "foundation/params/open_datasets.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/app_info.h"
@@ -202,8 +203,9 @@ void TFrm_Wolk_Main::InitializeForm()
     Run_As_Service = run_as_service;
     In_Service_Mode = true;
 
-    // The dictionary and the date formats, once per process, before the first data module.
-    Load_Ui_Settings(QStringLiteral("tranfile"));
+    // The dictionary, the date formats and the shortcut file, once per process, before the first
+    // data module.
+    Load_Ui_Settings_Once();
     Create_Data_Modules();
 
     Log_srv(QStringLiteral("WOLK Started with :") + Ini_File_Name);

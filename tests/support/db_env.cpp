@@ -40,9 +40,15 @@ TDb_Env::TDb_Env(TDb_Path path, const QByteArray& extra_ini) : path_(path)
 {
     Create_Database(Db_File());
     Write_File(QStringLiteral("db.def"), Db_Def_Lines(path, Db_File()));
+    // An empty dictionary unless the test names one: a data module's start loads it.
+    QByteArray tranfile;
+    if (!extra_ini.contains("tranfile=")) {
+        Write_File(QStringLiteral("support/translation"), {});
+        tranfile = "tranfile=" + Path(QStringLiteral("support/translation")).toUtf8() + "\n";
+    }
     Write_Ini("[GENERAL]\n"
               "db_def=" + Path(QStringLiteral("db.def")).toUtf8() + "\n"
-              "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n" + extra_ini);
+              "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n" + tranfile + extra_ini);
     Reconnect();
 }
 

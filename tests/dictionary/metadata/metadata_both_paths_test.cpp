@@ -338,18 +338,24 @@ TEST_P(SortBothPaths, ObjectTypeWithoutGroupsOpensAndRefusesAnEmptyAssignment)
     EXPECT_EQ(Int_Value("select count(*) from ZU_SORT_GROUP_RELATION"), 1);
 }
 
-TEST_P(LayoutBothPaths, ModuleWhoseTableIsMissingShowsTheLoadErrorAndLeavesTheRestClosed)
+TEST_P(LayoutBothPaths, ModuleWhoseTableIsMissingReportsItAndOpensTheRest)
 {
     env.Exec_Raw("drop table ZU_OBJECT_TYPES;");
     {
         TDM_TABLES module;
-        ASSERT_EQ(messages.lines.size(), 1);
-        EXPECT_TRUE(messages.lines[0].startsWith("Error on Load VORNDB:")) << messages.lines[0].toStdString();
-        EXPECT_TRUE(messages.lines[0].contains("ZU_OBJECT_TYPES", Qt::CaseInsensitive));
+        ASSERT_EQ(messages.lines.size(), 4) << messages.lines.join('\n').toStdString();
+        EXPECT_EQ(messages.lines[0], "can not open table :ZU_OBJECT_TYPES(TblOBJECTTYPEs)");
+        EXPECT_TRUE(messages.lines[2].startsWith("can not open Query :select * from ZU_OBJECT_TYPES"))
+            << messages.lines[2].toStdString();
+        EXPECT_TRUE(messages.lines[2].endsWith("(qry_Object_type)")) << messages.lines[2].toStdString();
+        for (int i : {1, 3}) {
+            EXPECT_TRUE(messages.lines[i].startsWith("Message :")) << messages.lines[i].toStdString();
+            EXPECT_TRUE(messages.lines[i].contains("ZU_OBJECT_TYPES", Qt::CaseInsensitive));
+        }
         EXPECT_TRUE(module.TBLKIND.Active());
         EXPECT_TRUE(module.TblLookupTblDef.Active());
         EXPECT_FALSE(module.qry_Object_type.Active());
-        EXPECT_FALSE(module.QryTbldef.Active());
+        EXPECT_TRUE(module.QryTbldef.Active());
         DM_TABLES = &module;
     }
     EXPECT_EQ(DM_TABLES, nullptr);

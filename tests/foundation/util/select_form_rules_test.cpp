@@ -113,4 +113,14 @@ TEST(SelectFormRules, OnlyATextFromCapitalAToSmallZIsSearchedWithoutRegardToCase
     }
 }
 
-} // namespace
+
+// Right to left the list ends at its edit's right edge; an edit near the screen's left edge
+// must not push the list off that edge (as the bottom edge does not push it off the top).
+TEST(SelectFormRules, ARightToLeftListUnderAnEditNearTheLeftEdgeStaysOnTheScreen)
+{
+    const QRect placed = Place_Select_Form(QRect(10, 100, 300, 21), QSize(400, 300), {}, true, QSize(1024, 768));
+    EXPECT_GE(placed.left(), 0) << placed.left();
+    EXPECT_LE(placed.right(), 1024);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "foundation/widgets/tform1.h"
 #include "tests/support/db_env.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/recording_ui_port.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -27,20 +28,6 @@
 namespace {
 
 using namespace Qt::StringLiterals;
-
-// Keeps the messages the window shows through the port.
-class TRecording_Port : public TUi_Port {
-public:
-    explicit TRecording_Port(QStringList& shown) : shown_(shown) {}
-    using TUi_Port::Confirm;
-    bool Ask_Params(const QString&, const QStringList&, QStringList&) override { return false; }
-    TUi_Answer Confirm(const QString&, TUi_Buttons buttons, TUi_Icon) override { return Declining_Answer(buttons); }
-    bool Show_Window(const QString&) override { return false; }
-    void Show_Message(const QString& text) override { shown_ << text; }
-
-private:
-    QStringList& shown_;
-};
 
 void Click_Title(TDBGrid& grid, int column)
 {
@@ -97,7 +84,7 @@ TEST_F(DebugQueryWindow, ShowsHoursAndMinutesWhereTheBaseFormShowsTheFullTime)
     TFrm_Dbg_Qry window;
     form.FormActivate();
     window.show();  // not activated: no window manager here
-    EXPECT_EQ(form.Status_Panel(2)->text(), u"14:30:05"_s);
+    EXPECT_EQ(form.StatusBar1->Panel_Text(2), u"14:30:05"_s);
     EXPECT_EQ(window.StatusBar1->Panel_Text(1), u"12/03/2025"_s);
     EXPECT_EQ(window.StatusBar1->Panel_Text(2), u"14:30"_s);
     // A panel too narrow for its text in this font grows to it.
@@ -133,7 +120,7 @@ TEST_F(DebugQueryWindow, ATitleClickShowsTheFieldNameOfItsColumnAndNothingWithou
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QStringList shown;
-    Set_Ui_Port(std::make_unique<TRecording_Port>(shown));
+    Set_Ui_Port(std::make_unique<TRecording_Ui_Port>(shown));
     struct {
         int column;
         QStringList want;

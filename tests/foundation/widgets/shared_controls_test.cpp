@@ -4,6 +4,7 @@
 #include "foundation/util/status_clock.h"
 #include "foundation/text/translation.h"
 #include "foundation/widgets/frm_progress.h"
+#include "foundation/widgets/std_controls.h"
 #include "foundation/widgets/tform1.h"
 #include "foundation/widgets/zu_datetimepicker.h"
 #include "foundation/widgets/zu_pic_btn.h"
@@ -172,7 +173,8 @@ TEST(Form1, HasTheStatusPanelsAndTheExitButtonOfTheBaseWindow)
     Tform1 form;
     form.show();
     const int widths[] = {130, 56, 40, 50};
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(form.Status_Panel(i)->width(), widths[i]) << i;
+    ASSERT_EQ(form.StatusBar1->Panel_Count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(form.StatusBar1->Panel_Width(i), widths[i]) << i;
     EXPECT_EQ(form.StatusBar1->objectName(), u"StatusBar1"_s);
     EXPECT_EQ(form.Panel2->height(), 40);
     EXPECT_EQ(form.Panel2->geometry().bottom() + 1, form.StatusBar1->y());
@@ -194,12 +196,12 @@ TEST(Form1, ShowsTheDateAndTheFullTimeOnActivationAndOnEveryTick)
     Tform1 form;
     form.show();
     QApplication::setActiveWindow(&form);
-    EXPECT_EQ(form.Status_Panel(1)->text(), u"12/03/2025"_s);
-    EXPECT_EQ(form.Status_Panel(2)->text(), u"14:30:05"_s);
+    EXPECT_EQ(form.StatusBar1->Panel_Text(1), u"12/03/2025"_s);
+    EXPECT_EQ(form.StatusBar1->Panel_Text(2), u"14:30:05"_s);
 
     clock.Advance_Secs(60);
     form.Timer1Timer();
-    EXPECT_EQ(form.Status_Panel(2)->text(), u"14:31:05"_s);
+    EXPECT_EQ(form.StatusBar1->Panel_Text(2), u"14:31:05"_s);
 }
 
 TEST(StatusClock, GivesTheFullTimeOrItsHoursAndMinutes)
@@ -212,10 +214,15 @@ TEST(StatusClock, GivesTheFullTimeOrItsHoursAndMinutes)
     EXPECT_EQ(Status_Clock_Texts(now, true).Time, u"14:30"_s);
 }
 
-// The global progress variables around each test.
+// The global progress variables around each test; the window's setup loads a dictionary.
 class ProgressForm : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
+    void SetUp() override
+    {
+        Reset();
+        env_.Write_File(u"trans.txt"_s, "Elapsed (Sec)==Seconds gone\n");
+        env_.Write_Ini("[GENERAL]\ntranfile=" + env_.Path(u"trans.txt"_s).toUtf8() + "\n");
+    }
     void TearDown() override
     {
         // Closed windows free themselves at the next event loop.
@@ -247,6 +254,7 @@ TEST_F(ProgressForm, OpensShownWithTheControlsOfTheWindow)
     EXPECT_EQ(form->Lbl_Elapsed->pos(), QPoint(136, 72));
     EXPECT_EQ(form->Lbl_Remain->pos(), QPoint(352, 72));
     EXPECT_EQ(form->Lbl_Status->pos(), QPoint(40, 10));
+    EXPECT_EQ(form->Label1->text(), u"Seconds gone"_s);
     EXPECT_LT(form->Label1->geometry().right(), form->Lbl_Elapsed->x());
     EXPECT_LT(form->Label2->geometry().right(), form->Lbl_Remain->x());
     EXPECT_EQ(form->Lbl_Status->text(), u"Initilize"_s);

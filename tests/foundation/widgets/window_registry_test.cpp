@@ -1,5 +1,6 @@
 #include "foundation/widgets/window_registry.h"
 
+#include "foundation/text/translation.h"
 #include "foundation/util/progress_globals.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/frm_dbg_qry.h"
@@ -21,9 +22,15 @@ using namespace Qt::StringLiterals;
 
 class WindowRegistry : public ::testing::Test {
 protected:
-    void SetUp() override { Register_Foundation_Windows(); }
+    void SetUp() override
+    {
+        Register_Foundation_Windows();
+        // The desktop has its interface settings before it opens a window.
+        Ui_Settings_Loaded = true;
+    }
     void TearDown() override
     {
+        Reset_Ui_Settings();
         Global_Progress_On = false;
         Global_Progress_Status.clear();
         Global_Progress_Id = 0;

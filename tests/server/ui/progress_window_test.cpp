@@ -1,5 +1,6 @@
 #include "server/ui/progress_window.h"
 
+#include "foundation/text/translation.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/progress_globals.h"
 
@@ -24,6 +25,8 @@ TEST(ProgressWindow, TheDesktopWindowShowsTheRunsStepsUntilItCloses)
 {
     const TDateTime start = Encode_Date_Time(2025, 3, 5, 8, 0, 0);
     TManual_Clock clock(start);
+    // The desktop has its interface settings before it opens a window.
+    Ui_Settings_Loaded = true;
     Install_Progress_Window();
     std::unique_ptr<TProgress_Window> window = Open_Progress_Window();
     ASSERT_NE(window, nullptr);
@@ -49,6 +52,7 @@ TEST(ProgressWindow, TheDesktopWindowShowsTheRunsStepsUntilItCloses)
     EXPECT_EQ(Shown_Progress_Window(), nullptr);
     EXPECT_FALSE(Global_Progress_On);
     Set_Progress_Window_Hook(nullptr);
+    Ui_Settings_Loaded = false;
 }
 
 }  // namespace
