@@ -1,0 +1,3 @@
+#include "reports/ui/frm_decision.h"
+
+void Show_Decision_Window(const TDRXQVQuery&) {}
