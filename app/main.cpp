@@ -12,6 +12,7 @@
 #include "server/exchange/plant_import.h"
 #include "server/host/dictionary_modules.h"
 #include "server/host/mail_events.h"
+#include "server/host/report_modules.h"
 #include "server/host/service_application.h"
 #include "server/scheduler/balance_jobs.h"
 #include "server/scheduler/batch_jobs.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     Install_Work_Plan_Jobs();
     Install_Truck_Client();
     Install_Dictionary_Modules();
+    Install_Report_Modules();
 
     if (!window) return Run_Service_Application(argc, argv);
     return Run_Desktop_Application(argc, argv);

@@ -15,9 +15,11 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/desktop_ui_port.h"
 #include "foundation/widgets/window_registry.h"
+#include "reports/ui/report_windows.h"
 #include "server/host/dictionary_modules.h"
 #include "server/host/dm_drx.h"
 #include "server/host/module_factories.h"
+#include "server/host/report_modules.h"
 #include "server/host/signal_bridge.h"
 #include "server/ui/desktop_application.h"
 
@@ -86,6 +88,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     Register_Foundation_Windows();
+    Register_Reports_Windows();
     const QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty() || !Registered_Windows().contains(args.first())) {
         Print(u"usage: qv_window_tour NAME [INI]; NAME one of: "_s + Registered_Windows().join(u", "_s), stderr);
@@ -100,6 +103,7 @@ int main(int argc, char** argv)
     if (code_page != QLatin1String("*")) Set_Ansi_Code_Page(code_page);
 
     Install_Dictionary_Modules();
+    Install_Report_Modules();
     Install_Desktop_Hooks();
 
     const auto release_port = qScopeGuard([] { Set_Ui_Port(nullptr); });

@@ -97,6 +97,8 @@ INSERT INTO ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM, S
 -- Plant exchange: transfer definitions 101 (a customer, parameter the code) and 102 (an order,
 -- parameters plant and number) that the INI names for the exchange job; table definitions 1101
 -- and 1102 with their SQL and fields (no labels: the elements are named by the field names).
+-- Definition 1101 has object type 11 (customers), whose main grid kind is the definition's own
+-- field kind -1101: the range windows offer its fields through it.
 INSERT INTO ZUASCIIDEF (ASCII_DEF_ID, ASCII_DEF_DESC, TABLE_NAME, TBL_DEF_NUMBER, FILE_NAME, OS_OPER_BEFORE,
     OS_OPER_AFTER) VALUES (101, 'Customer to the plants', 'ZU_SUP_CUS', 1101, '', 0, 0);
 INSERT INTO ZUASCIIDEF (ASCII_DEF_ID, ASCII_DEF_DESC, TABLE_NAME, TBL_DEF_NUMBER, FILE_NAME, OS_OPER_BEFORE,
@@ -114,7 +116,7 @@ INSERT INTO ZUASCIIFLDDEF (ASCII_DEF_ID, FIELD_NO, FIELDNAME, SERIAL_ASCII, AFD_
     VALUES (7, 3, 'CST_PAYMENT_TERM', 3, 1, 'F', 0);
 INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D,
     TBL_SQL, TABLEDESCRIPTION, TBD_RT_VIEW_GRP)
-    VALUES (1101, 'ZU_SUP_CUS', 0, 'SQL TABLE', 0, 0, 0, 'ZU_SUP_CUS', 'Customer export', 0);
+    VALUES (1101, 'ZU_SUP_CUS', 11, 'SQL TABLE', 0, 0, 0, 'ZU_SUP_CUS', 'Customer export', 0);
 INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D,
     TBL_SQL, TABLEDESCRIPTION, TBD_RT_VIEW_GRP)
     VALUES (1102, 'ZU_ORDERS', 0, 'SQL TABLE', 0, 0, 0, 'ZU_ORDERS', 'Order export', 0);
@@ -122,6 +124,9 @@ INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA)
     VALUES (1101, 1, '', 'select * from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = [&0]');
 INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA)
     VALUES (1102, 1, '', 'select * from ZU_ORDERS where COR_PLANT = [&0] and COR_NUMBER = [&1]');
+INSERT INTO ZU_OBJECT_TYPES (OBJECT_TYPE, OBJECT_NAME) VALUES (11, 'Customers');
+INSERT INTO ZU_OBJ_INPUT_DEF (OBJECT_TYPE_9001, MAIN_CODE, DATA_TYPE, DATA_INPUT_DEF_CODE, DATA_INPUT_DEF_CODE_G,
+    DATA_INPUT_DEF_CODE_D, SINGLE_MULTIPLE, DESCPRIPTION) VALUES (11, 1, 0, 0, -1101, 0, 'T', 'Customer');
 INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION) VALUES (-1101, 'Customer export fields');
 INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION) VALUES (-1102, 'Order export fields');
 INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID, GRIDP, IS_KEY)
@@ -384,3 +389,22 @@ INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, 
     VALUES (901, 1, 'First', 0, 'echo first line > "$(dirname "$0")/script_lines.txt"', 0, 'P');
 INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE)
     VALUES (901, 2, 'Second', 0, 'echo second line >> "$(dirname "$0")/script_lines.txt"', 0, 'P');
+
+-- Reports of the customers (table definition 1101, both through the report ZU_T_1101_1 of
+-- demo/reports/Prj_T_1101.RAV): definition 1 for everyone, definition 3 kept by the users of
+-- permission group 7. Group 0 is "no group".
+INSERT INTO ZUGROUPS (GROUPID, GROUPNAME) VALUES (0, 'All users'), (7, 'Credit managers');
+INSERT INTO ZU_REP_DEF (REP_TYPE, REP_OBJ_NO, REP_NO, REP_DESC, REP_NAME, REP_EXCEL_FNAME, REP_START_ROW,
+    REP_START_COL, REP_RES_GROUP) VALUES
+    ('T', 1101, 1, 'Customer list', 'ZU_T_1101_1', '', 1, 1, 0),
+    ('T', 1101, 3, 'Customer credit review', 'ZU_T_1101_1', '', 1, 1, 7);
+-- Range 1 of the customers: the maximum credit between the new-field defaults 0.00 and 9999.00
+-- and the name (no default), sorted by name; no report, applied to the SQL text.
+INSERT INTO ZU_QBF (QBF_TYPE, QBF_OBJ_NO, QBF_NO, QBF_DESCRIPTION, QBF_REP_NAME, QBF_RES_GROUP, QBF_BY_FILTER)
+    VALUES ('T', 1101, 1, 'Customers by credit', '', 0, 'F');
+INSERT INTO ZU_QBF_FIELDS (QFF_TYPE, QFF_OBJ_NO, QFF_NO, QFF_FIELD_NO, QFF_FIELD_NAME, QFF_FIELD_LABEL,
+    QFF_FIELDTYPE, QFF_DEF_MIN, QFF_DEF_MAX, QFF_OP1, QFF_OP2, QFF_LOGICAL_OP, QFF_GET_RNG, QFF_OR_AND) VALUES
+    ('T', 1101, 1, 1, 'MAXIMUM_CREDIT', 'MAXIMUM_CREDIT', 2, '0.00', '9999.00', '>=', '<=', 'AND', 'T', 'F'),
+    ('T', 1101, 1, 2, 'NAME', 'NAME', 4, '', '', '>=', '<=', 'AND', 'T', 'F');
+INSERT INTO ZU_QBF_SORT (QFS_TYPE, QFS_OBJ_NO, QFS_NO, QFS_SORT_ORDER, QFS_FIELD_NAME, QFS_FIELD_LABEL)
+    VALUES ('T', 1101, 1, 1, 'NAME', 'NAME');

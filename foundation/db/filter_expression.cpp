@@ -1,6 +1,7 @@
 #include "filter_expression.h"
 
 #include "foundation/util/conversions.h"
+#include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 
 #include <cmath>
@@ -494,8 +495,16 @@ bool Evaluate(const TNode& n, const TFilter_Row& row)
         return Like(Without_Trailing_Blanks(Like_Text(v)).toCaseFolded(), n.Pattern) != n.Negated;
     }
     case TNode::TKind::Compare: {
+        const TValue field = Field_Value(row, n.Field);
+        TValue value = n.Value;
+        if (value.Kind == TValue::TKind::Text && field.Kind != TValue::TKind::Null && row.Is_Date_Time(n.Field)) {
+            TDateTime dt = 0;
+            if (!Try_Str_To_Date_Time(value.Text.trimmed(), dt)) return false;
+            value.Kind = TValue::TKind::Float;
+            value.Float = dt;
+        }
         int order = 0;
-        return Compare_Values(Field_Value(row, n.Field), n.Value, order) && Apply(n.Op, order);
+        return Compare_Values(field, value, order) && Apply(n.Op, order);
     }
     }
     return false;

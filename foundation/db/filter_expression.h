@@ -11,6 +11,13 @@
 struct TFilter_Row {
     virtual ~TFilter_Row() = default;
     virtual bool Field(const QString& name, QVariant& value) const = 0;
+    // A date-time field compares with a text read in the process's short date (and long time)
+    // format; a text that does not read compares false.
+    virtual bool Is_Date_Time(const QString& name) const
+    {
+        (void)name;
+        return false;
+    }
 };
 
 // The filter text of a dataset, parsed once and evaluated per row:

@@ -311,6 +311,11 @@ public:
         value = row_[static_cast<size_t>(f->Index())];
         return true;
     }
+    bool Is_Date_Time(const QString& name) const override
+    {
+        const TField* f = q_.FindField(name);
+        return f && f->Class() == TField_Class::DateTime;
+    }
 
 private:
     const TDRXQVQuery& q_;

@@ -2,6 +2,7 @@
 
 #include "foundation/log/operator_messages.h"
 #include "reports/output/page_painter.h"
+#include "reports/ui/rep_manage_window.h"
 #include "reports/ui/report_setup_dialog.h"
 
 #include <QApplication>
@@ -34,4 +35,5 @@ void TDesktop_Report_Ui::Preview(const TReport_Pages& pages, const QString& repo
 void Install_Report_Ui()
 {
     Set_Report_Ui(std::make_unique<TDesktop_Report_Ui>());
+    Install_Rep_Manage_Window();
 }

@@ -12,5 +12,5 @@ public:
     void Preview(const TReport_Pages& pages, const QString& report_name) override;
 };
 
-// Installs it as the process's report UI.
+// Installs it as the process's report UI, with the report manager's window and print buttons.
 void Install_Report_Ui();

@@ -29,6 +29,7 @@ public:
         value = *it;
         return true;
     }
+    bool Is_Date_Time(const QString& name) const override { return name.compare("Date", Qt::CaseInsensitive) == 0; }
 
 private:
     void Set(const char* name, const QVariant& v) { values_.insert(QString::fromLatin1(name).toLower(), v); }
@@ -112,6 +113,25 @@ TEST(FilterExpression, MatchesTheRow)
         {"not (Qty = 12 or Name = 'smith')", false},
         {"not not Qty = 12", true},
         {"((Qty=12))and(Name='smith')", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Matches(c.Filter), c.Match) << c.Filter;
+}
+
+// The defaults of the process's formats: dd/mm/yyyy and hh:nn:ss.
+TEST(FilterExpression, ADateFieldComparesWithATextInTheProcesssDateFormat)
+{
+    const struct {
+        const char* Filter;
+        bool Match;
+    } cases[] = {
+        {"Date >= '05/03/2025'", true},
+        {"Date <= '05/03/2025'", false},  // noon is after the day's start
+        {"Date <= '05/03/2025 12:00:00'", true},
+        {"(Date >= '01/03/2025') and (Date <= '31/03/2025 23:59:59')", true},
+        {"Date > '06/03/2025'", false},
+        {"Date = 'not a date'", false},
+        {"Date <> 'not a date'", false},
+        {"Date > 45000", true},  // a number still compares as the day number
     };
     for (const auto& c : cases) EXPECT_EQ(Matches(c.Filter), c.Match) << c.Filter;
 }

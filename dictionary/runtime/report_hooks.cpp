@@ -1,0 +1,25 @@
+#include "dictionary/runtime/report_hooks.h"
+
+#include <utility>
+
+namespace {
+TPrint_Button_Maker print_button_maker;
+TReport_Manage_Fn report_manage;
+}  // namespace
+
+void Set_Print_Button_Maker(TPrint_Button_Maker maker) { print_button_maker = std::move(maker); }
+
+QWidget* Make_Print_Button(QWidget* parent, TDRXQVQuery* qry, TDRXQVQuery* qry_det, const QString& rep_type,
+                           int obj_no)
+{
+    return print_button_maker ? print_button_maker(parent, qry, qry_det, rep_type, obj_no) : nullptr;
+}
+
+void Set_Report_Manage_Hook(TReport_Manage_Fn hook) { report_manage = std::move(hook); }
+
+bool Run_Report_Manage(const QString& rep_type, int obj_no, TDRXQVQuery* qry, TDRXQVQuery* qry_det)
+{
+    if (!report_manage) return false;
+    report_manage(rep_type, obj_no, qry, qry_det);
+    return true;
+}
