@@ -164,24 +164,38 @@ bool Is_Many(QChar c) { return c == QLatin1Char('*') || c == QLatin1Char('%'); }
 bool Is_One(QChar c) { return c == QLatin1Char('_') || c == QLatin1Char('?'); }
 
 // Wildcard match; both texts already case-folded.
+// "[c]" in a pattern is the character c itself, a wildcard character included.
+bool Escaped_At(const QString& p, qsizetype i, QChar& c)
+{
+    if (p[i] != u'[' || i + 2 >= p.size() || p[i + 2] != u']') return false;
+    c = p[i + 1];
+    return true;
+}
+
 bool Like(const QString& s, const QString& p)
 {
     qsizetype si = 0, pi = 0, star = -1, resume = 0;
     while (si < s.size()) {
-        if (pi < p.size() && Is_Many(p[pi])) {
-            star = pi++;
-            resume = si;
-        } else if (pi < p.size() && (Is_One(p[pi]) || p[pi] == s[si])) {
-            ++pi;
-            ++si;
-        } else if (star >= 0) {
-            pi = star + 1;
-            si = ++resume;
-        } else {
-            return false;
+        if (pi < p.size()) {
+            QChar literal;
+            const bool escaped = Escaped_At(p, pi, literal);
+            if (!escaped && Is_Many(p[pi])) {
+                star = pi++;
+                resume = si;
+                continue;
+            }
+            if (escaped ? literal == s[si] : (Is_One(p[pi]) || p[pi] == s[si])) {
+                pi += escaped ? 3 : 1;
+                ++si;
+                continue;
+            }
         }
+        if (star < 0) return false;
+        pi = star + 1;
+        si = ++resume;
     }
-    while (pi < p.size() && Is_Many(p[pi])) ++pi;
+    QChar literal;
+    while (pi < p.size() && !Escaped_At(p, pi, literal) && Is_Many(p[pi])) ++pi;
     return pi == p.size();
 }
 

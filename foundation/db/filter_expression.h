@@ -22,7 +22,7 @@ struct TFilter_Row {
 
 // The filter text of a dataset, parsed once and evaluated per row:
 //   F = 'text'   N > 3.5   [Field name] <> 'x'   (= <> != < > <= >=; '' inside a text)
-//   F LIKE 'ab*' / F NOT LIKE '%b_'   (* and % any run, _ and ? one character)
+//   F LIKE 'ab*' / F NOT LIKE '%b_'   (* and % any run, _ and ? one character, [c] the character c)
 //   F IS NULL / F IS NOT NULL   (also F = NULL / F <> NULL)
 //   and / or / not, parentheses; TRUE and FALSE for boolean fields.
 // Texts compare without regard to case and trailing blanks. When one side is a number the other

@@ -19,6 +19,7 @@
 #include "foundation/util/native_path.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -324,7 +325,8 @@ void Tfrm_rep_Manage::Bt_ADDClick()
         Bind_Edits(update, Fields);
         Bind_Object(update, Rep_Type, Rep_Obj_No);
         update.ParamByName(u"REP_NO"_s).SetAsInteger(QRY_SELECT_REP.FieldByName(u"REP_NO"_s).AsInteger());
-        update.ExecSQL();
+        // Another user may have deleted it since the list was read.
+        if (update.ExecSQL() == 0) Show_Or_Log_Msg(Translate(u"Report definition not found"_s));
     }
     Reopen_List();
     Show_Fields();
@@ -350,8 +352,11 @@ void Tfrm_rep_Manage::Bt_DelClick()
         return;
     }
     if (!QRY_SELECT_REP.Active() || QRY_SELECT_REP.IsEmpty()) return;
+    // The data module, and this manager with it, may be rebuilt while the question is open.
+    const QPointer<Tfrm_rep_Manage> self(this);
     if (Current_Ui_Port().Confirm(Translate(u"DELETE Report definitions ?!"_s), TUi_Buttons::Ok_Cancel,
-                                  TUi_Icon::Warning) != TUi_Answer::Ok)
+                                  TUi_Icon::Warning) != TUi_Answer::Ok ||
+        !self)
         return;
     TDRXQVQuery del;
     del.Name = u"Qry_Delete_Rep"_s;
@@ -445,7 +450,10 @@ void Tfrm_rep_Manage::Bt_ExeclClick()
         Show_Fields();
     });
     const QString description = Get_Qry_Range_Desc(Rep_Qry->SQL.Text());
-    QRY_TO_EXCEL(*Rep_Qry, file_name, description, Edit_Int(Fields.Edt_From_Row, 1), Edit_Int(Fields.Edt_From_Col, 1));
+    // The workbook goes where the empty file was made; a failed export (shown by the export)
+    // leaves no empty file behind.
+    if (!QRY_TO_EXCEL(*Rep_Qry, path, description, Edit_Int(Fields.Edt_From_Row, 1), Edit_Int(Fields.Edt_From_Col, 1)))
+        QFile::remove(path);
 }
 
 QString Tfrm_rep_Manage::Export_File_Name() const
@@ -458,8 +466,10 @@ QString Tfrm_rep_Manage::Export_File_Name() const
 
 void Tfrm_rep_Manage::btn_export_excelClick()
 {
-    const auto close = qScopeGuard([this] {
-        if (Ui) Ui->Close();
+    // The data module, and this manager with it, may be rebuilt while the dialog is open.
+    const QPointer<Tfrm_rep_Manage> self(this);
+    const auto close = qScopeGuard([this, self] {
+        if (self && Ui) Ui->Close();
     });
     if (!Ui) return;
     const QString chosen = Ui->Ask_Save_File({.Title = u"Save Excel File"_s,
@@ -467,7 +477,7 @@ void Tfrm_rep_Manage::btn_export_excelClick()
                                               .Filter = u"Excel Workbook (*.xlsx)"_s,
                                               .Default_Suffix = u"xlsx"_s,
                                               .File_Name = Export_File_Name()});
-    if (chosen.isEmpty()) return;
+    if (!self || chosen.isEmpty()) return;
     Fields.Edt_Excel_File_Path = With_Extension(chosen, u".xlsx"_s);
     Edt_Excel_File_PathChange();
     Bt_ExeclClick();
@@ -481,12 +491,13 @@ void Tfrm_rep_Manage::Bt_DescicionClick()
 void Tfrm_rep_Manage::Edt_Excel_File_PathDblClick()
 {
     if (!Ui) return;
+    const QPointer<Tfrm_rep_Manage> self(this);
     const QString chosen = Ui->Ask_Open_File({.Title = QString(),
                                               .Folder = QString(),
                                               .Filter = u"Excel Workbook (*.xlsx);;All files (*)"_s,
                                               .Default_Suffix = u"xlsx"_s,
                                               .File_Name = Fields.Open_Dialog_File});
-    if (chosen.isEmpty()) return;
+    if (!self || chosen.isEmpty()) return;
     Fields.Edt_Excel_File_Path = chosen;
     Fields.Open_Dialog_File = chosen;
     Edt_Excel_File_PathChange();

@@ -6,6 +6,9 @@
 #include "foundation/log/log_files.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/debug_services.h"
+#include "foundation/util/format_settings.h"
+
+#include <QLocale>
 
 #include <cmath>
 
@@ -62,7 +65,10 @@ namespace {
 std::optional<QString> Number_Literal(const QString& text)
 {
     double value = 0;
-    if (!Try_Str_To_Float(text, value) || !std::isfinite(value)) return std::nullopt;
+    bool ok = Try_Str_To_Float(text, value);
+    // The defaults of a new field are stored with a point ("0.00"), whatever the process writes.
+    if (!ok) value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
     return Db_Trn_Sql_float(value);
 }
 
@@ -123,7 +129,13 @@ QString Two_Sided(const QString& f, const TOperators& ops, const QString& min, c
 
 QString Date_Literal(TDateTime value, bool by_filter)
 {
-    if (by_filter) return u'\'' + Date_Time_To_Str(value) + u'\'';
+    // The filter reads the text back: the seconds are written whatever the long time format
+    // holds, so the end of a day keeps its last minute.
+    if (by_filter) {
+        const QString pattern = value == std::trunc(value) ? Format_Settings().ShortDateFormat
+                                                           : Format_Settings().ShortDateFormat + u" hh:nn:ss"_s;
+        return u'\'' + Format_Date_Time(pattern, value) + u'\'';
+    }
     return Db_Trn_Sql_Date(value, 0);
 }
 
@@ -146,8 +158,12 @@ QString Text_Condition(const TRange_Line_Obj& line, bool by_filter)
     const QString min = line.Ed_Min.trimmed();
     const bool anywhere = min.startsWith(u'*');
     const QString searched = (anywhere ? min.mid(1) : min).toUpper();
-    if (by_filter)
-        return f + u" LIKE "_s + Sql_Quote((anywhere ? u"*"_s : QString()) + searched + u'*');
+    if (by_filter) {
+        // The typed text is searched as it stands, as in SQL: its wildcard characters are literal.
+        QString pattern;
+        for (const QChar c : searched) pattern += QStringView(u"*%_?[").contains(c) ? u'[' + QString(c) + u']' : QString(c);
+        return f + u" LIKE "_s + Sql_Quote((anywhere ? u"*"_s : QString()) + pattern + u'*');
+    }
     const QString test = anywhere ? u" > 0 "_s : u" = 1 "_s;
     return Db_trn_sql(u"INSTR"_s, {u"UPPER("_s + f + u')', Sql_Quote(searched), u"1"_s}, 0) + test;
 }

@@ -136,6 +136,22 @@ TEST(FilterExpression, ADateFieldComparesWithATextInTheProcesssDateFormat)
     for (const auto& c : cases) EXPECT_EQ(Matches(c.Filter), c.Match) << c.Filter;
 }
 
+TEST(FilterExpression, ABracketedCharacterInALikePatternIsThatCharacter)
+{
+    const struct {
+        const char* Filter;
+        bool Match;
+    } cases[] = {
+        {"Code LIKE '00[4]2'", true},
+        {"Code LIKE '0[_]42'", false},  // an underscore only in brackets
+        {"Code LIKE '0_42'", true},
+        {"Name LIKE '[s]mi*'", true},
+        {"Name LIKE '[*]'", false},
+        {"Code LIKE '[0]*'", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Matches(c.Filter), c.Match) << c.Filter;
+}
+
 TEST(FilterExpression, SyntaxErrorsRaise)
 {
     for (const char* filter : {"Name =", "Name 'x'", "= 'x'", "Name = 'x", "(Qty = 12", "Qty = 12)",
