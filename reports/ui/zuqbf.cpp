@@ -1,0 +1,62 @@
+#include "reports/ui/zuqbf.h"
+
+#include "foundation/log/operator_messages.h"
+#include "foundation/text/translation.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/util/progress_globals.h"
+#include "foundation/widgets/shortcut_design_hook.h"
+#include "foundation/widgets/zu_pic_btn.h"
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TQBF_Window_Opener& Window_Opener()
+{
+    static TQBF_Window_Opener opener;
+    return opener;
+}
+
+}  // namespace
+
+void Set_QBF_Window_Opener(TQBF_Window_Opener opener)
+{
+    Window_Opener() = std::move(opener);
+}
+
+TZUQBF::TZUQBF(QWidget* parent) : QPushButton(parent)
+{
+    // A Pic_Dir of fewer than 3 characters becomes the system's own folder (for the whole process).
+    if (Trim_Both(Pic_Dir).size() < 3) Pic_Dir = u"C:\\vorn\\pictures"_s;
+    resize(75, 25);
+    setCursor(Qt::PointingHandCursor);
+    setText(u"QBF"_s);
+    // A missing file leaves the button without a picture.
+    TZU_PIC_BTN glyph;
+    if (glyph.Load_Glyph(u"qbf"_s)) {
+        setIcon(glyph.icon());
+        setIconSize(glyph.iconSize());
+    }
+    connect(this, &QPushButton::clicked, this, [this] { Run_Guarded([this] { ZU_QBF_Click(); }); });
+}
+
+void TZUQBF::ZU_QBF_Click()
+{
+    if (Design_Key_Mode) Design_Shortcut(this, u"ZUQBF"_s);
+    try {
+        if (!qry_) throw EDrxError(u"No query assigned"_s);
+        if (!qry_->Active()) {
+            Show_Or_Log_Msg(Translate(u"Query not active"_s));
+            return;
+        }
+        const TQBF_Window_Opener opener = Window_Opener();
+        if (!opener) return;
+        opener(this, {.QBF_QRY = qry_.data(), .QBF_QRY_DET = qry_det_.data(), .QBF_TYPE = type_,
+                      .QBF_OBJ_NO = obj_no_, .QBF_BY_FILTER = by_filter_});
+    } catch (...) {
+        Show_Or_Log_Msg(Translate(u"Query not Created"_s));
+    }
+}
