@@ -163,7 +163,10 @@ int TDefine_Range_Lists::Sort_Down(int index)
 
 QString Range_Description_To_Store(const QString& description)
 {
-    return description.size() >= 50 ? description.left(49) : description;
+    // Letters are counted, not UTF-16 units: a letter is never cut in half.
+    const QList<uint> letters = description.toUcs4();
+    if (letters.size() < 50) return description;
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(letters.constData()), 49);
 }
 
 TDefine_Range_Widths Define_Range_Widths(const TDefine_Range_Resize& s)

@@ -61,13 +61,14 @@ TRange_Radio Range_Radio_Of_Defaults(const QString& Min, const QString& Max)
 
 namespace {
 
-// A typed number as SQL text; none when the text is not a number.
-std::optional<QString> Number_Literal(const QString& text)
+// A typed number as SQL text; none when the text is not a number in the process's format. A
+// stored default left as it was is also read in the point form new fields are stored with
+// ("0.00"); a typed "1.000" under a "." thousands separator is refused, not read as 1.
+std::optional<QString> Number_Literal(const QString& text, const QString& stored)
 {
     double value = 0;
     bool ok = Try_Str_To_Float(text, value);
-    // The defaults of a new field are stored with a point ("0.00"), whatever the process writes.
-    if (!ok) value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok && text == stored) value = QLocale::c().toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return Db_Trn_Sql_float(value);
 }
@@ -185,8 +186,8 @@ std::optional<QString> Refused_Range_Value(const TRange_Line_Obj& line)
 {
     const auto typed = Typed_Numbers(line);
     if (!typed) return std::nullopt;
-    for (const QString& text : {typed->first, typed->second})
-        if (!Number_Literal(text)) return text;
+    if (!Number_Literal(typed->first, line.Min)) return typed->first;
+    if (!Number_Literal(typed->second, line.Max)) return typed->second;
     return std::nullopt;
 }
 
@@ -204,8 +205,8 @@ QString Create_Filter_Condition(const TRange_Line_Obj& line, bool by_filter)
             return Two_Sided(f, *ops, Sql_Quote(line.Select_Min), Sql_Quote(line.Select_Max));
         }
         const auto typed = Typed_Numbers(line);
-        const auto min = Number_Literal(typed->first);
-        const auto max = Number_Literal(typed->second);
+        const auto min = Number_Literal(typed->first, line.Min);
+        const auto max = Number_Literal(typed->second, line.Max);
         if (!min || !max) return {};
         const auto ops = Stored_Operators(line, true);
         if (!ops) return {};

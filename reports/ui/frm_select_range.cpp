@@ -16,6 +16,7 @@
 #include "foundation/widgets/zu_datetimepicker.h"
 #include "foundation/widgets/zu_pic_btn.h"
 
+#include <QPointer>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -493,8 +494,10 @@ void TFrm_Select_Range::Bt_GoClick(QObject*)
             QWidget* min = c.Ed_Min ? static_cast<QWidget*>(c.Ed_Min) : c.Select_Min;
             QWidget* max = c.Ed_Max ? static_cast<QWidget*>(c.Ed_Max) : c.Select_Max;
             const bool min_refused = c.Ed_Min ? c.Ed_Min->text() == *refused : c.Select_Min->text() == *refused;
+            // The window may be freed while the box is up.
+            const QPointer<QWidget> target = min_refused ? min : max;
             Current_Ui_Port().Show_Message(Translate(u"Invalid Number"_s));
-            if (QWidget* target = min_refused ? min : max) target->setFocus();
+            if (target) target->setFocus();
             break;
         }
         return;
