@@ -20,21 +20,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Status_Panel_Widths[4] = {130, 56, 40, 50};
 // A panel's bevel and the margins of its text.
 constexpr int Status_Panel_Padding = 10;
 const QColor Panel_Color(228, 228, 228);  // 15000804
 // Rows measured for a column's width, and the widest a column starts.
 constexpr int Measured_Rows = 50;
 constexpr int Max_Column_Width = 300;
-
-TPanel* New_Panel(QWidget* parent, const QString& name, TAlign align)
-{
-    auto* panel = new TPanel(parent);
-    panel->setObjectName(name);
-    Set_Align(panel, align);
-    return panel;
-}
 
 }  // namespace
 
@@ -43,14 +34,12 @@ TFrm_Dbg_Qry::TFrm_Dbg_Qry(QWidget* parent) : QDialog(parent)
     setObjectName(u"Frm_Dbg_Qry"_s);
     setWindowTitle(u"Debug_Qry"_s);
     resize(800, 500);
-    Panel1 = New_Panel(this, u"Panel1"_s, TAlign::alClient);
-    StatusBar1 = new TStatusBar(Panel1);
-    StatusBar1->setObjectName(u"StatusBar1"_s);
-    for (const int width : Status_Panel_Widths) StatusBar1->Add_Panel(width);
-    Panel2 = New_Panel(Panel1, u"Panel2"_s, TAlign::alBottom);
+    Panel1 = New_Aligned_Panel(this, u"Panel1"_s, TAlign::alClient);
+    StatusBar1 = New_Base_Status_Bar(Panel1);
+    Panel2 = New_Aligned_Panel(Panel1, u"Panel2"_s, TAlign::alBottom);
     Panel2->resize(Panel2->width(), 40);
     Panel2->Set_Color(Panel_Color);
-    Panel3 = New_Panel(Panel2, u"Panel3"_s, TAlign::alRight);
+    Panel3 = New_Aligned_Panel(Panel2, u"Panel3"_s, TAlign::alRight);
     Panel3->resize(317, Panel3->height());
     Panel3->Set_Color(Panel_Color);
     Timer1 = new QTimer(this);
@@ -96,7 +85,7 @@ void TFrm_Dbg_Qry::Show_Clock()
     const auto show = [&](int panel, const QString& text) {
         StatusBar1->Set_Panel_Text(panel, text);
         const int needed = metrics.horizontalAdvance(text) + Status_Panel_Padding;
-        StatusBar1->Set_Panel_Width(panel, std::max(Status_Panel_Widths[panel], needed));
+        StatusBar1->Set_Panel_Width(panel, std::max(Base_Status_Panel_Widths[panel], needed));
     };
     show(1, texts.Date);
     show(2, texts.Time);

@@ -530,3 +530,19 @@ void TRadioGroup::Button_Toggled(QRadioButton* button, bool checked)
     item_index_ = index;
     emit Item_Index_Changed(index);
 }
+
+TPanel* New_Aligned_Panel(QWidget* parent, const QString& name, TAlign align)
+{
+    auto* panel = new TPanel(parent);
+    panel->setObjectName(name);
+    Set_Align(panel, align);
+    return panel;
+}
+
+TStatusBar* New_Base_Status_Bar(QWidget* parent)
+{
+    auto* bar = new TStatusBar(parent);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    for (const int width : Base_Status_Panel_Widths) bar->Add_Panel(width);
+    return bar;
+}

@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 class QGridLayout;
+enum class TAlign;
 
 // Plain Qt classes stand for the platform's other controls.
 using TEdit = QLineEdit;
@@ -228,3 +229,11 @@ private:
     int item_index_ = -1;
     bool updating_ = false;
 };
+
+// A panel with its name, aligned in its container.
+TPanel* New_Aligned_Panel(QWidget* parent, const QString& name, TAlign align);
+
+// The status bar "StatusBar1" of the base forms, its panels: a caption, the date, the time, a
+// fourth.
+inline constexpr int Base_Status_Panel_Widths[4] = {130, 56, 40, 50};
+TStatusBar* New_Base_Status_Bar(QWidget* parent);

@@ -11,32 +11,16 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int Status_Panel_Widths[4] = {130, 56, 40, 50};
-
-TPanel* New_Panel(QWidget* parent, const QString& name, TAlign align)
-{
-    auto* panel = new TPanel(parent);
-    panel->setObjectName(name);
-    Set_Align(panel, align);
-    return panel;
-}
-
-}  // namespace
-
 Tform1::Tform1(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"form1"_s);
     setWindowTitle(u"form1"_s);
     resize(400, 300);
-    Panel1 = New_Panel(this, u"Panel1"_s, TAlign::alClient);
-    StatusBar1 = new TStatusBar(Panel1);
-    StatusBar1->setObjectName(u"StatusBar1"_s);
-    for (const int width : Status_Panel_Widths) StatusBar1->Add_Panel(width);
-    Panel2 = New_Panel(Panel1, u"Panel2"_s, TAlign::alBottom);
+    Panel1 = New_Aligned_Panel(this, u"Panel1"_s, TAlign::alClient);
+    StatusBar1 = New_Base_Status_Bar(Panel1);
+    Panel2 = New_Aligned_Panel(Panel1, u"Panel2"_s, TAlign::alBottom);
     Panel2->resize(Panel2->width(), 40);
-    Panel3 = New_Panel(Panel2, u"Panel3"_s, TAlign::alRight);
+    Panel3 = New_Aligned_Panel(Panel2, u"Panel3"_s, TAlign::alRight);
     Panel3->Set_Bevel_Outer(TBevel_Cut::bvNone);
     Panel3->resize(125, Panel3->height());
     BTN_EXIT = new TZU_PIC_BTN(Panel3);
