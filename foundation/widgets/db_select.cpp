@@ -1,5 +1,7 @@
 #include "foundation/widgets/db_select.h"
 
+#include "foundation/widgets/select_edit.h"
+
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/db/select_code_literal.h"
@@ -46,15 +48,6 @@ QSize Screen_Size()
     if (Screen_Width > 0 && Screen_Height > 0) return QSize(Screen_Width, Screen_Height);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->size();
     return QSize(1024, 768);
-}
-
-// The edit's rectangle in the coordinates of its form: the tops and lefts of the edit and its
-// parents, the form's own position included.
-QRect Rect_On_Form(const QWidget& edit)
-{
-    QPoint at;
-    for (const QWidget* w = &edit; w; w = w->isWindow() ? nullptr : w->parentWidget()) at += w->pos();
-    return QRect(at, edit.size());
 }
 
 TLocate_Kind Locate_Kind_Of(const TField& field)
@@ -169,7 +162,7 @@ void TDbSelect::Db_Do_Select(QObject*)
 
     std::unique_ptr<TFrmDbSelectForm, void (*)(TFrmDbSelectForm*)> form(new TFrmDbSelectForm(), &Destroy_Later);
     FrmDbSelectForm = form.get();
-    const QRect placed = Place_Select_Form(Rect_On_Form(*this), form->size(),
+    const QRect placed = Place_Select_Form(Edit_Rect_On_Form(*this), form->size(),
                                            {.Sel_Top = DbSel_Top, .Sel_Left = DbSel_Left,
                                             .Sel_WIDth = DbSel_WIDth, .Sel_Height = DbSel_Height},
                                            Rtl_Mode, Screen_Size());

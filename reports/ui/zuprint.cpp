@@ -13,30 +13,10 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// Size, cursor, caption and the glyph print.bmp of the picture folder; a Pic_Dir of fewer than
-// 3 characters becomes the system's own folder first (for the whole process).
-void Setup_Print_Button(QPushButton& button)
-{
-    if (Trim_Both(Pic_Dir).size() < 3) Pic_Dir = u"C:\\vorn\\pictures"_s;
-    button.resize(75, 25);
-    button.setCursor(Qt::PointingHandCursor);
-    button.setText(QString());
-    // The picture buttons' glyph rules (the file found without regard to case, two to four
-    // images side by side); a missing file leaves the button without a picture.
-    TZU_PIC_BTN glyph;
-    if (glyph.Load_Glyph(u"print"_s)) {
-        button.setIcon(glyph.icon());
-        button.setIconSize(glyph.iconSize());
-    }
-}
-
-}  // namespace
 
 Tzuprint::Tzuprint(QWidget* parent) : QPushButton(parent)
 {
-    Setup_Print_Button(*this);
+    Setup_Report_Button(*this, u"print"_s, QString());
     connect(this, &QPushButton::clicked, this, [this] { Run_Guarded([this] { ZU_Print_Click(); }); });
 }
 
@@ -59,7 +39,7 @@ void Tzuprint::ZU_Print_Click()
 
 TZuPrint_Stg::TZuPrint_Stg(QWidget* parent) : QPushButton(parent)
 {
-    Setup_Print_Button(*this);
+    Setup_Report_Button(*this, u"print"_s, QString());
     connect(this, &QPushButton::clicked, this, [this] { Run_Guarded([this] { ZU_Print_Stg_Click(); }); });
 }
 
@@ -104,4 +84,19 @@ void Install_Print_Button_Maker()
         button->Set_ZU_REP_OBJ_NO(obj_no);
         return button;
     });
+}
+
+void Setup_Report_Button(QPushButton& button, const QString& kind, const QString& caption)
+{
+    if (Trim_Both(Pic_Dir).size() < 3) Pic_Dir = u"C:\\vorn\\pictures"_s;
+    button.resize(75, 25);
+    button.setCursor(Qt::PointingHandCursor);
+    button.setText(caption);
+    // The picture buttons' glyph rules (the file found without regard to case, two to four
+    // images side by side); a missing file leaves the button without a picture.
+    TZU_PIC_BTN glyph;
+    if (glyph.Load_Glyph(kind)) {
+        button.setIcon(glyph.icon());
+        button.setIconSize(glyph.iconSize());
+    }
 }

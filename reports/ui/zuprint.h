@@ -74,3 +74,8 @@ TStg_Values Stg_Values(const TStringGrid& grid);
 
 // Makes the table runtime's print buttons (dictionary/runtime/report_hooks.h) Tzuprints.
 void Install_Print_Button_Maker();
+
+// The reports' picture buttons: 75x25, hand cursor, the caption, the glyph kind + ".bmp" of the
+// picture folder (none when the file is missing); a Pic_Dir of fewer than 3 characters becomes
+// "C:\vorn\pictures" first, for the whole process.
+void Setup_Report_Button(QPushButton& button, const QString& kind, const QString& caption);

@@ -1,5 +1,7 @@
 #include "reports/ui/zuqbf.h"
 
+#include "reports/ui/zuprint.h"
+
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
@@ -29,17 +31,7 @@ void Set_QBF_Window_Opener(TQBF_Window_Opener opener)
 
 TZUQBF::TZUQBF(QWidget* parent) : QPushButton(parent)
 {
-    // A Pic_Dir of fewer than 3 characters becomes the system's own folder (for the whole process).
-    if (Trim_Both(Pic_Dir).size() < 3) Pic_Dir = u"C:\\vorn\\pictures"_s;
-    resize(75, 25);
-    setCursor(Qt::PointingHandCursor);
-    setText(u"QBF"_s);
-    // A missing file leaves the button without a picture.
-    TZU_PIC_BTN glyph;
-    if (glyph.Load_Glyph(u"qbf"_s)) {
-        setIcon(glyph.icon());
-        setIconSize(glyph.iconSize());
-    }
+    Setup_Report_Button(*this, u"qbf"_s, u"QBF"_s);
     connect(this, &QPushButton::clicked, this, [this] { Run_Guarded([this] { ZU_QBF_Click(); }); });
 }
 
