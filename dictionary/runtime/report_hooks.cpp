@@ -5,6 +5,7 @@
 namespace {
 TPrint_Button_Maker print_button_maker;
 TReport_Manage_Fn report_manage;
+TRange_Window_Fn range_window;
 }  // namespace
 
 void Set_Print_Button_Maker(TPrint_Button_Maker maker) { print_button_maker = std::move(maker); }
@@ -22,4 +23,12 @@ bool Run_Report_Manage(const QString& rep_type, int obj_no, TDRXQVQuery* qry, TD
     if (!report_manage) return false;
     report_manage(rep_type, obj_no, qry, qry_det);
     return true;
+}
+
+void Set_Range_Window_Hook(TRange_Window_Fn hook) { range_window = std::move(hook); }
+
+std::optional<bool> Run_Range_Window(const TRange_Window_Request& request)
+{
+    if (!range_window) return std::nullopt;
+    return range_window(request);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 class TDRXQVQuery;
@@ -29,3 +30,18 @@ using TReport_Manage_Fn =
 void Set_Report_Manage_Hook(TReport_Manage_Fn hook);
 // False when no hook is installed (nothing opens); the hook's errors are raised.
 bool Run_Report_Manage(const QString& rep_type, int obj_no, TDRXQVQuery* qry, TDRXQVQuery* qry_det);
+
+// The range definition window over a table's query, before the table's grid opens it: shown
+// modally, or with silent set closed unshown as if a selection was made. The answer is the
+// window's Range_was_selected: open the query only then.
+struct TRange_Window_Request {
+    int Table_Id = 0;
+    TDRXQVQuery* Qry = nullptr;
+    bool By_Filter = false;
+    bool Silent = false;
+};
+using TRange_Window_Fn = std::function<bool(const TRange_Window_Request& request)>;
+// An empty function removes it.
+void Set_Range_Window_Hook(TRange_Window_Fn hook);
+// None while no hook is installed (no window can be shown: the service).
+std::optional<bool> Run_Range_Window(const TRange_Window_Request& request);

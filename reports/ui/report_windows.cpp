@@ -3,6 +3,7 @@
 #include "foundation/db/query.h"
 #include "foundation/widgets/window_registry.h"
 #include "reports/ui/frm_decision.h"
+#include "reports/ui/frm_define_range.h"
 #include "reports/ui/rep_manage_window.h"
 
 using namespace Qt::StringLiterals;
@@ -25,4 +26,6 @@ void Register_Reports_Windows()
 {
     Register_Window(u"decision:T:1101"_s, Make_Decision_Customers);
     Register_Window(u"rep_manage:T:1101"_s, Make_Rep_Manage_Demo_Window);
+    Register_Window(u"qbf:T:1101"_s, Make_Define_Range_Demo_Window);
+    Register_Window(u"select_range:T:1101:1"_s, Make_Select_Range_Demo_Window);
 }
