@@ -684,13 +684,15 @@ void TFrm_Define_Range::Bt_Add_RangeClick()
     const int code = Ed_Range_Code->text().trimmed().toInt();
     const QString by_filter = Cbx_Qbf_By_filter->isChecked() ? u"T"_s : u"F"_s;
     if (NewMode) {
-        NewMode = false;
         TStatement s(u"Insert into ZU_QBF (QBF_TYPE, QBF_OBJ_NO, QBF_NO, QBF_DESCRIPTION, QBF_REP_NAME, QBF_RES_GROUP,"
                      " QBF_BY_FILTER) Values (:QBF_TYPE, :OBJ_NO, :QBF_NO, :DESCRIPTION, :REP_NAME, :RES_GROUP, :BY_FILTER)"_s);
         s.Str(u"QBF_TYPE"_s, QBF_TYPE).Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, code);
         s.Str(u"DESCRIPTION"_s, description).Str(u"REP_NAME"_s, Ed_Report_Name->text());
         s.Int(u"RES_GROUP"_s, ok ? group : 0).Str(u"BY_FILTER"_s, by_filter);
         s.q.ExecSQL();
+        // Only a stored range leaves the new-range state: a refused insert must not turn the
+        // next "Add" into an update of another window's range under the same code.
+        NewMode = false;
     } else {
         TStatement s(u"Update ZU_QBF Set QBF_DESCRIPTION=:DESCRIPTION, QBF_REP_NAME=:REP_NAME, QBF_RES_GROUP=:RES_GROUP,"
                      " QBF_BY_FILTER=:BY_FILTER Where QBF_TYPE=:QBF_TYPE And QBF_OBJ_NO=:OBJ_NO And QBF_NO=:QBF_NO"_s);
@@ -723,8 +725,10 @@ void TFrm_Define_Range::Bt_Delete_RangeClick()
         Show_Or_Log_Msg(Translate(u"No Ranges To Delete"_s));
         return;
     }
+    const QPointer<TFrm_Define_Range> self(this);
     if (Current_Ui_Port().Confirm(Translate(u"Are you sure you want to delete the QBF record ?"_s),
-                                  TUi_Buttons::Ok_Cancel, TUi_Icon::Warning) != TUi_Answer::Ok)
+                                  TUi_Buttons::Ok_Cancel, TUi_Icon::Warning) != TUi_Answer::Ok ||
+        !self || !Qry_qbf->Active() || Qry_qbf->IsEmpty())
         return;
     const int code = Qry_qbf->FieldByName(u"QBF_NO"_s).AsInteger();
     for (const QString& sql :
