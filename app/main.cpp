@@ -1,5 +1,6 @@
 // Entry: the service (headless, in the foreground) or, with "/W", the desktop window.
 
+#include "dictionary/ui/ctrl_handlers.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/text/code_page.h"
 #include "foundation/util/app_info.h"
@@ -12,6 +13,7 @@
 #include "server/exchange/plant_import.h"
 #include "server/host/dictionary_modules.h"
 #include "server/host/mail_events.h"
+#include "server/host/module_factories.h"
 #include "server/host/report_modules.h"
 #include "server/host/service_application.h"
 #include "server/scheduler/balance_jobs.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
     Install_Truck_Client();
     Install_Dictionary_Modules();
     Install_Report_Modules();
+    // The desktop's screen engines carry the control handlers; the service's have none.
+    if (window) Set_Screen_Engine_Factory(With_Ctrl_Handlers(Dictionary_Screen_Engine_Factory()));
 
     if (!window) return Run_Service_Application(argc, argv);
     return Run_Desktop_Application(argc, argv);

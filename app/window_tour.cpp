@@ -4,6 +4,7 @@
 //   qv_window_tour NAME [INI]
 
 #include "dictionary/metadata/dm_values.h"
+#include "dictionary/ui/ctrl_handlers.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/log/operator_messages.h"
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
     if (code_page != QLatin1String("*")) Set_Ansi_Code_Page(code_page);
 
     Install_Dictionary_Modules();
+    Set_Screen_Engine_Factory(With_Ctrl_Handlers(Dictionary_Screen_Engine_Factory()));
     Install_Report_Modules();
     Install_Desktop_Hooks();
 

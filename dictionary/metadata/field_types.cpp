@@ -2,10 +2,10 @@
 
 TField_Family Field_Family(int t)
 {
-    if (t >= 0 && t <= 100) return TField_Family::Plain;
-    if (t <= 200 && t > 100) return TField_Family::Calc_Table;
-    if (t > 200 && t <= 300) return TField_Family::Calc_Second;
-    if (t > 300 && t <= 400) return TField_Family::Calc_Lookup;
+    if ((t >= 0 && t <= 100) || t == 200 || t == 300 || t == 400) return TField_Family::Plain;
+    if (t > 100 && t < 200) return TField_Family::Calc_Table;
+    if (t > 200 && t < 300) return TField_Family::Calc_Second;
+    if (t > 300 && t < 400) return TField_Family::Calc_Lookup;
     if (t > 400 && t <= 499) return TField_Family::Calc_Price;
     if (t == Field_Type::Sub_Table_Display) return TField_Family::Sub_Table_Disp;
     if (t == Field_Type::Sub_Table) return TField_Family::Sub_Table;
@@ -38,7 +38,7 @@ int Calc_Value_Type(int t)
 
 bool Calc_Has_Grid_Column(int t)
 {
-    return Is_Calculated_Type(t) && t != 200 && t != 300 && t != 400;
+    return Is_Calculated_Type(t);
 }
 
 bool Is_Range_Field_Type(int t) { return t < Field_Type::Sub_Table_Display; }

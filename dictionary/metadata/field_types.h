@@ -28,10 +28,10 @@ constexpr int Sub_Table = 1000;
 
 // The families of calculated and sub-table codes.
 enum class TField_Family {
-    Plain,          // a stored or packed value (codes below 101)
-    Calc_Table,     // 101-200 "Calc_X_": from another table definition's SQL
-    Calc_Second,    // 201-300 "Calc_200_"
-    Calc_Lookup,    // 301-400 "Calc_300_": lookup by field
+    Plain,          // a stored or packed value (codes up to 100, and 200, 300, 400)
+    Calc_Table,     // 101-199 "Calc_X_": from another table definition's SQL
+    Calc_Second,    // 201-299 "Calc_200_"
+    Calc_Lookup,    // 301-399 "Calc_300_": lookup by field
     Calc_Price,     // 401-499 "Calc_400_": price calculations
     Sub_Table_Disp, // 999: sub-table with a display column
     Sub_Table,      // 1000: sub-table
@@ -42,7 +42,7 @@ TField_Family Field_Family(int field_type_id);
 bool Is_Calculated_Type(int field_type_id);
 // The value type of a calculated code (code - 100, - 200, - 300; price fields are reals); else the code.
 int Calc_Value_Type(int field_type_id);
-// The grid shows calculated columns for 101-199, 201-299, 301-399 and 401-499 only (200, 300, 400 not).
+// The grid shows a calculated column for every calculated code.
 bool Calc_Has_Grid_Column(int field_type_id);
 // Field lists of ranges take codes below 999, XML exports codes below 1000.
 bool Is_Range_Field_Type(int field_type_id);

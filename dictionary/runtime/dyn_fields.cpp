@@ -3,6 +3,7 @@
 #include "dictionary/engine/screen_engine.h"
 #include "dictionary/engine/tbl_sql.h"
 #include "dictionary/metadata/dm_values.h"
+#include "dictionary/metadata/field_types.h"
 #include "foundation/db/display_format.h"
 #include "dictionary/runtime/tbl_object.h"
 #include "foundation/db/query.h"
@@ -156,7 +157,6 @@ QString Dynamic_Name(const TField_Row& row, int type)
 {
     const QString fn = row.Text(u"FIELDNAME"_s);
     const auto x = [](const QString& part) { return u"_X_"_s + part; };
-    const QString from = QString::number(row.Int(u"ZUDATA_FROM"_s));
     switch (type) {
     case 7: return u"SELECT_"_s + fn;
     case 9: return u"XChecked"_s + fn;
@@ -170,17 +170,13 @@ QString Dynamic_Name(const TField_Row& row, int type)
     case 999: return u"Disp_999_"_s + fn;
     default: break;
     }
-    if (type >= 101 && type <= 200) return u"Calc_X_"_s + fn + x(from) + x(row.Text(u"SELECTFIELDNAME"_s));
-    if (type >= 201 && type <= 300) return u"Calc_200_"_s + fn + x(from) + x(row.Text(u"SELECTFIELDNAME"_s));
-    if (type >= 301 && type <= 400)
-        return u"Calc_300_"_s + fn + x(from) + x(row.Text(u"LOOKUPBYFIELD"_s)) + x(row.Text(u"LOOKUPRESULTBYFIELD"_s));
-    if (type >= 401 && type <= 499)
-        return u"Calc_400_"_s + fn + x(QString::number(type)) + x(row.Text(u"LOOKUPBYFIELD"_s))
-               + x(row.Text(u"LOOKUPRESULTBYFIELD"_s));
-    return QString();
+    return Calc_Family_Field_Name({.FIELDTYPEID = type,
+                                   .FIELDNAME = fn,
+                                   .ZUDATA_FROM = row.Int(u"ZUDATA_FROM"_s),
+                                   .SELECTFIELDNAME = row.Text(u"SELECTFIELDNAME"_s),
+                                   .LOOKUPBYFIELD = row.Text(u"LOOKUPBYFIELD"_s),
+                                   .LOOKUPRESULTBYFIELD = row.Text(u"LOOKUPRESULTBYFIELD"_s)});
 }
-
-bool Is_Calc_Family(int type) { return type >= 101 && type <= 499; }
 
 // The translation of a calculated field's name, when its key is new.
 void Add_Calc_Translation(const TDRXQVQuery& query, const TField_Row& row, int type, const QString& name)
@@ -191,7 +187,9 @@ void Add_Calc_Translation(const TDRXQVQuery& query, const TField_Row& row, int t
     if (Calc_Fld_Trn_List->Index_Of(key) >= 0) return;
     auto entry = std::make_unique<TMyTrn_Calc_Fld_Obj>();
     entry->Calc_Name = name;
-    if ((type >= 201 && type <= 300) || (type >= 401 && type <= 499)) entry->Lookup_Sql_1 = row.Text(u"LOOKUP_SQL_1"_s);
+    const TField_Family family = Field_Family(type);
+    if (family == TField_Family::Calc_Second || family == TField_Family::Calc_Price)
+        entry->Lookup_Sql_1 = row.Text(u"LOOKUP_SQL_1"_s);
     Calc_Fld_Trn_List->Add(key, std::move(entry));
 }
 
@@ -223,7 +221,8 @@ bool Add_Dynamic_Field(const TField_Row& row, int type, int kind_id, TDRXQVQuery
     const bool has_color = !color_fld.isEmpty() && color_tbl != 0;
     const auto rule = [&] { Add_Color_Rule(query, name, color_fld, kind_id, color_num, color_tbl); };
 
-    if (type >= 301 && type <= 499 && has_color) rule();
+    const TField_Family family = Field_Family(type);
+    if ((family == TField_Family::Calc_Lookup || family == TField_Family::Calc_Price) && has_color) rule();
     if (Has_Field(query, sql_columns, name)) return false;
     // Declared fields take effect at the next opening.
     query.Close();
@@ -238,24 +237,36 @@ bool Add_Dynamic_Field(const TField_Row& row, int type, int kind_id, TDRXQVQuery
     case 25:
     case 26: Add_Calc_Str_Field(name, field, query, 50); break;
     case 999: Add_Calc_Str_Field(name, field, query, static_cast<int>(row.Text(u"FIELDDISPLAYLABEL"_s).size())); break;
-    default:
-        if (type <= 200) Add_Calc_Field(name, query, select_size, mask, type - 100);
-        else if (type <= 300) Add_Calc_Field(name, query, select_size, mask, type - 200);
-        else if (type <= 400) Add_Calc_Field(name, query, select_size, mask, type - 300);
-        else Add_Calc_Field(name, query, select_size, mask, 2);
-        break;
+    default: Add_Calc_Field(name, query, select_size, mask, Calc_Value_Type(type)); break;
     }
     if ((type == 7 || type == 24 || type == 25) && has_color && color_tbl_raw < 0) rule();
-    if ((type == 9 || (type >= 101 && type <= 300)) && has_color) rule();
+    if ((type == 9 || family == TField_Family::Calc_Table || family == TField_Family::Calc_Second) && has_color)
+        rule();
     if (type == 25) Add_Db_Select(query, row, name);
-    // A value type without a field class (code 200, 105: value types 100, 5) declares no field,
-    // and a name that names no field is not a translation.
+    // A value type without a field class (code 105: value type 5) declares no field, and a name
+    // that names no field is not a translation.
     const bool declared = Has_Field(query, {}, name);
-    if (Is_Calc_Family(type) && declared) Add_Calc_Translation(query, row, type, name);
+    if (Is_Calculated_Type(type) && declared) Add_Calc_Translation(query, row, type, name);
     return declared;
 }
 
 }  // namespace
+
+QString Calc_Family_Field_Name(const TCalc_Name_Parts& p)
+{
+    const auto x = [](const QString& part) { return u"_X_"_s + part; };
+    const QString from = QString::number(p.ZUDATA_FROM);
+    switch (Field_Family(p.FIELDTYPEID)) {
+    case TField_Family::Calc_Table: return u"Calc_X_"_s + p.FIELDNAME + x(from) + x(p.SELECTFIELDNAME);
+    case TField_Family::Calc_Second: return u"Calc_200_"_s + p.FIELDNAME + x(from) + x(p.SELECTFIELDNAME);
+    case TField_Family::Calc_Lookup:
+        return u"Calc_300_"_s + p.FIELDNAME + x(from) + x(p.LOOKUPBYFIELD) + x(p.LOOKUPRESULTBYFIELD);
+    case TField_Family::Calc_Price:
+        return u"Calc_400_"_s + p.FIELDNAME + x(QString::number(p.FIELDTYPEID)) + x(p.LOOKUPBYFIELD)
+               + x(p.LOOKUPRESULTBYFIELD);
+    default: return QString();
+    }
+}
 
 int Add_Dyn_Fields(int kind_id, TDRXQVQuery& query, const QVariantList& parameters)
 {

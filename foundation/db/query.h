@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -277,6 +278,14 @@ public:
     void Add_Lookup_Field(const QString& name, TField_Class cls, int size, const QString& key_fields,
                           std::unique_ptr<TDRXQVQuery> lookup_dataset, const QString& lookup_key_fields,
                           const QString& result_field);
+    // How a declared lookup field finds its value; none for a name that is not one.
+    struct TLookup_Def {
+        QString Key_Fields;
+        TDRXQVQuery* Lookup_Dataset = nullptr;
+        QString Lookup_Key_Fields;
+        QString Result_Field;
+    };
+    std::optional<TLookup_Def> Lookup_Def(const QString& name) const;
     // Closes the query and frees its lookup fields with the datasets they own; the count freed.
     int Free_Lookup_Fields();
     // Closes the query and drops every declared calculated and lookup field.

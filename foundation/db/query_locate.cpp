@@ -459,6 +459,14 @@ void TDRXQVQuery::Add_Lookup_Field(const QString& name, TField_Class cls, int si
     impl_->calc_defs.back().owned_dataset = std::shared_ptr<TDRXQVQuery>(lookup_dataset.release());
 }
 
+std::optional<TDRXQVQuery::TLookup_Def> TDRXQVQuery::Lookup_Def(const QString& name) const
+{
+    for (const TImpl::TCalc_Def& d : impl_->calc_defs)
+        if (d.lookup && d.name.compare(name, Qt::CaseInsensitive) == 0)
+            return TLookup_Def{d.key_fields, d.lookup_dataset.data(), d.lookup_key_fields, d.result_field};
+    return std::nullopt;
+}
+
 int TDRXQVQuery::Free_Lookup_Fields()
 {
     Close();

@@ -86,7 +86,6 @@ TEST_F(DynFields, NamesAndClassesByFieldType)
         // Value types 5 (a file name) and 100 declare no calculated field, so no translation.
         {.def = {.type = 105, .from = 12, .select_field_name = u"NAME"_s},
          .name = u"Calc_X_FLD_X_12_X_NAME"_s},
-        {.def = {.type = 200, .from = 7, .select_field_name = u"S"_s}, .name = u"Calc_X_FLD_X_7_X_S"_s},
         {.def = {.type = 201, .from = 7, .select_field_name = u"S"_s}, .name = u"Calc_200_FLD_X_7_X_S"_s,
          .cls = TField_Class::Integer, .translated = true},
         {.def = {.type = 302, .from = 7, .lookup_by = u"BY"_s, .lookup_result = u"RES"_s},
@@ -130,23 +129,30 @@ TEST_F(DynFields, NamesAndClassesByFieldType)
     }
 }
 
-TEST_F(DynFields, CodeTwoHundredGetsNeitherFieldNorTranslation)
+TEST_F(DynFields, CodesTwoThreeAndFourHundredAreFieldsWithoutDynamicField)
 {
-    // Code 200 is of the "Calc_X_" family with value type 100, which no field class has.
-    Own_Fields(20, {{.id = 1, .name = u"C104"_s, .type = 104, .from = 7, .select_size = 9, .select_field_name = u"S"_s},
-                    {.id = 2, .name = u"C200"_s, .type = 200, .from = 7, .select_size = 9, .select_field_name = u"S"_s},
-                    {.id = 3, .name = u"QTY"_s, .type = 1, .color_fld = u"C200"_s, .color_tbl = 4}});
-    TDRXQVQuery q;
-    const TTblObject& record = Prepare(q, 20);
-    EXPECT_EQ(Add_Dyn_Fields(-20, q, {}), 1);
-    EXPECT_NE(q.FindField(u"Calc_X_C104_X_7_X_S"_s), nullptr);
-    EXPECT_EQ(q.FindField(u"Calc_X_C200_X_7_X_S"_s), nullptr);
-    EXPECT_EQ(Calc_Fld_Trn_List->Count(), 1);
-    EXPECT_EQ(Translate_Calc_Field_Name(20, u"C104"_s), u"Calc_X_C104_X_7_X_S"_s);
-    // References and colour fields naming it keep the definition's name.
-    EXPECT_EQ(Translate_Calc_Field_Name(20, u"C200"_s), u"C200"_s);
-    ASSERT_NE(record.Color_Lst.Find(u"QTY"_s), nullptr);
-    EXPECT_EQ(record.Color_Lst.Find(u"QTY"_s)->Color_Fld, u"C200"_s);
+    // Beside each a family member, whose field and translation show that the walk ran.
+    for (int type : {200, 300, 400}) {
+        SCOPED_TRACE(type);
+        const int table_id = 20 + type / 100;
+        Own_Fields(table_id,
+                   {{.id = 1, .name = u"C104"_s, .type = 104, .from = 7, .select_size = 9, .select_field_name = u"S"_s},
+                    {.id = 2, .name = u"PLAIN"_s, .type = type, .from = 7, .lookup_by = u"B"_s, .lookup_result = u"R"_s,
+                     .select_size = 9, .select_field_name = u"S"_s, .color_fld = u"&3"_s, .color_tbl = 4},
+                    {.id = 3, .name = u"QTY"_s, .type = 1, .color_fld = u"PLAIN"_s, .color_tbl = 4}});
+        TDRXQVQuery q;
+        const TTblObject& record = Prepare(q, table_id);
+        EXPECT_EQ(Add_Dyn_Fields(-table_id, q, {}), 1);
+        EXPECT_EQ(q.FieldCount(), 6) << q.FieldNames().join(u',').toStdString();
+        EXPECT_NE(q.FindField(u"Calc_X_C104_X_7_X_S"_s), nullptr);
+        const QString key = QString::number(table_id);
+        EXPECT_NE(Calc_Fld_Trn_List->Find(key + u"C104"_s), nullptr);
+        EXPECT_EQ(Calc_Fld_Trn_List->Find(key + u"PLAIN"_s), nullptr);
+        // Only the statement's QTY is coloured, by the field under its own name.
+        EXPECT_EQ(record.Color_Lst.Count(), 1);
+        ASSERT_NE(record.Color_Lst.Find(u"QTY"_s), nullptr);
+        EXPECT_EQ(record.Color_Lst.Find(u"QTY"_s)->Color_Fld, u"PLAIN"_s);
+    }
 }
 
 TEST_F(DynFields, DisplayFieldIsAsWideAsItsLabel)
