@@ -175,11 +175,20 @@ INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPE
 -- Customer 100, the customer of the demo orders, marked for sending (CST_XMT_STATUS 0) and related
 -- to plants 1 and 2 for all its sites; order 1/1003 of dispatcher 1 for tomorrow, changed by this
 -- server (COR_UPDATE_CENTER 'G'): it goes to the plants of the desks under dispatcher 1. The exchange
--- job writes C100.XML and O1_1003.XML into run/comm/P1/XMT and run/comm/P2/XMT.
+-- job writes C100.XML and O1_1003.XML into run/comm/P1/XMT and run/comm/P2/XMT. The row was changed
+-- today at 09:30, so the blocking of inactive customers leaves it.
 INSERT INTO ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, NAME, CUSTOMERS_STATUS, CST_PAYMENT_TERM, CST_XMT_STATUS, CUSTOMER,
     INTERNAL_EXTERNAL, SUPPLIER, DEBIT_SHIPING_DOCUMENTS, DEBIT_INVOICE_RECEIPT, DEBIT_DUE_BALANCE,
-    DEBIT_DELAYED_CHEQUE, MAXIMUM_CREDIT)
-    VALUES (100, 'Demo Builders', 0, 30, 0, 'T', 'F', 'F', 0, 0, 0, 0, 50000);
+    DEBIT_DELAYED_CHEQUE, MAXIMUM_CREDIT, LAST_MODIFICATION_DATE)
+    VALUES (100, 'Demo Builders', 0, 30, 0, 'T', 'F', 'F', 0, 0, 0, 0, 50000,
+    julianday('now', 'localtime', 'start of day') - 2415018.5 + 9.5 / 24);
+-- Two more customers for the customer screens, already sent to the plants (CST_XMT_STATUS -1, so the
+-- exchange job leaves them): 101 under credit watch (status 1), 102 active and a supplier as well.
+INSERT INTO ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, NAME, CUSTOMERS_STATUS, CST_PAYMENT_TERM, CST_XMT_STATUS, CUSTOMER,
+    INTERNAL_EXTERNAL, SUPPLIER, DEBIT_SHIPING_DOCUMENTS, DEBIT_INVOICE_RECEIPT, DEBIT_DUE_BALANCE,
+    DEBIT_DELAYED_CHEQUE, MAXIMUM_CREDIT) VALUES
+    (101, 'Demo Paving', 1, 30, -1, 'T', 'F', 'F', 0, 0, 0, 0, 20000),
+    (102, 'Demo Precast', 0, 60, -1, 'T', 'F', 'T', 0, 0, 0, 0, 80000);
 INSERT INTO ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM)
     VALUES (0, 100, -1, 0, 1);
 INSERT INTO ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM)
@@ -408,3 +417,85 @@ INSERT INTO ZU_QBF_FIELDS (QFF_TYPE, QFF_OBJ_NO, QFF_NO, QFF_FIELD_NO, QFF_FIELD
     ('T', 1101, 1, 2, 'NAME', 'NAME', 4, '', '', '>=', '<=', 'AND', 'T', 'F');
 INSERT INTO ZU_QBF_SORT (QFS_TYPE, QFS_OBJ_NO, QFS_NO, QFS_SORT_ORDER, QFS_FIELD_NAME, QFS_FIELD_LABEL)
     VALUES ('T', 1101, 1, 1, 'NAME', 'NAME');
+
+-- Code table 3240: customer statuses (CUSTOMERS_STATUS), each with its colour (a colour number, red
+-- in the low byte): 0 active (white), 1 credit watch (light yellow), 9 blocked (light red; the
+-- blocking of inactive customers sets it).
+INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D, TABLEDESCRIPTION)
+    VALUES (3240, '', 'TRAN TABLE', 0, 3240, 3240, 'Customer statuses');
+INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION) VALUES (3240, 'Customer statuses');
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, ZUDATA_FROM, ZUDATA_SIZE, GRIDP)
+    VALUES (3240, 1, 'COLOR', 30, 1, 10, 1);
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
+    (3240, 0, 'Active', printf('%-10d', 16777215)),
+    (3240, 1, 'Credit watch', printf('%-10d', 8454143)),
+    (3240, 9, 'Blocked', printf('%-10d', 8421631));
+
+-- The customers screen: "DB TABLE" definition 1301 over ZU_SUP_CUS, of object type 12, whose input
+-- definitions give grid kind 1301, detail kind 1302 and the additional detail kind 1303 on the page
+-- "Balances". The code is the key, numbered for a new row from counter 11 of branch 0 (INI
+-- General/BRANCH); the status shows its description beside it, and both take the colour of the
+-- status's line in code table 3240. The detail panel fills the window below the grid; its page
+-- control is docked to the panel's bottom.
+INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D,
+    TBL_SQL, TABLEDESCRIPTION, LANG_DIRECTION, TBD_DESIGN_GRP, TBD_RT_VIEW_GRP, TBD_RT_MODIFY_GRP, TBD_RT_ADD_GRP,
+    TBD_RT_DELETE_GRP, TBL_REFRESH_RATE)
+    VALUES (1301, 'ZU_SUP_CUS', 12, 'DB TABLE', 0, 1301, 1302, 'ZU_SUP_CUS', 'Customers', 'E', 0, 0, 0, 0, 0, 0);
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (1301, 1, '', 'select * from ZU_SUP_CUS');
+INSERT INTO ZU_COUNTERS (BRANCH, COUNTER_TYPE, COUNTER_VALUE) VALUES (0, 11, 300);
+INSERT INTO ZU_OBJECT_TYPES (OBJECT_TYPE, OBJECT_NAME) VALUES (12, 'Customer accounts');
+INSERT INTO ZU_OBJ_INPUT_DEF (OBJECT_TYPE_9001, MAIN_CODE, DATA_TYPE, DATA_INPUT_DEF_CODE, DATA_INPUT_DEF_CODE_G,
+    DATA_INPUT_DEF_CODE_D, SINGLE_MULTIPLE, DESCPRIPTION) VALUES
+    (12, 1, 0, 0, 1301, 0, 'T', 'Customers'),
+    (12, 2, 0, 0, 0, 1302, 'T', 'Customer'),
+    (12, 2, 1, 0, 0, 1303, 'T', 'Balances');
+INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION, FORMTOP, FORMLEFT, FORMWIDTH, FORMHEIGHT, FORMCOLOR, GRIDTOP, GRIDLEFT,
+    GRIDWIDTH, GRIDHEIGHT, ADDDATAPANELTOP, ADDDATAPANELLEFT, ADDDATAPANELWIDTH, ADDDATAPANELHEIGHT,
+    ADDDATAPANELCOLOR, CODECFONT, GRD_PANEL_HEIGHT, GRD_COLOR_FLD, GRD_COLOR_TBL, HEBREW_ENABLED) VALUES
+    (1301, 'Customers', 60, 80, 900, 640, 16777215, 0, 0, 0, 260, 0, 0, 0, 0, 15790320, 0, 0, '', 0, 'F'),
+    (1302, 'Customer', 0, 0, 0, 0, 15790320, 0, 0, 0, 0, 99999, 0, 0, 110, 15790320, 0, 0, '', 0, 'F'),
+    (1303, 'Balances', 0, 0, 0, 0, 15790320, 0, 0, 0, 0, 0, 0, 0, 0, 15790320, 0, 0, '', 0, 'F');
+-- The grid: one column per field, the status's description as the fourth column.
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, TRUEVALUE, FALSEVALUE, SELECTID,
+    SELECTSIZE, PICTURE, DATAWIDTH, GRIDP, SELECTGRIDP, SELECTWIDTH, SELECTFIELDDISPLAYLABEL, REPORTP, ENABLEHINT,
+    HINT, COUNTER_TYPE, HEBREW_ENABLED, IS_KEY, COLOR_FLD, COLOR_TBL) VALUES
+    (1301, 1, 'SUPPLIER_CUSTOMER_CODE', 'Code', 23, '', '', 0, 0, '', 70, 1, 0, 0, '', 0, 'F', '', 11, '', 'T', '', 0),
+    (1301, 2, 'NAME', 'Name', 4, '', '', 0, 0, '', 200, 2, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
+    (1301, 3, 'CUSTOMERS_STATUS', 'Status', 7, '', '', 3240, 30, '', 50, 3, 4, 120, 'Status name', 0, 'F', '', 0, '',
+    'F', 'CUSTOMERS_STATUS', -3240),
+    (1301, 4, 'MAXIMUM_CREDIT', 'Maximum credit', 2, '', '', 0, 0, '', 100, 5, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
+    (1301, 5, 'CUSTOMER', 'Customer', 9, '', '', 0, 0, '', 70, 6, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
+    (1301, 6, 'SUPPLIER', 'Supplier', 13, 'Supplier', 'Not a supplier', 0, 0, '', 90, 7, 0, 0, '', 0, 'F', '', 0, '',
+    'F', '', 0),
+    (1301, 7, 'LAST_MODIFICATION_DATE', 'Last modified', 10, '', '', 0, 0, '', 130, 8, 0, 0, '', 0, 'F', '', 0, '',
+    'F', '', 0),
+    (1301, 8, 'OPENING_BALANCE_DATE', 'Opening balance date', 3, '', '', 0, 0, '', 110, 9, 0, 0, '', 0, 'F', '', 0,
+    '', 'F', '', 0);
+-- The detail panel: labels on the left, the controls beside them; the status's code edit with its
+-- description combo to the right of it; the supplier choice as a radio group of two items.
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, TRUEVALUE, FALSEVALUE, SELECTID,
+    SELECTSIZE, PICTURE, DATATOP, DATALEFT, DATAWIDTH, DATAHEIGHT, DATACFONT, LABELTOP, LABELLEFT, LABELHEIGHT,
+    LABELWIDTH, LABELCFONT, SELECTTOP, SELECTLEFT, SELECTHEIGHT, SELECTWIDTH, SELECTCFONT, SELECTLABELTOP,
+    SELECTLABELLEFT, SELECTLABELHEIGHT, SELECTLABELWIDTH, SELECTCLABELFONT, GRIDP, SELECTGRIDP, SELECTFIELDDISPLAYLABEL,
+    REPORTP, ENABLEHINT, HINT, COUNTER_TYPE, HEBREW_ENABLED, BEHAVE, DEFAULT_VALUE, IS_KEY, COLOR_FLD, COLOR_TBL) VALUES
+    (1302, 1, 'SUPPLIER_CUSTOMER_CODE', 'Code', 23, '', '', 0, 0, '', 10, 120, 80, 21, -1, 12, 10, 17, 100, -1,
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 1, 0, '', 0, 'F', '', 11, '', '', '', 'T', '', 0),
+    (1302, 2, 'NAME', 'Name', 4, '', '', 0, 0, '', 38, 120, 250, 21, -1, 40, 10, 17, 100, -1,
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 2, 0, '', 0, 'F', '', 0, '', '', '', 'F', '', 0),
+    (1302, 3, 'CUSTOMERS_STATUS', 'Status', 7, '', '', 3240, 30, '', 66, 120, 40, 21, -1, 68, 10, 17, 100, -1,
+    66, 170, 21, 200, -1, 68, 380, 17, 0, -1, 3, 0, '', 0, 'F', '', 0, '', '', '', 'F', 'CUSTOMERS_STATUS', -3240),
+    (1302, 5, 'CUSTOMER', 'Customer', 9, '', '', 0, 0, '', 94, 120, 150, 21, -1, 0, 0, 0, 0, -1,
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 4, 0, '', 0, 'F', '', 0, '', '', '', 'F', '', 0),
+    (1302, 6, 'SUPPLIER', 'Supplier', 13, 'Supplier', 'Not a supplier', 0, 0, '', 120, 120, 250, 50, -1, 0, 0, 0, 0,
+    -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 5, 0, '', 0, 'F', '', 0, '', '', '', 'F', '', 0),
+    (1302, 7, 'LAST_MODIFICATION_DATE', 'Last modified', 10, '', '', 0, 0, '', 176, 120, 220, 21, -1, 178, 10, 17,
+    100, -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 6, 0, '', 0, 'F', '', 0, '', '', '', 'F', '', 0);
+-- The page "Balances": the credit limit and the opening balance's date.
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID, SELECTSIZE, PICTURE,
+    DATATOP, DATALEFT, DATAWIDTH, DATAHEIGHT, DATACFONT, LABELTOP, LABELLEFT, LABELHEIGHT, LABELWIDTH, LABELCFONT,
+    GRIDP, SELECTGRIDP, REPORTP, ENABLEHINT, HINT, COUNTER_TYPE, HEBREW_ENABLED, BEHAVE, DEFAULT_VALUE, IS_KEY,
+    COLOR_FLD, COLOR_TBL) VALUES
+    (1303, 4, 'MAXIMUM_CREDIT', 'Maximum credit', 2, 0, 0, '', 10, 150, 100, 21, -1, 12, 10, 17, 130, -1,
+    1, 0, 0, 'F', '', 0, '', '', '', 'F', '', 0),
+    (1303, 8, 'OPENING_BALANCE_DATE', 'Opening balance date', 3, 0, 0, '', 38, 150, 120, 21, -1, 40, 10, 17, 130, -1,
+    2, 0, 0, 'F', '', 0, '', '', '', 'F', '', 0);

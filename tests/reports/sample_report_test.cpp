@@ -55,14 +55,14 @@ TEST(SampleReport, ListsTheDemoCustomersWithTheirBarCodesUnderTheHebrewTitle)
             bar_codes += code->Symbol.Empty() ? 0 : 1;
         }
     }
-    for (const QString& want : {u"Demo Builders"_s, u"Demo Cement Works"_s, u"Demo Haulage"_s, u"50,000.00"_s,
-                                u"30 days"_s, u"3 customers"_s, u"05/03/2025"_s, u"Page 1 of 1"_s})
+    for (const QString& want : {u"Demo Builders"_s, u"Demo Paving"_s, u"Demo Precast"_s, u"Demo Cement Works"_s,
+                                u"Demo Haulage"_s, u"50,000.00"_s, u"30 days"_s, u"5 customers"_s, u"05/03/2025"_s, u"Page 1 of 1"_s})
         EXPECT_TRUE(texts.contains(want)) << want.toStdString();
     ASSERT_NE(hebrew, nullptr);
     EXPECT_TRUE(hebrew->Rtl);
     EXPECT_EQ(hebrew->Align, TText_Align::Right);
     EXPECT_DOUBLE_EQ(hebrew->Box.right(), pages.Format.Printable().width());
-    EXPECT_EQ(bar_codes, 3);
+    EXPECT_EQ(bar_codes, 5);
 
     if (const QString pdf = qEnvironmentVariable("QV_REPORT_PDF"); !pdf.isEmpty()) Write_Report_Pdf(pages, pdf);
 }

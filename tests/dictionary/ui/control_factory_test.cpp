@@ -73,13 +73,6 @@ protected:
     ControlFactory()
     {
         env.Exec_Raw(Demo_Sql());
-        // Two more customers, one on status 1.
-        env.Exec_Raw(uR"(DELETE FROM ZU_SUP_CUS WHERE SUPPLIER_CUSTOMER_CODE IN (101, 102);
-INSERT INTO ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, NAME, CUSTOMERS_STATUS, CST_PAYMENT_TERM, CST_XMT_STATUS, CUSTOMER,
-    INTERNAL_EXTERNAL, SUPPLIER, DEBIT_SHIPING_DOCUMENTS, DEBIT_INVOICE_RECEIPT, DEBIT_DUE_BALANCE,
-    DEBIT_DELAYED_CHEQUE, MAXIMUM_CREDIT) VALUES
-    (101, 'Demo Paving', 1, 30, -1, 'T', 'F', 'F', 0, 0, 0, 0, 20000),
-    (102, 'Demo Precast', 0, 60, -1, 'T', 'F', 'T', 0, 0, 0, 0, 80000);)"_s);
         Reset_Code_Table_Caches();
         TDictionary_Builder()
             .Kind(Kind)

@@ -79,10 +79,11 @@ TEST_F(FrmDecision, ActivateReopensTheQueryAndShowsTheCountOfItsRowsWithTheTotal
     EXPECT_EQ(caption, u"Desicion Cube"_s);
     EXPECT_EQ(sql, rep_qry.SQL.Text());
     EXPECT_EQ(database, rep_qry.GetDatabaseNumber());
-    EXPECT_EQ(first, (QStringList{u"SUPPLIER_CUSTOMER_CODE|Count"_s, u"100|1"_s, u"200|1"_s, u"300|1"_s, u"Total|3"_s}));
-    EXPECT_EQ(second.size(), 6);
-    EXPECT_EQ(second.value(4), u"400|1"_s);
-    EXPECT_EQ(second.value(5), u"Total|4"_s);
+    EXPECT_EQ(first, (QStringList{u"SUPPLIER_CUSTOMER_CODE|Count"_s, u"100|1"_s, u"101|1"_s, u"102|1"_s,
+                                  u"200|1"_s, u"300|1"_s, u"Total|5"_s}));
+    EXPECT_EQ(second.size(), 8);
+    EXPECT_EQ(second.value(6), u"400|1"_s);
+    EXPECT_EQ(second.value(7), u"Total|6"_s);
 }
 
 TEST_F(FrmDecision, TheDialogChoosesTheRowsTheColumnsAndTheSummary)
@@ -141,7 +142,8 @@ TEST_F(FrmDecision, TheDialogChoosesTheRowsTheColumnsAndTheSummary)
     QTest::mouseClick(window.Btn_Dialog, Qt::LeftButton);
     ASSERT_TRUE(choose.Done());
     EXPECT_EQ(Grid_Lines(*window.DecisionGrid1),
-              (QStringList{u"CUSTOMERS_STATUS|F|T|Total"_s, u"0|0|50000|50000"_s, u"Total|0|50000|50000"_s}));
+              (QStringList{u"CUSTOMERS_STATUS|F|T|Total"_s, u"0|0|130000|130000"_s, u"1||20000|20000"_s,
+                           u"Total|0|150000|150000"_s}));
     EXPECT_TRUE(window.DecisionPivot1->text().contains(u"Sum of MAXIMUM_CREDIT"_s));
 }
 
@@ -172,7 +174,7 @@ TEST_F(FrmDecision, APivotThatCannotBeBuiltIsAMessageAndLeavesNoGrid)
         TFrm_Decision window;
         window.Qry_desicion->SQL.SetText(u"select SUPPLIER_CUSTOMER_CODE from ZU_SUP_CUS"_s);
         window.Btn_ActivateClick();
-        ASSERT_EQ(window.DecisionGrid1->model()->rowCount(), 4);  // a grid shown before
+        ASSERT_EQ(window.DecisionGrid1->model()->rowCount(), 6);  // a grid shown before
 
         window.Qry_desicion->SQL.SetText(QString::fromUtf8(c.sql));
         window.Set_Layout(c.layout);

@@ -396,7 +396,7 @@ TEST_F(FrmDefineRange, ARangeWithoutFieldsRunsWithoutAskingAndAppliesItsSortOrde
     EXPECT_TRUE(sql.contains(u" ORDER BY NAME/*O_"_s)) << sql.toStdString();
     ASSERT_TRUE(customers.Active());
     const QStringList by_name = {u"Alpha Mixers"_s, u"Demo Builders"_s, u"Demo Cement Works"_s, u"Demo Haulage"_s,
-                                 u"Mid Credit Co"_s, u"Zeta Quarry"_s};
+                                 u"Demo Paving"_s,  u"Demo Precast"_s,  u"Mid Credit Co"_s,      u"Zeta Quarry"_s};
     EXPECT_EQ(Rows_Of(customers, u"NAME"_s), by_name);
     ASSERT_EQ(Fake().Jobs.size(), 1u);
     EXPECT_EQ(Printed(), by_name);
@@ -758,7 +758,7 @@ TEST_F(FrmDefineRange, TheRangeButtonDefinesAndRunsANewRangeOverTheCustomers)
     EXPECT_TRUE(sql.contains(u"wHeRe ((MAXIMUM_CREDIT>=20000) AND (MAXIMUM_CREDIT<=99999)) ORDER BY NAME"_s))
         << sql.toStdString();
     EXPECT_TRUE(sql.contains(u"/*O_"_s)) << sql.toStdString();
-    EXPECT_EQ(Rows_Of(customers, u"SUPPLIER_CUSTOMER_CODE"_s), QStringList({u"100"_s, u"600"_s}));
+    EXPECT_EQ(Rows_Of(customers, u"SUPPLIER_CUSTOMER_CODE"_s), QStringList({u"100"_s, u"101"_s, u"102"_s, u"600"_s}));
     for (customers.First(); !customers.Eof(); customers.Next()) {
         const double credit = customers.FieldByName(u"MAXIMUM_CREDIT"_s).AsFloat();
         EXPECT_TRUE(credit >= 20000 && credit <= 99999) << credit;
