@@ -21,6 +21,7 @@
 #include <QPalette>
 
 #include <cmath>
+#include <exception>
 
 using namespace Qt::StringLiterals;
 
@@ -221,6 +222,36 @@ private:
 };
 
 // Where a control goes: a scroll box's content, else the parent, else the owner.
+// A field the open query lacks is an error of the definition: it raises before anything is made.
+void Check_Bound_Field(TDataSource* source, const QString& field_name)
+{
+    const TDRXQVQuery* q = source ? source->DataSet() : nullptr;
+    if (q && q->Active()) q->FieldByName(field_name);
+}
+
+// The controls a factory made are freed when it raises: no half pair stays on the panel.
+class TBuild_Guard {
+public:
+    explicit TBuild_Guard(QWidget* host) : host_(host), exceptions_(std::uncaught_exceptions())
+    {
+        if (host) before_ = host->children();
+    }
+    ~TBuild_Guard()
+    {
+        if (!host_ || std::uncaught_exceptions() <= exceptions_) return;
+        const QObjectList now = host_->children();
+        for (QObject* child : now)
+            if (!before_.contains(child)) delete child;
+    }
+    TBuild_Guard(const TBuild_Guard&) = delete;
+    TBuild_Guard& operator=(const TBuild_Guard&) = delete;
+
+private:
+    QPointer<QWidget> host_;
+    QObjectList before_;
+    int exceptions_;
+};
+
 QWidget* Host_Of(QWidget* owner, QWidget* parent)
 {
     if (auto* box = qobject_cast<TScrollBox*>(parent)) return box->Content();
@@ -246,6 +277,7 @@ T* New_Ctrl(QWidget* host, const TBiDi_Flags& flags)
 // The hidden partner of a pair, bound to the field, linked with the visible control.
 TMyDbEdit* New_Hidden_Edit(QWidget* host, TDataSource* source, const QString& field_name)
 {
+    Check_Bound_Field(source, field_name);
     auto* edit = new TMyDbEdit(host);
     edit->setVisible(false);
     edit->Set_DataSource(source);
@@ -275,6 +307,7 @@ TDRXQVQuery* Query_Of(TDataSource* source)
 // A field edit of the single controls, its text emptied before it is bound.
 TDBEdit* New_Field_Edit(QWidget* host, const TBiDi_Flags& flags, TDataSource* source, const QString& field_name)
 {
+    Check_Bound_Field(source, field_name);
     auto* edit = New_Ctrl<TDBEdit>(host, flags);
     edit->clear();
     edit->Set_DataSource(source);
@@ -303,6 +336,7 @@ TMyDate_Or_Time* Create_Date_Or_Time_Ctrl(QWidget* owner, QWidget* parent, TData
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const TBiDi_Flags flags = BiDi_Of(def, host);
     TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
     auto* picker = New_Ctrl<TMyDate_Or_Time>(host, flags);
@@ -323,6 +357,7 @@ TMyDate_And_Time* Create_Date_And_Time_Ctrl(QWidget* owner, QWidget* parent, TDa
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const TBiDi_Flags flags = BiDi_Of(def, host);
     TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
     auto* ctrl = New_Ctrl<TMyDate_And_Time>(host, flags);
@@ -342,6 +377,7 @@ TMyMaskEdit* Create_Mask_Edit_Ctrl(QWidget* owner, QWidget* parent, TDataSource*
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const TBiDi_Flags flags = BiDi_Of(def, host);
     TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
     auto* edit = New_Ctrl<TMyMaskEdit>(host, flags);
@@ -363,6 +399,7 @@ TMyColorPanel* Create_Color_Panel_Ctrl(QWidget* owner, QWidget* parent, TDataSou
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const TBiDi_Flags flags = BiDi_Of(def, host);
     TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
     auto* panel = New_Ctrl<TMyColorPanel>(host, flags);
@@ -380,6 +417,7 @@ TMyCheck* Create_Check_Ctrl(QWidget* owner, QWidget* parent, TDataSource* source
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const TBiDi_Flags flags = BiDi_Of(def, host);
     TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
     auto* check = New_Ctrl<TMyCheck>(host, flags);
@@ -403,6 +441,7 @@ TMyRadio* Create_Radio_Ctrl(QWidget* owner, QWidget* parent, TDataSource* source
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const TBiDi_Flags flags = BiDi_Of(def, host);
     TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
     auto* radio = New_Ctrl<TMyRadio>(host, flags);
@@ -428,6 +467,7 @@ TDbSelect* Create_Lookup_Select_Ctrl(int database_number, QWidget* owner, QWidge
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const TBiDi_Flags flags = BiDi_Of(def, host);
     auto* select = New_Ctrl<TDbSelect>(host, flags);
     select->setObjectName(def.Name(u"VAL_"_s));
@@ -475,6 +515,7 @@ TDBEdit* Create_Lookup_Result_Ctrl(const QString& prefix, QWidget* owner, QWidge
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const QString field = prefix + u"_X_"_s + def.Str(u"LOOKUPRESULTBYFIELD"_s) + u"_X_"_s
                           + QString::number(def.Int(u"SELECTID"_s)) + u"_X_"_s + def.Str(u"LOOKUPBYFIELD"_s);
     TDBEdit* edit = New_Field_Edit(host, BiDi_Of(def, host), source, field);
@@ -491,6 +532,7 @@ TDBLookupComboBox* Create_Lookup_Combo_Ctrl(const QString& prefix, QWidget* owne
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     auto* combo = New_Ctrl<TDBLookupComboBox>(host, BiDi_Of(def, host));
     combo->setObjectName(def.Name(u"SVAL_"_s));
     combo->setGeometry(def.Rect(u"SELECT"_s));
@@ -506,6 +548,7 @@ TDBEdit* Create_Calc_Field_Ctrl(QWidget* owner, QWidget* parent, TDataSource* so
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const QString field = Calc_Field_Ctrl_Field({.FIELDTYPEID = def.Int(u"FIELDTYPEID"_s),
                                                  .FIELDNAME = def.Field_Name(),
                                                  .ZUDATA_FROM = def.Str(u"ZUDATA_FROM"_s),
@@ -525,6 +568,7 @@ TDBEdit* Create_DbSelect_Code_Ctrl(QWidget* owner, QWidget* parent, TDataSource*
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     TDBEdit* edit = New_Field_Edit(host, BiDi_Of(def, host), source, u"DBSELECT_"_s + def.Field_Name());
     edit->setObjectName(def.Name(u"SVAL_"_s));
     edit->setGeometry(def.Rect(u"SELECT"_s));
@@ -537,6 +581,7 @@ TDBEdit* Create_Select_Ctrl(QWidget* owner, QWidget* parent, TDataSource* source
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     TDBEdit* edit = New_Field_Edit(host, BiDi_Of(def, host), source, u"SELECT_"_s + def.Field_Name());
     edit->setObjectName(def.Name(u"SVAL_"_s));
     edit->setGeometry(def.Rect(u"SELECT"_s));
@@ -550,6 +595,7 @@ TLabel* Create_Label_Ctrl(QWidget* owner, QWidget* parent, TDataSource*)
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const TBiDi_Flags flags = BiDi_Of(def, host);
     auto* label = New_Ctrl<TLabel>(host, flags);
     label->setObjectName(def.Name(u"LB_"_s));
@@ -570,6 +616,7 @@ TLabel* Create_Select_Label_Ctrl(QWidget* owner, QWidget* parent, TDataSource*)
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     const TBiDi_Flags flags = BiDi_Of(def, host);
     auto* label = New_Ctrl<TLabel>(host, flags);
     label->setObjectName(def.Name(u"SLB_"_s));
@@ -587,6 +634,7 @@ TButton* Create_Button_Ctrl(QWidget* owner, QWidget* parent, TDataSource*)
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     auto* button = New_Ctrl<TButton>(host, BiDi_Of(def, host));
     button->setObjectName(def.Name(u"BTN_"_s));
     button->setGeometry(def.Rect(u"DATA"_s));
@@ -603,6 +651,7 @@ TPn_Tbl* Create_Tbl_Panel_Ctrl(QWidget* owner, QWidget* parent, TDataSource*)
 {
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
+    const TBuild_Guard guard(host);
     auto* panel = New_Ctrl<TPn_Tbl>(host, BiDi_Of(def, host));
     panel->setObjectName(def.Name(u"Pn_Tbl"_s));
     panel->setGeometry(def.Rect(u"SELECT"_s));

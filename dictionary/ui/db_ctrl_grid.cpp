@@ -1,17 +1,23 @@
 #include "dictionary/ui/db_ctrl_grid.h"
 
+#include "dictionary/ui/control_factory.h"
 #include "dictionary/ui/my_controls.h"
 #include "foundation/db/display_format.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/util/conversions.h"
+#include "foundation/util/date_time.h"
 
+#include <QDateTimeEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -19,84 +25,165 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The text of a data control's field at a view row; none when the control shows another
-// dataset than the grid's or no field of it.
-std::optional<QString> Row_Text(TDRXQVQuery* grid_query, TDataSource* source, const QString& field_name,
-                                int view_row)
+// The kinds of control a painted row shows its values on.
+enum class TShown { Edit, Masked, Check, Radio, Combo, Picker, Date_And_Time, Color };
+
+// The field of the grid's dataset a control of the template panel shows, with the control's
+// kind; null for any other control, one of another dataset or of no field of it. Controls that
+// come in pairs show their hidden partner's field.
+TField* Shown_Field(TDRXQVQuery* q, QWidget* w, TShown& kind)
 {
-    if (!source || source->DataSet() != grid_query || field_name.isEmpty()) return std::nullopt;
-    TField* f = grid_query->FindField(field_name);
-    if (!f) return std::nullopt;
-    return Value_Display_Text(*f, grid_query->Row_Value(view_row, f->Index()));
+    TDataSource* source = nullptr;
+    QString field_name;
+    if (auto* edit = qobject_cast<TDBEdit*>(w)) {
+        kind = TShown::Edit;
+        source = edit->DataSource();
+        field_name = edit->DataField();
+    } else if (auto* combo = qobject_cast<TDBLookupComboBox*>(w)) {
+        kind = TShown::Combo;
+        source = combo->DataSource();
+        field_name = combo->DataField();
+    } else {
+        if (qobject_cast<TMyMaskEdit*>(w)) kind = TShown::Masked;
+        else if (qobject_cast<TMyCheck*>(w)) kind = TShown::Check;
+        else if (qobject_cast<TMyRadio*>(w)) kind = TShown::Radio;
+        else if (qobject_cast<TMyDate_Or_Time*>(w)) kind = TShown::Picker;
+        else if (qobject_cast<TMyDate_And_Time*>(w)) kind = TShown::Date_And_Time;
+        else if (qobject_cast<TMyColorPanel*>(w)) kind = TShown::Color;
+        else return nullptr;
+        auto* partner = qobject_cast<TDBEdit*>(Brother_Of(w));
+        if (!partner) return nullptr;
+        source = partner->DataSource();
+        field_name = partner->DataField();
+    }
+    if (!q || !q->Active() || !source || source->DataSet() != q || field_name.isEmpty()) return nullptr;
+    return q->FindField(field_name);
 }
 
-std::optional<QString> Brother_Row_Text(TDRXQVQuery* q, QWidget* brother, int view_row)
+// A row's value converted as the field converts its current one (AsDateTime, AsInteger); none
+// when its text does not convert.
+std::optional<TDateTime> Date_Time_Of(const QVariant& v)
 {
-    auto* edit = qobject_cast<TDBEdit*>(brother);
-    if (!edit) return std::nullopt;
-    return Row_Text(q, edit->DataSource(), edit->DataField(), view_row);
+    if (!v.isValid()) return 0.0;
+    switch (v.typeId()) {
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::LongLong: return static_cast<double>(v.toLongLong());
+    default: {
+        TDateTime r = 0;
+        if (!Try_Str_To_Date_Time(v.toString(), r)) return std::nullopt;
+        return r;
+    }
+    }
 }
 
-// The controls of the template panel showing another row's values for one paint, given back
-// their own state afterwards. Signals stay blocked while the values change, so no handler and
-// no dataset write sees them.
+std::optional<int> Integer_Of(const QVariant& v)
+{
+    if (!v.isValid()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong: return static_cast<int>(v.toLongLong());
+    case QMetaType::Double: return static_cast<int>(Round(v.toDouble()));
+    case QMetaType::Bool: return v.toBool() ? 1 : 0;
+    default: {
+        int64_t r = 0;
+        if (!Try_Str_To_Int64(v.toString(), r)) return std::nullopt;
+        return static_cast<int>(r);
+    }
+    }
+}
+
+// Blocks the signals of a control and of its parts.
+class TBlock_All {
+public:
+    explicit TBlock_All(QWidget* w) : control_(w)
+    {
+        if (auto* both = qobject_cast<TZU_DATETIMEPICKER*>(w)) {
+            parts_.reserve(2);
+            parts_.emplace_back(both->Date_Part);
+            parts_.emplace_back(both->Time_Part);
+        }
+    }
+
+private:
+    QSignalBlocker control_;
+    std::vector<QSignalBlocker> parts_;
+};
+
+// Puts a field's value of a row (null: no row) on a control of the given kind, as the panel
+// routines put the current row's; false, with the control untouched, when it does not convert.
+bool Show_Value(QWidget* w, TShown kind, const TField& f, const QVariant& value)
+{
+    const TBlock_All block(w);
+    switch (kind) {
+    case TShown::Edit:
+    case TShown::Masked:
+        static_cast<QLineEdit*>(w)->setText(Value_Display_Text(f, value));
+        return true;
+    case TShown::Check:
+        static_cast<TMyCheck*>(w)->setChecked(Value_Display_Text(f, value).trimmed() == u"T"_s);
+        return true;
+    case TShown::Radio:
+        static_cast<TMyRadio*>(w)->Set_Item_Index(Value_Display_Text(f, value).trimmed() == u"T"_s ? 1 : 0);
+        return true;
+    case TShown::Combo: {
+        auto* combo = static_cast<QComboBox*>(w);
+        combo->setCurrentIndex(combo->findText(Value_Display_Text(f, value)));
+        return true;
+    }
+    case TShown::Picker: {
+        const auto v = Date_Time_Of(value);
+        if (!v) return false;
+        static_cast<TMyDate_Or_Time*>(w)->Set_Date_Time(*v);
+        return true;
+    }
+    case TShown::Date_And_Time: {
+        const auto v = Date_Time_Of(value);
+        if (!v) return false;
+        auto* both = static_cast<TMyDate_And_Time*>(w);
+        const TDateTime days = std::trunc(*v);
+        both->Set_Date_Part(days);
+        both->Set_Time_Part(*v - days);
+        both->Date_And_Time = *v;
+        return true;
+    }
+    case TShown::Color: {
+        const auto v = Integer_Of(value);
+        if (!v) return false;
+        static_cast<TMyColorPanel*>(w)->Set_Color(To_QColor(*v));
+        return true;
+    }
+    }
+    return false;
+}
+
+// The controls of the template panel showing another row's values for one paint. Signals stay
+// blocked while the values change, so no handler and no dataset write sees them. Afterwards
+// the controls get their own state back; when the dataset changed meanwhile (a hook that
+// moves, deletes or closes), that state is stale and they show the current row as it is now.
 class TRow_Values {
 public:
-    TRow_Values(QWidget* panel, TDRXQVQuery* q, int view_row)
+    TRow_Values(QWidget* panel, TDRXQVQuery* q, int view_row) : query_(q)
     {
         for (QWidget* w : panel->findChildren<QWidget*>()) {
-            if (auto* edit = qobject_cast<TDBEdit*>(w)) {
-                const auto text = Row_Text(q, edit->DataSource(), edit->DataField(), view_row);
-                if (!text) continue;
-                saved_.push_back({.Widget = w, .Text = edit->text(), .Cursor = edit->cursorPosition(),
-                                  .Modified = edit->isModified()});
-                const QSignalBlocker block(edit);
-                edit->setText(*text);
-            } else if (auto* masked = qobject_cast<TMyMaskEdit*>(w)) {
-                const auto text = Brother_Row_Text(q, masked->Brother, view_row);
-                if (!text) continue;
-                saved_.push_back({.Widget = w, .Text = masked->text(), .Cursor = masked->cursorPosition(),
-                                  .Modified = masked->isModified()});
-                const QSignalBlocker block(masked);
-                masked->setText(*text);
-            } else if (auto* check = qobject_cast<TMyCheck*>(w)) {
-                const auto text = Brother_Row_Text(q, check->Brother, view_row);
-                if (!text) continue;
-                saved_.push_back({.Widget = w, .Checked = check->isChecked()});
-                const QSignalBlocker block(check);
-                check->setChecked(text->trimmed() == u"T"_s);
-            } else if (auto* radio = qobject_cast<TMyRadio*>(w)) {
-                const auto text = Brother_Row_Text(q, radio->Brother, view_row);
-                if (!text) continue;
-                saved_.push_back({.Widget = w, .Index = radio->Item_Index()});
-                const QSignalBlocker block(radio);
-                radio->Set_Item_Index(text->trimmed() == u"T"_s ? 1 : 0);
-            } else if (auto* combo = qobject_cast<TDBLookupComboBox*>(w)) {
-                const auto text = Row_Text(q, combo->DataSource(), combo->DataField(), view_row);
-                if (!text) continue;
-                saved_.push_back({.Widget = w, .Index = combo->currentIndex()});
-                const QSignalBlocker block(combo);
-                combo->setCurrentIndex(combo->findText(*text));
-            }
+            TShown kind{};
+            const TField* f = Shown_Field(q, w, kind);
+            if (!f) continue;
+            TSaved s = Save(w, kind);
+            if (Show_Value(w, kind, *f, q->Row_Value(view_row, f->Index()))) saved_.push_back(std::move(s));
         }
+        // Connected only now: reading the rows above is no change.
+        const auto changed = [this] { changed_ = true; };
+        for (auto signal : {&TDRXQVQuery::Data_Opened, &TDRXQVQuery::Data_Closed, &TDRXQVQuery::Rows_Changed,
+                            &TDRXQVQuery::Row_Moved, &TDRXQVQuery::State_Changed})
+            QObject::connect(q, signal, &watch_, changed);
+        QObject::connect(q, &TDRXQVQuery::Field_Written, &watch_, changed);
+        QObject::connect(q, &QObject::destroyed, &watch_, changed);
     }
     ~TRow_Values()
     {
         for (const TSaved& s : saved_) {
             QWidget* w = s.Widget.data();
             if (!w) continue;
-            const QSignalBlocker block(w);
-            if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-                edit->setText(s.Text);
-                edit->setCursorPosition(s.Cursor);
-                edit->setModified(s.Modified);
-            } else if (auto* check = qobject_cast<TMyCheck*>(w)) {
-                check->setChecked(s.Checked);
-            } else if (auto* radio = qobject_cast<TMyRadio*>(w)) {
-                radio->Set_Item_Index(s.Index);
-            } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-                combo->setCurrentIndex(s.Index);
-            }
+            if (!changed_ || !Show_Live(w, s.Kind)) Restore(w, s);
         }
     }
     TRow_Values(const TRow_Values&) = delete;
@@ -105,12 +192,111 @@ public:
 private:
     struct TSaved {
         QPointer<QWidget> Widget;
-        QString Text;
+        TShown Kind{};
+        QString Text{};
         int Cursor = 0;
         bool Modified = false;
         bool Checked = false;
         int Index = -1;
+        TDateTime Value = 0;
+        QDateTime Date_Part{};
+        QDateTime Time_Part{};
+        QPalette Palette{};
+        bool Auto_Fill = false;
     };
+
+    static TSaved Save(QWidget* w, TShown kind)
+    {
+        TSaved s{.Widget = w, .Kind = kind};
+        switch (kind) {
+        case TShown::Edit:
+        case TShown::Masked: {
+            auto* edit = static_cast<QLineEdit*>(w);
+            s.Text = edit->text();
+            s.Cursor = edit->cursorPosition();
+            s.Modified = edit->isModified();
+            break;
+        }
+        case TShown::Check: s.Checked = static_cast<TMyCheck*>(w)->isChecked(); break;
+        case TShown::Radio: s.Index = static_cast<TMyRadio*>(w)->Item_Index(); break;
+        case TShown::Combo: s.Index = static_cast<QComboBox*>(w)->currentIndex(); break;
+        case TShown::Picker: s.Value = static_cast<TMyDate_Or_Time*>(w)->Date_Time(); break;
+        case TShown::Date_And_Time: {
+            auto* both = static_cast<TMyDate_And_Time*>(w);
+            s.Value = both->Date_And_Time;
+            s.Date_Part = both->Date_Part->dateTime();
+            s.Time_Part = both->Time_Part->dateTime();
+            break;
+        }
+        case TShown::Color:
+            s.Palette = w->palette();
+            s.Auto_Fill = w->autoFillBackground();
+            break;
+        }
+        return s;
+    }
+
+    static void Restore(QWidget* w, const TSaved& s)
+    {
+        const TBlock_All block(w);
+        switch (s.Kind) {
+        case TShown::Edit:
+        case TShown::Masked: {
+            auto* edit = static_cast<QLineEdit*>(w);
+            edit->setText(s.Text);
+            edit->setCursorPosition(s.Cursor);
+            edit->setModified(s.Modified);
+            break;
+        }
+        case TShown::Check: static_cast<TMyCheck*>(w)->setChecked(s.Checked); break;
+        case TShown::Radio: static_cast<TMyRadio*>(w)->Set_Item_Index(s.Index); break;
+        case TShown::Combo: static_cast<QComboBox*>(w)->setCurrentIndex(s.Index); break;
+        case TShown::Picker: static_cast<TMyDate_Or_Time*>(w)->Set_Date_Time(s.Value); break;
+        case TShown::Date_And_Time: {
+            auto* both = static_cast<TMyDate_And_Time*>(w);
+            both->Date_Part->setDateTime(s.Date_Part);
+            both->Time_Part->setDateTime(s.Time_Part);
+            both->Date_And_Time = s.Value;
+            break;
+        }
+        case TShown::Color:
+            w->setPalette(s.Palette);
+            w->setAutoFillBackground(s.Auto_Fill);
+            break;
+        }
+    }
+
+    // The control as its live display shows the dataset now; false when that is the state it
+    // had before the paint (a pair whose dataset is closed or gone, which no refresh touches).
+    bool Show_Live(QWidget* w, TShown kind) const
+    {
+        if (kind == TShown::Edit || kind == TShown::Combo) {
+            // Their own display of the current row, of whatever dataset they show now.
+            const TBlock_All block(w);
+            if (auto* edit = qobject_cast<TDBEdit*>(w)) {
+                edit->Set_DataField(edit->DataField());
+                edit->setModified(false);
+            } else if (auto* combo = qobject_cast<TDBLookupComboBox*>(w)) {
+                combo->Set_DataField(combo->DataField());
+            }
+            return true;
+        }
+        TDRXQVQuery* q = query_.data();
+        TShown now{};
+        const TField* f = Shown_Field(q, w, now);
+        if (!f || now != kind) return false;
+        const int row = q->RecordCount() > 0 ? q->RecNo() - 1 : -1;
+        const QVariant value = row >= 0 ? q->Row_Value(row, f->Index()) : QVariant();
+        if (Show_Value(w, kind, *f, value)) {
+            if (kind == TShown::Masked) static_cast<QLineEdit*>(w)->setModified(false);
+            return true;
+        }
+        return false;
+    }
+
+    QPointer<TDRXQVQuery> query_;
+    QObject watch_;  // context of the change watch: it goes with this object
+    bool changed_ = false;
     std::vector<TSaved> saved_;
 };
 
@@ -156,7 +342,14 @@ void TDBCtrlGrid::Set_DataSource(TDataSource* source)
 {
     if (source_) disconnect(source_, nullptr, this, nullptr);
     source_ = source;
-    if (source_) connect(source_, &TDataSource::DataSet_Changed, this, [this] { Attach(); });
+    if (source_) {
+        connect(source_, &TDataSource::DataSet_Changed, this, [this] { Attach(); });
+        // A freed source leaves the grid bound to nothing.
+        connect(source_, &QObject::destroyed, this, [this] {
+            source_ = nullptr;
+            Attach();
+        });
+    }
     Attach();
 }
 

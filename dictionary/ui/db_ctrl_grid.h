@@ -33,6 +33,7 @@ class TDBCtrlGrid : public QFrame {
 public:
     explicit TDBCtrlGrid(QWidget* parent = nullptr);
 
+    // A freed source leaves the grid without one: it paints no row then.
     void Set_DataSource(TDataSource* source);
     TDataSource* DataSource() const { return source_.data(); }
 

@@ -80,6 +80,18 @@ void TDBLookupComboBox::Attach()
     Refresh_List();
 }
 
+void TDBLookupComboBox::Follow_Lookup(TDRXQVQuery* lookup)
+{
+    if (lookup == lookup_attached_.data()) return;
+    if (lookup_attached_) disconnect(lookup_attached_, nullptr, this, nullptr);
+    lookup_attached_ = lookup;
+    if (!lookup) return;
+    const auto refill = [this] { Refresh_List(); };
+    connect(lookup, &TDRXQVQuery::Data_Opened, this, refill);
+    connect(lookup, &TDRXQVQuery::Data_Closed, this, refill);
+    connect(lookup, &TDRXQVQuery::Rows_Changed, this, refill);
+}
+
 void TDBLookupComboBox::Refresh_List()
 {
     showing_ = true;
@@ -88,13 +100,19 @@ void TDBLookupComboBox::Refresh_List()
         TDRXQVQuery* q = attached_.data();
         const auto def = q ? q->Lookup_Def(field_name_) : std::nullopt;
         TDRXQVQuery* lookup = def ? def->Lookup_Dataset : nullptr;
+        Follow_Lookup(lookup);
         if (!lookup || !lookup->Active()) return;
         const TField* result = lookup->FindField(def->Result_Field);
         if (!result) return;
+        QList<int> columns;
+        for (const QString& k : Key_Names(def->Lookup_Key_Fields)) columns << lookup->FieldByName(k).Index();
         const int rows = lookup->RecordCount();
         for (int row = 0; row < rows; ++row) {
             const QVariant v = lookup->Row_Value(row, result->Index());
-            addItem(v.isValid() ? Trim_Right(v.toString()) : QString());
+            // Each item keeps its row's key: a choice writes that key whatever the rows do later.
+            QVariantList key;
+            for (const int c : columns) key << lookup->Row_Value(row, c);
+            addItem(v.isValid() ? Trim_Right(v.toString()) : QString(), key);
         }
     });
     showing_ = false;
@@ -108,21 +126,16 @@ void TDBLookupComboBox::Show_Current()
         TDRXQVQuery* q = attached_.data();
         if (!q || !q->Active() || q->IsEmpty()) return;
         const auto def = q->Lookup_Def(field_name_);
-        TDRXQVQuery* lookup = def ? def->Lookup_Dataset : nullptr;
-        if (!lookup || !lookup->Active()) return;
+        if (!def) return;
         const QStringList keys = Key_Names(def->Key_Fields);
-        const QStringList lookup_keys = Key_Names(def->Lookup_Key_Fields);
-        if (keys.isEmpty() || keys.size() != lookup_keys.size()) return;
+        if (keys.isEmpty() || keys.size() != Key_Names(def->Lookup_Key_Fields).size()) return;
         QVariantList values;
         for (const QString& k : keys) values << q->FieldByName(k).Value();
-        QList<int> columns;
-        for (const QString& k : lookup_keys) columns << lookup->FieldByName(k).Index();
-        const int rows = std::min(lookup->RecordCount(), count());
-        for (int row = 0; row < rows && index < 0; ++row) {
-            bool same = true;
-            for (int i = 0; i < columns.size() && same; ++i)
-                same = Same_Key(values[i], lookup->Row_Value(row, columns[i]));
-            if (same) index = row;
+        for (int item = 0; item < count() && index < 0; ++item) {
+            const QVariantList key = itemData(item).toList();
+            bool same = key.size() == values.size();
+            for (int i = 0; i < key.size() && same; ++i) same = Same_Key(values[i], key[i]);
+            if (same) index = item;
         }
     });
     showing_ = true;
@@ -139,15 +152,12 @@ void TDBLookupComboBox::Chosen(int index)
     }
     Run_Guarded([&] {
         TDRXQVQuery* q = attached_.data();
-        if (!q || !q->Active() || q->IsEmpty()) return;
+        if (!q || !q->Active() || q->IsEmpty() || index < 0 || index >= count()) return;
         const auto def = q->Lookup_Def(field_name_);
-        TDRXQVQuery* lookup = def ? def->Lookup_Dataset : nullptr;
-        if (!lookup || !lookup->Active() || index < 0 || index >= lookup->RecordCount()) return;
+        if (!def) return;
         const QStringList keys = Key_Names(def->Key_Fields);
-        const QStringList lookup_keys = Key_Names(def->Lookup_Key_Fields);
-        if (keys.isEmpty() || keys.size() != lookup_keys.size()) return;
-        QVariantList values;
-        for (const QString& k : lookup_keys) values << lookup->Row_Value(index, lookup->FieldByName(k).Index());
+        const QVariantList values = itemData(index).toList();
+        if (keys.isEmpty() || keys.size() != values.size()) return;
         if (q->State() == TDataSet_State::Browse) q->Edit();
         for (int i = 0; i < keys.size(); ++i) q->FieldByName(keys[i]).SetValue(values[i]);
     });

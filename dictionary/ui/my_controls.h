@@ -113,7 +113,9 @@ private:
     void Show_Current();
     void Chosen(int index);
     QPointer<TDataSource> source_;
+    void Follow_Lookup(TDRXQVQuery* lookup);
     QPointer<TDRXQVQuery> attached_;
+    QPointer<TDRXQVQuery> lookup_attached_;  // the list follows its rows
     QString field_name_;
     bool showing_ = false;
 };

@@ -48,6 +48,7 @@ public:
     }
 
     std::array<TNotify_Event, Event_Count> Handlers;
+    bool Has(TWidget_Event event) const { return static_cast<bool>(Handlers[static_cast<std::size_t>(event)]); }
 
     void Fire(TWidget_Event event)
     {
@@ -84,21 +85,10 @@ protected:
         const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
         if (!mouse) return false;
         if (event->type() != QEvent::MouseButtonRelease && event->type() != QEvent::MouseButtonDblClick) return false;
-        // A mouse event a child did not take travels on to its parents: only the innermost
-        // widget with handlers answers it.
-        static quint64 last_timestamp = 0;
-        static QEvent::Type last_type = QEvent::None;
-        static QPointer<QWidget> last_widget;
-        if (mouse->timestamp() == last_timestamp && event->type() == last_type && last_widget &&
-            widget_->isAncestorOf(last_widget))
-            return false;
         const bool has = event->type() == QEvent::MouseButtonRelease
                              ? Has(TWidget_Event::OnMouseUp) || Has(TWidget_Event::OnClick)
                              : Has(TWidget_Event::OnDblClick);
         if (!has) return false;
-        last_timestamp = mouse->timestamp();
-        last_type = event->type();
-        last_widget = widget_;
         if (event->type() == QEvent::MouseButtonDblClick) {
             Fire(TWidget_Event::OnDblClick);
         } else {
@@ -108,7 +98,6 @@ protected:
         return false;
     }
 
-    bool Has(TWidget_Event event) const { return static_cast<bool>(Handlers[static_cast<std::size_t>(event)]); }
 
 private:
     QWidget* widget_;
@@ -131,6 +120,11 @@ void Set_Widget_Event(QWidget* widget, TWidget_Event event, TNotify_Event handle
         hub = new TEvent_Hub(widget);
     }
     hub->Handlers[static_cast<std::size_t>(event)] = std::move(handler);
+    // A mouse event the widget does not take goes no further than a widget that answers it:
+    // its parents' handlers do not answer it again.
+    const bool answers_mouse = hub->Has(TWidget_Event::OnClick) || hub->Has(TWidget_Event::OnMouseUp) ||
+                               hub->Has(TWidget_Event::OnDblClick);
+    widget->setAttribute(Qt::WA_NoMousePropagation, answers_mouse);
 }
 
 TNotify_Event Widget_Event(const QWidget* widget, TWidget_Event event)

@@ -186,6 +186,8 @@ TEST_F(ControlFactory, TheSingleControlsAreNamedAndBoundByTheirRules)
     Set_Column(F_Status, u"LOOKUPBYFIELD"_s, u"LINEID"_s);
     Set_Column(F_Status, u"LOOKUPRESULTBYFIELD"_s, u"DESCRIPTION"_s);
     Set_Column(F_Status, u"SELECTID"_s, 3);
+    // The companion fields are the table query's; over a closed query any name binds.
+    qry.Close();
     struct TCase {
         const char* name;
         TMake make;

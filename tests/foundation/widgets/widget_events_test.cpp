@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
 #include <QWidget>
@@ -106,6 +107,21 @@ TEST_F(WidgetEvents, AHandlerCopiedFromAnEngineHandlerCallsNothingOnceItsObjectI
     copy(label);
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(Notify_Of(TEv_Event{}));
+}
+
+// Two releases that carry the same time stamp (events made by code carry none) are two clicks.
+TEST_F(WidgetEvents, AClickOnTheOuterWidgetIsAnsweredAfterAnInnerOneWithTheSameTimeStamp)
+{
+    QStringList log;
+    Set_Widget_Event(surface, TWidget_Event::OnClick, [&](QObject*) { log << u"surface"_s; });
+    Set_Widget_Event(label, TWidget_Event::OnClick, [&](QObject*) { log << u"label"_s; });
+    const auto release = [](QWidget* w, QPoint at) {
+        QMouseEvent e(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(w, &e);
+    };
+    release(label, QPoint(5, 5));
+    release(surface, QPoint(300, 150));
+    EXPECT_EQ(log, (QStringList{u"label"_s, u"surface"_s}));
 }
 
 }  // namespace
