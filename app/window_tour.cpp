@@ -7,6 +7,7 @@
 #include "dictionary/ui/ctrl_handlers.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
+#include "dictionary/ui/dictionary_windows.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/dm_kind.h"
 #include "foundation/params/open_datasets.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Register_Foundation_Windows();
     Register_Reports_Windows();
+    Register_Dictionary_Windows();
     const QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty() || !Registered_Windows().contains(args.first())) {
         Print(u"usage: qv_window_tour NAME [INI]; NAME one of: "_s + Registered_Windows().join(u", "_s), stderr);

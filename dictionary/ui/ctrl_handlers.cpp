@@ -3,6 +3,7 @@
 #include "dictionary/engine/calc_fields.h"
 #include "dictionary/engine/ev_handlers.h"
 #include "dictionary/engine/screen_engine.h"
+#include "dictionary/ui/grid_drawing.h"
 #include "dictionary/ui/my_controls.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
@@ -162,6 +163,7 @@ void TCtrl_Handlers::Publish()
     set(Ev_MyDbedit_maskEdit_change, &TCtrl_Handlers::MyDbedit_maskEdit_change);
     set(Ev_SelectDblClick, &TCtrl_Handlers::SelectDblClick);
     set(Ev_SelectExit, &TCtrl_Handlers::SelectExit);
+    Publish_Grid_Handlers(this, qobject_cast<TFrmManagScreen*>(parent()));
 }
 
 // ---- paired controls ----
