@@ -34,17 +34,18 @@ std::unique_ptr<QWidget> Make_Customers_Grid_Window()
     auto* query = new TDRXQVQuery(window.get());
     query->Name = u"Qry_Customers"_s;
     auto* source = new TDataSource(window.get(), query);
-    auto* detail = new TPanel(window.get());
-    detail->setObjectName(u"Pn2"_s);
-    detail->Set_Bevel_Outer(TBevel_Cut::bvNone);
-    detail->resize(window->width(), 300);
-    Set_Align(detail, TAlign::alBottom);
-    auto* pages = new TPageControl(detail);
-    pages->setObjectName(u"MyPage"_s);
+    // The grid above, the detail panel (placed by its kind) below it.
     auto* grid_panel = new TPanel(window.get());
     grid_panel->setObjectName(u"Pn1"_s);
     grid_panel->Set_Bevel_Outer(TBevel_Cut::bvNone);
-    Set_Align(grid_panel, TAlign::alClient);
+    grid_panel->resize(window->width(), 220);
+    Set_Align(grid_panel, TAlign::alTop);
+    auto* detail = new TPanel(window.get());
+    detail->setObjectName(u"Pn2"_s);
+    detail->Set_Bevel_Outer(TBevel_Cut::bvNone);
+    Set_Align(detail, TAlign::alClient);
+    auto* pages = new TPageControl(detail);
+    pages->setObjectName(u"MyPage"_s);
     auto* buttons = new TPanel(grid_panel);
     buttons->setObjectName(u"Pn3"_s);
     buttons->Set_Bevel_Outer(TBevel_Cut::bvNone);
