@@ -292,6 +292,18 @@ void Link(T* visible, TMyDbEdit* hidden)
     hidden->Brother = visible;
 }
 
+// A visible control and its hidden partner bound to the field, named and linked both ways.
+template <typename T>
+std::pair<T*, TMyDbEdit*> New_Pair(const TDef_Row& def, QWidget* host, TDataSource* source, const QString& prefix)
+{
+    const TBiDi_Flags flags = BiDi_Of(def, host);
+    TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
+    auto* ctrl = New_Ctrl<T>(host, flags);
+    ctrl->setObjectName(def.Name(prefix));
+    Link(ctrl, hidden);
+    return {ctrl, hidden};
+}
+
 // The colour rule of the field, unless the control sits on a panel grid's panel.
 void Field_Color(QWidget* ctrl, QWidget* host, TDataSource* source, const QString& field_name)
 {
@@ -337,11 +349,7 @@ TMyDate_Or_Time* Create_Date_Or_Time_Ctrl(QWidget* owner, QWidget* parent, TData
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
     const TBuild_Guard guard(host);
-    const TBiDi_Flags flags = BiDi_Of(def, host);
-    TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
-    auto* picker = New_Ctrl<TMyDate_Or_Time>(host, flags);
-    picker->setObjectName(def.Name(u"Val_"_s));
-    Link(picker, hidden);
+    auto [picker, hidden] = New_Pair<TMyDate_Or_Time>(def, host, source, u"Val_"_s);
     Set_Widget_Event(hidden, TWidget_Event::OnChange, Notify_Of(Ev_MyDBEdit_dtp_Change));
     picker->setGeometry(def.Rect(u"DATA"_s));
     picker->Set_Kind(IsDate ? TDateTimeKind::dtkDate : TDateTimeKind::dtkTime);
@@ -358,11 +366,7 @@ TMyDate_And_Time* Create_Date_And_Time_Ctrl(QWidget* owner, QWidget* parent, TDa
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
     const TBuild_Guard guard(host);
-    const TBiDi_Flags flags = BiDi_Of(def, host);
-    TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
-    auto* ctrl = New_Ctrl<TMyDate_And_Time>(host, flags);
-    ctrl->setObjectName(def.Name(u"Val_"_s));
-    Link(ctrl, hidden);
+    auto [ctrl, hidden] = New_Pair<TMyDate_And_Time>(def, host, source, u"Val_"_s);
     Set_Widget_Event(hidden, TWidget_Event::OnChange, Notify_Of(Ev_MyDBEdit_dtp_Change));
     Place_Left_Top_Width(ctrl, def.Int(u"DATALEFT"_s), def.Int(u"DATATOP"_s), def.Int(u"DATAWIDTH"_s));
     ctrl->OnClick = Notify_Of(Ev_MyDate_and_Time_Click);
@@ -378,11 +382,7 @@ TMyMaskEdit* Create_Mask_Edit_Ctrl(QWidget* owner, QWidget* parent, TDataSource*
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
     const TBuild_Guard guard(host);
-    const TBiDi_Flags flags = BiDi_Of(def, host);
-    TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
-    auto* edit = New_Ctrl<TMyMaskEdit>(host, flags);
-    edit->setObjectName(def.Name(u"Val_"_s));
-    Link(edit, hidden);
+    auto [edit, hidden] = New_Pair<TMyMaskEdit>(def, host, source, u"Val_"_s);
     Set_Widget_Event(hidden, TWidget_Event::OnChange, Notify_Of(Ev_MyDbedit_maskEdit_change));
     edit->setGeometry(def.Rect(u"DATA"_s));
     const TDRXQVQuery* q = Query_Of(source);
@@ -400,11 +400,7 @@ TMyColorPanel* Create_Color_Panel_Ctrl(QWidget* owner, QWidget* parent, TDataSou
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
     const TBuild_Guard guard(host);
-    const TBiDi_Flags flags = BiDi_Of(def, host);
-    TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
-    auto* panel = New_Ctrl<TMyColorPanel>(host, flags);
-    panel->setObjectName(def.Name(u"VAL_"_s));
-    Link(panel, hidden);
+    auto [panel, hidden] = New_Pair<TMyColorPanel>(def, host, source, u"VAL_"_s);
     panel->setGeometry(def.Rect(u"DATA"_s));
     Set_Widget_Event(panel, TWidget_Event::OnMouseUp, Notify_Of(Ev_MyMouseUp));
     panel->Set_Caption(def.Str(u"FIELDDISPLAYLABEL"_s));
@@ -418,11 +414,7 @@ TMyCheck* Create_Check_Ctrl(QWidget* owner, QWidget* parent, TDataSource* source
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
     const TBuild_Guard guard(host);
-    const TBiDi_Flags flags = BiDi_Of(def, host);
-    TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
-    auto* check = New_Ctrl<TMyCheck>(host, flags);
-    check->setObjectName(def.Name(u"Val_"_s));
-    Link(check, hidden);
+    auto [check, hidden] = New_Pair<TMyCheck>(def, host, source, u"Val_"_s);
     Set_Widget_Event(hidden, TWidget_Event::OnChange, Notify_Of(Ev_XXX));
     // The edit took the row's value while it was bound, before its handler hung: the box
     // shows that value now.
@@ -442,11 +434,7 @@ TMyRadio* Create_Radio_Ctrl(QWidget* owner, QWidget* parent, TDataSource* source
     const TDef_Row def;
     QWidget* host = Host_Of(owner, parent);
     const TBuild_Guard guard(host);
-    const TBiDi_Flags flags = BiDi_Of(def, host);
-    TMyDbEdit* hidden = New_Hidden_Edit(host, source, def.Field_Name());
-    auto* radio = New_Ctrl<TMyRadio>(host, flags);
-    radio->setObjectName(def.Name(u"Val_"_s));
-    Link(radio, hidden);
+    auto [radio, hidden] = New_Pair<TMyRadio>(def, host, source, u"Val_"_s);
     radio->setGeometry(def.Rect(u"DATA"_s));
     Set_Widget_Event(radio, TWidget_Event::OnExit, Notify_Of(Ev_MyOnExit));
     radio->setTitle(QString());
