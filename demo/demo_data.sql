@@ -435,13 +435,14 @@ INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
 -- definitions give grid kind 1301, detail kind 1302 and the additional detail kind 1303 on the page
 -- "Balances". The code is the key, numbered for a new row from counter 11 of branch 0 (INI
 -- General/BRANCH); the status shows its description beside it, and both take the colour of the
--- status's line in code table 3240. The detail panel fills the window below the grid; its page
--- control is docked to the panel's bottom.
+-- status's line in code table 3240. The screen lists the accounts that are customers; a new one is
+-- a customer by default. The grid fills its panel above a button strip of 40 pixels; the detail
+-- panel fills the window, its page control docked to the panel's bottom.
 INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D,
     TBL_SQL, TABLEDESCRIPTION, LANG_DIRECTION, TBD_DESIGN_GRP, TBD_RT_VIEW_GRP, TBD_RT_MODIFY_GRP, TBD_RT_ADD_GRP,
     TBD_RT_DELETE_GRP, TBL_REFRESH_RATE)
     VALUES (1301, 'ZU_SUP_CUS', 12, 'DB TABLE', 0, 1301, 1302, 'ZU_SUP_CUS', 'Customers', 'E', 0, 0, 0, 0, 0, 0);
-INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (1301, 1, '', 'select * from ZU_SUP_CUS');
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (1301, 1, '', 'select * from ZU_SUP_CUS where CUSTOMER = ''T''');
 INSERT INTO ZU_COUNTERS (BRANCH, COUNTER_TYPE, COUNTER_VALUE) VALUES (0, 11, 300);
 INSERT INTO ZU_OBJECT_TYPES (OBJECT_TYPE, OBJECT_NAME) VALUES (12, 'Customer accounts');
 INSERT INTO ZU_OBJ_INPUT_DEF (OBJECT_TYPE_9001, MAIN_CODE, DATA_TYPE, DATA_INPUT_DEF_CODE, DATA_INPUT_DEF_CODE_G,
@@ -452,24 +453,24 @@ INSERT INTO ZU_OBJ_INPUT_DEF (OBJECT_TYPE_9001, MAIN_CODE, DATA_TYPE, DATA_INPUT
 INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION, FORMTOP, FORMLEFT, FORMWIDTH, FORMHEIGHT, FORMCOLOR, GRIDTOP, GRIDLEFT,
     GRIDWIDTH, GRIDHEIGHT, ADDDATAPANELTOP, ADDDATAPANELLEFT, ADDDATAPANELWIDTH, ADDDATAPANELHEIGHT,
     ADDDATAPANELCOLOR, CODECFONT, GRD_PANEL_HEIGHT, GRD_COLOR_FLD, GRD_COLOR_TBL, HEBREW_ENABLED) VALUES
-    (1301, 'Customers', 60, 80, 900, 640, 16777215, 0, 0, 0, 260, 0, 0, 0, 0, 15790320, 0, 0, '', 0, 'F'),
+    (1301, 'Customers', 0, 0, 0, 0, 16777215, 0, 0, 0, 0, 99999, 0, 0, 40, 15790320, 0, 0, '', 0, 'F'),
     (1302, 'Customer', 0, 0, 0, 0, 15790320, 0, 0, 0, 0, 99999, 0, 0, 110, 15790320, 0, 0, '', 0, 'F'),
     (1303, 'Balances', 0, 0, 0, 0, 15790320, 0, 0, 0, 0, 0, 0, 0, 0, 15790320, 0, 0, '', 0, 'F');
 -- The grid: one column per field, the status's description as the fourth column.
 INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, TRUEVALUE, FALSEVALUE, SELECTID,
     SELECTSIZE, PICTURE, DATAWIDTH, GRIDP, SELECTGRIDP, SELECTWIDTH, SELECTFIELDDISPLAYLABEL, REPORTP, ENABLEHINT,
     HINT, COUNTER_TYPE, HEBREW_ENABLED, IS_KEY, COLOR_FLD, COLOR_TBL) VALUES
-    (1301, 1, 'SUPPLIER_CUSTOMER_CODE', 'Code', 23, '', '', 0, 0, '', 70, 1, 0, 0, '', 0, 'F', '', 11, '', 'T', '', 0),
-    (1301, 2, 'NAME', 'Name', 4, '', '', 0, 0, '', 200, 2, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
-    (1301, 3, 'CUSTOMERS_STATUS', 'Status', 7, '', '', 3240, 30, '', 50, 3, 4, 120, 'Status name', 0, 'F', '', 0, '',
+    (1301, 1, 'SUPPLIER_CUSTOMER_CODE', 'Code', 23, '', '', 0, 0, '', 60, 1, 0, 0, '', 0, 'F', '', 11, '', 'T', '', 0),
+    (1301, 2, 'NAME', 'Name', 4, '', '', 0, 0, '', 160, 2, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
+    (1301, 3, 'CUSTOMERS_STATUS', 'Status', 7, '', '', 3240, 30, '', 50, 3, 4, 110, 'Status name', 0, 'F', '', 0, '',
     'F', 'CUSTOMERS_STATUS', -3240),
-    (1301, 4, 'MAXIMUM_CREDIT', 'Maximum credit', 2, '', '', 0, 0, '', 100, 5, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
+    (1301, 4, 'MAXIMUM_CREDIT', 'Maximum credit', 2, '', '', 0, 0, '', 110, 5, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
     (1301, 5, 'CUSTOMER', 'Customer', 9, '', '', 0, 0, '', 70, 6, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
-    (1301, 6, 'SUPPLIER', 'Supplier', 13, 'Supplier', 'Not a supplier', 0, 0, '', 90, 7, 0, 0, '', 0, 'F', '', 0, '',
+    (1301, 6, 'SUPPLIER', 'Supplier', 13, 'Supplier', 'Not a supplier', 0, 0, '', 110, 7, 0, 0, '', 0, 'F', '', 0, '',
     'F', '', 0),
     (1301, 7, 'LAST_MODIFICATION_DATE', 'Last modified', 10, '', '', 0, 0, '', 130, 8, 0, 0, '', 0, 'F', '', 0, '',
     'F', '', 0),
-    (1301, 8, 'OPENING_BALANCE_DATE', 'Opening balance date', 3, '', '', 0, 0, '', 110, 9, 0, 0, '', 0, 'F', '', 0,
+    (1301, 8, 'OPENING_BALANCE_DATE', 'Opening balance', 3, '', '', 0, 0, '', 120, 9, 0, 0, '', 0, 'F', '', 0,
     '', 'F', '', 0);
 -- The detail panel: labels on the left, the controls beside them; the status's code edit with its
 -- description combo to the right of it; the supplier choice as a radio group of two items.
@@ -485,7 +486,7 @@ INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPE
     (1302, 3, 'CUSTOMERS_STATUS', 'Status', 7, '', '', 3240, 30, '', 66, 120, 40, 21, -1, 68, 10, 17, 100, -1,
     66, 170, 21, 200, -1, 68, 380, 17, 0, -1, 3, 0, '', 0, 'F', '', 0, '', '', '', 'F', 'CUSTOMERS_STATUS', -3240),
     (1302, 5, 'CUSTOMER', 'Customer', 9, '', '', 0, 0, '', 94, 120, 150, 21, -1, 0, 0, 0, 0, -1,
-    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 4, 0, '', 0, 'F', '', 0, '', '', '', 'F', '', 0),
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 4, 0, '', 0, 'F', '', 0, '', '', 'T', 'F', '', 0),
     (1302, 6, 'SUPPLIER', 'Supplier', 13, 'Supplier', 'Not a supplier', 0, 0, '', 120, 120, 250, 50, -1, 0, 0, 0, 0,
     -1, 0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 5, 0, '', 0, 'F', '', 0, '', '', '', 'F', '', 0),
     (1302, 7, 'LAST_MODIFICATION_DATE', 'Last modified', 10, '', '', 0, 0, '', 176, 120, 220, 21, -1, 178, 10, 17,
@@ -497,5 +498,5 @@ INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPE
     COLOR_FLD, COLOR_TBL) VALUES
     (1303, 4, 'MAXIMUM_CREDIT', 'Maximum credit', 2, 0, 0, '', 10, 150, 100, 21, -1, 12, 10, 17, 130, -1,
     1, 0, 0, 'F', '', 0, '', '', '', 'F', '', 0),
-    (1303, 8, 'OPENING_BALANCE_DATE', 'Opening balance date', 3, 0, 0, '', 38, 150, 120, 21, -1, 40, 10, 17, 130, -1,
+    (1303, 8, 'OPENING_BALANCE_DATE', 'Opening balance date', 3, 0, 0, '', 38, 150, 120, 21, -1, 40, 2, 17, 140, -1,
     2, 0, 0, 'F', '', 0, '', '', '', 'F', '', 0);

@@ -1,5 +1,6 @@
 #include "dictionary/ui/dictionary_windows.h"
 
+#include "dictionary/ui/control_factory.h"
 #include "dictionary/ui/kind_panels.h"
 #include "dictionary/ui/tbl_grids.h"
 
@@ -25,7 +26,7 @@ std::unique_ptr<QWidget> Make_Customers_Grid_Window()
     auto window = std::make_unique<QDialog>();
     window->setObjectName(u"Frm_Customers_Grid"_s);
     window->setWindowTitle(u"Customers"_s);
-    window->resize(900, 620);
+    window->resize(960, 620);
     // The window's own title line (painted by the window itself).
     auto* title = new TLabel(u" Customers"_s, window.get());
     title->setObjectName(u"Lb_Title"_s);
@@ -34,12 +35,15 @@ std::unique_ptr<QWidget> Make_Customers_Grid_Window()
     auto* query = new TDRXQVQuery(window.get());
     query->Name = u"Qry_Customers"_s;
     auto* source = new TDataSource(window.get(), query);
-    // The grid above, the detail panel (placed by its kind) below it.
-    auto* grid_panel = new TPanel(window.get());
+    // The grid above, the detail panel below it: the grid kind places the grid panel in its holder.
+    auto* holder = new TPanel(window.get());
+    holder->setObjectName(u"Pn_Grid_Holder"_s);
+    holder->Set_Bevel_Outer(TBevel_Cut::bvNone);
+    holder->resize(window->width(), 210);
+    Set_Align(holder, TAlign::alTop);
+    auto* grid_panel = new TPanel(holder);
     grid_panel->setObjectName(u"Pn1"_s);
     grid_panel->Set_Bevel_Outer(TBevel_Cut::bvNone);
-    grid_panel->resize(window->width(), 220);
-    Set_Align(grid_panel, TAlign::alTop);
     auto* detail = new TPanel(window.get());
     detail->setObjectName(u"Pn2"_s);
     detail->Set_Bevel_Outer(TBevel_Cut::bvNone);
@@ -55,8 +59,17 @@ std::unique_ptr<QWidget> Make_Customers_Grid_Window()
     if (!Build_GrID_Sql_API(grid, grid_panel, buttons, true, false, QString(), QString(), params,
                             Customers_Table, false, *source, *query))
         throw EDrxError(u"The Customers grid could not be built"_s);
+    // The first customer's details, refreshed from their fields as Details does.
     query->First();
     Build_Detail_Panel(query, source, detail, Customers_Table, pages);
+    QList<QWidget*> containers{detail};
+    for (int i = 0; i < pages->count(); ++i)
+        if (auto* box = pages->widget(i)->findChild<TScrollBox*>()) containers << box;
+    for (QWidget* container : containers) {
+        Refresh_Date_Or_Time_Ctrls(container);
+        Refresh_Check_Radio_Ctrls(container);
+        Refresh_Color_Panels(container);
+    }
     return window;
 }
 

@@ -315,6 +315,7 @@ bool Build_Tbl_Grid(TDBGrid* grid, QWidget* container, int kind, TDRXQVQuery& qr
         ids << (it == field_ids.end() ? 0 : it->second);
     }
     grid->setProperty(Field_Ids_Property, ids);
+    grid->Reset_Column_Order();
     grid->Apply_Columns();
     Follow_Query_Opens(grid, qry);
 

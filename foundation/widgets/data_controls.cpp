@@ -186,6 +186,14 @@ void TDBGrid::Apply_Columns()
     }
 }
 
+void TDBGrid::Reset_Column_Order()
+{
+    QHeaderView* header = horizontalHeader();
+    if (!header->sectionsMoved()) return;
+    for (int logical = 0; logical < header->count(); ++logical)
+        if (const int shown = header->visualIndex(logical); shown != logical) header->moveSection(shown, logical);
+}
+
 int TDBGrid::Column_Of_Field(const QString& field_name) const
 {
     for (size_t i = 0; i < Columns.size(); ++i)

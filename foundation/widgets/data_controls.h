@@ -96,6 +96,8 @@ public:
     // The columns: set them, then Apply_Columns (widths and visibility included).
     std::vector<TGrid_Column> Columns;
     void Apply_Columns();
+    // The columns shown in their own order again, whatever the user moved in the header.
+    void Reset_Column_Order();
     // The column (0-based) a field is shown in; -1 when none.
     int Column_Of_Field(const QString& field_name) const;
 

@@ -444,6 +444,9 @@ void TPageControl::Set_Active_Page(TTabSheet* sheet)
 
 TRadioGroup::TRadioGroup(QWidget* parent) : QGroupBox(parent), grid_(new QGridLayout(this))
 {
+    // The items share the box's height, as close to its frame as they can be read.
+    grid_->setContentsMargins(6, 2, 6, 2);
+    grid_->setVerticalSpacing(0);
     resize(185, 105);
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/params/tables_error.h"
 #include "foundation/widgets/zu_pic_btn.h"
 
+#include "tests/support/asking_ui_port.h"
 #include "tests/support/db_env.h"
 #include "tests/support/modal_answer.h"
 
@@ -30,25 +31,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Keeps the questions asked and gives one answer to all.
-class TAsking_Port : public TUi_Port {
-public:
-    TAsking_Port(QStringList& asked, TUi_Answer answer) : asked_(asked), answer_(answer) {}
-    using TUi_Port::Confirm;
-    bool Ask_Params(const QString&, const QStringList&, QStringList&) override { return false; }
-    TUi_Answer Confirm(const QString& question, TUi_Buttons, TUi_Icon) override
-    {
-        asked_ << question;
-        return answer_;
-    }
-    bool Show_Window(const QString&) override { return false; }
-    void Show_Message(const QString&) override {}
-
-private:
-    QStringList& asked_;
-    TUi_Answer answer_;
-};
 
 constexpr int Object_Tag = 41;
 constexpr int Line5_Color = 0x00204080;

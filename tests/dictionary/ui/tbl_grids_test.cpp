@@ -7,6 +7,8 @@
 #include "dictionary/runtime/report_hooks.h"
 #include "dictionary/runtime/tbl_object.h"
 #include "dictionary/ui/db_ctrl_grid.h"
+#include "dictionary/ui/kind_panels.h"
+#include "dictionary/ui/my_controls.h"
 #include "dictionary/ui/panel_ctrls.h"
 #include "dictionary/ui/screen_layout.h"
 #include "foundation/db/query.h"
@@ -20,6 +22,7 @@
 #include "tests/support/dictionary_fixture.h"
 #include "tests/support/temp_env.h"
 
+#include <QHeaderView>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -150,6 +153,19 @@ TEST_F(TblGrids, AKindOfThreeFieldsGivesTenColumnsAndHidesThoseWithoutAField)
     // GRIDP 12 lies beyond the columns: an entry control instead.
     EXPECT_NE(container.findChild<TDBEdit*>(u"VAL_%1X3"_s.arg(Kind)), nullptr);
     EXPECT_EQ(grid.Column_Of_Field(u"QTY"_s), -1);
+}
+
+TEST_F(TblGrids, ARebuiltGridShowsItsColumnsInTheirOwnOrderWhateverTheHeaderWasMovedTo)
+{
+    Define({{.id = 1, .name = u"CODE"_s, .label = u"Code"_s, .gridp = 1},
+            {.id = 2, .name = u"NAME"_s, .label = u"Name"_s, .gridp = 2}});
+    ASSERT_TRUE(Build_Line_Grid());
+    grid.horizontalHeader()->moveSection(1, 0);
+    ASSERT_EQ(grid.horizontalHeader()->visualIndex(1), 0);
+
+    ASSERT_TRUE(Build_Line_Grid());
+    for (int c = 0; c < grid.horizontalHeader()->count(); ++c) EXPECT_EQ(grid.horizontalHeader()->visualIndex(c), c);
+    EXPECT_EQ(Column(1).FieldName, u"CODE"_s);
 }
 
 TEST_F(TblGrids, TheLaterOfTwoFieldsAtOnePlaceTakesItsFieldTitleAndWidth)
@@ -336,6 +352,51 @@ TEST_F(TblGrids, TheGridsEntryControlsFillTheContainersOwnDefaultList)
     ASSERT_EQ(lists.Default_Values.Count(), 1);
     EXPECT_EQ(lists.Default_Values.Text(0), u"[%USER]"_s);
     EXPECT_EQ(lists.Must_Fields.Count(), 1);
+}
+
+// New on a detail kind with an embedded table: the embedded grid is built into the detail
+// panel after it, and the new row still takes the detail kind's defaults, the embedded query none.
+TEST_F(TblGrids, ANewRowTakesItsDetailPanelsDefaultsAndNotThoseOfAnEmbeddedGrid)
+{
+    Define({{.id = 1, .name = u"CODE"_s, .gridp = 1},
+            {.id = 2, .name = u"NAME"_s, .gridp = 12, .default_value = u"Embedded default"_s}});
+    constexpr int Main_Tbl = 4411, Main_Obj = 45, Main_Kind = 4412;
+    env.Exec_Raw(u"create table T_MAIN (ID INTEGER PRIMARY KEY, NOTE TEXT)"_s);
+    TDictionary_Builder()
+        .Table({.id = Main_Tbl, .type = u"DB TABLE"_s, .object_type = Main_Obj, .grid_kind = Main_Kind,
+                .detail_kind = Main_Kind})
+        .Line(1, QString(), u"select * from T_MAIN"_s)
+        .Fields({{.id = 1, .name = u"NOTE"_s, .default_value = u"Detail default"_s},
+                 {.id = 2, .name = u"ORDERS"_s, .type = 1000, .select_id = Tbl}})
+        .Object_Input({.object_type = Main_Obj, .main_code = 1, .grid_kind = Main_Kind})
+        .Object_Input({.object_type = Main_Obj, .main_code = 2, .detail_kind = Main_Kind});
+    TDRXQVQuery main_qry;
+    main_qry.SQL.SetText(u"select * from T_MAIN"_s);
+    main_qry.RequestLive = true;
+    main_qry.Open();
+    TDataSource main_source(nullptr, &main_qry);
+    TPanel detail;
+    TPageControl pages;
+    Build_Detail_Panel(&main_qry, &main_source, &detail, Main_Tbl, &pages);
+
+    // The embedded table's grid in its panel, as the table view fills it.
+    auto* embedded = detail.findChild<TPn_Tbl*>();
+    ASSERT_NE(embedded, nullptr);
+    auto* grid_panel = new TPanel(embedded);
+    auto* buttons = new TPanel(embedded);
+    auto* sub_grid = new TDBGrid(embedded);
+    TDRXQVQuery sub_qry;
+    TDataSource sub_source;
+    QVariantList params;
+    ASSERT_TRUE(Build_GrID_Sql_API(sub_grid, grid_panel, buttons, false, false, QString(), QString(), params, Tbl,
+                                   false, sub_source, sub_qry));
+    ASSERT_EQ(Panel_Lists_Of(buttons).Default_Values.Count(), 1);
+
+    main_qry.Append();
+    Set_Default_Values(&detail, {});
+    EXPECT_EQ(main_qry.FieldByName(u"NOTE"_s).AsString(), u"Detail default"_s);
+    EXPECT_EQ(sub_qry.State(), TDataSet_State::Browse);
+    EXPECT_EQ(sub_qry.FieldByName(u"NAME"_s).AsString(), u"Alpha"_s);
 }
 
 TEST_F(TblGrids, ThePanelGridAlwaysMarksItsStatementAndOpensWhateverTheRangeWindowSays)
