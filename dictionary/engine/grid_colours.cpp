@@ -105,6 +105,8 @@ TRow_Color_Cache::TRow_Color_Cache(TDRXQVQuery& data_set) : QObject(&data_set), 
     connect(&data_set, &TDRXQVQuery::Data_Opened, this, clear);
     connect(&data_set, &TDRXQVQuery::Data_Closed, this, clear);
     connect(&data_set, &TDRXQVQuery::Field_Written, this, clear);
+    // A cancelled edit gives the row its stored values back without a written field.
+    connect(&data_set, &TDRXQVQuery::State_Changed, this, clear);
 }
 
 std::optional<int> TRow_Color_Cache::Cached(const QString& key, int view_row, int table_id,

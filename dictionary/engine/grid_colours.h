@@ -41,8 +41,8 @@ int Row_Color_Line_Of(const TTblObject& object, TDRXQVQuery& data_set, int view_
 std::optional<int> Line_Color(int table_id, int line_id);
 
 // The colours of a query's rows by rule, looked up once per row and rule (and once per code-table
-// line) and kept until the query's rows change (open, close, filter, sort, a written field). It
-// lives on the query.
+// line) and kept until the query's rows change (open, close, filter, sort, a written field, a
+// change of state such as a cancelled edit). It lives on the query.
 class TRow_Color_Cache : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "dictionary/engine/ev_handlers.h"
 #include "dictionary/engine/grid_colours.h"
 #include "dictionary/engine/screen_engine.h"
+#include "dictionary/metadata/dm_values.h"
 #include "dictionary/runtime/tbl_object.h"
 #include "dictionary/runtime/user_rights.h"
 #include "dictionary/ui/db_ctrl_grid.h"
@@ -12,6 +13,7 @@
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/log/ui_port.h"
+#include "foundation/params/dm_kind.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/drx_error.h"
@@ -274,8 +276,11 @@ void DBGrid1KeyUp(TDBGrid& grid, int key, Qt::KeyboardModifiers modifiers)
         question = Translate(u"Continue to Table Designer?"_s);
     if (question.isEmpty()) return;
     if (Current_Ui_Port().Confirm(question, TUi_Buttons::Yes_No) != TUi_Answer::Yes) return;
-    if (!object || !Designer_Factory()) return;
-    Designer_Factory()({table, db_id, sql});
+    if (!object) return;
+    // The designer works on the kinds as stored now.
+    if (Dm_Values) Dm_Values->tbl_user = false;
+    if (dm_Kind) dm_Kind->RefreshQryKind();
+    if (Designer_Factory()) Designer_Factory()({table, db_id, sql});
 }
 
 // ---- titles in design ----

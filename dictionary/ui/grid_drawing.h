@@ -60,8 +60,9 @@ using TDesigner_Factory = std::function<void(const TDesign_Request&)>;
 TDesigner_Factory Set_Designer_Factory(TDesigner_Factory factory);
 
 // Ctrl+D, exactly: asks whether to design the grid's table (user 0: the table number and the
-// SQL text; another user only in the definition's design group) and on Yes opens the designer
-// through the factory. Any other key does nothing.
+// SQL text; another user only in the definition's design group) and on Yes, for a grid with a
+// table object, clears Dm_Values->tbl_user, reads the kinds of dm_Kind again and opens the
+// designer through the factory. Any other key does nothing.
 void DBGrid1KeyUp(TDBGrid& grid, int key, Qt::KeyboardModifiers modifiers);
 
 // Asks a new title for a column (Tfrm_get_col_title) and gives it to the column; Cancel keeps it.

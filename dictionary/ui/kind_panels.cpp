@@ -9,10 +9,12 @@
 #include "dictionary/metadata/dm_values.h"
 #include "dictionary/metadata/font_file.h"
 #include "dictionary/runtime/kind_readers.h"
+#include "dictionary/runtime/tbl_object.h"
 #include "dictionary/ui/control_factory.h"
 #include "dictionary/ui/my_controls.h"
 #include "dictionary/ui/panel_ctrls.h"
 #include "dictionary/ui/screen_layout.h"
+#include "dictionary/ui/tbl_grids.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
@@ -197,6 +199,17 @@ void Require_Values_Module()
     if (!Dm_Values) throw EDrxError(u"The dictionary data module does not exist"_s);
 }
 
+// LANG_DIRECTION of the definition the query was prepared for; without its record, that of
+// the definition the table view built last.
+QString Definition_Lang_Direction(const TDRXQVQuery* query)
+{
+    if (query && Tbl_Obj_List && query->Tag > 0)
+        if (const TTblObject* rec = Tbl_Obj_List->Find(QString::number(query->Tag));
+            rec && rec->DataCtrl_Obj.Qry == query)
+            return Trim_Both(Get_Tbl_Lang_Direction(rec->Tbl_Id));
+    return Trim_Both(Grid_Lang_Direction);
+}
+
 void Apply_Reading_Direction(QWidget* panel, const QString& lang_direction)
 {
     if (lang_direction == u"H"_s) panel->setLayoutDirection(Qt::RightToLeft);
@@ -348,10 +361,7 @@ void Build_Kind_Ctrls(TDRXQVQuery* query, TDataSource* source, QWidget* owner, b
     if (design) {
         for (QWidget* w : Direct_Ctrls(container)) Set_Show_Hint(w, true);
     } else {
-        const TDRXQVQuery& kind = dm_Kind->QryKind;
-        const QString lang = kind.FindField(u"LANG_DIRECTION"_s) ? kind.FieldByName(u"LANG_DIRECTION"_s).AsString()
-                                                                   : QString();
-        Align_Control(container, Trim_Both(lang) == u"H"_s);
+        Align_Control(container, Definition_Lang_Direction(query) == u"H"_s);
     }
 }
 
@@ -372,6 +382,8 @@ void Build_Detail_Panel(TDRXQVQuery* query, TDataSource* source, QWidget* detail
     if (detail_kind == 0) return;
 
     const QString lang = Trim_Both(Dm_Values->QryTblDef.FieldByName(u"LANG_DIRECTION"_s).AsString());
+    Grid_Lang_Direction = lang;
+    Grid_Hebrew_Tran_File = Is_Hebrew_Tran_File();
     Open_Kind(detail_kind);
     Apply_Form_Geometry(detail_panel);
     Build_Kind_Ctrls(query, source, detail_panel, false, editable, detail_panel);
@@ -504,19 +516,10 @@ void Require_Tables_Module()
     if (!DM_TABLES) throw EDrxError(u"The layout data module does not exist"_s);
 }
 
-}  // namespace
-
-void Save_Grid_Layout(int table_id, QWidget* window, QWidget* add_data_panel, TDBGrid* grid, QWidget* font_source)
+// The grid kind's row (the one row TBLKIND shows) and the rows of the grid's columns.
+void Write_Grid_Layout(TDRXQVQuery& tk, int kind, QWidget* window, QWidget* add_data_panel, TDBGrid* grid,
+                       QWidget* font_source)
 {
-    Require_Tables_Module();
-    const int kind = Get_Grid_Kind(Get_Tbl_Object_Type(table_id));
-    TDRXQVQuery& tk = DM_TABLES->TBLKIND;
-    tk.SetFilter(u"KINDID="_s + QString::number(kind));
-    tk.SetFiltered(true);
-    struct TUnfilter {
-        TDRXQVQuery& q;
-        ~TUnfilter() { q.SetFiltered(false); q.SetFilter(QString()); }
-    } unfilter{tk};
     if (tk.IsEmpty()) throw EDrxError(u"Kind "_s + QString::number(kind) + u" not found"_s);
     tk.Edit();
     if (add_data_panel) {
@@ -579,12 +582,9 @@ void Save_Grid_Layout(int table_id, QWidget* window, QWidget* add_data_panel, TD
     tk.Post();
 }
 
-void Save_Detail_Layout(int table_id, QWidget* window, QWidget* detail_panel, TPageControl* page_control)
+void Write_Detail_Layout(TDRXQVQuery& tk, int kind, QWidget* window, QWidget* detail_panel,
+                         TPageControl* page_control)
 {
-    Require_Tables_Module();
-    const int kind = Get_Detail_Kind(Get_Tbl_Object_Type(table_id));
-    TDRXQVQuery& tk = DM_TABLES->TBLKIND;
-    tk.SetFiltered(false);
     if (!tk.Locate(u"KINDID"_s, {kind})) throw EDrxError(u"Kind "_s + QString::number(kind) + u" not found"_s);
     tk.Edit();
     if (detail_panel) Write_Geometry(tk, u"ADDDATAPANEL"_s, detail_panel);
@@ -608,6 +608,46 @@ void Save_Detail_Layout(int table_id, QWidget* window, QWidget* detail_panel, TP
         tk.Edit();
         tk.FieldByName(u"ADDDATAPANELCOLOR"_s).SetAsInteger(Background_Code(first));
         tk.Post();
+    }
+}
+
+}  // namespace
+
+// A failed save drops the edits it had not posted: a later filter or locate would post them
+// half written.
+void Save_Grid_Layout(int table_id, QWidget* window, QWidget* add_data_panel, TDBGrid* grid, QWidget* font_source)
+{
+    Require_Tables_Module();
+    const int kind = Get_Grid_Kind(Get_Tbl_Object_Type(table_id));
+    TDRXQVQuery& tk = DM_TABLES->TBLKIND;
+    tk.SetFilter(u"KINDID="_s + QString::number(kind));
+    tk.SetFiltered(true);
+    const auto unfilter = [&tk] {
+        tk.SetFiltered(false);
+        tk.SetFilter(QString());
+    };
+    try {
+        Write_Grid_Layout(tk, kind, window, add_data_panel, grid, font_source);
+    } catch (...) {
+        DM_TABLES->TblKnFldDef.Cancel();
+        tk.Cancel();
+        unfilter();
+        throw;
+    }
+    unfilter();
+}
+
+void Save_Detail_Layout(int table_id, QWidget* window, QWidget* detail_panel, TPageControl* page_control)
+{
+    Require_Tables_Module();
+    const int kind = Get_Detail_Kind(Get_Tbl_Object_Type(table_id));
+    TDRXQVQuery& tk = DM_TABLES->TBLKIND;
+    tk.SetFiltered(false);
+    try {
+        Write_Detail_Layout(tk, kind, window, detail_panel, page_control);
+    } catch (...) {
+        tk.Cancel();
+        throw;
     }
 }
 

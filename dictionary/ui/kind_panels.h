@@ -17,7 +17,9 @@ class TPageControl;
 // The entry controls of every field definition of the kind loaded in dm_Kind, on the
 // container, owned by owner. Inside a panel grid the date types take the plain edit and every
 // edit is read-only; outside design mode the code edit of types 7 and 24 is hidden where it
-// overlaps its combo. Outside a panel grid the query's RequestLive becomes editable.
+// overlaps its combo. Outside a panel grid the query's RequestLive becomes editable. Outside
+// design mode the controls are aligned from the direction the query's definition was designed
+// in (LANG_DIRECTION "H": right to left).
 void Build_Kind_Ctrls(TDRXQVQuery* query, TDataSource* source, QWidget* owner, bool design, bool editable,
                       QWidget* container);
 
@@ -54,7 +56,7 @@ void Set_Counters_And_Key(TDRXQVQuery& query, bool draw_counters, QString& key_f
 bool Is_Description_Column(const QString& field_name);
 // The designer's saves through DM_TABLES: the grid kind's geometry and every visible column
 // (in the order shown, with width and title) of the definition; the detail kind's geometry and
-// the colours of its pages.
+// the colours of its pages. A save that fails leaves the rows it had not posted unchanged.
 void Save_Grid_Layout(int table_id, QWidget* window, QWidget* add_data_panel, TDBGrid* grid, QWidget* font_source);
 void Save_Detail_Layout(int table_id, QWidget* window, QWidget* detail_panel, TPageControl* page_control);
 

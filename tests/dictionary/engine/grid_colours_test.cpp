@@ -160,4 +160,20 @@ TEST_F(GridColours, AMissingColourFieldIsReportedOnceAndGivesNoColour)
     EXPECT_EQ(env.Error_Log().filter(u"NO_SUCH"_s).size(), 1) << env.Error_Log().join(u'\n').toStdString();
 }
 
+TEST_F(GridColours, ACancelledEditGivesTheRowItsStoredColourBack)
+{
+    q.Close();
+    q.RequestLive = true;
+    q.Open();
+    TRow_Color_Cache& cache = TRow_Color_Cache::Of(q);
+    q.First();
+    q.Edit();
+    q.FieldByName(u"STATUS"_s).SetAsInteger(1);
+    EXPECT_EQ(cache.Rule_Color(u"STATUS"_s, status_rule, 0), std::optional<int>(8454143));  // line 1, as typed
+
+    q.Cancel();
+
+    EXPECT_EQ(cache.Rule_Color(u"STATUS"_s, status_rule, 0), std::optional<int>(8421631));  // line 9, as stored
+}
+
 }  // namespace

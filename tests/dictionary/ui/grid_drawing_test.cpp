@@ -3,6 +3,7 @@
 #include "dictionary/engine/ev_handlers.h"
 #include "dictionary/engine/grid_colours.h"
 #include "dictionary/engine/screen_engine.h"
+#include "dictionary/metadata/dm_values.h"
 #include "dictionary/runtime/tbl_object.h"
 #include "dictionary/runtime/user_rights.h"
 #include "dictionary/ui/ctrl_handlers.h"
@@ -12,6 +13,7 @@
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/ui_port.h"
 #include "foundation/params/code_tables.h"
+#include "foundation/params/dm_kind.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/widgets/zu_pic_btn.h"
 
@@ -24,6 +26,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 #include <memory>
 #include <optional>
@@ -299,6 +302,32 @@ TEST_F(GridDrawing, CtrlDWithoutADesignerAsksAndOpensNothing)
     Ev_DBGrid1KeyUp(&grid, {int(Qt::Key_D), Qt::KeyboardModifiers(Qt::ControlModifier).toInt()});
     EXPECT_EQ(asked.size(), 1);
     EXPECT_TRUE(messages.lines.isEmpty());
+}
+
+TEST_F(GridDrawing, CtrlDAnsweredYesGivesTheDesignerTheKindsAsStoredNow)
+{
+    TDm_Values values;
+    Tdm_Kind kinds;
+    const auto restore = qScopeGuard([old_values = Dm_Values, old_kinds = dm_Kind] {
+        Dm_Values = old_values;
+        dm_Kind = old_kinds;
+    });
+    Dm_Values = &values;
+    dm_Kind = &kinds;
+    kinds.ExecQryKind(1301);
+    env.Exec_Raw(u"update ZUKIND set KINDDESCRIPTION = 'Renamed' where KINDID = 1301"_s);
+    QStringList asked;
+    QString seen;
+    Set_Designer_Factory([&](const TDesign_Request&) {
+        seen = kinds.QryKind.FieldByName(u"KINDDESCRIPTION"_s).AsString();
+    });
+    for (const TUi_Answer answer : {TUi_Answer::No, TUi_Answer::Yes}) {
+        values.tbl_user = true;
+        Use_Port(std::make_unique<TAsking_Port>(asked, answer));
+        Ev_DBGrid1KeyUp(&grid, {int(Qt::Key_D), Qt::KeyboardModifiers(Qt::ControlModifier).toInt()});
+        EXPECT_EQ(values.tbl_user, answer != TUi_Answer::Yes);
+    }
+    EXPECT_EQ(seen, u"Renamed"_s);
 }
 
 TEST_F(GridDrawing, DesignTitleClicksRenameTheColumnUnlessCancelled)

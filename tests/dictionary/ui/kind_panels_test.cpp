@@ -17,6 +17,7 @@
 #include "foundation/params/code_tables.h"
 #include "foundation/params/counters.h"
 #include "foundation/params/dm_kind.h"
+#include "foundation/text/translation.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/data_controls.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -332,6 +334,26 @@ TEST_F(KindPanelsPages, FurtherKindsGetACaptionedPageWithAScrollBoxEach)
     EXPECT_EQ(pages.parentWidget(), &panel);
 }
 
+TEST_F(KindPanelsPages, TheControlsOfADefinitionDesignedRightToLeftAreMirrored)
+{
+    const bool old_rtl = Rtl_Mode;
+    Rtl_Mode = false;
+    std::map<QString, QRect> placed;
+    for (const QString& lang : {u"E"_s, u"H"_s}) {
+        env.Exec_Raw(u"update ZUTBLDEF set LANG_DIRECTION = '%1' where TABLEID = %2"_s.arg(lang).arg(Table_Id));
+        TDm_Values fresh;
+        Dm_Values = &fresh;
+        Build_Detail_Panel(&q, &source, &panel, Table_Id, &pages);
+        Dm_Values = &values;
+        auto* edit = panel.findChild<TDBEdit*>();
+        ASSERT_NE(edit, nullptr) << lang.toStdString();
+        placed[lang] = edit->geometry();
+    }
+    Rtl_Mode = old_rtl;
+    EXPECT_EQ(placed[u"H"_s].left(), panel.width() - placed[u"E"_s].left() - placed[u"E"_s].width());
+    EXPECT_EQ(placed[u"H"_s].top(), placed[u"E"_s].top());
+}
+
 TEST_F(KindPanelsPages, ADetailKindThatIsNotFoundShowsNothing)
 {
     env.Exec_Raw(u"delete from ZU_OBJ_INPUT_DEF"_s);
@@ -467,6 +489,65 @@ TEST_F(KindPanelsGridSave, ColumnsAreStoredAtTheirShownPlaceWithWidthAndTitle)
               (QVariantList{2, 80, u"Customer"_s}));
     EXPECT_EQ(Stored(12, u"GRIDP, DATAWIDTH, FIELDDISPLAYLABEL"_s), (QVariantList{3, 60, u"Chosen"_s}));
     EXPECT_EQ(Stored(13, u"GRIDP, DATAWIDTH, FIELDDISPLAYLABEL"_s), (QVariantList{1, 95, u"Ok"_s}));
+}
+
+TEST_F(KindPanelsGridSave, ASaveThatFailsWritesNothingAndLeavesTheLayoutTablesReady)
+{
+    constexpr int Detail = 9822;
+    TDictionary_Builder()
+        .Object_Input({.object_type = Object_Type, .main_code = 2, .detail_kind = Detail})
+        .Kind(Detail);
+    struct {
+        const char* name;
+        QString changed_elsewhere;
+        int kind_form_width;  // the grid kind's stored FORMWIDTH afterwards
+    } const cases[] = {
+        {.name = "a column's definition",
+         .changed_elsewhere = u"update ZUKNFLDDEF set GRIDP = 7 where KINDID = %1 and FIELDID = 12"_s,
+         .kind_form_width = 640},
+        {.name = "the grid kind", .changed_elsewhere = u"update ZUKIND set FORMWIDTH = 641 where KINDID = %1"_s,
+         .kind_form_width = 641},
+    };
+    window.resize(333, 222);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw(u"update ZUKIND set FORMWIDTH = 640"_s);
+        tables = std::make_unique<TDM_TABLES>();
+        DM_TABLES = tables.get();
+        env.Exec_Raw(c.changed_elsewhere.arg(Grid_Kind));
+
+        EXPECT_ANY_THROW(Save_Grid_Layout(Table_Id, &window, nullptr, &grid, nullptr));
+
+        EXPECT_EQ(DM_TABLES->TBLKIND.State(), TDataSet_State::Browse);
+        EXPECT_EQ(DM_TABLES->TblKnFldDef.State(), TDataSet_State::Browse);
+        EXPECT_NO_THROW(Save_Detail_Layout(Table_Id, &window, nullptr, nullptr));
+        TDRXQVQuery stored;
+        stored.SQL.SetText(u"select FORMWIDTH from ZUKIND where KINDID in (%1, %2) order by KINDID"_s.arg(Grid_Kind)
+                               .arg(Detail));
+        stored.Open();
+        ASSERT_EQ(stored.RecordCount(), 2);
+        EXPECT_EQ(stored.FieldByName(u"FORMWIDTH"_s).AsInteger(), c.kind_form_width);
+        stored.Next();
+        EXPECT_EQ(stored.FieldByName(u"FORMWIDTH"_s).AsInteger(), 333);
+    }
+}
+
+TEST_F(KindPanelsGridSave, ADetailSaveThatFailsLeavesTheKindsReadyForTheGridSave)
+{
+    constexpr int Detail = 9823;
+    TDictionary_Builder()
+        .Object_Input({.object_type = Object_Type, .main_code = 2, .detail_kind = Detail})
+        .Kind(Detail);
+    tables = std::make_unique<TDM_TABLES>();
+    DM_TABLES = tables.get();
+    env.Exec_Raw(u"update ZUKIND set FORMWIDTH = 641 where KINDID = %1"_s.arg(Detail));
+    window.resize(333, 222);
+
+    EXPECT_ANY_THROW(Save_Detail_Layout(Table_Id, &window, nullptr, nullptr));
+
+    EXPECT_EQ(DM_TABLES->TBLKIND.State(), TDataSet_State::Browse);
+    Save_Grid_Layout(Table_Id, &window, nullptr, &grid, nullptr);
+    EXPECT_EQ(Stored(12, u"GRIDP"_s), QVariantList{2});
 }
 
 // A design grid built from its kind, rearranged in the header, saved and built again.
