@@ -2,7 +2,7 @@
 
 #include "dictionary/ui/ctrl_handlers.h"
 #include "foundation/config/ini_config.h"
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 #include "foundation/util/app_info.h"
 #include "server/dispatch/active_orders.h"
 #include "server/dispatch/ship_dock_pricing.h"

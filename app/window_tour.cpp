@@ -11,7 +11,7 @@
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/dm_kind.h"
 #include "foundation/params/open_datasets.h"
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/app_info.h"
 #include "foundation/util/drx_error.h"

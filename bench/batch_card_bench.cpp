@@ -272,33 +272,22 @@ BENCHMARK(BM_Bare_Sequence_Statements)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir dir;
-    const QString db_file = dir.filePath(QStringLiteral("vorn.db"));
-    if (!Build_Database(db_file)) {
-        std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
-        return 1;
-    }
-    auto db = Open_Bench_Database(dir, db_file);
-    if (!db) return 1;
+    TBench_Session session(argc, argv, Build_Database);
+    if (!session.Ok()) return 1;
     TManual_Clock clock(Day);
 
     Recipes();
     std::printf("%d recipes: %d materials\n", Items, Materials_Seen);
-    if (!Unexpected_Error_Lines(dir).isEmpty()) return 1;
+    if (!Unexpected_Error_Lines(session.Dir()).isEmpty()) return 1;
     Sequences();
     std::printf("%d customer cards costed: %.2f in all\n", Cards_Costed, Cost_Seen);
-    if (Cards_Costed != Items || !Unexpected_Error_Lines(dir).isEmpty()) return 1;
+    if (Cards_Costed != Items || !Unexpected_Error_Lines(session.Dir()).isEmpty()) return 1;
     Run_Statements = Capture_Statements(Recipes);
     Sequence_Statements = Capture_Statements(Sequences);
-    TRatio_Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    std::map<std::string, double> times = session.Run();
     // One summary line: the recipes, then the costed cards.
-    const double run = reporter.times["BM_Recipes"], bare = reporter.times["BM_Bare_Statements"];
-    const double seq = reporter.times["BM_Sequences"], seq_bare = reporter.times["BM_Bare_Sequence_Statements"];
+    const double run = times["BM_Recipes"], bare = times["BM_Bare_Statements"];
+    const double seq = times["BM_Sequences"], seq_bare = times["BM_Bare_Sequence_Statements"];
     QByteArray line;
     if (run > 0 && bare > 0)
         line += QByteArray("batch card recipes of %1 items: %2 ms, %3 cards/s, bare %4 ms, ratio recipes / bare: %5 (target <= 2)")
@@ -316,6 +305,5 @@ int main(int argc, char** argv)
                     .replace("%4", QByteArray::number(seq_bare, 'f', 0))
                     .replace("%5", QByteArray::number(seq / seq_bare, 'f', 2));
     if (!line.isEmpty()) std::printf("%s\n", line.constData());
-    Main_Db_Object = nullptr;
     return 0;
 }

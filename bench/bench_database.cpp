@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -129,4 +128,30 @@ void TRatio_Reporter::ReportRuns(const std::vector<Run>& runs)
         }
     }
     ConsoleReporter::ReportRuns(runs);
+}
+
+TBench_Session::TBench_Session(int& argc, char** argv, const std::function<bool(const QString&)>& build,
+                               const QByteArray& general_lines)
+    : app_(argc, argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const QString db_file = dir_.filePath(QStringLiteral("vorn.db"));
+    if (!build(db_file)) {
+        std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
+        return;
+    }
+    Db = Open_Bench_Database(dir_, db_file, general_lines);
+}
+
+TBench_Session::~TBench_Session()
+{
+    Main_Db_Object = nullptr;
+}
+
+std::map<std::string, double> TBench_Session::Run()
+{
+    TRatio_Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.times;
 }

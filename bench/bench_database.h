@@ -3,19 +3,20 @@
 #include "foundation/db/main_db_object.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
-
-class QTemporaryDir;
 
 // Points the INI in dir at the SQLite file and opens the main database object on it (set as
 // Main_Db_Object). Null, with a line on stderr, when it cannot connect. general_lines: more
@@ -49,4 +50,28 @@ public:
 
 private:
     std::set<std::string> medians;
+};
+
+// The start every benchmark over its own database file shares: the application, the benchmark
+// library's options, a temporary folder with the file that build writes ("vorn.db"), and the
+// main database object on it (general_lines as for Open_Bench_Database). Not Ok, with a line on
+// stderr, when the file cannot be built or opened.
+class TBench_Session {
+public:
+    TBench_Session(int& argc, char** argv, const std::function<bool(const QString&)>& build,
+                   const QByteArray& general_lines = QByteArray());
+    ~TBench_Session();
+    TBench_Session(const TBench_Session&) = delete;
+    TBench_Session& operator=(const TBench_Session&) = delete;
+
+    bool Ok() const { return Db != nullptr; }
+    const QTemporaryDir& Dir() const { return dir_; }
+    // Runs the registered benchmarks: the time per iteration of each, by name.
+    std::map<std::string, double> Run();
+
+    std::unique_ptr<TQV_DATABASE_OBJECT> Db;
+
+private:
+    QCoreApplication app_;
+    QTemporaryDir dir_;
 };

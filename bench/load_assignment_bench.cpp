@@ -133,27 +133,15 @@ BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir dir;
-    const QString db_file = dir.filePath(QStringLiteral("vorn.db"));
-    if (!Build_Database(db_file)) {
-        std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
-        return 1;
-    }
-    auto db = Open_Bench_Database(dir, db_file);
-    if (!db) return 1;
+    TBench_Session session(argc, argv, Build_Database);
+    if (!session.Ok()) return 1;
 
     Capture_Cycle();
-    TRatio_Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double cycle = reporter.times["BM_Assign_Cycle"], bare = reporter.times["BM_Bare_Statements"];
+    std::map<std::string, double> times = session.Run();
+    const double cycle = times["BM_Assign_Cycle"], bare = times["BM_Bare_Statements"];
     if (cycle > 0 && bare > 0)
         std::printf("assignment cycle: %.0f ms (target < 1000); bare statements: %.0f ms; "
                     "ratio cycle / bare: %.2f (target <= 2)\n",
                     cycle, bare, cycle / bare);
-    Main_Db_Object = nullptr;
     return 0;
 }

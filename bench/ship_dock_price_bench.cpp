@@ -176,22 +176,13 @@ BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir dir;
-    const QString db_file = dir.filePath(QStringLiteral("vorn.db"));
-    if (!Build_Database(db_file)) {
-        std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
-        return 1;
-    }
-    auto db = Open_Bench_Database(dir, db_file);
-    if (!db) return 1;
+    TBench_Session session(argc, argv, Build_Database);
+    if (!session.Ok()) return 1;
     // The raw-material prices compare dates: the connection needs the SQL translation file.
-    db.reset();
+    session.Db.reset();
     Put_INI(QStringLiteral("GENERAL"), QStringLiteral("db_Sql_Trn"), QStringLiteral(QV_SOURCE_DIR "/db/sql/sqlite.trn"));
-    db = std::make_unique<TQV_DATABASE_OBJECT>();
-    Main_Db_Object = db.get();
+    session.Db = std::make_unique<TQV_DATABASE_OBJECT>();
+    Main_Db_Object = session.Db.get();
     TManual_Clock clock(Day + 90);
     Set_Shd_Site_Distance_Hook([](int, int, int, int, int, int& cust, int& carrier, int& actual, int& trip) {
         cust = 18;
@@ -215,15 +206,12 @@ int main(int argc, char** argv)
                     q.Fields(3).AsLargeInt(), q.Fields(4).AsLargeInt(), q.Fields(5).AsLargeInt());
     }
     Run_Statements = Capture_Statements(Price_Day);
-    TRatio_Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const double run = reporter.times["BM_Price_Run"], bare = reporter.times["BM_Bare_Statements"];
+    std::map<std::string, double> times = session.Run();
+    const double run = times["BM_Price_Run"], bare = times["BM_Bare_Statements"];
     if (run > 0 && bare > 0)
         std::printf("price run of %d tickets: %.0f ms (target < 5000); bare statements: %.0f ms; "
                     "ratio run / bare: %.2f (target <= 2)\n",
                     Tickets, run, bare, run / bare);
     Free_Dm_additions();
-    Main_Db_Object = nullptr;
     return 0;
 }

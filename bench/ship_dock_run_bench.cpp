@@ -144,34 +144,22 @@ BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir dir;
-    const QString db_file = dir.filePath(QStringLiteral("vorn.db"));
-    if (!Build_Database(db_file)) {
-        std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
-        return 1;
-    }
-    auto db = Open_Bench_Database(dir, db_file, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
-    if (!db) return 1;
+    TBench_Session session(argc, argv, Build_Database, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
+    if (!session.Ok()) return 1;
     Value_Err_Msg_Mode = 1;  // as in the service
     Install_Ship_Dock_Pricing();
     Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});
 
     Capture_Run();
-    TRatio_Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    std::map<std::string, double> times = session.Run();
     // Tickets without a truck are reported as closed; nothing else may be.
-    const QStringList errors = Unexpected_Error_Lines(dir, QStringLiteral(" CLOSED: "));
-    const double run = reporter.times["BM_Ticket_Run"], bare = reporter.times["BM_Bare_Statements"];
+    const QStringList errors = Unexpected_Error_Lines(session.Dir(), QStringLiteral(" CLOSED: "));
+    const double run = times["BM_Ticket_Run"], bare = times["BM_Bare_Statements"];
     if (run > 0 && bare > 0)
         std::printf("ticket run of %d tickets with pricing: %.0f ms (target < 5000); bare statements: %.0f ms; "
                     "ratio run / bare: %.2f (target <= 2)%s\n",
                     Tickets, run, bare, run / bare, errors.isEmpty() ? "" : "; ERRORS IN THE ROAD, see above");
     Set_Calc_Ship_Dock_Hook({});
     Set_Print_Ship_Dock_Hook({});
-    Main_Db_Object = nullptr;
     return 0;
 }

@@ -186,17 +186,8 @@ void Print_Costed(int number)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-
-    QTemporaryDir dir;
-    const QString db_file = dir.filePath(QStringLiteral("vorn.db"));
-    if (!Build_Database(db_file)) {
-        std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));
-        return 1;
-    }
-    auto db = Open_Bench_Database(dir, db_file, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
-    if (!db) return 1;
+    TBench_Session session(argc, argv, Build_Database, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
+    if (!session.Ok()) return 1;
     Value_Err_Msg_Mode = 1;  // as in the service
     TManual_Clock clock(Day + 30);
     Install_Ship_Dock_Pricing();
@@ -206,18 +197,15 @@ int main(int argc, char** argv)
     for (int number : {1, 2, 3}) Print_Costed(number);
     One_By_One_Statements = Capture_Statements(Cost_One_By_One);
     Run_Statements = Capture_Statements(Cost_Run);
-    TRatio_Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const QStringList errors = Unexpected_Error_Lines(dir);
-    const double single = reporter.times["BM_One_By_One"], single_bare = reporter.times["BM_One_By_One_Bare"];
-    const double run = reporter.times["BM_Run"], run_bare = reporter.times["BM_Run_Bare"];
+    std::map<std::string, double> times = session.Run();
+    const QStringList errors = Unexpected_Error_Lines(session.Dir());
+    const double single = times["BM_One_By_One"], single_bare = times["BM_One_By_One_Bare"];
+    const double run = times["BM_Run"], run_bare = times["BM_Run_Bare"];
     if (single > 0 && single_bare > 0 && run > 0 && run_bare > 0)
         std::printf("supplier dockets, %d one by one: %.0f dockets/s (target >= 200), ratio calls / bare: %.2f "
                     "(target <= 2); run of %d: %.0f dockets/s, ratio run / bare: %.2f (target <= 2)%s\n",
                     Single_Calls, Single_Calls * 1000 / single, single / single_bare, Dockets, Dockets * 1000 / run,
                     run / run_bare,
                     errors.isEmpty() ? "" : "; ERRORS IN THE ROAD, see above");
-    Main_Db_Object = nullptr;
     return 0;
 }

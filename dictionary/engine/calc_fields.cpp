@@ -14,9 +14,10 @@
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
+#include "foundation/db/vars_array.h"
 
 using namespace Qt::StringLiterals;
 

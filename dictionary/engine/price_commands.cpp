@@ -13,6 +13,7 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/db/vars_array.h"
 
 #include <algorithm>
 

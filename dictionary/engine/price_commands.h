@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/db/sql_connection.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/db/vars_array.h"
 
 // Days added to the date element of the price commands that count from 1 January 1900 (401 and
 // 414): 2 for an element in SQL Server's numeric day form (a bracketed item, or a field not of

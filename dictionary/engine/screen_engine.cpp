@@ -3,6 +3,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/vars_array.h"
 
 #include <QPointer>
 

@@ -5,7 +5,7 @@
 #include "dictionary/engine/shared_lists.h"
 #include "dictionary/metadata/font_file.h"
 #include "dictionary/runtime/tbl_object.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/db/vars_array.h"
 #include "pricing/price/item_price.h"
 
 #include <QObject>

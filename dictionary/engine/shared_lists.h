@@ -26,4 +26,4 @@ using TTbl_Sql_Info_List = std::map<TTbl_Sql_Info_Key, std::unique_ptr<TTbl_Sql_
 
 extern TTbl_Sql_Info_List* Tbl_Sql_Info_List;
 // Calc_Fld_Trn_List (calculated-field translations) is the foundation's, in
-// foundation/util/general_routines.h; the engine creates and clears it as well.
+// foundation/db/vars_array.h; the engine creates and clears it as well.

@@ -11,7 +11,7 @@
 #include "foundation/params/dm_kind.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/db/vars_array.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "font_file.h"
 
 #include "foundation/log/operator_messages.h"
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/native_path.h"
 

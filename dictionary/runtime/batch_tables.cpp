@@ -6,7 +6,7 @@
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/db/vars_array.h"
 
 #include <algorithm>
 #include <vector>

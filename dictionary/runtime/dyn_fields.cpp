@@ -15,7 +15,7 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/format_settings.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/db/vars_array.h"
 
 #include <memory>
 

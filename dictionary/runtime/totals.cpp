@@ -10,9 +10,9 @@
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/log_files.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/db/vars_array.h"
 #include "pricing/batchcard/batch_card.h"
 #include "pricing/price/ticket_services.h"
 

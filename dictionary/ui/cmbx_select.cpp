@@ -3,7 +3,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/log/ui_port.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
 
 #include <QSignalBlocker>

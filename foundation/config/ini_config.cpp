@@ -2,7 +2,6 @@
 
 #include "ini_file.h"
 
-#include "../log/operator_messages.h"
 #include "../util/app_info.h"
 #include "../util/conversions.h"
 #include "../util/native_path.h"
@@ -13,6 +12,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -29,6 +29,13 @@ std::unique_ptr<TIni_Cache> cache;
 QSet<QString> resolving;  // keys whose reference is being expanded (cuts cycles)
 int file_reads = 0;
 std::atomic<int> generation{0};
+std::atomic<TIni_Message_Fn> message_hook{nullptr};
+
+void Ini_Message(const QString& text)
+{
+    if (const TIni_Message_Fn hook = message_hook.load()) hook(text);
+    else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
 
 QString Cache_Key(const QString& section, const QString& item)
 {
@@ -49,7 +56,7 @@ QString Raw_Read(const QString& section, const QString& item, const QString& fil
     TIni_File ini(Resolve_Path(file_name));
     QString error;
     if (!ini.Load(&error)) {
-        Show_Or_Log_Msg(QStringLiteral("Error reading INI file ") + file_name);
+        Ini_Message(QStringLiteral("Error reading INI file ") + file_name);
         return QStringLiteral("*");
     }
     return ini.Read_String(section, item, QStringLiteral("*"));
@@ -143,7 +150,7 @@ int Get_Ini_Int(const QString& section, const QString& item, int def, bool silen
     if (silent) return Str_To_Int_Def(value, def);
     const int v = Str_To_Int_Def(value, -999999);
     if (v == -999999) {
-        Show_Or_Log_Msg(QStringLiteral("Wrong integer definition on :[") + section + "]" + item);
+        Ini_Message(QStringLiteral("Wrong integer definition on :[") + section + "]" + item);
         return def;
     }
     return v;
@@ -156,7 +163,7 @@ bool Get_Ini_Bool(const QString& section, const QString& item, bool def, bool si
     if (c == 'T' || c == 't' || c == '1') return true;
     if (c == 'F' || c == 'f' || c == '0') return false;
     if (!silent)
-        Show_Or_Log_Msg(QStringLiteral("Wrong Boolean definition on :[") + section + "]" + item);
+        Ini_Message(QStringLiteral("Wrong Boolean definition on :[") + section + "]" + item);
     return def;
 }
 
@@ -172,7 +179,7 @@ void Put_INI(const QString& section, const QString& item, const QString& value)
         ok = ini.Save(&error);
     }
     if (!ok) {
-        Show_Or_Log_Msg(QStringLiteral("Error on Put_INI into: ") + Ini_File_Name +
+        Ini_Message(QStringLiteral("Error on Put_INI into: ") + Ini_File_Name +
                         QStringLiteral(" ,Item: ") + section + "/" + item +
                         QStringLiteral(", Error:") + error);
         return;
@@ -184,6 +191,11 @@ void Put_INI(const QString& section, const QString& item, const QString& value)
 int Ini_Generation()
 {
     return generation.load();
+}
+
+void Set_Ini_Message_Hook(TIni_Message_Fn hook)
+{
+    message_hook.store(hook);
 }
 
 void Reset_Ini_Cache()

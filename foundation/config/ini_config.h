@@ -31,6 +31,11 @@ QString Default_Ini_File_Name();
 // callers that keep a value of their own.
 int Ini_Generation();
 
+// Where the reader reports a file it cannot read or a value it cannot use. The logs install
+// the operator messages (Show_Or_Log_Msg); until then a report goes to standard error.
+using TIni_Message_Fn = void (*)(const QString&);
+void Set_Ini_Message_Hook(TIni_Message_Fn hook);
+
 // Drops the cache and the resolved name (tests).
 void Reset_Ini_Cache();
 // How many times an INI file was opened for reading (tests of the cache).

@@ -1,6 +1,6 @@
 #include "ini_file.h"
 
-#include "../text/code_page.h"
+#include "../util/code_page.h"
 #include "../util/file_rewrite.h"
 
 #include <QFile>

@@ -154,6 +154,9 @@ struct TDRXQVQuery::TImpl {
 // and the names in order of appearance. "::" stands for one colon.
 QString Parse_Sql_Params(const QString& sql, QStringList& names);
 
+// Raises EDrxError "'text' is not a valid <what>" for a value that does not convert.
+[[noreturn]] void Raise_Conversion(const QString& text, const char* what);
+
 // Values as they are kept in the buffer for a field class.
 QVariant Normalise_Value(const QVariant& v, TField_Class cls);
 void Normalise_In_Place(QVariant& v, TField_Class cls);

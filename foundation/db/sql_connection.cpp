@@ -9,7 +9,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"

@@ -2,7 +2,7 @@
 
 #include "query.h"
 
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/log/log_files.h"
 #include "foundation/util/drx_error.h"
 

@@ -3,9 +3,9 @@
 #include "operator_messages.h"
 
 #include "../config/ini_config.h"
-#include "../text/code_page.h"
 #include "../util/app_info.h"
 #include "../util/clock.h"
+#include "../util/code_page.h"
 #include "../util/date_time.h"
 #include "../util/file_rewrite.h"
 #include "../util/native_path.h"

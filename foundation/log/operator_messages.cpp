@@ -3,6 +3,7 @@
 #include "log_files.h"
 #include "ui_port.h"
 
+#include "../config/ini_config.h"
 #include "../util/app_info.h"
 #include "../util/process_lock.h"
 
@@ -19,6 +20,12 @@ namespace {
 thread_local int server_job_depth = 0;
 TMessage_Box_Fn message_box;
 TStart_Program_Fn start_program;
+
+// The INI reader reports through the operator messages from the start.
+[[maybe_unused]] const bool ini_reports_installed = [] {
+    Set_Ini_Message_Hook(&Show_Or_Log_Msg);
+    return true;
+}();
 
 qint64 Start_Detached(const QString& program, const QStringList& args)
 {

@@ -9,7 +9,8 @@
 #include "foundation/log/log_files.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
+#include "foundation/db/debug_query.h"
 
 #include <cmath>
 

@@ -63,84 +63,92 @@ void Add_Document_Request(int op_code, int type, int branch, int number)
                      QString::number(number));
 }
 
-}  // namespace
+// The receipt as read; a missing one reads as zeros.
+struct TReceipt_Row {
+    double Amount = 0;
+    int Account = 0;
+    int Walkin_Branch = 0;
+    int Status = 0;
+};
 
-double Update_Rct_Links(int rct_type, int rct_branch, int rct_no, bool accounting_mark,
-                        bool recalc_invoices, bool no_request)
+// The receipt's links: the sum allocated to invoices, those invoices, and whether a
+// remainder row exists.
+struct TReceipt_Links {
+    double Sum = 0;
+    bool Has_Remainder = false;
+    std::vector<TRecordID> Invoices;
+};
+
+// The receipt's status and covered amount; Drop_Links when the invoices hold more than it.
+struct TReceipt_Class {
+    int Status = 0;
+    double Covered = 0;
+    bool Drop_Links = false;
+};
+
+void Delete_Receipt_Links(TDRXQVQuery& q, int rct_type, int rct_branch, int rct_no, const QString& condition)
 {
-    TDRXCustomConnection& conn = Main_Connection();
-    TScoped_Transaction tx(conn);
-    TDRXQVQuery q;
-    q.SetConnection(&conn);
-    std::vector<TRecordID> invoices;
-
-    q.SQL.SetText(QStringLiteral("delete from ZU_INV_RCT_LINK") + Rct_Link_Where +
-                  QStringLiteral(" and LNK_AMOUNT = 0"));
+    q.SQL.SetText(QStringLiteral("delete from ZU_INV_RCT_LINK") + Rct_Link_Where + condition);
     Bind_Receipt(q, rct_type, rct_branch, rct_no);
     q.ExecSQL();
+}
 
+TReceipt_Row Read_Receipt(TDRXQVQuery& q, int rct_type, int rct_branch, int rct_no)
+{
     q.SQL.SetText(QStringLiteral("select RCT_AMOUNT, RCT_ACCOUNT_NO, RCT_WALKIN_BRANCH, RCT_STATUS from ZU_RECEIPTS "
                                  "where RCT_TYPE = :RCT_TYPE and RCT_BRANCH_NO = :RCT_BRANCH and RCT_NO = :RCT_NO"));
     Bind_Receipt(q, rct_type, rct_branch, rct_no);
     q.Open();
-    double amount = 0;
-    int account = 0;
-    int walkin_branch = 0;
-    int status = 0;
+    TReceipt_Row row;
     if (!q.IsEmpty()) {
-        amount = q.FieldByName(QStringLiteral("RCT_AMOUNT")).AsFloat();
-        account = q.FieldByName(QStringLiteral("RCT_ACCOUNT_NO")).AsInteger();
-        walkin_branch = q.FieldByName(QStringLiteral("RCT_WALKIN_BRANCH")).AsInteger();
-        status = q.FieldByName(QStringLiteral("RCT_STATUS")).AsInteger();
+        row.Amount = q.FieldByName(QStringLiteral("RCT_AMOUNT")).AsFloat();
+        row.Account = q.FieldByName(QStringLiteral("RCT_ACCOUNT_NO")).AsInteger();
+        row.Walkin_Branch = q.FieldByName(QStringLiteral("RCT_WALKIN_BRANCH")).AsInteger();
+        row.Status = q.FieldByName(QStringLiteral("RCT_STATUS")).AsInteger();
     }
-    if (status >= 3) {
-        tx.Commit();
-        return amount;
-    }
+    return row;
+}
 
+TReceipt_Links Read_Receipt_Links(TDRXQVQuery& q, int rct_type, int rct_branch, int rct_no)
+{
     q.SQL.SetText(QStringLiteral("select LNK_INV_TYPE, LNK_INV_BRANCH_NO, LNK_INVOICE_NO, LNK_AMOUNT from ZU_INV_RCT_LINK") +
                   Rct_Link_Where);
     Bind_Receipt(q, rct_type, rct_branch, rct_no);
     q.Open();
-    bool has_remainder = false;
-    double sum = 0;
+    TReceipt_Links links;
     for (q.First(); !q.Eof(); q.Next()) {
         const int inv_type = q.FieldByName(QStringLiteral("LNK_INV_TYPE")).AsInteger();
         if (inv_type == 0) {
-            has_remainder = true;
+            links.Has_Remainder = true;
             continue;
         }
-        sum += q.FieldByName(QStringLiteral("LNK_AMOUNT")).AsFloat();
+        links.Sum += q.FieldByName(QStringLiteral("LNK_AMOUNT")).AsFloat();
         TRecordID id;
         id.Rec_TYPE = inv_type;
         id.Rec_BRANCH = q.FieldByName(QStringLiteral("LNK_INV_BRANCH_NO")).AsInteger();
         id.Rec_No = q.FieldByName(QStringLiteral("LNK_INVOICE_NO")).AsInteger();
-        invoices.push_back(id);
+        links.Invoices.push_back(id);
     }
     q.Close();
-    sum = Round_Cents(sum);
+    links.Sum = Round_Cents(links.Sum);
+    return links;
+}
 
-    double covered = 0;
-    bool links_deleted = false;
-    const bool over_allocated = amount > 0 ? !(amount > sum - Tolerance) : !(amount < sum + Tolerance);
-    if (over_allocated) {
-        q.SQL.SetText(QStringLiteral("delete from ZU_INV_RCT_LINK") + Rct_Link_Where);
-        Bind_Receipt(q, rct_type, rct_branch, rct_no);
-        q.ExecSQL();
-        sum = 0;
-        status = 1;
-        has_remainder = false;
-        links_deleted = true;
-    } else if (amount > 0 ? amount > sum + Tolerance : amount < sum - Tolerance) {
-        status = 1;
-        covered = sum;
-    } else {
-        status = 2;
-        covered = amount;
-    }
+// Amount against the sum of its links, mirrored for a receipt of 0 or below.
+TReceipt_Class Classify_Receipt(double amount, double sum)
+{
+    if (amount > 0 ? !(amount > sum - Tolerance) : !(amount < sum + Tolerance)) return {1, 0, true};
+    if (amount > 0 ? amount > sum + Tolerance : amount < sum - Tolerance) return {1, sum, false};
+    return {2, amount, false};
+}
 
-    if (std::fabs(sum - amount) > Tolerance) {
-        const double remainder = Round_Cents(amount - sum);
+// The row of the part not allocated to invoices: written when it is more than the tolerance,
+// else deleted.
+void Remainder_Row(TDRXQVQuery& q, int rct_type, int rct_branch, int rct_no, const TReceipt_Row& receipt,
+                   double sum, bool has_remainder)
+{
+    if (std::fabs(sum - receipt.Amount) > Tolerance) {
+        const double remainder = Round_Cents(receipt.Amount - sum);
         if (has_remainder) {
             q.SQL.SetText(QStringLiteral("update ZU_INV_RCT_LINK set LNK_AMOUNT = :AMOUNT") + Rct_Link_Where +
                           QStringLiteral(" and LNK_INV_TYPE = 0"));
@@ -149,19 +157,22 @@ double Update_Rct_Links(int rct_type, int rct_branch, int rct_no, bool accountin
                 "insert into ZU_INV_RCT_LINK (LNK_RCT_TYPE, LNK_RCT_BRANCH_NO, LNK_RCT_NO, LNK_INV_TYPE, "
                 "LNK_INV_BRANCH_NO, LNK_INVOICE_NO, LNK_AMOUNT) "
                 "values (:RCT_TYPE, :RCT_BRANCH, :RCT_NO, 0, :INV_BRANCH, :INVOICE_NO, :AMOUNT)"));
-            q.ParamByName(QStringLiteral("INV_BRANCH")).SetAsInteger(-walkin_branch);
-            q.ParamByName(QStringLiteral("INVOICE_NO")).SetAsInteger(-account);
+            q.ParamByName(QStringLiteral("INV_BRANCH")).SetAsInteger(-receipt.Walkin_Branch);
+            q.ParamByName(QStringLiteral("INVOICE_NO")).SetAsInteger(-receipt.Account);
         }
         Bind_Receipt(q, rct_type, rct_branch, rct_no);
         q.ParamByName(QStringLiteral("AMOUNT")).SetAsFloat(remainder);
         q.ExecSQL();
     } else {
-        q.SQL.SetText(QStringLiteral("delete from ZU_INV_RCT_LINK") + Rct_Link_Where +
-                      QStringLiteral(" and LNK_INV_TYPE = 0"));
-        Bind_Receipt(q, rct_type, rct_branch, rct_no);
-        q.ExecSQL();
+        Delete_Receipt_Links(q, rct_type, rct_branch, rct_no, QStringLiteral(" and LNK_INV_TYPE = 0"));
     }
+}
 
+// Status and covered amount; at the head office a request for another branch's receipt first,
+// at a plant the accounting mark.
+void Write_Receipt(TDRXQVQuery& q, int rct_type, int rct_branch, int rct_no, const TReceipt_Class& result,
+                   bool accounting_mark, bool no_request)
+{
     if (Plant() == 0) {
         if (Own_Branch() != rct_branch && !no_request)
             Add_Document_Request(Op_Receipt_Request, rct_type, rct_branch, rct_no);
@@ -173,16 +184,45 @@ double Update_Rct_Links(int rct_type, int rct_branch, int rct_no, bool accountin
                                      "where RCT_TYPE = :RCT_TYPE and RCT_BRANCH_NO = :RCT_BRANCH and RCT_NO = :RCT_NO"));
         q.ParamByName(QStringLiteral("ACC_TRAN")).SetAsInteger(accounting_mark ? -1 : -2);
     }
-    q.ParamByName(QStringLiteral("STATUS")).SetAsInteger(status);
-    q.ParamByName(QStringLiteral("COVERED")).SetAsFloat(covered);
+    q.ParamByName(QStringLiteral("STATUS")).SetAsInteger(result.Status);
+    q.ParamByName(QStringLiteral("COVERED")).SetAsFloat(result.Covered);
     Bind_Receipt(q, rct_type, rct_branch, rct_no);
     q.ExecSQL();
+}
 
-    if (links_deleted || recalc_invoices) {
-        for (const TRecordID& inv : invoices) Update_Inv_Links(inv.Rec_TYPE, inv.Rec_BRANCH, inv.Rec_No, no_request);
+}  // namespace
+
+double Update_Rct_Links(int rct_type, int rct_branch, int rct_no, bool accounting_mark,
+                        bool recalc_invoices, bool no_request)
+{
+    TDRXCustomConnection& conn = Main_Connection();
+    TScoped_Transaction tx(conn);
+    TDRXQVQuery q;
+    q.SetConnection(&conn);
+
+    Delete_Receipt_Links(q, rct_type, rct_branch, rct_no, QStringLiteral(" and LNK_AMOUNT = 0"));
+    const TReceipt_Row receipt = Read_Receipt(q, rct_type, rct_branch, rct_no);
+    if (receipt.Status >= 3) {
+        tx.Commit();
+        return receipt.Amount;
+    }
+
+    TReceipt_Links links = Read_Receipt_Links(q, rct_type, rct_branch, rct_no);
+    const TReceipt_Class result = Classify_Receipt(receipt.Amount, links.Sum);
+    if (result.Drop_Links) {
+        Delete_Receipt_Links(q, rct_type, rct_branch, rct_no, QString());
+        links.Sum = 0;
+        links.Has_Remainder = false;
+    }
+    Remainder_Row(q, rct_type, rct_branch, rct_no, receipt, links.Sum, links.Has_Remainder);
+    Write_Receipt(q, rct_type, rct_branch, rct_no, result, accounting_mark, no_request);
+
+    if (result.Drop_Links || recalc_invoices) {
+        for (const TRecordID& inv : links.Invoices)
+            Update_Inv_Links(inv.Rec_TYPE, inv.Rec_BRANCH, inv.Rec_No, no_request);
     }
     tx.Commit();
-    return amount - covered;
+    return receipt.Amount - result.Covered;
 }
 
 double Update_Inv_Links(int inv_type, int inv_branch, int invoice_no, bool no_request)

@@ -1,7 +1,7 @@
 #include "tax_object.h"
 
 #include "foundation/params/code_tables.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
 
 namespace {
 

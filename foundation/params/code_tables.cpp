@@ -10,7 +10,8 @@
 #include "foundation/db/query.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
+#include "foundation/log/free_list_safe.h"
 
 #include <initializer_list>
 

@@ -2,8 +2,8 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
+#include "foundation/util/general_routines.h"
 
 #include <QCoreApplication>
 #include <QFile>

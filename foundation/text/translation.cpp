@@ -1,6 +1,6 @@
 #include "translation.h"
 
-#include "code_page.h"
+#include "../util/code_page.h"
 
 #include "../config/ini_config.h"
 #include "../log/log_files.h"

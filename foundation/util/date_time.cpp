@@ -281,142 +281,189 @@ bool Starts_With_CI(const QString& s, int pos, const char* what)
                                                               Qt::CaseInsensitive) == 0;
 }
 
-void Append_Format(QString& out, const QString& pattern, TDateTime dt, int depth)
+// An "h" with an am/pm part anywhere in the pattern uses the 12-hour clock.
+bool Has_Am_Pm(const QString& pattern)
 {
-    if (depth > 2) return;
-    const TFormat_Settings& fs = Format_Settings();
-    int year, month, day, hour, min, sec, msec;
-    Decode_Date(dt, year, month, day);
-    Decode_Time(dt, hour, min, sec, msec);
-    const int dow = Day_Of_Week(dt);
-
-    // An "h" with an am/pm part later in the pattern uses the 12-hour clock.
     bool twelve = false;
     for (int i = 0; i < pattern.size(); ++i)
         if (Starts_With_CI(pattern, i, "am/pm") || Starts_With_CI(pattern, i, "a/p") ||
             Starts_With_CI(pattern, i, "ampm"))
             twelve = true;
+    return twelve;
+}
 
+// One pattern being written: the decoded date-time and the position reached in the pattern.
+struct TFormat_Run {
+    QString& out;
+    const QString& pattern;
+    const TDateTime dt;
+    const int depth;
+    const TFormat_Settings& fs = Format_Settings();
+    int year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0, msec = 0;
+    int dow = 0;
+    bool twelve = false;
     bool last_was_hour = false;
     int i = 0;
-    const int n = pattern.size();
-    auto run = [&](QChar c) {
+
+    TFormat_Run(QString& o, const QString& p, TDateTime d, int dp) : out(o), pattern(p), dt(d), depth(dp)
+    {
+        Decode_Date(dt, year, month, day);
+        Decode_Time(dt, hour, min, sec, msec);
+        dow = Day_Of_Week(dt);
+        twelve = Has_Am_Pm(pattern);
+    }
+
+    // How many times the letter repeats from the position on, case aside.
+    int Run_Length(QChar c) const
+    {
         int k = i;
-        while (k < n && pattern[k].toLower() == c.toLower()) ++k;
+        while (k < pattern.size() && pattern[k].toLower() == c.toLower()) ++k;
         return k - i;
-    };
-    while (i < n) {
-        const QChar c = pattern[i];
-        const QChar lc = c.toLower();
-        if (c == '"' || c == '\'') {
-            int k = i + 1;
-            while (k < n && pattern[k] != c) ++k;
-            out += pattern.mid(i + 1, k - i - 1);
-            i = k + 1;
-            continue;
-        }
-        if (c == '/') { out += fs.DateSeparator; ++i; continue; }
-        if (c == ':') { out += fs.TimeSeparator; ++i; continue; }
-        if (Starts_With_CI(pattern, i, "am/pm")) {
-            out += hour < 12 ? pattern.mid(i, 2) : pattern.mid(i + 3, 2);
-            i += 5;
-            continue;
-        }
-        if (Starts_With_CI(pattern, i, "a/p")) {
-            out += hour < 12 ? pattern.mid(i, 1) : pattern.mid(i + 2, 1);
-            i += 3;
-            continue;
-        }
-        if (Starts_With_CI(pattern, i, "ampm")) {
-            out += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-            i += 4;
-            continue;
-        }
-        if (lc == 'y') {
-            const int len = run(c);
-            out += len <= 2 ? Two(year % 100) : QString::number(year).rightJustified(4, '0');
-            i += len;
-            last_was_hour = false;
-            continue;
-        }
-        if (lc == 'm') {
-            const int len = run(c);
-            if (last_was_hour) {
-                out += len == 1 ? QString::number(min) : Two(min);
-            } else if (len == 1) {
-                out += QString::number(month);
-            } else if (len == 2) {
-                out += Two(month);
-            } else if (len == 3) {
-                out += QLatin1String(Short_Month_Names[month - 1]);
-            } else {
-                out += QLatin1String(Long_Month_Names[month - 1]);
-            }
-            i += len;
-            last_was_hour = false;
-            continue;
-        }
-        if (lc == 'd') {
-            const int len = run(c);
-            if (len == 1) out += QString::number(day);
-            else if (len == 2) out += Two(day);
-            else if (len == 3) out += QLatin1String(Short_Day_Names[dow - 1]);
-            else if (len == 4) out += QLatin1String(Long_Day_Names[dow - 1]);
-            else if (len == 5) Append_Format(out, fs.ShortDateFormat, dt, depth + 1);
-            else Append_Format(out, fs.LongDateFormat, dt, depth + 1);
-            i += len;
-            last_was_hour = false;
-            continue;
-        }
-        if (lc == 'h') {
-            const int len = run(c);
-            int h = hour;
-            if (twelve) {
-                h = hour % 12;
-                if (h == 0) h = 12;
-            }
-            out += len == 1 ? QString::number(h) : Two(h);
-            i += len;
-            last_was_hour = true;
-            continue;
-        }
-        if (lc == 'n') {
-            const int len = run(c);
+    }
+
+    bool Literal_Part();
+    bool Date_Part();
+    bool Time_Part();
+};
+
+// Quoted text, the two separators and the am/pm markers.
+bool TFormat_Run::Literal_Part()
+{
+    const QChar c = pattern[i];
+    if (c == '"' || c == '\'') {
+        int k = i + 1;
+        while (k < pattern.size() && pattern[k] != c) ++k;
+        out += pattern.mid(i + 1, k - i - 1);
+        i = k + 1;
+        return true;
+    }
+    if (c == '/') { out += fs.DateSeparator; ++i; return true; }
+    if (c == ':') { out += fs.TimeSeparator; ++i; return true; }
+    if (Starts_With_CI(pattern, i, "am/pm")) {
+        out += hour < 12 ? pattern.mid(i, 2) : pattern.mid(i + 3, 2);
+        i += 5;
+        return true;
+    }
+    if (Starts_With_CI(pattern, i, "a/p")) {
+        out += hour < 12 ? pattern.mid(i, 1) : pattern.mid(i + 2, 1);
+        i += 3;
+        return true;
+    }
+    if (Starts_With_CI(pattern, i, "ampm")) {
+        out += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+        i += 4;
+        return true;
+    }
+    return false;
+}
+
+// Year, month (minutes right after an hour) and day.
+bool TFormat_Run::Date_Part()
+{
+    const QChar c = pattern[i];
+    const QChar lc = c.toLower();
+    if (lc == 'y') {
+        const int len = Run_Length(c);
+        out += len <= 2 ? Two(year % 100) : QString::number(year).rightJustified(4, '0');
+        i += len;
+        last_was_hour = false;
+        return true;
+    }
+    if (lc == 'm') {
+        const int len = Run_Length(c);
+        if (last_was_hour) {
             out += len == 1 ? QString::number(min) : Two(min);
-            i += len;
-            last_was_hour = false;
-            continue;
+        } else if (len == 1) {
+            out += QString::number(month);
+        } else if (len == 2) {
+            out += Two(month);
+        } else if (len == 3) {
+            out += QLatin1String(Short_Month_Names[month - 1]);
+        } else {
+            out += QLatin1String(Long_Month_Names[month - 1]);
         }
-        if (lc == 's') {
-            const int len = run(c);
-            out += len == 1 ? QString::number(sec) : Two(sec);
-            i += len;
-            last_was_hour = false;
-            continue;
+        i += len;
+        last_was_hour = false;
+        return true;
+    }
+    if (lc == 'd') {
+        const int len = Run_Length(c);
+        if (len == 1) out += QString::number(day);
+        else if (len == 2) out += Two(day);
+        else if (len == 3) out += QLatin1String(Short_Day_Names[dow - 1]);
+        else if (len == 4) out += QLatin1String(Long_Day_Names[dow - 1]);
+        else if (len == 5) Append_Format(out, fs.ShortDateFormat, dt, depth + 1);
+        else Append_Format(out, fs.LongDateFormat, dt, depth + 1);
+        i += len;
+        last_was_hour = false;
+        return true;
+    }
+    return false;
+}
+
+// Hour, minute, second, millisecond and the time and date-time formats.
+bool TFormat_Run::Time_Part()
+{
+    const QChar c = pattern[i];
+    const QChar lc = c.toLower();
+    if (lc == 'h') {
+        const int len = Run_Length(c);
+        int h = hour;
+        if (twelve) {
+            h = hour % 12;
+            if (h == 0) h = 12;
         }
-        if (lc == 'z') {
-            const int len = run(c);
-            out += len >= 3 ? QString::number(msec).rightJustified(3, '0') : QString::number(msec);
-            i += len;
-            continue;
+        out += len == 1 ? QString::number(h) : Two(h);
+        i += len;
+        last_was_hour = true;
+        return true;
+    }
+    if (lc == 'n') {
+        const int len = Run_Length(c);
+        out += len == 1 ? QString::number(min) : Two(min);
+        i += len;
+        last_was_hour = false;
+        return true;
+    }
+    if (lc == 's') {
+        const int len = Run_Length(c);
+        out += len == 1 ? QString::number(sec) : Two(sec);
+        i += len;
+        last_was_hour = false;
+        return true;
+    }
+    if (lc == 'z') {
+        const int len = Run_Length(c);
+        out += len >= 3 ? QString::number(msec).rightJustified(3, '0') : QString::number(msec);
+        i += len;
+        return true;
+    }
+    if (lc == 't') {
+        const int len = Run_Length(c);
+        Append_Format(out, len == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, dt, depth + 1);
+        i += len;
+        return true;
+    }
+    if (lc == 'c' && Run_Length(c) == 1) {
+        Append_Format(out, fs.ShortDateFormat, dt, depth + 1);
+        if (Time_Of(dt) != 0) {
+            out += ' ';
+            Append_Format(out, fs.LongTimeFormat, dt, depth + 1);
         }
-        if (lc == 't') {
-            const int len = run(c);
-            Append_Format(out, len == 1 ? fs.ShortTimeFormat : fs.LongTimeFormat, dt, depth + 1);
-            i += len;
-            continue;
-        }
-        if (lc == 'c' && run(c) == 1) {
-            Append_Format(out, fs.ShortDateFormat, dt, depth + 1);
-            if (Time_Of(dt) != 0) {
-                out += ' ';
-                Append_Format(out, fs.LongTimeFormat, dt, depth + 1);
-            }
-            ++i;
-            continue;
-        }
-        out += c;
         ++i;
+        return true;
+    }
+    return false;
+}
+
+void Append_Format(QString& out, const QString& pattern, TDateTime dt, int depth)
+{
+    if (depth > 2) return;
+    TFormat_Run run(out, pattern, dt, depth);
+    while (run.i < pattern.size()) {
+        if (run.Literal_Part() || run.Date_Part() || run.Time_Part()) continue;
+        out += pattern[run.i];
+        ++run.i;
     }
 }
 

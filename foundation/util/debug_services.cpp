@@ -1,8 +1,5 @@
 #include "debug_services.h"
 
-#include "foundation/log/operator_messages.h"
-
-#include "foundation/db/query.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/native_path.h"
 #include "foundation/util/process_lock.h"
@@ -12,51 +9,9 @@
 
 #include <cmath>
 
-int Debug_Mode = -1;
-
 namespace {
-TDebug_Query_Window_Fn debug_window;
 TOpen_Path_Fn open_path;
 }  // namespace
-
-void Debug_Msg_Level(int level, const QString& text)
-{
-    if (Debug_Mode == 0 || Debug_Mode == level) Show_Or_Log_Msg(text);
-}
-
-void Debug_Msg(const QString& text)
-{
-    Debug_Msg_Level(0, text);
-}
-
-void Set_Debug_Query_Window_Hook(TDebug_Query_Window_Fn hook)
-{
-    TProcess_Guard guard(Process_Lock());
-    debug_window = std::move(hook);
-}
-
-void Debug_Show_Query(TDRXQVQuery& query)
-{
-    if (Debug_Mode != 0) return;
-    Show_Or_Log_Msg(QStringLiteral("DB#") + QString::number(query.GetDatabaseNumber()) + ':' + query.SQL.Text());
-    if (In_Service_Mode) return;
-    TDebug_Query_Window_Fn window;
-    {
-        TProcess_Guard guard(Process_Lock());
-        window = debug_window;
-    }
-    if (!window) return;
-    // Queries of the window itself are not traced again.
-    const int saved = Debug_Mode;
-    Debug_Mode = -1;
-    try {
-        window(query);
-    } catch (...) {
-        Debug_Mode = saved;
-        throw;
-    }
-    Debug_Mode = saved;
-}
 
 int Time_Stamp_Number(int scale, TDateTime moment)
 {

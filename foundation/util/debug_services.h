@@ -1,24 +1,12 @@
 #pragma once
 
+// Services of the desktop and its debugging: time stamps, opening a path, keyboard layouts.
+
 #include "foundation/util/date_time.h"
 
 #include <QString>
 
 #include <functional>
-
-class TDRXQVQuery;
-
-// -1 off; 0 every debug message and the query window; n > 0 the messages of level n.
-extern int Debug_Mode;
-
-void Debug_Msg_Level(int level, const QString& text);
-void Debug_Msg(const QString& text);
-
-// The query trace: a log line always (while Debug_Mode is 0); the modal window only on the
-// desktop, through the hook the widgets library installs.
-void Debug_Show_Query(TDRXQVQuery& query);
-using TDebug_Query_Window_Fn = std::function<void(TDRXQVQuery&)>;
-void Set_Debug_Query_Window_Hook(TDebug_Query_Window_Fn hook);
 
 // ((whole days mod 100) + fraction of the day) x scale, halves to even.
 int Time_Stamp_Number(int scale, TDateTime moment);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "foundation/log/log_files.h"
-
 #include <QString>
 
 #include <memory>
@@ -70,22 +68,4 @@ template <typename T>
 void Free_List_Objects(TOwned_String_List<T>& list)
 {
     Free_List_Objects(&list);
-}
-
-// The same, for callers that must not fail while freeing (objects free without raising, so
-// the guard only keeps the promise).
-template <typename T>
-void Free_List_Objects_Safe(TOwned_String_List<T>* list) noexcept
-{
-    try {
-        Free_List_Objects(list);
-    } catch (...) {
-        Write_Log(QStringLiteral("Free_List_Objects_Safe: an object of the list failed to free"));
-    }
-}
-
-template <typename T>
-void Free_List_Objects_Safe(TOwned_String_List<T>& list) noexcept
-{
-    Free_List_Objects_Safe(&list);
 }

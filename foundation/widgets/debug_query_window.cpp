@@ -1,7 +1,8 @@
 #include "debug_query_window.h"
 
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/widgets/frm_dbg_qry.h"
+#include "foundation/util/debug_services.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -8,7 +8,7 @@
 #include "foundation/log/ui_port.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/select_form_rules.h"
 #include "foundation/widgets/align_layout.h"

@@ -3,6 +3,7 @@
 #include "foundation/db/query.h"
 #include "foundation/log/log_files.h"
 #include "foundation/util/conversions.h"
+#include "foundation/log/free_list_safe.h"
 
 #include <algorithm>
 

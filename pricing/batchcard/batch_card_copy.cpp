@@ -7,8 +7,9 @@
 #include "foundation/log/operator_messages.h"
 #include "foundation/money/round_amount.h"
 #include "foundation/text/translation.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/log/free_list_safe.h"
 
 #include "pricing/price/price_run_rows.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/log/log_files.h"
 #include "foundation/money/round_amount.h"
 #include "foundation/params/code_tables.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/params/unit_ratio.h"
 
 #include <algorithm>
 #include <cmath>

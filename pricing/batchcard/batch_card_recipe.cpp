@@ -8,7 +8,8 @@
 #include "foundation/params/code_tables.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
+#include "foundation/log/free_list_safe.h"
 
 #include <QStringList>
 

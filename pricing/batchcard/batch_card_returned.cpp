@@ -8,7 +8,7 @@
 #include "foundation/money/round_amount.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/util/general_routines.h"
 
 #include <cmath>

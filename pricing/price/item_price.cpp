@@ -105,7 +105,7 @@ struct TIncluded_Part {
 int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, double& price, double quantity,
                  double& base, int& term, int depth, bool record);
 
-// Step 8: an item priced as the sum of its included items.
+// An item priced as the sum of its included items.
 int Price_From_Parts(const TPrice_Call& call, int contract, const QString& item, double& price, double quantity,
                      double& base, int& term, int depth, bool record)
 {
@@ -176,16 +176,17 @@ void Record_Detail(const TPrice_Call& call, int contract, const QString& priced_
     entry.Amount_Net += Hundredths(price);
 }
 
-int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, double& price, double quantity,
-                 double& base, int& term, int depth, bool record)
-{
-    Write_Log(u"Price_calc_r_start "_s + Num(contract) + ',' + item + ',' + (call.Parts_Switch ? u"Yes"_s : u"No"_s),
-              Pcalc);
-    if (depth >= Max_Depth) return 100;
+// How an item is priced (ITM_PRC_CALC): 1 through its base item, 2 from its included items.
+struct TItem_Mode {
+    int Mode = 0;
+    QString Base_Item;
+    double Ratio = 0;
+};
 
-    int mode = 0;
-    QString base_item;
-    double ratio = 0;
+// Reads the item's price mode; a mode 1 without another base item prices the item itself.
+TItem_Mode Read_Item_Mode(const TPrice_Call& call, const QString& item)
+{
+    TItem_Mode m;
     {
         // The columns read, the code bound: one prepared statement serves every item. Read
         // whole before a deeper call runs it again.
@@ -193,95 +194,113 @@ int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, dou
         q.ParamByName(u"ITEM"_s).SetAsString(item);
         q.Open();
         if (!q.IsEmpty()) {
-            mode = q.FieldByName(u"ITM_PRC_CALC"_s).AsInteger();
-            base_item = Trim_Right(q.FieldByName(u"ITM_BASE_ITEM_PRC"_s).AsString());
-            ratio = q.FieldByName(u"ITM_BASE_ITEM_QNT_PRC"_s).AsFloat();
+            m.Mode = q.FieldByName(u"ITM_PRC_CALC"_s).AsInteger();
+            m.Base_Item = Trim_Right(q.FieldByName(u"ITM_BASE_ITEM_PRC"_s).AsString());
+            m.Ratio = q.FieldByName(u"ITM_BASE_ITEM_QNT_PRC"_s).AsFloat();
         }
     }
-    if (mode == 1 && (base_item.isEmpty() || base_item.compare(item, Qt::CaseInsensitive) == 0)) mode = 0;
+    if (m.Mode == 1 && (m.Base_Item.isEmpty() || m.Base_Item.compare(item, Qt::CaseInsensitive) == 0)) m.Mode = 0;
+    return m;
+}
 
-    if (mode == 1) {
-        const double base_qnt = ratio == 0 ? 1 : quantity * ratio;
-        return Price_calc_r(call, contract, base_item, price, base_qnt, base, term, depth + 1, record);
-    }
-    const QString& priced_item = item;
-    const double priced_qnt = quantity;
-
-    const int slot = Take_Contract_Slot(call.Pool, contract);
-    TDm_Contracts* module = &call.Pool[slot];
-    module->Walkin_Branch_req = 0;
-    module->Account_no_req = 0;
-    module->Site_no_req = 0;
-    module->Contract_No_Req = contract;
-    module->Value_Date = call.Date;
-
+// Finds the item's line along the contract's chain of base contracts; the term from the first
+// line found when it is still to be taken.
+int Chain_Walk(const TPrice_Call& call, TDm_Contracts& module, const QString& item, int mode, int& term)
+{
     int r = 100;
     for (int pass = 0; pass < Max_Chain_Passes; ++pass) {
-        QString find_item = priced_item;
+        QString find_item = item;
         int plant = call.Calc_Plant;
-        r = module->Find(module->contract, module->Price_List, find_item, plant);
+        r = module.Find(module.contract, module.Price_List, find_item, plant);
         if (term == -1 && r <= 10) {
-            const int line_term = Field_Int(module->Price_List, u"PRC_PAYMENT_TERMS"_s);
-            term = line_term != 0 ? line_term : Field_Int(module->contract, u"CTR_PAYMENT_TERMS"_s);
+            const int line_term = Field_Int(module.Price_List, u"PRC_PAYMENT_TERMS"_s);
+            term = line_term != 0 ? line_term : Field_Int(module.contract, u"CTR_PAYMENT_TERMS"_s);
         }
         if (r < 10) break;
-        if (r == 10 && Field_Int(module->Price_List, u"PRC_ITEM_DISCOUNT_TYPE"_s) > 0) break;
+        if (r == 10 && Field_Int(module.Price_List, u"PRC_ITEM_DISCOUNT_TYPE"_s) > 0) break;
         if (r >= 100) break;
-        const int base_cont = Field_Int(module->contract, u"CTR_BASE_CONT"_s);
+        const int base_cont = Field_Int(module.contract, u"CTR_BASE_CONT"_s);
         if (base_cont <= 0 || mode >= 2) break;
-        module->Contract_No_Req = base_cont;
+        module.Contract_No_Req = base_cont;
     }
+    return r;
+}
 
-    if (r <= 10) {
-        // Everything of the line is read here: a deeper call may reload this slot.
-        const int type = Field_Int(module->Price_List, u"PRC_ITEM_DISCOUNT_TYPE"_s);
-        const double discount = Field_Float(module->Price_List, u"PRC_ITEM_DISCOUNT"_s);
-        const double unit = Field_Float(module->Price_List, u"PRC_ITEM_PRICE"_s);
-        const int line_base_cont = Field_Int(module->Price_List, u"PRC_BASE_CONT"_s);
-        const int ctr_base_cont = Field_Int(module->contract, u"CTR_BASE_CONT"_s);
-        const double factor = module->calc_auto_index(call.Date);
-        module = nullptr;
+// The line found prices the item: its unit price, or a discount on the base contract's price.
+int Price_From_Line(const TPrice_Call& call, TDm_Contracts& module, int contract, const QString& item, double& price,
+                    double quantity, double& base, int depth, bool record, int r)
+{
+    // Everything of the line is read here: a deeper call may reload this slot.
+    const int type = Field_Int(module.Price_List, u"PRC_ITEM_DISCOUNT_TYPE"_s);
+    const double discount = Field_Float(module.Price_List, u"PRC_ITEM_DISCOUNT"_s);
+    const double unit = Field_Float(module.Price_List, u"PRC_ITEM_PRICE"_s);
+    const int line_base_cont = Field_Int(module.Price_List, u"PRC_BASE_CONT"_s);
+    const int ctr_base_cont = Field_Int(module.contract, u"CTR_BASE_CONT"_s);
+    const double factor = module.calc_auto_index(call.Date);
 
-        double unit_base = unit;
-        if (type > 0) {
-            const int base_contract = line_base_cont != 0 ? line_base_cont : ctr_base_cont;
-            double b_price = 0;
-            double b_base = 0;
-            int b_term = 0;
-            r = Price_calc_r(call, base_contract, priced_item, b_price, priced_qnt, b_base, b_term, depth + 1, false);
-            unit_base = b_base;
-            if (type == 1) {
-                if (discount > 100)
-                    Write_Log(u"Price_calc_r-discount above 100 "_s + Num(contract) + ',' + priced_item + ',' +
-                                  Float_To_Str(discount),
-                              Pcalc);
-                price = (100 - discount) * b_price / 100;
-                base = (100 - discount) * b_base / 100;
-                if (Round_Item_Price) {
-                    price = Round_Cents(price);
-                    base = Round_Cents(base);
-                }
-            } else if (type == 2) {
-                double off = Round_Item_Price ? Round_Cents(discount) : discount;
-                base = b_base - off;
-                if (call.Index_Switch) off *= factor;
-                const double total_off = Round_Item_Price ? Round_Cents(quantity * off) : quantity * off;
-                price = b_price - total_off;
-            } else {
-                price = 0;
-                base = 0;
+    double unit_base = unit;
+    if (type > 0) {
+        const int base_contract = line_base_cont != 0 ? line_base_cont : ctr_base_cont;
+        double b_price = 0;
+        double b_base = 0;
+        int b_term = 0;
+        r = Price_calc_r(call, base_contract, item, b_price, quantity, b_base, b_term, depth + 1, false);
+        unit_base = b_base;
+        if (type == 1) {
+            if (discount > 100)
+                Write_Log(u"Price_calc_r-discount above 100 "_s + Num(contract) + ',' + item + ',' +
+                              Float_To_Str(discount),
+                          Pcalc);
+            price = (100 - discount) * b_price / 100;
+            base = (100 - discount) * b_base / 100;
+            if (Round_Item_Price) {
+                price = Round_Cents(price);
+                base = Round_Cents(base);
             }
+        } else if (type == 2) {
+            double off = Round_Item_Price ? Round_Cents(discount) : discount;
+            base = b_base - off;
+            if (call.Index_Switch) off *= factor;
+            const double total_off = Round_Item_Price ? Round_Cents(quantity * off) : quantity * off;
+            price = b_price - total_off;
         } else {
-            double priced_unit = call.Index_Switch ? unit * factor : unit;
-            if (Round_Item_Price) priced_unit = Round_Cents(priced_unit);
-            price = priced_unit * priced_qnt;
-            base = unit;
+            price = 0;
+            base = 0;
         }
-        if (record && call.Details) Record_Detail(call, contract, priced_item, priced_qnt, unit_base, price);
-        return r;
+    } else {
+        double priced_unit = call.Index_Switch ? unit * factor : unit;
+        if (Round_Item_Price) priced_unit = Round_Cents(priced_unit);
+        price = priced_unit * quantity;
+        base = unit;
+    }
+    if (record && call.Details) Record_Detail(call, contract, item, quantity, unit_base, price);
+    return r;
+}
+
+int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, double& price, double quantity,
+                 double& base, int& term, int depth, bool record)
+{
+    Write_Log(u"Price_calc_r_start "_s + Num(contract) + ',' + item + ',' + (call.Parts_Switch ? u"Yes"_s : u"No"_s),
+              Pcalc);
+    if (depth >= Max_Depth) return 100;
+
+    const TItem_Mode m = Read_Item_Mode(call, item);
+    if (m.Mode == 1) {
+        const double base_qnt = m.Ratio == 0 ? 1 : quantity * m.Ratio;
+        return Price_calc_r(call, contract, m.Base_Item, price, base_qnt, base, term, depth + 1, record);
     }
 
-    if (mode == 2) return Price_From_Parts(call, contract, item, price, quantity, base, term, depth, record);
+    const int slot = Take_Contract_Slot(call.Pool, contract);
+    TDm_Contracts& module = call.Pool[slot];
+    module.Walkin_Branch_req = 0;
+    module.Account_no_req = 0;
+    module.Site_no_req = 0;
+    module.Contract_No_Req = contract;
+    module.Value_Date = call.Date;
+
+    const int r = Chain_Walk(call, module, item, m.Mode, term);
+    if (r <= 10) return Price_From_Line(call, module, contract, item, price, quantity, base, depth, record, r);
+    if (m.Mode == 2) return Price_From_Parts(call, contract, item, price, quantity, base, term, depth, record);
     return r;
 }
 

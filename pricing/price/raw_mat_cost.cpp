@@ -2,7 +2,7 @@
 
 #include "foundation/db/query.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/params/unit_ratio.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,7 +11,7 @@
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_port.h"
 

@@ -114,6 +114,127 @@ int64_t Stay_Minutes(TDateTime arrival, TDateTime departure)
     return Round(static_cast<double>(ms) / 60000.0);
 }
 
+// The contract's index factor at the date, asked once and only when a step needs it.
+class TIndex_Factor {
+public:
+    TIndex_Factor(TDm_trn_Contracts& module, TDateTime date) : module_(module), date_(date) {}
+    double operator()()
+    {
+        if (!factor_) factor_ = module_.calc_auto_index(date_);
+        return *factor_;
+    }
+
+private:
+    TDm_trn_Contracts& module_;
+    TDateTime date_;
+    std::optional<double> factor_;
+};
+
+// Prices the items of a transport group's line under the item contract, which a step may
+// replace before.
+struct TGroup_Items {
+    int Trans_Group;
+    int& Contract;
+    int Plant;
+    TDateTime Date;
+    Contract_array& Pool;
+
+    void Price(const QString& field, double quantity, double& amount, double& base) const
+    {
+        Price_Group_Item(Trans_Group, field, Contract, Plant, Date, Pool, quantity, amount, base);
+    }
+};
+
+// Amount A by the last digit of the calculation mode; none for an unknown digit. The band
+// limits are read whatever the mode.
+std::optional<double> Formula_Amount(const TDm_trn_Contracts& module, const TTrans_Line& line, int calc_mode,
+                                     int distance, double charged)
+{
+    const int limits[3] = {module.contract.FieldByName(u"TRC_DIST_1"_s).AsInteger(),
+                           module.contract.FieldByName(u"TRC_DIST_2"_s).AsInteger(),
+                           module.contract.FieldByName(u"TRC_DIST_3"_s).AsInteger()};
+    const double d = distance;
+    switch (calc_mode % 10) {
+    case 0:
+        return Progressive_Amount(line, limits, d, charged);
+    case 1:
+        return Band_Amount(line, limits, d, charged);
+    case 2:
+        return module.Trn_Rngs.FieldByName(u"TRCR_UNIT_COST"_s).AsFloat() * charged
+               + module.Trn_Rngs.FieldByName(u"TRCR_FIXED_COST"_s).AsFloat();
+    default:
+        return std::nullopt;
+    }
+}
+
+// The transport amount and base: the transport item priced for A units, or A itself.
+void Transport_Amount(int calc_mode, double a, TIndex_Factor& index_factor, const TGroup_Items& items,
+                      double& trans_amount, double& trans_base)
+{
+    if (calc_mode >= 10) {
+        // The formula counts the units of the transport item.
+        items.Price(u"ITEM_CODE"_s, a, trans_amount, trans_base);
+    } else {
+        trans_base = Round_Cents(a);
+        trans_amount = Round_Cents(a * index_factor());
+    }
+}
+
+// The partial-load charge of a load below the line's minimum (with the minimum switch on).
+void Partial_Load(const TTrans_Line& line, double quantity, TIndex_Factor& index_factor, const TGroup_Items& items,
+                  int& min_qnt, double& partial_qnt, double& partial_amount, double& partial_base,
+                  bool& partial_flag)
+{
+    min_qnt = line.Min_Qnt;
+    if (line.Partial_Cost < 0) {
+        if (partial_qnt < 0) {
+            partial_qnt = 0;
+            partial_amount = 0;
+            partial_base = 0;
+        }
+        return;
+    }
+    if (partial_qnt < 0) partial_qnt = line.Min_Qnt - quantity;
+    if (partial_qnt > 0) {
+        partial_flag = true;
+        if (line.Partial_Cost > 0) {
+            partial_base = line.Partial_Cost;
+            partial_amount = line.Partial_Cost * partial_qnt * index_factor();
+        } else {
+            items.Price(u"ITEM_PART"_s, partial_qnt, partial_amount, partial_base);
+        }
+    } else {
+        partial_qnt = 0;
+        partial_amount = 0;
+        partial_base = 0;
+    }
+}
+
+// The waiting minutes: given ones (0 or above) stand; else the stay beyond the line's allowance.
+int Waiting_Minutes(int given, TDateTime arrival, TDateTime departure, const TTrans_Line& line, double charged)
+{
+    if (given >= 0) return given;
+    if (departure > arrival && departure > 0)
+        return static_cast<int>(Stay_Minutes(arrival, departure) - line.Wait_Base - Round(line.Wait_Unit * charged));
+    return 0;
+}
+
+// The waiting amount and base, per hour by the line's cost or as the waiting item.
+void Waiting_Amount(const TTrans_Line& line, TIndex_Factor& index_factor, const TGroup_Items& items,
+                    int& wait_minutes, double& wait_amount, double& wait_base)
+{
+    if (wait_minutes < 1) {
+        wait_amount = 0;
+        wait_base = 0;
+        wait_minutes = 0;
+    } else if (line.Wait_Cost > 0) {
+        wait_base = line.Wait_Cost;
+        wait_amount = Round_Cents(line.Wait_Cost * wait_minutes / 60.0 * index_factor());
+    } else {
+        items.Price(u"ITEM_WAIT"_s, wait_minutes / 60.0, wait_amount, wait_base);
+    }
+}
+
 }  // namespace
 
 bool Calc_Trans_Price(int distance, int trn_contract, int plant, int& trans_group, int& truck_type, int& contract,
@@ -147,12 +268,10 @@ bool Calc_Trans_Price(int distance, int trn_contract, int plant, int& trans_grou
     }
 
     const TTrans_Line line = Read_Line(module.Price_List);
-    std::optional<double> factor;
-    auto index_factor = [&] {
-        if (!factor) factor = module.calc_auto_index(date);
-        return *factor;
-    };
+    TIndex_Factor index_factor(module, date);
+    const TGroup_Items items{trans_group, contract, plant, date, pool};
 
+    // Minimum quantity, first pass: a line that charges the minimum raises the load to it.
     double charged = quantity;
     if (quantity > 0 && Trunc(quantity) < line.Min_Qnt && line.Partial_Cost < 0 && min_switch) {
         charged = line.Min_Qnt;
@@ -171,88 +290,26 @@ bool Calc_Trans_Price(int distance, int trn_contract, int plant, int& trans_grou
         partial_amount = 0;
         partial_base = 0;
     } else {
-        const int limits[3] = {module.contract.FieldByName(u"TRC_DIST_1"_s).AsInteger(),
-                               module.contract.FieldByName(u"TRC_DIST_2"_s).AsInteger(),
-                               module.contract.FieldByName(u"TRC_DIST_3"_s).AsInteger()};
-        const double d = distance;
-        double a = 0;
-        result = true;
-        switch (calc_mode % 10) {
-        case 0:
-            a = Progressive_Amount(line, limits, d, charged);
-            break;
-        case 1:
-            a = Band_Amount(line, limits, d, charged);
-            break;
-        case 2:
-            a = module.Trn_Rngs.FieldByName(u"TRCR_UNIT_COST"_s).AsFloat() * charged
-                + module.Trn_Rngs.FieldByName(u"TRCR_FIXED_COST"_s).AsFloat();
-            break;
-        default:
+        const std::optional<double> a = Formula_Amount(module, line, calc_mode, distance, charged);
+        if (!a)
             Show_Or_Log_Msg(
                 Translate(u"Wrong Calc. type for transportation , [Contract/Plant/Item Group/Truck Type] : "_s)
                 + u"["_s + QString::number(trn_contract) + u"/"_s + QString::number(plant) + u"/"_s
                 + QString::number(trans_group) + u"/"_s + QString::number(truck_type) + u"]"_s);
-            result = false;
-            break;
-        }
+        result = a.has_value();
 
+        // Item contract: the transport contract's account, when it has one.
         const int account_no = module.contract.FieldByName(u"TRC_ACCOUNT_NO"_s).AsInteger();
         if (account_no > 0) contract = account_no;
 
-        if (calc_mode >= 10) {
-            // The formula counts the units of the transport item.
-            Price_Group_Item(trans_group, u"ITEM_CODE"_s, contract, plant, date, pool, a, trans_amount, trans_base);
-        } else {
-            trans_base = Round_Cents(a);
-            trans_amount = Round_Cents(a * index_factor());
-        }
-
-        if (min_switch) {
-            min_qnt = line.Min_Qnt;
-            if (line.Partial_Cost < 0) {
-                if (partial_qnt < 0) {
-                    partial_qnt = 0;
-                    partial_amount = 0;
-                    partial_base = 0;
-                }
-            } else {
-                if (partial_qnt < 0) partial_qnt = line.Min_Qnt - quantity;
-                if (partial_qnt > 0) {
-                    partial_flag = true;
-                    if (line.Partial_Cost > 0) {
-                        partial_base = line.Partial_Cost;
-                        partial_amount = line.Partial_Cost * partial_qnt * index_factor();
-                    } else {
-                        Price_Group_Item(trans_group, u"ITEM_PART"_s, contract, plant, date, pool, partial_qnt,
-                                         partial_amount, partial_base);
-                    }
-                } else {
-                    partial_qnt = 0;
-                    partial_amount = 0;
-                    partial_base = 0;
-                }
-            }
-        }
+        Transport_Amount(calc_mode, a.value_or(0), index_factor, items, trans_amount, trans_base);
+        if (min_switch)
+            Partial_Load(line, quantity, index_factor, items, min_qnt, partial_qnt, partial_amount, partial_base,
+                         partial_flag);
     }
 
-    if (wait_minutes < 0) {
-        wait_minutes = 0;
-        if (departure > arrival && departure > 0)
-            wait_minutes = static_cast<int>(Stay_Minutes(arrival, departure) - line.Wait_Base
-                                            - Round(line.Wait_Unit * charged));
-    }
-    if (wait_minutes < 1) {
-        wait_amount = 0;
-        wait_base = 0;
-        wait_minutes = 0;
-    } else if (line.Wait_Cost > 0) {
-        wait_base = line.Wait_Cost;
-        wait_amount = Round_Cents(line.Wait_Cost * wait_minutes / 60.0 * index_factor());
-    } else {
-        Price_Group_Item(trans_group, u"ITEM_WAIT"_s, contract, plant, date, pool, wait_minutes / 60.0, wait_amount,
-                         wait_base);
-    }
+    wait_minutes = Waiting_Minutes(wait_minutes, arrival, departure, line, charged);
+    Waiting_Amount(line, index_factor, items, wait_minutes, wait_amount, wait_base);
     return result;
 }
 

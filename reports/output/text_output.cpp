@@ -1,7 +1,7 @@
 #include "reports/output/output_file.h"
 #include "reports/output/report_outputs.h"
 
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,8 @@
 #include "foundation/db/sql_literal.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
 
 #include <QStringList>

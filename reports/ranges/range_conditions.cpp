@@ -5,7 +5,7 @@
 #include "foundation/db/sql_literal.h"
 #include "foundation/log/log_files.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/format_settings.h"
 
 #include <QLocale>

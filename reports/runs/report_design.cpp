@@ -8,8 +8,9 @@
 #include "foundation/log/ui_port.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/native_path.h"
+#include "foundation/util/debug_services.h"
 
 #include <QFile>
 #include <QFileInfo>

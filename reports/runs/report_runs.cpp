@@ -15,8 +15,8 @@
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
+#include "foundation/util/general_routines.h"
 
 #include <utility>
 #include <vector>

@@ -11,7 +11,7 @@
 #include "foundation/params/plant_mapping.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
 

@@ -14,7 +14,7 @@
 #include "foundation/log/ui_port.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"

@@ -8,7 +8,7 @@
 #include "foundation/log/ui_port.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/widgets/date_time_picker.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/select_edit.h"

@@ -13,8 +13,8 @@
 #include "foundation/log/log_files.h"
 #include "foundation/money/round_amount.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/debug_services.h"
 
 #include <cmath>
 #include <functional>

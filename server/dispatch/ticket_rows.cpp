@@ -7,7 +7,7 @@
 #include "foundation/util/app_info.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/params/unit_ratio.h"
 #include "server/trucks/truck_routines.h"
 
 #include <cstdint>

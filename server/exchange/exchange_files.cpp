@@ -7,7 +7,7 @@
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/native_path.h"
 #include "foundation/util/whole_file.h"
 

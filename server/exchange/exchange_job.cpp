@@ -19,11 +19,11 @@
 #include "foundation/params/tables_error.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
 #include "foundation/util/whole_file.h"
+#include "foundation/util/general_routines.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -22,9 +22,9 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
 #include "foundation/util/kept_files.h"
 #include "foundation/util/native_path.h"
+#include "foundation/util/general_routines.h"
 
 #include <QDateTime>
 #include <QDir>

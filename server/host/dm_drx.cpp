@@ -10,7 +10,7 @@
 #include "foundation/db/sql_literal.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/tables_error.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
 #include "server/host/wolk_main.h"
@@ -101,10 +101,11 @@ struct TUpgrade {
     std::vector<TColumn> columns;
 };
 
-// The columns added at start, each set only when its probe column is missing.
-const std::vector<TUpgrade>& Upgrades()
+// The first columns: tickets, supplier tickets, customers, menus, stock, order remarks and
+// plant alarms.
+std::vector<TUpgrade> Start_Columns()
 {
-    static const std::vector<TUpgrade> list = {
+    return {
         {"ZU_SHDT_ADDITION", "SDAT_MANUAL", {{"SDAT_MANUAL", "INT"}}},
         {"ZU_SUPP_DOCK", "SPD_TRANSPORT_INCLUDED", {{"SPD_TRANSPORT_INCLUDED", "INT"}}},
         {"ZU_SUPP_DOCK", "SPD_ERP_LINK", {{"SPD_ERP_LINK", "INT"}}},
@@ -124,6 +125,13 @@ const std::vector<TUpgrade>& Upgrades()
          {{"B_P_ALARM_USAGE_EMAILS", "CHAR(250)"}, {"B_P_ALARM_USAGE_FROM_TIME", "INT"},
           {"B_P_ALARM_USAGE_TO_TIME", "FLOAT"}, {"B_P_ALARM_DOWN_EMAILS", "CHAR(250)"},
           {"B_P_ALARM_DOWN_TONS", "INT"}}},
+    };
+}
+
+// Sites, tickets, temporary tickets, trucks and orders as dispatch plans and builds them.
+std::vector<TUpgrade> Dispatch_Columns()
+{
+    return {
         {"ZU_SITES", "SITE_DEFAULT_DIST_CUST",
          {{"SITE_DEFAULT_DIST_CUST", "INT"}, {"SITE_DEFAULT_DIST_CARR", "INT"}, {"SITE_DEFAULT_TRIP_TIME", "INT"},
           {"SITE_MIRROR", "INT"}, {"SITE_SPLIT_TRIP_TIME_CALC", "CHAR(1)"}}},
@@ -169,6 +177,13 @@ const std::vector<TUpgrade>& Upgrades()
         {"ZU_ORDERS", "COR_AUTO_DISPATCH_MODE",
          {{"COR_AUTO_DISPATCH_MODE", "CHAR(1)"}, {"COR_EXTRA_FACTOR", "INT"}, {"COR_ELEMENT", "INT"},
           {"COR_ADD_WATER_ON_SITE", "FLOAT"}, {"COR_TRIM_WATER", "FLOAT"}, {"COR_PROD_TRIM_WATER_RATIO", "FLOAT"}}},
+    };
+}
+
+// The ticket built from a temporary ticket, and what weighing and the work plan add.
+std::vector<TUpgrade> Ticket_Columns()
+{
+    return {
         // Columns of the ticket rows built from a temporary ticket.
         {"ZU_SHIP_DOCK", "SHD_EXPCTD_RETURN",
          {{"SHD_PHYSICAL_NUM", "INT"}, {"SHD_CONTRACT", "INT"}, {"SHD_ORDER_PLANT", "INT"},
@@ -195,6 +210,13 @@ const std::vector<TUpgrade>& Upgrades()
          {{"SDT_TRAILER_NO", "CHAR(15)"}, {"SDT_FIXED_PRICE", "CHAR(1)"}, {"SDT_FIXED_TRANS_PRICE", "CHAR(1)"}}},
         {"ZU_ITEMS", "ITM_WEIGH_ON_ENTRY", {{"ITM_WEIGH_ON_ENTRY", "CHAR(1)"}, {"ITM_WEIGH_ON_EXIT", "CHAR(1)"}}},
         {"ZU_TRC_WORK_PLAN", "TWP_TRIPS", {{"TWP_TRIPS", "INT"}, {"TWP_DISTANCE", "INT"}}},
+    };
+}
+
+// What the exchange job and the truck-tracking client send.
+std::vector<TUpgrade> Exchange_Columns()
+{
+    return {
         // The export marks that the exchange job reads.
         {"ZU_SUP_CUS", "SUPPLIER", {{"SUPPLIER", "CHAR(1)"}}},
         {"ZU_SITES", "SITE_XMT_STATUS", {{"SITE_XMT_STATUS", "INT"}}},
@@ -204,6 +226,13 @@ const std::vector<TUpgrade>& Upgrades()
         {"ZU_SITES", "SITE_ZIP", {{"SITE_ZIP", "CHAR(10)"}, {"SITE_CSTATE_CODE", "INT"}}},
         {"ZU_SITE_DESTINATIONS", "DEST_DESCRIPTION",
          {{"DEST_DESCRIPTION", "CHAR(50)"}, {"DEST_ADDRESS", "CHAR(50)"}, {"DEST_CITY_NAME", "CHAR(30)"}}},
+    };
+}
+
+// What pricing reads: contracts, price modes, transport groups and additions.
+std::vector<TUpgrade> Price_Columns()
+{
+    return {
         // Where prices come from: the contract of a site and of a customer, how an item is priced.
         {"ZU_SITES", "SITE_CONTRACT", {{"SITE_CONTRACT", "INT"}}},
         {"ZU_SUP_CUS", "BA_CONTRACT_NUMBER", {{"BA_CONTRACT_NUMBER", "INT"}}},
@@ -223,6 +252,13 @@ const std::vector<TUpgrade>& Upgrades()
         {"ZU_AUTO_ADDITIONS", "AAD_ADDITION_TYPE", {{"AAD_ADDITION_TYPE", "INT"}}},
         {"ZU_CONTRACT_ADDITIONS", "CAD_ADDITION_DESC", {{"CAD_ADDITION_DESC", "CHAR(80)"}}},
         {"ZU_SHD_PQNT", "SDQ_SILO_CODE", {{"SDQ_SILO_CODE", "INT"}}},
+    };
+}
+
+// What a batch card reads and writes, with the work-plan archive and the received-ticket mark.
+std::vector<TUpgrade> Batch_Card_Columns()
+{
+    return {
         // What a batch card writes of returned concrete and reads of its age bands.
         {"ZU_SHD_PQNT", "SDQ_BASE_QNT",
          {{"SDQ_BASE_QNT", "FLOAT"}, {"SDQ_HUM_PER", "FLOAT"}, {"SDQ_SUPP", "INT"}, {"SDQ_SUPP_PLANT", "INT"}}},
@@ -257,6 +293,20 @@ const std::vector<TUpgrade>& Upgrades()
         // The stamp a batch card leaves on the batch unit it has written.
         {"ZU_BATCH_UNITS", "BTU_TMP_DISPATCHER", {{"BTU_TMP_DISPATCHER", "INT"}, {"BTU_TMP_DATETIME", "INT"}}},
     };
+}
+
+// The columns added at start, each set only when its probe column is missing, in this order.
+const std::vector<TUpgrade>& Upgrades()
+{
+    static const std::vector<TUpgrade> list = [] {
+        std::vector<TUpgrade> all;
+        for (const auto part : {Start_Columns, Dispatch_Columns, Ticket_Columns, Exchange_Columns, Price_Columns,
+                                Batch_Card_Columns}) {
+            const std::vector<TUpgrade> columns = part();
+            all.insert(all.end(), columns.begin(), columns.end());
+        }
+        return all;
+    }();
     return list;
 }
 

@@ -3,6 +3,7 @@
 #include "wolk_main.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/debug_services.h"
 
 namespace {

@@ -180,6 +180,9 @@ signals:
 
 private:
     void Log_To_List(TLog_List& list, const QString& text, const QString& category);
+    // The two steps of one main-loop cycle: the database check, then the jobs that are due.
+    void Heartbeat();
+    void Run_Due_Jobs();
     bool destroyed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/log/log_files.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/log/free_list_safe.h"
 
 #include <QMutexLocker>
 #include <QNetworkDatagram>

@@ -8,7 +8,7 @@
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/log/log_files.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
 #include "server/host/wolk_main.h"
 

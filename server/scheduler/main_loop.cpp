@@ -123,6 +123,17 @@ void Run_Sql_Job(TFrm_Wolk_Main& main, const QString& log_name, const QString& s
     }
 }
 
+// The heartbeat's four cases: rebuild the data modules, healthy, probe failed, connections closed.
+enum class THeartbeat_Case { Rebuild, Healthy, Probe_Failed, Not_Open };
+
+// The probe result counts only when the data modules exist and the connections are open.
+THeartbeat_Case Heartbeat_Case(bool has_data_module, bool connections_open, bool probe_ok)
+{
+    if (!has_data_module) return THeartbeat_Case::Rebuild;
+    if (!connections_open) return THeartbeat_Case::Not_Open;
+    return probe_ok ? THeartbeat_Case::Healthy : THeartbeat_Case::Probe_Failed;
+}
+
 }  // namespace
 
 bool TFrm_Wolk_Main::TryRunProcessSafely(const QString& log_name, const std::function<void()>& operation,
@@ -154,6 +165,132 @@ void TFrm_Wolk_Main::Run_Blocking_Jobs()
     Run_Job(*this, QStringLiteral("Block_Inactive_Trucks"), Job_Block_Trucks);
 }
 
+void TFrm_Wolk_Main::Heartbeat()
+{
+    // Each value is asked only where it decides: the connections with the data modules there,
+    // the probe query with the connections open.
+    const bool has_data_module = DM_DRX != nullptr;
+    const bool connections_open = has_data_module && Main_Db_Object && Main_Db_Object->Connections_are_open;
+    const bool probe_ok = connections_open && DM_DRX->check_db();
+    switch (Heartbeat_Case(has_data_module, connections_open, probe_ok)) {
+    case THeartbeat_Case::Rebuild:
+        Log_System(QStringLiteral("Heartbeat, ReBuild DM,H_LAST_Cycle"), Wolk);
+        Dm_Drx_Owned.reset();
+        Dm_Drx_Owned = std::make_unique<TDM_DRX>();
+        DM_DRX = Dm_Drx_Owned.get();
+        Recreate_Kind_And_Values();
+        Timer_General.setInterval(H_Timer);
+        break;
+    case THeartbeat_Case::Not_Open:
+        Log_System(QStringLiteral("Heartbeat, Connections Not Open,H_LAST_Cycle"), Wolk);
+        if (Main_Db_Object && Main_Db_Object->Activate_connections()) {
+            Log_System(QStringLiteral("Heartbeat, Connections ReConnected,H_LAST_Cycle"), Wolk);
+        } else {
+            Log_System(QStringLiteral("Heartbeat, Connections Failed to Reconnect,H_LAST_Cycle"), Wolk);
+            Free_Dm_Drx();
+        }
+        break;
+    case THeartbeat_Case::Healthy:
+        Db_Is_OK = true;
+        if (Day_Number(Now()) > Day_Number(H_Last_Cycle) || Counter_Do_shd > Freq_do_shd ||
+            counter_Activate_Order > Freq_Activate_Order || counter_DO_IMP_EXP >= Freq_DO_IMP_EXP ||
+            counter_General >= Freq_General)
+            w_dog_counter = 0;
+        break;
+    case THeartbeat_Case::Probe_Failed:
+        Write_Err_Log(QStringLiteral("DB_Not_OK"), 3002);
+        Log_System(QStringLiteral("Heartbeat, DB Failed ,H_LAST_Cycle"), Wolk);
+        Free_Dm_Drx();
+        // Ten times slower, within what a timer can hold.
+        Timer_General.setInterval(static_cast<int>(
+            std::min<qint64>(qint64(H_Timer) * 10, std::numeric_limits<int>::max())));
+        break;
+    }
+}
+
+void TFrm_Wolk_Main::Run_Due_Jobs()
+{
+    QString step;
+    try {
+        Log_System(QStringLiteral("Heartbeat, DB OK,H_LAST_Cycle"), Wolk);
+
+        if (Run_Every_3sec_LastRun + Exchange_Interval_Days < Now()) {
+            Run_Every_3sec_LastRun = Now();
+            step = QStringLiteral("STL8");
+            Run_Job(*this, QStringLiteral("Timer_Xml_Import_ExportTimer"), Job_Exchange);
+        }
+
+        if (In_Block_Window(Now())) {
+            if (Get_Ini(QStringLiteral("CONCRETE"), Block_Key).trimmed() == QLatin1String("*"))
+                Put_INI(QStringLiteral("CONCRETE"), Block_Key, QStringLiteral("FALSE"));
+            if (Get_Ini_Bool(QStringLiteral("CONCRETE"), Block_Key, true, true)) {
+                const double last = Str_To_Float_Platform_Def(Get_Ini(QStringLiteral("CONCRETE"), Block_Last_Key), 0);
+                if (last == 0 || Now() - last >= Block_Repeat_Days) {
+                    Put_INI(QStringLiteral("CONCRETE"), Block_Last_Key, Float_To_Str(Now()));
+                    Run_Blocking_Jobs();
+                }
+            }
+        }
+
+        if (Day_Number(Now()) > Day_Number(H_Last_Cycle)) {
+            step = QStringLiteral("STL1");
+            Run_Job(*this, QStringLiteral("ReCalc_Inv_Rct_Debit"), Job_Recalc_Inv_Rct_Debit);
+            step = QStringLiteral("STL2");
+            Run_Job(*this, QStringLiteral("ReCalc_Open_Trn_Debit"), Job_Recalc_Open_Trn_Debit);
+            step = QStringLiteral("STL3:") + QString::number(0);
+            Run_Dispatcher_Job(*this, QStringLiteral("dispatcher_daily_oper"), Job_Dispatcher_Daily);
+        }
+
+        H_Last_Cycle = Now();
+
+        if (Counter_Do_shd > Freq_do_shd) {
+            step = QStringLiteral("STL4");
+            Run_Job(*this, QStringLiteral("do_shd"), Job_Do_Shd);
+            step = QStringLiteral("STL5");
+            Run_Sql_Job(*this, QStringLiteral("STL5"), Release_Tickets_Sql, Job_Release_Tickets);
+            Counter_Do_shd = 0;
+        }
+        if (counter_Activate_Order > Freq_Activate_Order) {
+            Run_Dispatcher_Job(*this, QStringLiteral("dispatcher_timer_oper"), Job_Dispatcher_Timer);
+            counter_Activate_Order = 0;
+        }
+        if (counter_Do_Check_Comm > Freq_Do_Check_Comm) {
+            step = QStringLiteral("STL7");
+            Run_Job(*this, QStringLiteral("Timer_Comm_StatusTimer"), Job_Comm_Status);
+            counter_Do_Check_Comm = 0;
+        }
+        if (counter_DO_IMP_EXP >= Freq_DO_IMP_EXP) {
+            step = QStringLiteral("STL9");
+            Run_Job(*this, QStringLiteral("Process_truck_work_plan"), Job_Truck_Work_Plan);
+            counter_DO_IMP_EXP = 0;
+        }
+        if (counter_General >= Freq_General) {
+            if (WOLK_BATCH_OPERATION > -1) {
+                Log_srv(QStringLiteral("Exec OPER:") + QString::number(WOLK_BATCH_OPERATION), Wolk);
+                step = QStringLiteral("STL10");
+                Run_Job(*this, QStringLiteral("Start_Exec_Batch_Operation"), Job_Batch_Operation);
+            }
+            counter_General = 0;
+        }
+
+        ++counter_Activate_Order;
+        ++counter_DO_IMP_EXP;
+        ++counter_General;
+        ++counter_Do_Check_Comm;
+        ++Counter_Do_shd;
+
+        Put_INI(QStringLiteral("Concrete"), QStringLiteral("H_Last_Cycle"), Float_To_Str(Now()));
+    } catch (const std::exception& e) {
+        if (Main_Db_Object) Main_Db_Object->Connections_are_open = false;
+        Write_Err_Log(QStringLiteral("QV_WOLK DATABASE ERROR:") + step + QStringLiteral(",excp:") + Exception_Text(e),
+                      9997);
+    } catch (...) {
+        if (Main_Db_Object) Main_Db_Object->Connections_are_open = false;
+        Write_Err_Log(QStringLiteral("QV_WOLK DATABASE ERROR:") + step + QStringLiteral(",excp:Unknown exception"),
+                      9997);
+    }
+}
+
 void TFrm_Wolk_Main::Timer_GeneralTimer()
 {
     // A tick that arrives while a cycle runs (a job letting events through) starts nothing,
@@ -164,123 +301,13 @@ void TFrm_Wolk_Main::Timer_GeneralTimer()
     Db_Is_OK = false;
 
     try {
-        // Heartbeat.
-        if (!DM_DRX) {
-            Log_System(QStringLiteral("Heartbeat, ReBuild DM,H_LAST_Cycle"), Wolk);
-            Dm_Drx_Owned.reset();
-            Dm_Drx_Owned = std::make_unique<TDM_DRX>();
-            DM_DRX = Dm_Drx_Owned.get();
-            Recreate_Kind_And_Values();
-            Timer_General.setInterval(H_Timer);
-        } else if (!Main_Db_Object || !Main_Db_Object->Connections_are_open) {
-            Log_System(QStringLiteral("Heartbeat, Connections Not Open,H_LAST_Cycle"), Wolk);
-            if (Main_Db_Object && Main_Db_Object->Activate_connections()) {
-                Log_System(QStringLiteral("Heartbeat, Connections ReConnected,H_LAST_Cycle"), Wolk);
-            } else {
-                Log_System(QStringLiteral("Heartbeat, Connections Failed to Reconnect,H_LAST_Cycle"), Wolk);
-                Free_Dm_Drx();
-            }
-        } else if (DM_DRX->check_db()) {
-            Db_Is_OK = true;
-            if (Day_Number(Now()) > Day_Number(H_Last_Cycle) || Counter_Do_shd > Freq_do_shd ||
-                counter_Activate_Order > Freq_Activate_Order || counter_DO_IMP_EXP >= Freq_DO_IMP_EXP ||
-                counter_General >= Freq_General)
-                w_dog_counter = 0;
-        } else {
-            Write_Err_Log(QStringLiteral("DB_Not_OK"), 3002);
-            Log_System(QStringLiteral("Heartbeat, DB Failed ,H_LAST_Cycle"), Wolk);
-            Free_Dm_Drx();
-            // Ten times slower, within what a timer can hold.
-            Timer_General.setInterval(static_cast<int>(
-                std::min<qint64>(qint64(H_Timer) * 10, std::numeric_limits<int>::max())));
-        }
-
+        Heartbeat();
+        // Only a healthy heartbeat runs jobs.
         if (!Db_Is_OK) {
             Log_System(QStringLiteral("Heartbeat, DB NOT OK,H_LAST_Cycle:") + Date_Time_To_Str(H_Last_Cycle), Wolk);
             Set_Edit1(QString());
         } else {
-            QString step;
-            try {
-                Log_System(QStringLiteral("Heartbeat, DB OK,H_LAST_Cycle"), Wolk);
-
-                if (Run_Every_3sec_LastRun + Exchange_Interval_Days < Now()) {
-                    Run_Every_3sec_LastRun = Now();
-                    step = QStringLiteral("STL8");
-                    Run_Job(*this, QStringLiteral("Timer_Xml_Import_ExportTimer"), Job_Exchange);
-                }
-
-                if (In_Block_Window(Now())) {
-                    if (Get_Ini(QStringLiteral("CONCRETE"), Block_Key).trimmed() == QLatin1String("*"))
-                        Put_INI(QStringLiteral("CONCRETE"), Block_Key, QStringLiteral("FALSE"));
-                    if (Get_Ini_Bool(QStringLiteral("CONCRETE"), Block_Key, true, true)) {
-                        const double last =
-                            Str_To_Float_Platform_Def(Get_Ini(QStringLiteral("CONCRETE"), Block_Last_Key), 0);
-                        if (last == 0 || Now() - last >= Block_Repeat_Days) {
-                            Put_INI(QStringLiteral("CONCRETE"), Block_Last_Key, Float_To_Str(Now()));
-                            Run_Blocking_Jobs();
-                        }
-                    }
-                }
-
-                if (Day_Number(Now()) > Day_Number(H_Last_Cycle)) {
-                    step = QStringLiteral("STL1");
-                    Run_Job(*this, QStringLiteral("ReCalc_Inv_Rct_Debit"), Job_Recalc_Inv_Rct_Debit);
-                    step = QStringLiteral("STL2");
-                    Run_Job(*this, QStringLiteral("ReCalc_Open_Trn_Debit"), Job_Recalc_Open_Trn_Debit);
-                    step = QStringLiteral("STL3:") + QString::number(0);
-                    Run_Dispatcher_Job(*this, QStringLiteral("dispatcher_daily_oper"), Job_Dispatcher_Daily);
-                }
-
-                H_Last_Cycle = Now();
-
-                if (Counter_Do_shd > Freq_do_shd) {
-                    step = QStringLiteral("STL4");
-                    Run_Job(*this, QStringLiteral("do_shd"), Job_Do_Shd);
-                    step = QStringLiteral("STL5");
-                    Run_Sql_Job(*this, QStringLiteral("STL5"), Release_Tickets_Sql, Job_Release_Tickets);
-                    Counter_Do_shd = 0;
-                }
-                if (counter_Activate_Order > Freq_Activate_Order) {
-                    Run_Dispatcher_Job(*this, QStringLiteral("dispatcher_timer_oper"), Job_Dispatcher_Timer);
-                    counter_Activate_Order = 0;
-                }
-                if (counter_Do_Check_Comm > Freq_Do_Check_Comm) {
-                    step = QStringLiteral("STL7");
-                    Run_Job(*this, QStringLiteral("Timer_Comm_StatusTimer"), Job_Comm_Status);
-                    counter_Do_Check_Comm = 0;
-                }
-                if (counter_DO_IMP_EXP >= Freq_DO_IMP_EXP) {
-                    step = QStringLiteral("STL9");
-                    Run_Job(*this, QStringLiteral("Process_truck_work_plan"), Job_Truck_Work_Plan);
-                    counter_DO_IMP_EXP = 0;
-                }
-                if (counter_General >= Freq_General) {
-                    if (WOLK_BATCH_OPERATION > -1) {
-                        Log_srv(QStringLiteral("Exec OPER:") + QString::number(WOLK_BATCH_OPERATION), Wolk);
-                        step = QStringLiteral("STL10");
-                        Run_Job(*this, QStringLiteral("Start_Exec_Batch_Operation"), Job_Batch_Operation);
-                    }
-                    counter_General = 0;
-                }
-
-                ++counter_Activate_Order;
-                ++counter_DO_IMP_EXP;
-                ++counter_General;
-                ++counter_Do_Check_Comm;
-                ++Counter_Do_shd;
-
-                Put_INI(QStringLiteral("Concrete"), QStringLiteral("H_Last_Cycle"), Float_To_Str(Now()));
-            } catch (const std::exception& e) {
-                if (Main_Db_Object) Main_Db_Object->Connections_are_open = false;
-                Write_Err_Log(QStringLiteral("QV_WOLK DATABASE ERROR:") + step + QStringLiteral(",excp:") +
-                                  Exception_Text(e),
-                              9997);
-            } catch (...) {
-                if (Main_Db_Object) Main_Db_Object->Connections_are_open = false;
-                Write_Err_Log(QStringLiteral("QV_WOLK DATABASE ERROR:") + step +
-                                  QStringLiteral(",excp:Unknown exception"),
-                              9997);
-            }
+            Run_Due_Jobs();
         }
         Global_In_Timer = false;
     } catch (const std::exception& e) {

@@ -7,8 +7,10 @@
 #include "foundation/money/round_amount.h"
 #include "foundation/money/tax_object.h"
 #include "foundation/params/code_tables.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
+#include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/debug_services.h"
 
 #include <cmath>
 #include <functional>

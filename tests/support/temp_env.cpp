@@ -6,7 +6,7 @@
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/text/translation.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/app_info.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/format_settings.h"

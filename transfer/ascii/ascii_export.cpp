@@ -8,13 +8,13 @@
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/params/code_tables.h"
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
 #include "foundation/util/progress_globals.h"
 #include "foundation/util/whole_file.h"
+#include "foundation/util/general_routines.h"
 
 #include <QFile>
 

@@ -17,9 +17,10 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/log/text_to_values.h"
 #include "foundation/util/kept_files.h"
 #include "foundation/util/native_path.h"
+#include "foundation/util/general_routines.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "ascii_layout.h"
 
 #include "foundation/config/ini_config.h"
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 

@@ -3,7 +3,7 @@
 // The layout of ASCII transfer files (Ascii_Transfer_File): records, delimited and fixed-width
 // fields, line ends, the count file, and the character-range shift and visual order of strings.
 //
-// Byte model. The files are 8-bit text in the ANSI code page (foundation/text/code_page.h), and
+// Byte model. The files are 8-bit text in the ANSI code page (foundation/util/code_page.h), and
 // every position and length of a definition (LOCATION, LEN, the date parts, the delimiter cuts)
 // counts bytes of the 8-bit line. A line is therefore handled as a QByteArray in that code page;
 // a field's bytes are cut first and decoded afterwards, and an exported value is encoded before

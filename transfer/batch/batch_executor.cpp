@@ -20,9 +20,9 @@
 #include "foundation/log/operator_messages.h"
 #include "foundation/log/ui_port.h"
 #include "foundation/params/dm_kind.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/log/text_to_values.h"
 #include "foundation/util/progress_globals.h"
 
 #include <QCoreApplication>

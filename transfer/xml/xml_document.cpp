@@ -1,7 +1,7 @@
 #include "xml_document.h"
 
 #include "foundation/config/ini_config.h"
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/whole_file.h"
 

@@ -11,11 +11,12 @@
 #include "foundation/params/tables_error.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
 #include "foundation/util/progress_globals.h"
+#include "foundation/db/vars_array.h"
 
 #include <memory>
 #include <optional>
@@ -110,6 +111,75 @@ struct TRows_Queries {
         }
     }
 };
+
+// The element name of a plain field of a named table, settled at its first row: its label, or
+// FIELDNAME when the label is no element name (the label is then cleared for good).
+QString Plain_Field_Name(TDRXQVQuery& fields, int table_id, const QString& field_name)
+{
+    const QString label = fields.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString().trimmed();
+    QString name = label.isEmpty() ? field_name : label;
+    if (!Is_Xml_Name(name)) {
+        const int field_id = fields.FieldByName(u"FIELDID"_s).AsInteger();
+        Write_Err_Log(u"Tbl : "_s + QString::number(table_id) + u",Field:"_s + field_name +
+                          u" Not Defined Properely,Blanks in Lable"_s,
+                      782);
+        TDRXQVQuery clear;
+        clear.SQL.SetText(u"update ZUKNFLDDEF set FIELDDISPLAYLABEL= :tprm where KINDID=-"_s + Negated_Operand(table_id) +
+                          u" and FIELDID="_s + QString::number(field_id));
+        clear.ParamByName(u"tprm"_s).SetAsString(QString());
+        clear.ExecSQL();
+        name = field_name;
+    }
+    return name;
+}
+
+// A plain field of the current row: its element and value, the default for an empty value.
+void Append_Plain_Field(pugi::xml_node row, TDRXQVQuery& fields, const TDRXQVQuery& qry, int table_id,
+                        bool has_name, int type, const QString& field_name, std::optional<QString>& name)
+{
+    const TField& column = qry.FieldByName(Translate_Calc_Field_Name(table_id, field_name));
+    QString value;
+    pugi::xml_node element;
+    if (has_name) {
+        if (!name) name = Plain_Field_Name(fields, table_id, field_name);
+        element = Append_Element(row, *name);
+        Set_Attribute(element, "TypeId", QString::number(type));
+        Set_Attribute(element, "IsKey", fields.FieldSTRByName(u"IS_KEY"_s).GetAsString());
+        if (type == 3 || type == 10) {
+            value = Xml_Day_Number_Text(column.IsNull() ? 0.0 : column.AsFloat());
+        } else {
+            value = Trim_Right(Field_Text(column));
+            if (type == 4 && value.startsWith(u' ')) value = u"**"_s + value;
+        }
+    } else {
+        const QString label = fields.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString().trimmed();
+        element = Append_Element(row, label.isEmpty() ? field_name : label);
+        value = Trim_Right(Field_Text(column));
+    }
+    if (value.isEmpty()) value = fields.FieldByName(u"DEFAULT_VALUE"_s).AsString().trimmed();
+    Set_Text(element, value);
+}
+
+// A sub-table field: the sub-table's element after the row, its rows by the current row's values.
+void Append_Sub_Table(pugi::xml_document& doc, pugi::xml_node table_element, TDRXQVQuery& fields, TDRXQVQuery& qry,
+                      int table_id)
+{
+    const int sub_id = fields.FieldByName(u"SELECTID"_s).AsInteger();
+    TDRXQVQuery sub;
+    sub.SQL.SetText(u"select * from ZUTBLDEF where TABLEID ="_s + QString::number(sub_id));
+    sub.Open();
+    QString sub_name, sub_sql;
+    if (!sub.IsEmpty()) {
+        sub_name = sub.FieldSTRByName(u"TABLENAME"_s).GetAsString();
+        sub_sql = sub.FieldSTRByName(u"TBL_SQL"_s).GetAsString().trimmed();
+    }
+    sub.Close();
+    QVariantList sub_params;
+    Build_Vars_Array(fields.FieldByName(u"LOOKUP_SQL_1"_s).AsString(), table_id, qry, sub_params);
+    pugi::xml_node sub_table = Append_Element(table_element, Table_Element_Name(sub_id, sub_sql));
+    if (!sub_name.isEmpty()) Set_Attribute(sub_table, "TblName", sub_name);
+    Export_Xml_Rows(doc, sub_table, sub_id, sub_name, sub_params);
+}
 
 }  // namespace
 
@@ -233,62 +303,10 @@ void Export_Xml_Rows(pugi::xml_document& doc, pugi::xml_node table_element, int 
         for (size_t f = 0; !q.fields.Eof(); q.fields.Next(), ++f) {
             const int type = q.fields.FieldByName(u"FIELDTYPEID"_s).AsInteger();
             const QString field_name = q.fields.FieldSTRByName(u"FIELDNAME"_s).GetAsString();
-            if (type < 999) {
-                const TField& column = qry.FieldByName(Translate_Calc_Field_Name(table_id, field_name));
-                QString value;
-                pugi::xml_node element;
-                if (has_name) {
-                    if (!names[f]) {
-                        const QString label = q.fields.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString().trimmed();
-                        QString name = label.isEmpty() ? field_name : label;
-                        if (!Is_Xml_Name(name)) {
-                            const int field_id = q.fields.FieldByName(u"FIELDID"_s).AsInteger();
-                            Write_Err_Log(u"Tbl : "_s + QString::number(table_id) + u",Field:"_s + field_name +
-                                              u" Not Defined Properely,Blanks in Lable"_s,
-                                          782);
-                            TDRXQVQuery clear;
-                            clear.SQL.SetText(u"update ZUKNFLDDEF set FIELDDISPLAYLABEL= :tprm where KINDID=-"_s +
-                                              Negated_Operand(table_id) + u" and FIELDID="_s +
-                                              QString::number(field_id));
-                            clear.ParamByName(u"tprm"_s).SetAsString(QString());
-                            clear.ExecSQL();
-                            name = field_name;
-                        }
-                        names[f] = name;
-                    }
-                    element = Append_Element(row, *names[f]);
-                    Set_Attribute(element, "TypeId", QString::number(type));
-                    Set_Attribute(element, "IsKey", q.fields.FieldSTRByName(u"IS_KEY"_s).GetAsString());
-                    if (type == 3 || type == 10) {
-                        value = Xml_Day_Number_Text(column.IsNull() ? 0.0 : column.AsFloat());
-                    } else {
-                        value = Trim_Right(Field_Text(column));
-                        if (type == 4 && value.startsWith(u' ')) value = u"**"_s + value;
-                    }
-                } else {
-                    const QString label = q.fields.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString().trimmed();
-                    element = Append_Element(row, label.isEmpty() ? field_name : label);
-                    value = Trim_Right(Field_Text(column));
-                }
-                if (value.isEmpty()) value = q.fields.FieldByName(u"DEFAULT_VALUE"_s).AsString().trimmed();
-                Set_Text(element, value);
-            } else {
-                const int sub_id = q.fields.FieldByName(u"SELECTID"_s).AsInteger();
-                TDRXQVQuery sub;
-                sub.SQL.SetText(u"select * from ZUTBLDEF where TABLEID ="_s + QString::number(sub_id));
-                sub.Open();
-                QString sub_name, sub_sql;
-                if (!sub.IsEmpty()) {
-                    sub_name = sub.FieldSTRByName(u"TABLENAME"_s).GetAsString();
-                    sub_sql = sub.FieldSTRByName(u"TBL_SQL"_s).GetAsString().trimmed();
-                }
-                sub.Close();
-                QVariantList sub_params;
-                Build_Vars_Array(q.fields.FieldByName(u"LOOKUP_SQL_1"_s).AsString(), table_id, qry, sub_params);
-                pugi::xml_node sub_table = Append_Element(table_element, Table_Element_Name(sub_id, sub_sql));
-                if (!sub_name.isEmpty()) Set_Attribute(sub_table, "TblName", sub_name);
-                Export_Xml_Rows(doc, sub_table, sub_id, sub_name, sub_params);
-            }
+            if (type < 999)
+                Append_Plain_Field(row, q.fields, qry, table_id, has_name, type, field_name, names[f]);
+            else
+                Append_Sub_Table(doc, table_element, q.fields, qry, table_id);
         }
         qry.Next();
     }

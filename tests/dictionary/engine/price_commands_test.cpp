@@ -9,6 +9,7 @@
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/db/vars_array.h"
 
 #include "tests/support/batch_card_fixture.h"
 #include "tests/support/db_env.h"

@@ -3,6 +3,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/db/vars_array.h"
 
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"

@@ -7,7 +7,7 @@
 #include "foundation/db/sql_macros.h"
 #include "foundation/params/dm_kind.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/general_routines.h"
+#include "foundation/db/vars_array.h"
 
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"

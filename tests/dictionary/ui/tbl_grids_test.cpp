@@ -14,7 +14,7 @@
 #include "foundation/db/query.h"
 #include "foundation/params/dm_kind.h"
 #include "foundation/text/translation.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/std_controls.h"
 

@@ -1,6 +1,7 @@
 #include "foundation/db/qry_to_excel.h"
 
 #include "foundation/db/query.h"
+#include "foundation/log/log_files.h"
 
 #include "tests/support/c_locale.h"
 #include "tests/support/db_env.h"

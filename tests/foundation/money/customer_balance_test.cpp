@@ -5,7 +5,7 @@
 #include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
 
 #include "tests/support/db_env.h"

@@ -3,7 +3,8 @@
 #include "foundation/db/query.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
+#include "foundation/db/debug_query.h"
 
 #include "tests/support/db_env.h"
 

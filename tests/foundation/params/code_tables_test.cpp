@@ -3,7 +3,7 @@
 #include "foundation/db/query.h"
 #include "foundation/params/dm_kind.h"
 #include "foundation/params/tables_error.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 
 #include "tests/support/db_env.h"
 

@@ -1,65 +1,10 @@
-#include "foundation/db/query.h"
 #include "foundation/util/debug_services.h"
-#include "foundation/log/operator_messages.h"
 #include "foundation/util/date_time.h"
 
-#include "tests/support/db_env.h"
+#include "tests/support/temp_env.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
-
-TEST(DebugServices, LevelsShownByTheDebugMode)
-{
-    TTemp_Env env;
-    env.Write_Ini("[GENERAL]\n");
-    TMessage_Capture msgs;
-    struct { int mode; QStringList shown; } cases[] = {
-        {1000, {"level 1000"}},
-        {0, {"plain", "level 1000", "level 2000"}},
-        {-1, {}},
-        {-5, {}},
-    };
-    for (const auto& c : cases) {
-        msgs.lines.clear();
-        Debug_Mode = c.mode;
-        Debug_Msg("plain");
-        Debug_Msg_Level(1000, "level 1000");
-        Debug_Msg_Level(2000, "level 2000");
-        EXPECT_EQ(msgs.lines, c.shown) << c.mode;
-    }
-    Debug_Mode = -1;
-}
-
-TEST(DebugServices, QueryTraceLineAlwaysWindowOnlyOnTheDesktop)
-{
-    TDb_Env env;
-    TMessage_Capture msgs;
-    int windows = 0;
-    int mode_inside = 99;
-    Set_Debug_Query_Window_Hook([&](TDRXQVQuery&) {
-        ++windows;
-        mode_inside = Debug_Mode;
-    });
-    TDRXQVQuery q;
-    q.SQL.SetText("select 1 as X");
-    Debug_Mode = 0;
-    Debug_Show_Query(q);
-    EXPECT_EQ(msgs.lines, QStringList{"DB#0:select 1 as X"});
-    EXPECT_EQ(windows, 1);
-    EXPECT_EQ(mode_inside, -1);
-    EXPECT_EQ(Debug_Mode, 0);
-
-    In_Service_Mode = true;
-    Debug_Show_Query(q);
-    EXPECT_EQ(windows, 1);
-    EXPECT_EQ(Log_Messages(env.General_Log()), QStringList{"Msg in Service Mode:DB#0:select 1 as X"});
-
-    Debug_Mode = 1000;
-    Debug_Show_Query(q);
-    EXPECT_EQ(Log_Messages(env.General_Log()).size(), 1);
-    Debug_Mode = -1;
-    Set_Debug_Query_Window_Hook({});
-}
 
 TEST(DebugServices, TimeStampNumbers)
 {

@@ -1,4 +1,5 @@
 #include "foundation/util/owned_list.h"
+#include "foundation/log/free_list_safe.h"
 
 #include <gtest/gtest.h>
 

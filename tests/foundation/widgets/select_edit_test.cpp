@@ -4,7 +4,7 @@
 #include "foundation/log/ui_port.h"
 #include "foundation/params/open_datasets.h"
 #include "foundation/text/translation.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/window_registry.h"
 #include "foundation/widgets/zu_pic_btn.h"

@@ -1,6 +1,6 @@
 #include "reports/output/report_outputs.h"
 
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 #include "foundation/util/drx_error.h"
 
 #include "tests/reports/output/report_pages_fixture.h"

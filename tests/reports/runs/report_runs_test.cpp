@@ -4,8 +4,9 @@
 #include "reports/runs/rep_connections.h"
 
 #include "foundation/log/ui_port.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/debug_services.h"
 
 #include <QFile>
 

@@ -3,6 +3,7 @@
 #include "server/scheduler/job_table.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/log/debug_messages.h"
 #include "foundation/util/debug_services.h"
 
 #include "tests/support/temp_env.h"

@@ -1,6 +1,6 @@
 #include "transfer/ascii/ascii_layout.h"
 
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 #include "foundation/util/drx_error.h"
 
 #include "tests/support/temp_env.h"

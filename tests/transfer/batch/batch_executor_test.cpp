@@ -6,6 +6,7 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
+#include "foundation/log/log_files.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
 

@@ -1,6 +1,6 @@
 #include "transfer/xml/xml_document.h"
 
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 
 #include "tests/support/temp_env.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/params/tables_error.h"
-#include "foundation/text/code_page.h"
+#include "foundation/util/code_page.h"
 
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"

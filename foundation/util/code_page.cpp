@@ -1,6 +1,6 @@
 #include "code_page.h"
 
-#include "../util/process_lock.h"
+#include "process_lock.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
