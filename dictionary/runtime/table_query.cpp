@@ -266,28 +266,14 @@ void Free_Tbl_Qry(std::unique_ptr<TDRXQVQuery>& Qry)
     Qry.reset();
 }
 
-bool Ask_Tbl_Params(int, int TableId, const QString& SqlText, QVariantList& Params)
+bool Ask_Tbl_Params(int Db_id, int TableId, const QString& SqlText, QVariantList& Params)
 {
-    // One value per placeholder of the text, by its number, starting from the values given.
-    static const QRegularExpression placeholder(u"\\[&(\\d+)\\]"_s);
-    std::map<int, int> numbers;  // placeholder number -> line
-    for (const QRegularExpressionMatch& m : placeholder.globalMatch(SqlText)) numbers.emplace(m.captured(1).toInt(), 0);
-    QStringList names, values;
-    for (auto& [number, line] : numbers) {
-        line = static_cast<int>(names.size());
-        names << u"Param "_s + QString::number(number);
-        values << (number < Params.size() ? Params[number].toString() : QString());
-    }
-    const QVariantList start_vars = Params;
-    if (!Current_Ui_Port().Ask_Params(u"Frm_Get_Tbl_Params "_s + QString::number(TableId), names, values)) {
+    QVariantList result_vars;
+    if (!Current_Ui_Port().Ask_Tbl_Params(
+            {.TblDEfId = TableId, .Db_id = Db_id, .SqlText = SqlText, .start_vars = Params}, result_vars)) {
         Params.clear();
         return false;
     }
-    QVariantList result_vars = start_vars;
-    const int size = numbers.empty() ? 0 : numbers.rbegin()->first + 1;
-    while (result_vars.size() < size) result_vars << QVariant(QString());
-    for (const auto& [number, line] : numbers)
-        if (line < values.size()) result_vars[number] = values[line];
     Params = result_vars;
     return true;
 }

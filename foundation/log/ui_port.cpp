@@ -48,9 +48,27 @@ QString Ui_Answer_Name(TUi_Answer answer)
     return u"Cancel"_s;
 }
 
-bool TService_Ui_Port::Ask_Params(const QString& title, const QStringList&, QStringList&)
+QString Question_Title(const TTbl_Params_Question& question)
 {
-    Log_Answer(u"parameters"_s, title, u"Cancel"_s);
+    return u"Frm_Get_Tbl_Params "_s + QString::number(question.TblDEfId);
+}
+
+QString Question_Title(const TBatch_Params_Question& question)
+{
+    return u"Batch operation "_s + QString::number(question.BatchId);
+}
+
+bool TService_Ui_Port::Ask_Tbl_Params(const TTbl_Params_Question& question, QVariantList& result_vars)
+{
+    Log_Answer(u"parameters"_s, Question_Title(question), u"Cancel"_s);
+    result_vars.clear();
+    return false;
+}
+
+bool TService_Ui_Port::Ask_Batch_Params(const TBatch_Params_Question& question, QVariantList& Result_Vars)
+{
+    Log_Answer(u"parameters"_s, Question_Title(question), u"Cancel"_s);
+    Result_Vars.clear();
     return false;
 }
 

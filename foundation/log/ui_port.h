@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -9,6 +10,22 @@
 enum class TUi_Buttons { Yes_No, Yes_Cancel, Ok_Cancel, Yes_No_Cancel };
 enum class TUi_Answer { Yes, No, Ok, Cancel };
 enum class TUi_Icon { Question, Information, Warning, Error };
+
+// The values of a table definition's "[&n]" placeholders: the table parameter dialog's fields.
+struct TTbl_Params_Question {
+    int TblDEfId = 0;         // the table definition
+    int Db_id = 0;            // the database number of its query
+    QString SqlText;          // the statement with its placeholders
+    QVariantList start_vars;  // the values the caller has (not asked again)
+};
+// The values of a batch operation's parameter text: the batch parameter dialog's fields.
+struct TBatch_Params_Question {
+    int BatchId = 0;
+    QString Batch_Param;  // the expanded parameter text
+};
+// The titles the questions are logged under.
+QString Question_Title(const TTbl_Params_Question& question);
+QString Question_Title(const TBatch_Params_Question& question);
 
 // What a window asks or shows. In the server no one answers: the service port says Cancel or
 // No and writes one general-log line per question. The desktop installs its own port, which
@@ -18,8 +35,11 @@ enum class TUi_Icon { Question, Information, Warning, Error };
 class TUi_Port {
 public:
     virtual ~TUi_Port() = default;
-    // Parameter values for a screen; false = Cancel (the values are then not to be used).
-    virtual bool Ask_Params(const QString& title, const QStringList& names, QStringList& values) = 0;
+    // The values of a table definition's placeholders, indices 0 to the highest one found;
+    // false = Cancel (result_vars then empty).
+    virtual bool Ask_Tbl_Params(const TTbl_Params_Question& question, QVariantList& result_vars) = 0;
+    // The values of a batch operation's parameters; false = Cancel (Result_Vars then empty).
+    virtual bool Ask_Batch_Params(const TBatch_Params_Question& question, QVariantList& Result_Vars) = 0;
     // A confirmation with one of the button sets; the answer is one of its buttons.
     virtual TUi_Answer Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon icon) = 0;
     // Shows a window modally; false = Cancel (nothing was confirmed).
@@ -36,7 +56,8 @@ public:
 class TService_Ui_Port : public TUi_Port {
 public:
     using TUi_Port::Confirm;
-    bool Ask_Params(const QString& title, const QStringList& names, QStringList& values) override;
+    bool Ask_Tbl_Params(const TTbl_Params_Question& question, QVariantList& result_vars) override;
+    bool Ask_Batch_Params(const TBatch_Params_Question& question, QVariantList& Result_Vars) override;
     // No for Yes/No, Cancel for the sets that have it.
     TUi_Answer Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon icon) override;
     bool Show_Window(const QString& name) override;

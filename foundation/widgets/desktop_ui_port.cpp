@@ -14,6 +14,18 @@ namespace {
 
 constexpr char Server_Window_Property[] = "qv_server_window";
 
+TTbl_Params_Dialog_Fn& Tbl_Params_Dialog()
+{
+    static TTbl_Params_Dialog_Fn dialog;
+    return dialog;
+}
+
+TBatch_Params_Dialog_Fn& Batch_Params_Dialog()
+{
+    static TBatch_Params_Dialog_Fn dialog;
+    return dialog;
+}
+
 bool On_Gui_Thread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -49,11 +61,43 @@ void Log_Unavailable(const QString& what, const QString& text)
 
 }  // namespace
 
-bool TDesktop_Ui_Port::Ask_Params(const QString& title, const QStringList& names, QStringList& values)
+bool TDesktop_Ui_Port::Ask_Tbl_Params(const TTbl_Params_Question& question, QVariantList& result_vars)
 {
-    if (!On_Gui_Thread()) return service_.Ask_Params(title, names, values);
-    Log_Unavailable(u"parameters"_s, title);
+    if (!On_Gui_Thread()) return service_.Ask_Tbl_Params(question, result_vars);
+    // A copy: the dialog may install another while it is shown.
+    const TTbl_Params_Dialog_Fn dialog = Tbl_Params_Dialog();
+    if (dialog) {
+        if (dialog(question, result_vars)) return true;
+        result_vars.clear();
+        return false;
+    }
+    Log_Unavailable(u"parameters"_s, Question_Title(question));
+    result_vars.clear();
     return false;
+}
+
+bool TDesktop_Ui_Port::Ask_Batch_Params(const TBatch_Params_Question& question, QVariantList& Result_Vars)
+{
+    if (!On_Gui_Thread()) return service_.Ask_Batch_Params(question, Result_Vars);
+    const TBatch_Params_Dialog_Fn dialog = Batch_Params_Dialog();
+    if (dialog) {
+        if (dialog(question, Result_Vars)) return true;
+        Result_Vars.clear();
+        return false;
+    }
+    Log_Unavailable(u"parameters"_s, Question_Title(question));
+    Result_Vars.clear();
+    return false;
+}
+
+void Set_Tbl_Params_Dialog(TTbl_Params_Dialog_Fn dialog)
+{
+    Tbl_Params_Dialog() = std::move(dialog);
+}
+
+void Set_Batch_Params_Dialog(TBatch_Params_Dialog_Fn dialog)
+{
+    Batch_Params_Dialog() = std::move(dialog);
 }
 
 TUi_Answer TDesktop_Ui_Port::Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon icon)

@@ -9,7 +9,8 @@ class TAsking_Port : public TUi_Port {
 public:
     TAsking_Port(QStringList& asked, TUi_Answer answer) : asked_(asked), answer_(answer) {}
     using TUi_Port::Confirm;
-    bool Ask_Params(const QString&, const QStringList&, QStringList&) override { return false; }
+    bool Ask_Tbl_Params(const TTbl_Params_Question&, QVariantList&) override { return false; }
+    bool Ask_Batch_Params(const TBatch_Params_Question&, QVariantList&) override { return false; }
     TUi_Answer Confirm(const QString& question, TUi_Buttons, TUi_Icon) override
     {
         asked_ << question;

@@ -352,15 +352,7 @@ void exec_list(int ID_pa, const QString& P, const QVariantList& words)
 
 bool Ask_Batch_Params(int id, const QString& param_text, QVariantList& values)
 {
-    const QList<int> found = Placeholders(param_text);
-    const int count = found.isEmpty() ? 0 : *std::max_element(found.begin(), found.end()) + 1;
-    QStringList names;
-    for (int n = 0; n < count; ++n) names << u"[&"_s + QString::number(n) + u']';
-    QStringList answers;
-    if (!Current_Ui_Port().Ask_Params(u"Batch operation "_s + QString::number(id), names, answers)) return false;
-    values.clear();
-    for (const QString& a : answers) values << a;
-    return true;
+    return Current_Ui_Port().Ask_Batch_Params({.BatchId = id, .Batch_Param = param_text}, values);
 }
 
 void Start_Exec_Batch_Operation(int id)

@@ -24,12 +24,15 @@ namespace {
 class TCounting_Port : public TUi_Port {
 public:
     TCounting_Port(int& asks, const bool& ok, const QStringList& values) : asks_(asks), ok_(ok), values_(values) {}
-    bool Ask_Params(const QString&, const QStringList&, QStringList& values) override
+    bool Ask_Tbl_Params(const TTbl_Params_Question&, QVariantList& result_vars) override
     {
         ++asks_;
-        if (ok_) values = values_;
+        result_vars.clear();
+        if (ok_)
+            for (const QString& v : values_) result_vars << v;
         return ok_;
     }
+    bool Ask_Batch_Params(const TBatch_Params_Question&, QVariantList&) override { return false; }
     TUi_Answer Confirm(const QString&, TUi_Buttons buttons, TUi_Icon) override { return Declining_Answer(buttons); }
     bool Show_Window(const QString&) override { return false; }
     void Show_Message(const QString&) override {}

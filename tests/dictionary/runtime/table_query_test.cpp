@@ -25,22 +25,23 @@ namespace {
 // A desktop port that answers as told and remembers what it was asked.
 struct TAnswers {
     bool ok = true;
-    QStringList values = {};
+    QVariantList values = {};
     int asks = 0;
-    QStringList names = {};
+    TTbl_Params_Question asked = {};
     QStringList questions = {};
 };
 
 class TScripted_Port : public TUi_Port {
 public:
     explicit TScripted_Port(TAnswers& a) : a_(a) {}
-    bool Ask_Params(const QString&, const QStringList& names, QStringList& values) override
+    bool Ask_Tbl_Params(const TTbl_Params_Question& question, QVariantList& result_vars) override
     {
         ++a_.asks;
-        a_.names = names;
-        if (a_.ok) values = a_.values;
+        a_.asked = question;
+        result_vars = a_.ok ? a_.values : QVariantList();
         return a_.ok;
     }
+    bool Ask_Batch_Params(const TBatch_Params_Question&, QVariantList&) override { return false; }
     TUi_Answer Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon) override
     {
         a_.questions << question;
@@ -186,7 +187,11 @@ TEST_F(TableQuery, MissingParametersAreAskedForAndCancelLeavesNoRecord)
             EXPECT_TRUE(params.isEmpty());
         }
         if (c.asks) {
-            EXPECT_EQ(answers.names, (QStringList{u"Param 0"_s, u"Param 1"_s}));
+            // The dialog's fields: the definition, its database, the statement and the values given.
+            EXPECT_EQ(answers.asked.TblDEfId, table);
+            EXPECT_EQ(answers.asked.Db_id, 0);
+            EXPECT_EQ(answers.asked.SqlText, u" select A from TQ where A = [&0] or X = [&1] "_s);
+            EXPECT_EQ(answers.asked.start_vars, c.given);
         }
         Clear_Tbl_Qry(q);
     }

@@ -17,9 +17,14 @@ namespace {
 class TYes_Port : public TUi_Port {
 public:
     TYes_Port(QStringList& shown, const bool& user_window) : shown_(shown), user_window_(user_window) {}
-    bool Ask_Params(const QString&, const QStringList&, QStringList& values) override
+    bool Ask_Tbl_Params(const TTbl_Params_Question&, QVariantList& result_vars) override
     {
-        values = {u"1"_s};
+        result_vars = {u"1"_s};
+        return true;
+    }
+    bool Ask_Batch_Params(const TBatch_Params_Question&, QVariantList& Result_Vars) override
+    {
+        Result_Vars = {u"1"_s};
         return true;
     }
     TUi_Answer Confirm(const QString&, TUi_Buttons buttons, TUi_Icon) override
@@ -51,12 +56,18 @@ protected:
 };
 
 const TQuestion Questions[] = {
-    {.name = "parameters",
+    {.name = "table parameters",
      .ask = [](TUi_Port& p) {
-         QStringList values;
-         return p.Ask_Params(u"Table 12"_s, {u"FROM"_s}, values);
+         QVariantList values;
+         return p.Ask_Tbl_Params({.TblDEfId = 12, .SqlText = u"select [&0]"_s}, values);
      },
-     .want_line = "Service UI: parameters \"Table 12\" answered Cancel"},
+     .want_line = "Service UI: parameters \"Frm_Get_Tbl_Params 12\" answered Cancel"},
+    {.name = "batch parameters",
+     .ask = [](TUi_Port& p) {
+         QVariantList values;
+         return p.Ask_Batch_Params({.BatchId = 4, .Batch_Param = u"[&1]"_s}, values);
+     },
+     .want_line = "Service UI: parameters \"Batch operation 4\" answered Cancel"},
     {.name = "confirm",
      .ask = [](TUi_Port& p) { return p.Confirm(u"Delete line 3?"_s); },
      .want_line = "Service UI: confirm \"Delete line 3?\" answered No"},

@@ -165,15 +165,41 @@ TEST_F(DesktopUiPort, AMessageIsABoxWithAnOkButton)
 TEST_F(DesktopUiPort, ParameterAndWindowQuestionsAnswerCancelWithoutAWindow)
 {
     TModal_Answer unexpected(Accept_Dialog());
-    QStringList values{u"old"_s};
-    EXPECT_FALSE(Current_Ui_Port().Ask_Params(u"Batch operation 4"_s, {u"FROM"_s}, values));
+    QVariantList values{u"old"_s};
+    EXPECT_FALSE(Current_Ui_Port().Ask_Batch_Params({.BatchId = 4, .Batch_Param = u"[&0]"_s}, values));
     EXPECT_FALSE(Current_Ui_Port().Show_Window(u"Frm_Tbl_View_7"_s));
     QCoreApplication::processEvents();
     EXPECT_EQ(unexpected.Answered(), 0);
-    EXPECT_EQ(values, QStringList{u"old"_s});
+    // Cancel hands back no values.
+    EXPECT_TRUE(values.isEmpty());
     EXPECT_EQ(Log_Messages(env.General_Log()),
               QStringList({u"Desktop UI: parameters \"Batch operation 4\" has no window yet, answered Cancel"_s,
                            u"Desktop UI: window \"Frm_Tbl_View_7\" has no window yet, answered Cancel"_s}));
+}
+
+TEST_F(DesktopUiPort, ParameterQuestionsGoToTheInstalledDialogs)
+{
+    std::vector<int> tables, batches;
+    Set_Tbl_Params_Dialog([&](const TTbl_Params_Question& q, QVariantList& result) {
+        tables.push_back(q.TblDEfId);
+        result = {u"7"_s};
+        return true;
+    });
+    Set_Batch_Params_Dialog([&](const TBatch_Params_Question& q, QVariantList& result) {
+        batches.push_back(q.BatchId);
+        result = {u"left"_s};
+        return false;  // cancelled
+    });
+    QVariantList values;
+    EXPECT_TRUE(Current_Ui_Port().Ask_Tbl_Params({.TblDEfId = 12}, values));
+    EXPECT_EQ(values, QVariantList{u"7"_s});
+    EXPECT_FALSE(Current_Ui_Port().Ask_Batch_Params({.BatchId = 4}, values));
+    EXPECT_TRUE(values.isEmpty());
+    Set_Tbl_Params_Dialog({});
+    Set_Batch_Params_Dialog({});
+    EXPECT_EQ(tables, std::vector<int>{12});
+    EXPECT_EQ(batches, std::vector<int>{4});
+    EXPECT_TRUE(Log_Messages(env.General_Log()).isEmpty());
 }
 
 // A dialog the user opened stays open and says why; the text is logged as before.

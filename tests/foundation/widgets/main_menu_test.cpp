@@ -29,7 +29,8 @@ class TBox_Port : public TUi_Port {
 public:
     explicit TBox_Port(QStringList& shown) : shown_(shown) {}
     using TUi_Port::Confirm;
-    bool Ask_Params(const QString&, const QStringList&, QStringList&) override { return false; }
+    bool Ask_Tbl_Params(const TTbl_Params_Question&, QVariantList&) override { return false; }
+    bool Ask_Batch_Params(const TBatch_Params_Question&, QVariantList&) override { return false; }
     TUi_Answer Confirm(const QString&, TUi_Buttons, TUi_Icon) override { return TUi_Answer::No; }
     bool Show_Window(const QString&) override { return false; }
     void Show_Message(const QString& text) override { shown_.append(text); }

@@ -454,7 +454,8 @@ TEST_F(ReportRuns, ThreeQueriesBindOnlyTheOnesWithAStatementAndNoDescription)
 class TYes_Port : public TUi_Port {
 public:
     explicit TYes_Port(QStringList& asked) : asked_(asked) {}
-    bool Ask_Params(const QString&, const QStringList&, QStringList&) override { return false; }
+    bool Ask_Tbl_Params(const TTbl_Params_Question&, QVariantList&) override { return false; }
+    bool Ask_Batch_Params(const TBatch_Params_Question&, QVariantList&) override { return false; }
     TUi_Answer Confirm(const QString& question, TUi_Buttons, TUi_Icon) override
     {
         asked_ << question;
