@@ -124,6 +124,11 @@ INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA)
     VALUES (1101, 1, '', 'select * from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = [&0]');
 INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA)
     VALUES (1102, 1, '', 'select * from ZU_ORDERS where COR_PLANT = [&0] and COR_NUMBER = [&1]');
+-- The order export's two parameters, asked on the desktop when a caller has neither: the plant
+-- (1 by default) and the order number, both whole numbers.
+INSERT INTO ZU_TBL_PARAM (TBP_TBL_NO, TBP_PARAM_NO, TBP_LABEL, TBP_DEFAULT, TBP_PARAM_TYPE) VALUES
+    (1102, 0, 'Plant', '1', 1),
+    (1102, 1, 'Order', '', 1);
 INSERT INTO ZU_OBJECT_TYPES (OBJECT_TYPE, OBJECT_NAME) VALUES (11, 'Customers');
 INSERT INTO ZU_OBJ_INPUT_DEF (OBJECT_TYPE_9001, MAIN_CODE, DATA_TYPE, DATA_INPUT_DEF_CODE, DATA_INPUT_DEF_CODE_G,
     DATA_INPUT_DEF_CODE_D, SINGLE_MULTIPLE, DESCPRIPTION) VALUES (11, 1, 0, 0, -1101, 0, 'T', 'Customer');
@@ -394,6 +399,23 @@ INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, 
     VALUES (900, 3, 'The script', 0, '', 901, 'O');
 INSERT INTO ZU_BATCH_OPER (ID, DESCRIPTION, BATCH_FILE, WINDOW_SIZE, BATCH_PARAM)
     VALUES (901, 'Demo script', 'B', 0, '');
+-- An operation that asks one choice (True/False, "T" by default) on the desktop and writes it into
+-- the script folder; the service answers Cancel and it does not run.
+INSERT INTO ZU_BATCH_OPER (ID, DESCRIPTION, BATCH_FILE, WINDOW_SIZE, BATCH_PARAM)
+    VALUES (902, 'Demo choice', 'P', 0, '[&0]');
+INSERT INTO ZU_BATCH_PARAM (BTP_ID, BTP_PARAM_NO, BTP_LABEL, BTP_DEFAULT, BTP_PARAM_TYPE)
+    VALUES (902, 0, 'Send to the plants', 'T', 13);
+INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE)
+    VALUES (902, 1, 'The choice', 0, 'echo [&0] > [%INI/GENERAL/Batch_Location]/choice.txt', 0, 'P');
+-- An "EXEC SQL" definition: counts its runs in counter 99 of branch 0, by the step its parameter
+-- gives.
+INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D,
+    TBL_SQL, TABLEDESCRIPTION, TBD_RT_VIEW_GRP)
+    VALUES (1401, 'ZU_COUNTERS', 0, 'EXEC SQL', 0, 0, 0, 'ZU_COUNTERS', 'Count a demo run', 0);
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
+    (1401, 1, '', 'update ZU_COUNTERS set COUNTER_VALUE = COUNTER_VALUE + [&0]'),
+    (1401, 2, '', ' where BRANCH = 0 and COUNTER_TYPE = 99');
+INSERT INTO ZU_COUNTERS (BRANCH, COUNTER_TYPE, COUNTER_VALUE) VALUES (0, 99, 0);
 INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE)
     VALUES (901, 1, 'First', 0, 'echo first line > "$(dirname "$0")/script_lines.txt"', 0, 'P');
 INSERT INTO ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, WINDOW_SIZE, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE)

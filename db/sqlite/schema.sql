@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 29;
+PRAGMA user_version = 30;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -1612,6 +1612,22 @@ CREATE TABLE IF NOT EXISTS ZU_BATCH_OPER (
     BATCH_FILE TEXT,
     WINDOW_SIZE INTEGER,
     BATCH_PARAM TEXT
+);
+
+-- The prompts of a batch operation's "[&n]" parameters (no writer in the system): as ZU_TBL_PARAM,
+-- by operation.
+CREATE TABLE IF NOT EXISTS ZU_BATCH_PARAM (
+    BTP_ID INTEGER NOT NULL,
+    BTP_PARAM_NO INTEGER NOT NULL,
+    BTP_LABEL CHAR(50) COLLATE NOCASE,
+    BTP_DEFAULT CHAR(255) COLLATE NOCASE,
+    BTP_PARAM_TYPE INTEGER,
+    BTP_SELECT_TBL_NUM INTEGER,
+    BTP_SEL_SQL TEXT COLLATE NOCASE,
+    BTP_LOC_SQL TEXT COLLATE NOCASE,
+    BTP_SEL_CODE_FNAME CHAR(50) COLLATE NOCASE,
+    BTP_SEL_DESC_FNAME CHAR(50) COLLATE NOCASE,
+    BTP_SEL_STR_CODE CHAR(1) COLLATE NOCASE
 );
 
 -- The lines of a batch operation, run in LINE_NUMBER order; BLINE_TYPE's first character is the type.
