@@ -1,6 +1,7 @@
 // Entry: the service (headless, in the foreground) or, with "/W", the desktop window.
 
 #include "dictionary/ui/ctrl_handlers.h"
+#include "dictionary/views/param_dialogs.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/util/code_page.h"
 #include "foundation/util/app_info.h"
@@ -53,8 +54,12 @@ int main(int argc, char** argv)
     Install_Truck_Client();
     Install_Dictionary_Modules();
     Install_Report_Modules();
-    // The desktop's screen engines carry the control handlers; the service's have none.
-    if (window) Set_Screen_Engine_Factory(With_Ctrl_Handlers(Dictionary_Screen_Engine_Factory()));
+    // The desktop's screen engines carry the control handlers and its port asks parameters
+    // through dialogs; the service has neither.
+    if (window) {
+        Set_Screen_Engine_Factory(With_Ctrl_Handlers(Dictionary_Screen_Engine_Factory()));
+        Install_Param_Dialogs();
+    }
 
     if (!window) return Run_Service_Application(argc, argv);
     return Run_Desktop_Application(argc, argv);

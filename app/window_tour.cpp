@@ -8,6 +8,8 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "dictionary/ui/dictionary_windows.h"
+#include "dictionary/views/param_dialogs.h"
+#include "dictionary/views/view_windows.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/dm_kind.h"
 #include "foundation/params/open_datasets.h"
@@ -92,6 +94,7 @@ int main(int argc, char** argv)
     Register_Foundation_Windows();
     Register_Reports_Windows();
     Register_Dictionary_Windows();
+    Register_Dictionary_View_Windows();
     const QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty() || !Registered_Windows().contains(args.first())) {
         Print(u"usage: qv_window_tour NAME [INI]; NAME one of: "_s + Registered_Windows().join(u", "_s), stderr);
@@ -109,6 +112,7 @@ int main(int argc, char** argv)
     Set_Screen_Engine_Factory(With_Ctrl_Handlers(Dictionary_Screen_Engine_Factory()));
     Install_Report_Modules();
     Install_Desktop_Hooks();
+    Install_Param_Dialogs();
 
     const auto release_port = qScopeGuard([] { Set_Ui_Port(nullptr); });
     int rc = 0;

@@ -146,6 +146,8 @@ TBench_Session::TBench_Session(int& argc, char** argv, const std::function<bool(
 TBench_Session::~TBench_Session()
 {
     Main_Db_Object = nullptr;
+    // The database closes before its folder and the application go.
+    Db.reset();
 }
 
 std::map<std::string, double> TBench_Session::Run()

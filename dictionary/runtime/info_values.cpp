@@ -1,8 +1,15 @@
 #include "dictionary/runtime/info_values.h"
 
+#include "dictionary/engine/ctrl_rules.h"
+#include "foundation/db/query.h"
+#include "foundation/db/sql_macros.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/params/packed_data.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
+#include "foundation/util/drx_error.h"
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -14,7 +21,143 @@ bool Refuse(const QString& message)
     return false;
 }
 
+QString Str(const TDRXQVQuery& q, const QString& column)
+{
+    return Trim_Right(q.FieldByName(column).AsString());
+}
+
+int Int(const TDRXQVQuery& q, const QString& column)
+{
+    return q.FieldByName(column).AsInteger();
+}
+
+QString Yes_No(bool yes)
+{
+    return yes ? u"T"_s : u"F"_s;
+}
+
 }  // namespace
+
+QString Unpack_Info_Text(int FieldType, const QString& Data, int From, int Size)
+{
+    const QString raw = Get_Packed_Field(Data, From, Size);
+    return FieldType == 4 ? Trim_Right(raw) : Trim_Both(raw);
+}
+
+std::unique_ptr<TInfo> Info_From_Field_Def(const TDRXQVQuery& QryKnFld, const QString& Data)
+{
+    const TDRXQVQuery& q = QryKnFld;
+    auto info = std::make_unique<TInfo>();
+    TInfo& i = *info;
+    i.FIELDNAME = Str(q, u"FIELDNAME"_s);
+    i.FIELDDISPLAYLABEL = Str(q, u"FIELDDISPLAYLABEL"_s);
+    i.SELECTFIELDDISPLAYLABEL = Str(q, u"SELECTFIELDDISPLAYLABEL"_s);
+    i.FIELDTYPEID = Int(q, u"FIELDTYPEID"_s);
+    i.SELECTID = Int(q, u"SELECTID"_s);
+    i.From = Int(q, u"ZUDATA_FROM"_s);
+    i.Size = Int(q, u"ZUDATA_SIZE"_s);
+    i.Pict = Picture_Mask(Str(q, u"PICTURE"_s));
+    i.Top = Int(q, u"DATATOP"_s);
+    i.Left = Int(q, u"DATALEFT"_s);
+    i.wIDth = Int(q, u"DATAWIDTH"_s);
+    i.height = Int(q, u"DATAHEIGHT"_s);
+    i.Font = Int(q, u"DATACFONT"_s);
+    i.LABELTOP = Int(q, u"LABELTOP"_s);
+    i.LABELLEFT = Int(q, u"LABELLEFT"_s);
+    i.LABELWIDTH = Int(q, u"LABELWIDTH"_s);
+    i.LABELHEIGHT = Int(q, u"LABELHEIGHT"_s);
+    i.LABELFONT = Int(q, u"LABELCFONT"_s);
+    i.SELECTTOP = Int(q, u"SELECTTOP"_s);
+    i.SELECTLEFT = Int(q, u"SELECTLEFT"_s);
+    i.SELECTWIDTH = Int(q, u"SELECTWIDTH"_s);
+    i.SELECTHEIGHT = Int(q, u"SELECTHEIGHT"_s);
+    i.SELECTFONT = Int(q, u"SELECTCFONT"_s);
+    i.SELECTLABELTOP = Int(q, u"SELECTLABELTOP"_s);
+    i.SELECTLABELLEFT = Int(q, u"SELECTLABELLEFT"_s);
+    i.SELECTLABELWIDTH = Int(q, u"SELECTLABELWIDTH"_s);
+    i.SELECTLABELHEIGHT = Int(q, u"SELECTLABELHEIGHT"_s);
+    i.SELECTLABELFONT = Int(q, u"SELECTCLABELFONT"_s);
+    i.text = Unpack_Info_Text(i.FIELDTYPEID, Data, i.From, i.Size);
+    i.TRUEVALUE = Str(q, u"TRUEVALUE"_s);
+    i.FALSEVALUE = Str(q, u"FALSEVALUE"_s);
+    i.KindId = Int(q, u"KINDID"_s);
+    i.FieldId = Int(q, u"FIELDID"_s);
+    const QString hint = Str(q, u"HINT"_s);
+    i.TheHINT = hint.isEmpty() ? i.FIELDNAME : hint;
+    i.ENABLEHINT = Str(q, u"ENABLEHINT"_s);
+    i.HEBREW_ENABLED = Str(q, u"HEBREW_ENABLED"_s);
+    i.LOOKUPBYFIELD = Str(q, u"LOOKUPBYFIELD"_s);
+    i.LookupResult = Str(q, u"LOOKUPRESULTBYFIELD"_s);
+    i.LookupSql1 = Expand_Sql_Vars(Str(q, u"LOOKUP_SQL_1"_s), {});
+    i.Loc_sql = Str(q, u"LOOKUP_SQL_2"_s);
+    i.dbselect_str = Str(q, u"LOOKUP_STR_CODE"_s) == u"T"_s;
+    return info;
+}
+
+void Add_Kind_Infos(TDRXQVQuery& QryKnFld, const QString& Data, bool All, TInfo_List& List)
+{
+    for (QryKnFld.First(); !QryKnFld.Eof(); QryKnFld.Next()) {
+        if (!All && Int(QryKnFld, u"GRIDP"_s) >= 1) continue;
+        std::unique_ptr<TInfo> info = Info_From_Field_Def(QryKnFld, Data);
+        const QString name = info->FIELDNAME;
+        List.Add(name, std::move(info));
+    }
+}
+
+std::unique_ptr<TInfo> Record_No_Info(const TDRXQVQuery& QryKind, int KindId, int RecordNo)
+{
+    auto info = std::make_unique<TInfo>();
+    TInfo& i = *info;
+    i.FIELDNAME = u"LINEID"_s;
+    i.FIELDDISPLAYLABEL = u"Record No"_s;
+    i.FIELDTYPEID = 1;
+    i.text = QString::number(RecordNo);
+    i.KindId = KindId;
+    i.FieldId = 0;
+    i.HEBREW_ENABLED = Str(QryKind, u"HEBREW_ENABLED"_s);
+    i.Top = Int(QryKind, u"CODETOP"_s);
+    i.Left = Int(QryKind, u"CODELEFT"_s);
+    i.height = Int(QryKind, u"CODEHEIGHT"_s);
+    i.wIDth = Int(QryKind, u"CODEWIDTH"_s);
+    i.Font = Int(QryKind, u"CODECFONT"_s);
+    i.LABELTOP = Int(QryKind, u"CODELABELTOP"_s);
+    i.LABELLEFT = Int(QryKind, u"CODELABELLEFT"_s);
+    i.LABELHEIGHT = Int(QryKind, u"CODELABELHEIGHT"_s);
+    i.LABELWIDTH = Int(QryKind, u"CODELABELWIDTH"_s);
+    i.LABELFONT = Int(QryKind, u"CODECLABELFONT"_s);
+    return info;
+}
+
+TDateTime Info_Text_To_Date_Time(const QString& text)
+{
+    double value = 0;
+    if (!Try_Str_To_Float(text, value))
+        throw EDrxError(u"'"_s + text + u"' is not a valid floating point value"_s);
+    return value;
+}
+
+QString Info_Value_Text(const TInfo& info)
+{
+    const TInfo_Ctrls* c = info.Ctrls.get();
+    if (!c) return info.text;
+    switch (info.FIELDTYPEID) {
+    case 9:
+    case 13:
+        return Yes_No(c->Is_True());
+    case 3:
+        return Float_To_Str(std::trunc(c->Date_Time()));
+    case 11: {
+        const TDateTime v = c->Date_Time();
+        return Float_To_Str(v - std::trunc(v));
+    }
+    case 10:
+        return Float_To_Str(c->Date_Time());
+    case 30:
+        return QString::number(c->Color());
+    default:
+        return c->Edit_Text();
+    }
+}
 
 bool Validate_Info_Value(int FieldType, const QString& Text)
 {
@@ -39,5 +182,28 @@ bool Validate_Info_Value(int FieldType, const QString& Text)
         return Refuse(u"InvalID Logical...!..!!..!!!"_s);
     default:
         return true;
+    }
+}
+
+bool Pack_Info_Values(QString& Data, const TInfo_List& List)
+{
+    QString work = Data.isEmpty() ? New_Packed_Data() : Data;
+    for (const auto& entry : List) {
+        const TInfo* info = entry.Object.get();
+        if (!info || !Is_Packed_Type(info->FIELDTYPEID)) continue;
+        const QString text = Info_Value_Text(*info);
+        if (!Validate_Info_Value(info->FIELDTYPEID, text)) return false;  // Data stays as it was
+        Put_Packed_Field(work, info->From, info->Size, text);
+    }
+    Data = work;
+    return true;
+}
+
+void Free_Info_List(TInfo_List* List)
+{
+    if (!List) return;
+    for (int i = List->Count() - 1; i >= 0; --i) {
+        if (TInfo* info = List->Object(i); info && info->Ctrls) info->Ctrls->Free_Own_Ctrls();
+        List->Delete(i);
     }
 }
