@@ -22,11 +22,10 @@ namespace {
 
 constexpr int Form_Width = 560;
 constexpr int Form_Height = 440;
-constexpr int Margin = 5;
 
 }  // namespace
 
-TFrm_Get_Batch_Params::TFrm_Get_Batch_Params(QWidget* parent) : QDialog(parent)
+TFrm_Get_Batch_Params::TFrm_Get_Batch_Params(QWidget* parent) : TParam_Dialog(parent)
 {
     setObjectName(u"Frm_Get_Batch_Params"_s);
     setWindowTitle(u"Get Batch Params"_s);
@@ -80,44 +79,11 @@ TFrm_Get_Batch_Params::TFrm_Get_Batch_Params(QWidget* parent) : QDialog(parent)
                        static_cast<QWidget*>(Select_Design)})
         w->hide();
 
-    Btn_Ok = new TZU_PIC_BTN(this);
-    Btn_Ok->setObjectName(u"Btn_Ok"_s);
-    Btn_Ok->setText(u"OK"_s);
-    Btn_Ok->Btn_Kind = u"OK"_s;
-    Btn_Ok->setDefault(true);
-    Btn_Ok->OnClick = [this](QObject* sender) { Btn_OkClick(sender); };
-    Btn_CANCEL = new TZU_PIC_BTN(this);
-    Btn_CANCEL->setObjectName(u"Btn_CANCEL"_s);
-    Btn_CANCEL->setText(u"Cancel"_s);
-    Btn_CANCEL->Btn_Kind = u"CANCEL"_s;
-    Btn_CANCEL->OnClick = [this](QObject* sender) { Btn_CANCELClick(sender); };
-
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setObjectName(u"StatusBar1"_s);
-    StatusBar1->Add_Panel(260);
-    StatusBar1->Add_Panel(140);
-    StatusBar1->Add_Panel(140);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(6000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Show_Clock(); });
+    Make_Buttons_And_Status(260);
     Arrange();
 }
 
 TFrm_Get_Batch_Params::~TFrm_Get_Batch_Params() = default;
-
-int TFrm_Get_Batch_Params::Show_Modal()
-{
-    const QPointer<TFrm_Get_Batch_Params> self(this);
-    Error = nullptr;
-    const int result = exec();
-    if (!self) return QDialog::Rejected;
-    if (Error) {
-        const std::exception_ptr error = Error;
-        Error = nullptr;
-        std::rethrow_exception(error);
-    }
-    return result;
-}
 
 void TFrm_Get_Batch_Params::Arrange()
 {
@@ -128,52 +94,17 @@ void TFrm_Get_Batch_Params::Arrange()
         MM_Params->setGeometry(8, 18, w - 16, 54);
         y += 80 + Margin;
     }
-    const int status_top = height() - 22;
-    const int buttons_top = status_top - 36;
-    Sb_Params->setGeometry(Margin, y, w, std::max(40, buttons_top - Margin - y));
-    Btn_Ok->setGeometry(Margin, buttons_top, 90, 30);
-    Btn_CANCEL->setGeometry(width() - Margin - 90, buttons_top, 90, 30);
-    StatusBar1->setGeometry(0, status_top, width(), 22);
+    Place_Box_And_Buttons(y);
 }
 
-void TFrm_Get_Batch_Params::Show_Clock()
+QString TFrm_Get_Batch_Params::Log_Name() const
 {
-    const TDateTime now = Now();
-    StatusBar1->Set_Panel_Text(1, Date_To_Str(now));
-    StatusBar1->Set_Panel_Text(2, Time_To_Str(now));
-}
-
-void TFrm_Get_Batch_Params::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Show_Clock();
-}
-
-void TFrm_Get_Batch_Params::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    Show_Clock();
-    Timer1->start();
-    if (shown_once_) return;
-    shown_once_ = true;
-    try {
-        FormShow();
-    } catch (...) {
-        Fail(std::current_exception());
-    }
-}
-
-void TFrm_Get_Batch_Params::Fail(std::exception_ptr error)
-{
-    Error = std::move(error);
-    Write_Log(u"Frm_Get_Batch_Params "_s + QString::number(BatchId) + u": "_s + Current_Exception_Log_Text());
-    Result_Vars.clear();
-    // Closed from the event loop: the dialog may be failing inside its own show.
-    QMetaObject::invokeMethod(this, [this] { QDialog::done(QDialog::Rejected); }, Qt::QueuedConnection);
+    return u"Frm_Get_Batch_Params "_s + QString::number(BatchId);
 }
 
 void TFrm_Get_Batch_Params::FormShow()
 {
+    shown_once_ = true;
     Select_Batch->setText(QString::number(BatchId));
     Select_Batch->Do_Tran(Select_Batch);
     Select_Batch->setEnabled(false);
@@ -195,14 +126,7 @@ void TFrm_Get_Batch_Params::GetParams()
     for (const TParam_Prompt& prompt : Plan_Param_Lines(found, prompts, 0, Batch_Param_Policy).Lines)
         if (!On_Screen(prompt.Param_No)) Build_Param_Line(prompt);
     Sb_Params->Update_Content_Size();
-
-    QWidget* previous = nullptr;
-    for (const auto& line : Param_Lines) {
-        QWidget* input = line->Input();
-        if (!input || line->Hidden) continue;
-        if (previous) setTabOrder(previous, input);
-        previous = input;
-    }
+    Chain_Line_Tabs(nullptr);
 }
 
 void TFrm_Get_Batch_Params::Build_Param_Line(const TParam_Prompt& prompt)
@@ -213,46 +137,21 @@ void TFrm_Get_Batch_Params::Build_Param_Line(const TParam_Prompt& prompt)
                                      .Edit = Ed_Design->geometry(),
                                      .Select = Select_Design->geometry(),
                                      .Date_Time = QRect(Ed_Design->x(), 0, 220, 30)};
-    auto line = Build_Param_Line_Ctrls(Sb_Params->Content(), int(Param_Lines.size()),
-                                       Param_Line_Def(prompt, Batch_Param_Policy), Batch_Param_Policy, templates);
-    if (line->Select_Val) {
-        line->Select_Val->OnDblClick = Select_Design->OnDblClick;
-        line->Select_Val->OnExit = Select_Design->OnExit;
+    TParam_Line_Obj& line = Add_Param_Line(prompt, Batch_Param_Policy, templates);
+    if (line.Select_Val) {
+        line.Select_Val->OnDblClick = Select_Design->OnDblClick;
+        line.Select_Val->OnExit = Select_Design->OnExit;
     }
-    Param_Lines.push_back(std::move(line));
-}
-
-bool TFrm_Get_Batch_Params::On_Screen(int number) const
-{
-    return std::any_of(Param_Lines.begin(), Param_Lines.end(),
-                       [number](const auto& line) { return line->Def.Param_No == number; });
-}
-
-void TFrm_Get_Batch_Params::Clear_Old_params()
-{
-    for (auto& line : Param_Lines) line->Free_Ctrls();
-    Param_Lines.clear();
 }
 
 void TFrm_Get_Batch_Params::Btn_OkClick(QObject*)
 {
     try {
-        std::vector<TParam_Line_Def> defs;
-        std::vector<TParam_Input_Value> inputs;
-        for (const auto& line : Param_Lines) {
-            defs.push_back(line->Def);
-            inputs.push_back(line->Read());
-        }
-        Result_Vars = Param_Result_Vars(Max_Var_No, {}, 0, defs, inputs, Batch_Param_Policy, 0);
+        Result_Vars = Param_Result_Vars(Max_Var_No, {}, 0, Line_Defs(), Line_Inputs(), Batch_Param_Policy, 0);
         accept();
     } catch (...) {
         Fail(std::current_exception());
     }
-}
-
-void TFrm_Get_Batch_Params::Btn_CANCELClick(QObject*)
-{
-    reject();
 }
 
 void TFrm_Get_Batch_Params::reject()

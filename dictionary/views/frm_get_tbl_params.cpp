@@ -27,7 +27,6 @@ namespace {
 
 constexpr int Form_Width = 600;
 constexpr int Form_Height = 480;
-constexpr int Margin = 5;
 
 // The templates' places in the parameter box as designed.
 const QRect Design_Label(10, 1, 150, 22);
@@ -53,7 +52,7 @@ QLineEdit* Make_Number_Edit(QWidget* parent, const QString& name, int x, int y)
 
 }  // namespace
 
-TFrm_Get_Tbl_Params::TFrm_Get_Tbl_Params(QWidget* parent) : QDialog(parent)
+TFrm_Get_Tbl_Params::TFrm_Get_Tbl_Params(QWidget* parent) : TParam_Dialog(parent)
 {
     setObjectName(u"Frm_Get_Tbl_Params"_s);
     setWindowTitle(u"Get Table Params"_s);
@@ -116,44 +115,11 @@ TFrm_Get_Tbl_Params::TFrm_Get_Tbl_Params(QWidget* parent) : QDialog(parent)
                        static_cast<QWidget*>(Select_Design), static_cast<QWidget*>(dtp_pnl)})
         w->hide();
 
-    Btn_Ok = new TZU_PIC_BTN(this);
-    Btn_Ok->setObjectName(u"Btn_Ok"_s);
-    Btn_Ok->setText(u"OK"_s);
-    Btn_Ok->Btn_Kind = u"OK"_s;
-    Btn_Ok->setDefault(true);
-    Btn_Ok->OnClick = [this](QObject* sender) { Btn_OkClick(sender); };
-    Btn_CANCEL = new TZU_PIC_BTN(this);
-    Btn_CANCEL->setObjectName(u"Btn_CANCEL"_s);
-    Btn_CANCEL->setText(u"Cancel"_s);
-    Btn_CANCEL->Btn_Kind = u"CANCEL"_s;
-    Btn_CANCEL->OnClick = [this](QObject* sender) { Btn_CANCELClick(sender); };
-
-    StatusBar1 = new TStatusBar(this);
-    StatusBar1->setObjectName(u"StatusBar1"_s);
-    StatusBar1->Add_Panel(300);
-    StatusBar1->Add_Panel(140);
-    StatusBar1->Add_Panel(140);
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(6000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Show_Clock(); });
+    Make_Buttons_And_Status(300);
     Arrange();
 }
 
 TFrm_Get_Tbl_Params::~TFrm_Get_Tbl_Params() = default;
-
-int TFrm_Get_Tbl_Params::Show_Modal()
-{
-    const QPointer<TFrm_Get_Tbl_Params> self(this);
-    Error = nullptr;
-    const int result = exec();
-    if (!self) return QDialog::Rejected;
-    if (Error) {
-        const std::exception_ptr error = Error;
-        Error = nullptr;
-        std::rethrow_exception(error);
-    }
-    return result;
-}
 
 void TFrm_Get_Tbl_Params::Arrange()
 {
@@ -168,12 +134,7 @@ void TFrm_Get_Tbl_Params::Arrange()
         MM_SqlText->setGeometry(8, 18, w - 16, 64);
         y += 90 + Margin;
     }
-    const int status_top = height() - 22;
-    const int buttons_top = status_top - 36;
-    Sb_Params->setGeometry(Margin, y, w, std::max(40, buttons_top - Margin - y));
-    Btn_Ok->setGeometry(Margin, buttons_top, 90, 30);
-    Btn_CANCEL->setGeometry(width() - Margin - 90, buttons_top, 90, 30);
-    StatusBar1->setGeometry(0, status_top, width(), 22);
+    Place_Box_And_Buttons(y);
 }
 
 void TFrm_Get_Tbl_Params::Scale_Templates()
@@ -188,39 +149,9 @@ void TFrm_Get_Tbl_Params::Scale_Templates()
                          Design_Date_Time.height());
 }
 
-void TFrm_Get_Tbl_Params::Show_Clock()
+QString TFrm_Get_Tbl_Params::Log_Name() const
 {
-    const TDateTime now = Now();
-    StatusBar1->Set_Panel_Text(1, Date_To_Str(now));
-    StatusBar1->Set_Panel_Text(2, Time_To_Str(now));
-}
-
-void TFrm_Get_Tbl_Params::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) Show_Clock();
-}
-
-void TFrm_Get_Tbl_Params::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    Show_Clock();
-    Timer1->start();
-    if (Fields_created) return;
-    try {
-        FormShow();
-    } catch (...) {
-        Fail(std::current_exception());
-    }
-}
-
-void TFrm_Get_Tbl_Params::Fail(std::exception_ptr error)
-{
-    Error = std::move(error);
-    Write_Log(u"Frm_Get_Tbl_Params "_s + QString::number(TblDEfId) + u": "_s + Current_Exception_Log_Text());
-    result_vars.clear();
-    // Closed from the event loop: the dialog may be failing inside its own show.
-    QMetaObject::invokeMethod(this, [this] { QDialog::done(QDialog::Rejected); }, Qt::QueuedConnection);
+    return u"Frm_Get_Tbl_Params "_s + QString::number(TblDEfId);
 }
 
 void TFrm_Get_Tbl_Params::FormShow()
@@ -265,13 +196,7 @@ void TFrm_Get_Tbl_Params::GetParams()
     Sb_Params->Update_Content_Size();
 
     // Tab: from the period group into the lines, then line after line.
-    QWidget* previous = Edt_Period_Weeks;
-    for (const auto& line : Param_Lines) {
-        QWidget* input = line->Input();
-        if (!input || line->Hidden) continue;
-        setTabOrder(previous, input);
-        previous = input;
-    }
+    Chain_Line_Tabs(Edt_Period_Weeks);
     result_vars = QVariantList(std::max(Max_Var_No + 1, 0));
 }
 
@@ -283,39 +208,11 @@ void TFrm_Get_Tbl_Params::Build_Param_Line(const TParam_Prompt& prompt)
                                      .Edit = ed_design->geometry(),
                                      .Select = Select_Design->geometry(),
                                      .Date_Time = dtp_pnl->geometry()};
-    auto line = Build_Param_Line_Ctrls(Sb_Params->Content(), int(Param_Lines.size()),
-                                       Param_Line_Def(prompt, Tbl_Param_Policy), Tbl_Param_Policy, templates);
-    if (line->Select_Val) {
-        line->Select_Val->OnDblClick = [this](QObject* sender) { Select_DblClick(sender); };
-        line->Select_Val->OnExit = [this](QObject* sender) { Select_Exit(sender); };
+    TParam_Line_Obj& line = Add_Param_Line(prompt, Tbl_Param_Policy, templates);
+    if (line.Select_Val) {
+        line.Select_Val->OnDblClick = [this](QObject* sender) { Select_DblClick(sender); };
+        line.Select_Val->OnExit = [this](QObject* sender) { Select_Exit(sender); };
     }
-    Param_Lines.push_back(std::move(line));
-}
-
-bool TFrm_Get_Tbl_Params::On_Screen(int number) const
-{
-    return std::any_of(Param_Lines.begin(), Param_Lines.end(),
-                       [number](const auto& line) { return line->Def.Param_No == number; });
-}
-
-void TFrm_Get_Tbl_Params::Clear_Old_params()
-{
-    for (auto& line : Param_Lines) line->Free_Ctrls();
-    Param_Lines.clear();
-}
-
-std::vector<TParam_Line_Def> TFrm_Get_Tbl_Params::Line_Defs() const
-{
-    std::vector<TParam_Line_Def> defs;
-    for (const auto& line : Param_Lines) defs.push_back(line->Def);
-    return defs;
-}
-
-std::vector<TParam_Input_Value> TFrm_Get_Tbl_Params::Line_Inputs() const
-{
-    std::vector<TParam_Input_Value> inputs;
-    for (const auto& line : Param_Lines) inputs.push_back(line->Read());
-    return inputs;
 }
 
 void TFrm_Get_Tbl_Params::Param_Line_To_Sql_Value()
@@ -396,11 +293,6 @@ void TFrm_Get_Tbl_Params::Btn_OkClick(QObject*)
     } catch (...) {
         Fail(std::current_exception());
     }
-}
-
-void TFrm_Get_Tbl_Params::Btn_CANCELClick(QObject*)
-{
-    reject();
 }
 
 void TFrm_Get_Tbl_Params::reject()

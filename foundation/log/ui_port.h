@@ -13,15 +13,15 @@ enum class TUi_Icon { Question, Information, Warning, Error };
 
 // The values of a table definition's "[&n]" placeholders: the table parameter dialog's fields.
 struct TTbl_Params_Question {
-    int TblDEfId = 0;         // the table definition
-    int Db_id = 0;            // the database number of its query
-    QString SqlText;          // the statement with its placeholders
-    QVariantList start_vars;  // the values the caller has (not asked again)
+    int TblDEfId = 0;              // the table definition
+    int Db_id = 0;                 // the database number of its query
+    QString SqlText = {};          // the statement with its placeholders
+    QVariantList start_vars = {};  // the values the caller has (not asked again)
 };
 // The values of a batch operation's parameter text: the batch parameter dialog's fields.
 struct TBatch_Params_Question {
     int BatchId = 0;
-    QString Batch_Param;  // the expanded parameter text
+    QString Batch_Param = {};  // the expanded parameter text
 };
 // The titles the questions are logged under.
 QString Question_Title(const TTbl_Params_Question& question);
