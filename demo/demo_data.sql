@@ -462,8 +462,9 @@ INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
 -- panel fills the window, its page control docked to the panel's bottom.
 INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D,
     TBL_SQL, TABLEDESCRIPTION, LANG_DIRECTION, TBD_DESIGN_GRP, TBD_RT_VIEW_GRP, TBD_RT_MODIFY_GRP, TBD_RT_ADD_GRP,
-    TBD_RT_DELETE_GRP, TBL_REFRESH_RATE)
-    VALUES (1301, 'ZU_SUP_CUS', 12, 'DB TABLE', 0, 1301, 1302, 'ZU_SUP_CUS', 'Customers', 'E', 0, 0, 0, 0, 0, 0);
+    TBD_RT_DELETE_GRP, TBL_REFRESH_RATE, OBJECT_BRANCH_FIELD, OBJECT_NUMBER_FIELD)
+    VALUES (1301, 'ZU_SUP_CUS', 12, 'DB TABLE', 0, 1301, 1302, 'ZU_SUP_CUS', 'Customers', 'E', 0, 0, 0, 0, 0, 0,
+    '', 'SUPPLIER_CUSTOMER_CODE');
 INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (1301, 1, '', 'select * from ZU_SUP_CUS where CUSTOMER = ''T''');
 INSERT INTO ZU_COUNTERS (BRANCH, COUNTER_TYPE, COUNTER_VALUE) VALUES (0, 11, 300);
 INSERT INTO ZU_OBJECT_TYPES (OBJECT_TYPE, OBJECT_NAME) VALUES (12, 'Customer accounts');
@@ -522,3 +523,51 @@ INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPE
     1, 0, 0, 'F', '', 0, '', '', '', 'F', '', 0),
     (1303, 8, 'OPENING_BALANCE_DATE', 'Opening balance date', 3, 0, 0, '', 38, 150, 120, 21, -1, 40, 2, 17, 140, -1,
     2, 0, 0, 'F', '', 0, '', '', '', 'F', '', 0);
+
+-- Trailer records of the customers (object type 12, branch 0): a single "Contact" record (kind 1311:
+-- name, phone, status) and any number of "Visits" (list kind 1312, entry kind 1313: subject,
+-- visitor); customer 100 has a contact and two visits.
+INSERT INTO ZU_OBJ_INPUT_DEF (OBJECT_TYPE_9001, MAIN_CODE, DATA_TYPE, DATA_INPUT_DEF_CODE, DATA_INPUT_DEF_CODE_G,
+    DATA_INPUT_DEF_CODE_D, SINGLE_MULTIPLE, DESCPRIPTION) VALUES
+    (12, 0, 1, 0, 0, 1311, 'T', 'Contact'),
+    (12, 0, 2, 0, 1312, 1313, 'F', 'Visits');
+INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION, FORMTOP, FORMLEFT, FORMWIDTH, FORMHEIGHT, FORMCOLOR, CODETOP, CODELEFT,
+    CODEHEIGHT, CODEWIDTH, CODECFONT, CODELABELTOP, CODELABELLEFT, CODELABELHEIGHT, CODELABELWIDTH, CODECLABELFONT,
+    CODEGREEDP, DESCRIPTIONGREEDP, HEBREW_ENABLED) VALUES
+    (1311, 'Contact', 0, 0, 460, 110, 15790320, 8, 120, 21, 60, -1, 10, 10, 17, 100, -1, 0, 0, 'F'),
+    (1312, 'Visits', 0, 0, 460, 200, 16777215, 0, 0, 0, 60, -1, 0, 0, 0, 0, -1, 1, 0, 'F'),
+    (1313, 'Visit', 0, 0, 460, 80, 15790320, 8, 120, 21, 60, -1, 10, 10, 17, 100, -1, 0, 0, 'F');
+INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID, ZUDATA_FROM, ZUDATA_SIZE,
+    SELECTSIZE, PICTURE, DATATOP, DATALEFT, DATAWIDTH, DATAHEIGHT, DATACFONT, LABELTOP, LABELLEFT, LABELHEIGHT,
+    LABELWIDTH, LABELCFONT, SELECTTOP, SELECTLEFT, SELECTHEIGHT, SELECTWIDTH, SELECTCFONT, SELECTLABELTOP,
+    SELECTLABELLEFT, SELECTLABELHEIGHT, SELECTLABELWIDTH, SELECTCLABELFONT, GRIDP, SELECTGRIDP, SELECTFIELDNAME,
+    SELECTFIELDDISPLAYLABEL, ENABLEHINT, HINT, HEBREW_ENABLED, IS_KEY) VALUES
+    (1311, 1, 'CONTACT_NAME', 'Contact', 4, 0, 1, 30, 0, '', 10, 120, 220, 21, -1, 12, 10, 17, 100, -1,
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 1, 0, '', '', 'F', '', '', 'F'),
+    (1311, 2, 'PHONE', 'Phone', 4, 0, 31, 15, 0, '', 38, 120, 140, 21, -1, 40, 10, 17, 100, -1,
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 2, 0, '', '', 'F', '', '', 'F'),
+    (1311, 3, 'STATUS', 'Status', 7, 3240, 46, 4, 30, '', 66, 120, 40, 21, -1, 68, 10, 17, 100, -1,
+    66, 170, 21, 200, -1, 0, 0, 0, 0, -1, 3, 4, 'SELECT_STATUS', 'Status name', 'F', '', '', 'F'),
+    (1312, 1, 'SUBJECT', 'Subject', 4, 0, 1, 40, 0, '', 0, 0, 220, 0, -1, 0, 0, 0, 0, -1,
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 2, 0, '', '', 'F', '', '', 'F'),
+    (1312, 2, 'VISITOR', 'Visitor', 4, 0, 41, 20, 0, '', 0, 0, 140, 0, -1, 0, 0, 0, 0, -1,
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 3, 0, '', '', 'F', '', '', 'F'),
+    (1313, 1, 'SUBJECT', 'Subject', 4, 0, 1, 40, 0, '', 10, 120, 300, 21, -1, 12, 10, 17, 100, -1,
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 1, 0, '', '', 'F', '', '', 'F'),
+    (1313, 2, 'VISITOR', 'Visitor', 4, 0, 41, 20, 0, '', 38, 120, 160, 21, -1, 40, 10, 17, 100, -1,
+    0, 0, 0, 0, -1, 0, 0, 0, 0, -1, 2, 0, '', '', 'F', '', '', 'F');
+INSERT INTO ZU_TRLR_DATA (OBJECT_BRANCH, OBJECT_CODE, OBJECT_TYPE_9001, RECORD_TYPE, RECORD_ID, RECORD_DATA) VALUES
+    (0, 100, 12, 1, 0, printf('%-253s**', printf('%-30s%-15s%-4s', 'Dana Levi', '03-5550101', '0'))),
+    (0, 100, 12, 2, 1, printf('%-253s**', printf('%-40s%-20s', 'Plant tour', 'R. Amir'))),
+    (0, 100, 12, 2, 2, printf('%-253s**', printf('%-40s%-20s', 'Price review', 'S. Noor')));
+-- Sort groups of the customers: a region (code table 3250) and a sector (code table 3251); customer
+-- 100 is in the north region and has no sector yet.
+INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D, TABLEDESCRIPTION)
+    VALUES (3250, '', 'TRAN TABLE', 0, 0, 0, 'Regions'), (3251, '', 'TRAN TABLE', 0, 0, 0, 'Sectors');
+INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
+    (3250, 1, 'North', ''), (3250, 2, 'South', ''), (3250, 3, 'Center', ''),
+    (3251, 1, 'Housing', ''), (3251, 2, 'Roads', ''), (3251, 3, 'Industry', '');
+INSERT INTO ZU_SORTING_GROUPS (OBJECT_TYPE, SORT_GROUP_CODE, SORT_GROUP_DESC, TABLE_NO) VALUES
+    (12, 1, 'Region', 3250), (12, 2, 'Sector', 3251);
+INSERT INTO ZU_SORT_GROUP_RELATION (OBJECT_TYPE, SORT_GROUP_CODE, OBJECT_NO, OBJECT_BRANCH, RELATION_VALUE)
+    VALUES (12, 1, 100, 0, 1);
