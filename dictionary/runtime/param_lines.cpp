@@ -71,9 +71,20 @@ QStringList Sql_Lines(const QString& text)
     return lines;
 }
 
+// A code-table line (7) is always a whole number; the lookups' codes unless marked as texts.
 bool Is_Integer_Code(const TParam_Line_Def& line)
 {
-    return line.Input == TParam_Input::Select && !line.Is_String;
+    return line.Input == TParam_Input::Select && (line.FieldTYPE == 7 || !line.Is_String);
+}
+
+// What goes into the statement unquoted: the checked whole number in decimal (the check also
+// reads "$1F" and "0x1F", which the statement would refuse); else the text as typed.
+QString Unquoted_Integer(const QString& text)
+{
+    int value = 0;
+    const QString trimmed = Trim_Both(text);
+    if (!trimmed.isEmpty() && Try_Str_To_Int(trimmed, value)) return QString::number(value);
+    return text;
 }
 
 }  // namespace
@@ -259,6 +270,7 @@ QVariant Param_Line_Value(const TParam_Line_Def& line, const TParam_Input_Value&
             double value = 0;
             if (Try_Str_To_Float(Trim_Both(input.Text), value)) return Db_Trn_Sql_float(value);
         }
+        if (line.FieldTYPE == 1 && policy.Check_Values) return Unquoted_Integer(input.Text);
         return input.Text;
     case TParam_Input::Date:
         return Db_Trn_Sql_Date(std::trunc(input.Date_Time), Db_id);
@@ -270,6 +282,7 @@ QVariant Param_Line_Value(const TParam_Line_Def& line, const TParam_Input_Value&
         // A text code of 24 goes unmarked: where the statement quotes it, the expansion doubles
         // its quotes; outside quotes it is refused there.
         if (line.FieldTYPE == 25 && line.Is_String) return marked(input.Text);
+        if (Is_Integer_Code(line) && policy.Check_Values) return Unquoted_Integer(input.Text);
         return input.Text;
     case TParam_Input::Check_Box:
     case TParam_Input::Radio:

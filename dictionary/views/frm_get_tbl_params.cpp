@@ -274,11 +274,11 @@ void TFrm_Get_Tbl_Params::Btn_OkClick(QObject*)
         const std::vector<TParam_Line_Def> defs = Line_Defs();
         const std::vector<TParam_Input_Value> inputs = Line_Inputs();
         for (std::size_t k = 0; k < defs.size(); ++k) {
-            if (Check_Param_Line_Value(defs[k], inputs[k], Tbl_Param_Policy)) continue;
+            // A hidden line's default is not the user's to correct: the statement judges it.
+            if (Param_Lines[k]->Hidden || Check_Param_Line_Value(defs[k], inputs[k], Tbl_Param_Policy)) continue;
             // The message box may have outlived the dialog.
             if (!self) return;
-            QWidget* input = Param_Lines[k]->Input();
-            if (input && !Param_Lines[k]->Hidden) input->setFocus();
+            if (QWidget* input = Param_Lines[k]->Input()) input->setFocus();
             return;
         }
         if (Get_period_params)

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLayout>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -114,10 +115,11 @@ std::unique_ptr<TParam_Line_Obj> Build_Param_Line_Ctrls(QWidget* box, int line_i
         edit->setText(start.Text);
         if (def.File_Dialog)
             edit->OnDblClick = [](QObject* sender) {
-                auto* e = qobject_cast<TMaskEdit*>(sender);
+                // The chooser runs its own loop: the dialog may be gone when it returns.
+                const QPointer<TMaskEdit> e = qobject_cast<TMaskEdit*>(sender);
                 if (!e) return;
                 const QString file = Ask_File(e->window(), e->Text());
-                if (!file.isEmpty()) e->setText(file);
+                if (e && !file.isEmpty()) e->setText(file);
             };
         line->Ed_Val = edit;
         optional = true;
