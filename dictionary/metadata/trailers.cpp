@@ -217,7 +217,13 @@ TTrlr_Save_Choice Choose_Trailer_Save(int cur_record_id, const QString& cur_reco
 
 bool Save_Trailer_Record(TDm_Trailers& trailers, const TParams& params, int record_id, const QString& new_data)
 {
-    const TTrlr_Save_Choice choice = Choose_Trailer_Save(Cur_Trlr_Record_Id, Cur_Trlr_Record_Data);
+    return Save_Trailer_Record(trailers, params, Cur_Trlr_Record_Id, Cur_Trlr_Record_Data, record_id, new_data);
+}
+
+bool Save_Trailer_Record(TDm_Trailers& trailers, const TParams& params, int cur_record_id,
+                         const QString& cur_record_data, int record_id, const QString& new_data)
+{
+    const TTrlr_Save_Choice choice = Choose_Trailer_Save(cur_record_id, cur_record_data);
     if (choice.Action == TTrlr_Save_Action::Insert) {
         try {
             trailers.InsertToTrlr(params.ObjectBRANCH, params.ObjectCode, params.OBJECTTYPE, params.DATATYPE,
@@ -227,10 +233,10 @@ bool Save_Trailer_Record(TDm_Trailers& trailers, const TParams& params, int reco
             // A stored record whose data is blank reads as no data: its save is an update of that
             // record, not a second one under its key.
             const TDb_Product product = Main_Db_Object ? Main_Db_Object->Product() : TDb_Product::Sqlite;
-            if (record_id != Cur_Trlr_Record_Id || !Is_Duplicate_Key(e, product)) throw;
+            if (record_id != cur_record_id || !Is_Duplicate_Key(e, product)) throw;
         }
         return trailers.UpdateTrlr(params.ObjectBRANCH, params.ObjectCode, params.OBJECTTYPE, params.DATATYPE,
-                                   Cur_Trlr_Record_Id, record_id, QString(), new_data);
+                                   cur_record_id, record_id, QString(), new_data);
     }
     return trailers.UpdateTrlr(params.ObjectBRANCH, params.ObjectCode, params.OBJECTTYPE, params.DATATYPE,
                                choice.Old_Id, record_id, choice.Old_Data, new_data);

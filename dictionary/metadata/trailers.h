@@ -109,3 +109,6 @@ TTrlr_Save_Choice Choose_Trailer_Save(int cur_record_id, const QString& cur_reco
 // and Cur_Trlr_Record_Data; whether a row was written (false: the record was changed
 // meanwhile). Database errors raise.
 bool Save_Trailer_Record(TDm_Trailers& trailers, const TParams& params, int record_id, const QString& new_data);
+// The same from the record a window holds (its id and its data as read).
+bool Save_Trailer_Record(TDm_Trailers& trailers, const TParams& params, int cur_record_id,
+                         const QString& cur_record_data, int record_id, const QString& new_data);

@@ -213,6 +213,17 @@ void Refresh_Entry_Ctrls(QWidget* container)
 
 }  // namespace
 
+void Connect_Grid_Handlers(TDBGrid* grid, const TEv_Event& title_click)
+{
+    QObject* context = Fresh_Handler_Context(grid);
+    QObject::connect(grid, &TDBGrid::Title_Click, context, [grid, handler = title_click](int column) {
+        Run_Grid_Handler([&] { handler(grid, {column}); });
+    });
+    QObject::connect(grid, &TDBGrid::Key_Up, context, [grid](int key, Qt::KeyboardModifiers modifiers) {
+        Run_Grid_Handler([&] { Ev_DBGrid1KeyUp(grid, {key, static_cast<int>(modifiers)}); });
+    });
+}
+
 bool Build_Tbl_Grid(TDBGrid* grid, QWidget* container, int kind, TDRXQVQuery& qry, TDataSource& source, int table_id,
                     bool sql_loaded, QVariantList& params, const QString& extra_condition, bool design)
 {
@@ -248,13 +259,7 @@ bool Build_Tbl_Grid(TDBGrid* grid, QWidget* container, int kind, TDRXQVQuery& qr
         Ev_Tbl_Grid_TitleClick = Ev_DBGrid1TitleClick;
     }
     grid->setProperty(Design_Property, design);
-    QObject* context = Fresh_Handler_Context(grid);
-    QObject::connect(grid, &TDBGrid::Title_Click, context, [g, handler = Ev_Tbl_Grid_TitleClick](int column) {
-        Run_Grid_Handler([&] { handler(g, {column}); });
-    });
-    QObject::connect(grid, &TDBGrid::Key_Up, context, [g](int key, Qt::KeyboardModifiers modifiers) {
-        Run_Grid_Handler([&] { Ev_DBGrid1KeyUp(g, {key, static_cast<int>(modifiers)}); });
-    });
+    Connect_Grid_Handlers(grid, Ev_Tbl_Grid_TitleClick);
 
     // 6.
     TDRXQVQuery& fields = dm_Kind->QryKnFld;

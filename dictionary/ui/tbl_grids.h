@@ -9,6 +9,8 @@
 // record is released, Tbl_Tag_Counter put back and the tags cleared. The default-value and must
 // lists a build fills are its container's (Panel_Lists_Of).
 
+#include "foundation/util/form_handlers.h"
+
 #include <QString>
 #include <QVariantList>
 
@@ -22,6 +24,10 @@ class TDRXQVQuery;
 // reads right to left.
 extern QString Grid_Lang_Direction;
 extern bool Grid_Hebrew_Tran_File;
+
+// Connects the grid's title clicks to the handler and its key-ups to Ev_DBGrid1KeyUp, replacing
+// what an earlier build of the grid connected; no exception leaves them (shown or logged).
+void Connect_Grid_Handlers(TDBGrid* grid, const TEv_Event& title_click);
 
 // The line grid of a kind: columns 2 x (fields + 2), those of the fields by GRIDP (with the
 // description columns of select fields by SELECTGRIDP), entry controls on the container for

@@ -15,19 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-TZU_PIC_BTN* New_Button(QWidget* parent, const QString& name, const QString& caption, const QString& kind, int left)
-{
-    auto* b = new TZU_PIC_BTN(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->Btn_Kind = kind;
-    b->setGeometry(left, 8, 90, 25);
-    return b;
-}
-
-}  // namespace
 
 Tfrm_Exec_Sql::Tfrm_Exec_Sql(QWidget* parent) : QDialog(parent)
 {
@@ -42,8 +29,8 @@ Tfrm_Exec_Sql::Tfrm_Exec_Sql(QWidget* parent) : QDialog(parent)
 
     Pn_Buttons = New_Aligned_Panel(this, u"Pn_Buttons"_s, TAlign::alBottom);
     Pn_Buttons->resize(Pn_Buttons->width(), 41);
-    Bt_Exec = New_Button(Pn_Buttons, u"Bt_Exec"_s, u"Execute"_s, u"Execute"_s, 8);
-    Btn_Exit = New_Button(Pn_Buttons, u"Btn_Exit"_s, u"Exit"_s, u"EXIT"_s, width() - 98);
+    Bt_Exec = New_Pic_Button(Pn_Buttons, u"Bt_Exec"_s, u"Execute"_s, u"Execute"_s, 8);
+    Btn_Exit = New_Pic_Button(Pn_Buttons, u"Btn_Exit"_s, u"Exit"_s, u"EXIT"_s, width() - 98);
     Set_Anchors(Btn_Exit, TAnchors(akRight | akTop));
     Bt_Exec->OnClick = [this](QObject*) { Bt_ExecClick(); };
     Btn_Exit->OnClick = [this](QObject*) { Btn_ExitClick(); };

@@ -4,6 +4,9 @@
 #include "dictionary/views/frm_exec_sql.h"
 #include "dictionary/views/frm_get_batch_params.h"
 #include "dictionary/views/frm_get_tbl_params.h"
+#include "dictionary/views/frm_data.h"
+#include "dictionary/views/frm_sort_group_entry_obj.h"
+#include "dictionary/views/open_trailer_data.h"
 
 #include "foundation/db/query.h"
 #include "foundation/util/drx_error.h"
@@ -17,6 +20,18 @@ namespace {
 constexpr int Order_Export = 1102;
 constexpr int Counter_Statement = 1401;
 constexpr int Choice_Operation = 902;
+// The demo Customers (table definition 1301, object type 12, branch 0) and their customer 100.
+constexpr int Customers_Table = 1301;
+constexpr int Customer_Object_Type = 12;
+constexpr int Customer_100 = 100;
+
+// A window that releases itself on close, owned by the tour instead.
+std::unique_ptr<QWidget> Owned(QWidget* window)
+{
+    if (!window) throw EDrxError(u"The window was not opened"_s);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    return std::unique_ptr<QWidget>(window);
+}
 
 std::unique_ptr<QWidget> Make_Order_Export_Params()
 {
@@ -53,6 +68,36 @@ std::unique_ptr<QWidget> Make_Choice_Params()
     return dialog;
 }
 
+std::unique_ptr<QWidget> Make_Customer_Record_Types()
+{
+    auto* window = new TFRM_DATA();
+    window->Obj_TYPE = Customer_Object_Type;
+    window->Obj_BRANCH = 0;
+    window->Obj_number = Customer_100;
+    window->Tbl_View_ID = Customers_Table;
+    return Owned(window);
+}
+
+// Record type 1 "Contact" (one record, kind 1311) and 2 "Visits" (kinds 1312 and 1313).
+std::unique_ptr<QWidget> Make_Customer_Contact()
+{
+    return Owned(Open_Trailer_Data(0, Customer_100, Customer_Object_Type, 1, 1311, 0, Customers_Table, u"T"_s));
+}
+
+std::unique_ptr<QWidget> Make_Customer_Visits()
+{
+    return Owned(Open_Trailer_Data(0, Customer_100, Customer_Object_Type, 2, 1313, 1312, Customers_Table, u"F"_s));
+}
+
+std::unique_ptr<QWidget> Make_Customer_Sort_Groups()
+{
+    auto* window = new TFRM_SORT_GROUP_ENTRY_OBJ();
+    window->OBJ_TYPE = Customer_Object_Type;
+    window->Obj_BRANCH = 0;
+    window->Obj_Number = Customer_100;
+    return Owned(window);
+}
+
 }  // namespace
 
 void Register_Dictionary_View_Windows()
@@ -60,4 +105,8 @@ void Register_Dictionary_View_Windows()
     Register_Window(u"params:1102"_s, Make_Order_Export_Params);
     Register_Window(u"exec_sql:1401"_s, Make_Counter_Statement);
     Register_Window(u"batch_params:902"_s, Make_Choice_Params);
+    Register_Window(u"trailers:1301:100"_s, Make_Customer_Record_Types);
+    Register_Window(u"trailer_edit:1301:100"_s, Make_Customer_Contact);
+    Register_Window(u"trailer_list:1301:100"_s, Make_Customer_Visits);
+    Register_Window(u"sort_groups:1301:100"_s, Make_Customer_Sort_Groups);
 }

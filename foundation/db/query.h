@@ -316,6 +316,9 @@ public:
     void Cancel();
     void Delete();   // the next row becomes current
     QString Edit_Table_Name;     // the table written; taken from the SQL when empty
+    // The view position (0-based) a pending new row is shown at, before the row it was
+    // inserted at (the row count when appended); -1 outside Insert.
+    int Insert_Position() const;
 
     // Field access for TField (current row of the buffer).
     QVariant Current_Value(int field_index) const;

@@ -215,6 +215,11 @@ void TDRXQVQuery::Start_Insert(bool append)
     Scrolled();
 }
 
+int TDRXQVQuery::Insert_Position() const
+{
+    return active_ && state_ == TDataSet_State::Insert ? impl_->insert_at : -1;
+}
+
 void TDRXQVQuery::Cancel()
 {
     if (state_ != TDataSet_State::Edit && state_ != TDataSet_State::Insert) return;

@@ -1,5 +1,6 @@
 #include "whole_file.h"
 
+#include "foundation/util/file_rewrite.h"
 #include "foundation/util/native_path.h"
 
 #include <QFile>
@@ -103,6 +104,23 @@ public:
 
     void Expect(qint64 size) { expected_ = size; }
 
+    // Gives the partial file the mode, owner and group of the file it replaces. Denied: false
+    // with denied set (nothing else is wrong).
+    bool Take_Owner_And_Mode(const struct stat& old, bool& denied)
+    {
+        denied = false;
+        if (::fchmod(fd_, old.st_mode & 07777) != 0) return Fail(errno);
+        struct stat own {};
+        if (::fstat(fd_, &own) != 0) return Fail(errno);
+        if ((own.st_uid != old.st_uid || own.st_gid != old.st_gid) && ::fchown(fd_, old.st_uid, old.st_gid) != 0) {
+            denied = errno == EPERM;
+            return Fail(errno);
+        }
+        // A change of owner may clear the set-id bits.
+        if ((old.st_mode & 07000) != 0 && ::fchmod(fd_, old.st_mode & 07777) != 0) return Fail(errno);
+        return true;
+    }
+
     // Checks the size on disk, flushes, closes and renames over the target.
     bool Finish()
     {
@@ -168,6 +186,24 @@ bool Write_File_Whole(const QString& target, const QByteArray& content, QString&
     if (!out.Is_Open()) return false;
     out.Expect(content.size());
     return out.Put(content.constData(), content.size()) && out.Finish();
+}
+
+bool Write_File_Whole_Keeping_Owner(const QString& target, const QByteArray& content, QString& error)
+{
+    struct stat old {};
+    if (::stat(QFile::encodeName(target).constData(), &old) != 0 || !S_ISREG(old.st_mode))
+        return Write_File_Whole(target, content, error);
+    bool denied = false;
+    {
+        TPartial_File out(target, error);
+        if (!out.Is_Open()) return false;
+        out.Expect(content.size());
+        if (out.Take_Owner_And_Mode(old, denied))
+            return out.Put(content.constData(), content.size()) && out.Finish();
+        if (!denied) return false;
+    }
+    error.clear();
+    return Rewrite_File_In_Place(target, content, &error);
 }
 
 bool Copy_File_Whole(const QString& source, const QString& target, QString& error)

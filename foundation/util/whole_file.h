@@ -12,6 +12,10 @@
 // file or the new one). On any failure, an exception included, the partial file is removed,
 // the target stays as it was and false is returned with the reason.
 bool Write_File_Whole(const QString& target, const QByteArray& content, QString& error);
+// The same for a file that must keep its mode, owner and group: an existing target passes them
+// to the new file before the rename. Another user's file, whose owner this process cannot give,
+// is rewritten in place instead (Rewrite_File_In_Place), which keeps them too.
+bool Write_File_Whole_Keeping_Owner(const QString& target, const QByteArray& content, QString& error);
 // The same with the content of the file source (native paths).
 bool Copy_File_Whole(const QString& source, const QString& target, QString& error);
 

@@ -2,6 +2,7 @@
 
 #include "foundation/db/display_format.h"
 #include "foundation/log/log_files.h"
+#include "foundation/log/operator_messages.h"
 #include "foundation/util/drx_error.h"
 
 #include <QHeaderView>
@@ -64,7 +65,7 @@ void TDataSet_Model::Attach()
         connect(q, &TDRXQVQuery::Data_Closed, this, &TDataSet_Model::Reset);
         connect(q, &TDRXQVQuery::Rows_Changed, this, &TDataSet_Model::Reset);
         connect(q, &TDRXQVQuery::Field_Written, this, &TDataSet_Model::Current_Row_Changed);
-        connect(q, &TDRXQVQuery::State_Changed, this, &TDataSet_Model::Current_Row_Changed);
+        connect(q, &TDRXQVQuery::State_Changed, this, &TDataSet_Model::State_Changed);
         connect(q, &QObject::destroyed, this, &TDataSet_Model::Reset);
     }
     Reset();
@@ -73,15 +74,41 @@ void TDataSet_Model::Attach()
 void TDataSet_Model::Reset()
 {
     beginResetModel();
+    const TDRXQVQuery* q = Query();
+    inserting_ = q && q->Insert_Position() >= 0;
     endResetModel();
 }
 
 void TDataSet_Model::Current_Row_Changed()
 {
-    const TDRXQVQuery* q = Query();
-    if (!q || !q->Active() || q->RecNo() < 1 || columns_.empty()) return;
-    const int row = q->RecNo() - 1;
+    const int row = Current_Row();
+    if (row < 0 || columns_.empty()) return;
     emit dataChanged(index(row, 0), index(row, static_cast<int>(columns_.size()) - 1));
+}
+
+void TDataSet_Model::State_Changed()
+{
+    const TDRXQVQuery* q = Query();
+    // A new row comes or goes: the rows are counted again.
+    if ((q && q->Insert_Position() >= 0) != inserting_) return Reset();
+    Current_Row_Changed();
+}
+
+int TDataSet_Model::Current_Row() const
+{
+    const TDRXQVQuery* q = Query();
+    if (!q || !q->Active()) return -1;
+    if (inserting_) return q->Insert_Position();
+    return q->RecNo() - 1;
+}
+
+int TDataSet_Model::View_Row(int row) const
+{
+    const TDRXQVQuery* q = Query();
+    if (!q || !q->Active() || row < 0 || row >= rowCount()) return -1;
+    if (!inserting_) return row;
+    const int at = q->Insert_Position();
+    return row == at ? -1 : row < at ? row : row - 1;
 }
 
 void TDataSet_Model::Set_Columns(const std::vector<TGrid_Column>& columns)
@@ -95,7 +122,7 @@ int TDataSet_Model::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid()) return 0;
     const TDRXQVQuery* q = Query();
-    return q && q->Active() ? q->RecordCount() : 0;
+    return q && q->Active() ? q->RecordCount() + (inserting_ ? 1 : 0) : 0;
 }
 
 int TDataSet_Model::columnCount(const QModelIndex& parent) const
@@ -108,24 +135,27 @@ QString TDataSet_Model::Cell_Text(int row, int column) const
     TDRXQVQuery* q = Query();
     if (!q || !q->Active() || column < 0 || column >= static_cast<int>(columns_.size())) return QString();
     const TField* f = q->FindField(columns_[static_cast<size_t>(column)].FieldName);
-    if (!f) return QString();
-    return Value_Display_Text(*f, q->Row_Value(row, f->Index()));
+    if (!f || row < 0 || row >= rowCount()) return QString();
+    const int view_row = View_Row(row);
+    return Value_Display_Text(*f, view_row < 0 ? f->Value() : q->Row_Value(view_row, f->Index()));
 }
 
 QVariant TDataSet_Model::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid()) return QVariant();
     switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
         QString text;
         Guarded(u"Grid cell"_s, [&] { text = Cell_Text(index.row(), index.column()); });
         return text;
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
-        if (!Cell_Colors) return QVariant();
+        const int view_row = View_Row(index.row());
+        if (!Cell_Colors || view_row < 0) return QVariant();
         TCell_Colors colors;
-        Guarded(u"Grid cell colours"_s, [&] { Cell_Colors(index.row(), index.column(), colors); });
+        Guarded(u"Grid cell colours"_s, [&] { Cell_Colors(view_row, index.column(), colors); });
         const QColor& c = role == Qt::BackgroundRole ? colors.Background : colors.Text;
         return c.isValid() ? QVariant(c) : QVariant();
     }
@@ -140,6 +170,39 @@ QVariant TDataSet_Model::headerData(int section, Qt::Orientation orientation, in
     if (section < 0 || section >= static_cast<int>(columns_.size())) return QVariant();
     const TGrid_Column& c = columns_[static_cast<size_t>(section)];
     return c.Title_Caption.isEmpty() ? c.FieldName : c.Title_Caption;
+}
+
+Qt::ItemFlags TDataSet_Model::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (!index.isValid() || Read_Only || index.column() >= static_cast<int>(columns_.size())) return f;
+    if (!columns_[static_cast<size_t>(index.column())].Read_Only) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TDataSet_Model::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    TDRXQVQuery* q = Query();
+    if (!q || !q->Active() || index.row() >= rowCount()) return false;
+    TField* f = q->FindField(columns_[static_cast<size_t>(index.column())].FieldName);
+    if (!f || f->Calculated()) return false;
+    try {
+        // Another row than the pending new one posts it first; the new row then stands where
+        // it was shown, so the model's rows are the view's.
+        if (const int row = index.row(); row != Current_Row()) {
+            if (inserting_) q->Post();
+            q->SetRecNo(row + 1);
+        }
+        if (q->State() == TDataSet_State::Browse) q->Edit();
+        f->SetAsString(value.toString());
+        return true;
+    } catch (const std::exception& e) {
+        Show_Or_Log_Msg(Exception_Text(e));
+    } catch (...) {
+        Show_Or_Log_Msg(u"Unknown exception"_s);
+    }
+    return false;
 }
 
 // ---- grid ----
@@ -206,13 +269,13 @@ void TDBGrid::Apply_Options()
     setSelectionBehavior(Row_Select ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     horizontalHeader()->setSectionsClickable(Title_Clicks);
     setTabKeyNavigation(Tab_Between_Cells);
+    model_->Read_Only = Read_Only;
 }
 
 void TDBGrid::Follow_Dataset()
 {
-    const TDRXQVQuery* q = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr;
-    if (!q || !q->Active() || q->RecNo() < 1) return;
-    const int row = q->RecNo() - 1;
+    const int row = model_->Current_Row();
+    if (row < 0) return;
     const QModelIndex current = currentIndex();
     if (current.isValid() && current.row() == row) return;
     following_ = true;
@@ -225,8 +288,13 @@ void TDBGrid::Row_Chosen(const QModelIndex& current)
 {
     if (following_ || !current.isValid()) return;
     TDRXQVQuery* q = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr;
-    if (!q || !q->Active() || q->RecNo() == current.row() + 1) return;
-    Guarded(u"Grid row"_s, [&] { q->SetRecNo(current.row() + 1); });
+    if (!q || !q->Active() || current.row() == model_->Current_Row()) return;
+    // Leaving a pending new row posts it; it then stands where it was shown, so the model's
+    // rows are the view's.
+    Guarded(u"Grid row"_s, [&] {
+        if (q->Insert_Position() >= 0) q->Post();
+        q->SetRecNo(current.row() + 1);
+    });
 }
 
 void TDBGrid::keyReleaseEvent(QKeyEvent* event)

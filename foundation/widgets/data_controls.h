@@ -40,6 +40,7 @@ struct TGrid_Column {
     QString Title_Caption;   // empty: the field name
     int Width = 64;
     bool Visible = true;
+    bool Read_Only = false;  // in a grid that edits: this column does not
 };
 
 // Colours of one cell, filled by a grid's drawing hook; invalid colours keep the defaults.
@@ -50,7 +51,8 @@ struct TCell_Colors {
 
 // The rows of a data source's dataset in view order (filter and in-memory sort included), one
 // column per grid column, as display texts. A row that was never current shows its calculated
-// fields all the same (TDRXQVQuery::Row_Value).
+// fields all the same (TDRXQVQuery::Row_Value). A pending new row (Insert) is a row of its own
+// at its insert position, showing the values written into it.
 class TDataSet_Model : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -62,24 +64,37 @@ public:
     const std::vector<TGrid_Column>& Columns() const { return columns_; }
     // Fills the colours of a cell (0-based view row, grid column); empty: none.
     std::function<void(int row, int column, TCell_Colors& colors)> Cell_Colors;
+    // Off: the cells of columns that are not read-only take editors. A typed text is written
+    // into a database field of the row (made current, put into Edit); calculated and lookup
+    // columns are written by their own editors. A value that does not convert is shown
+    // (Show_Or_Log_Msg) and nothing is written.
+    bool Read_Only = true;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // The text a cell shows ("" outside the rows or for a column without a field).
     QString Cell_Text(int row, int column) const;
+    // The model row of the dataset's current row (the pending new row in Insert); -1 for none.
+    int Current_Row() const;
+    // The dataset's view row a model row shows; -1 for the pending new row or outside the rows.
+    int View_Row(int row) const;
 
 private:
     void Attach();
     void Reset();
     void Current_Row_Changed();
+    void State_Changed();
     TDRXQVQuery* Query() const;
 
     QPointer<TDataSource> source_;
     QPointer<TDRXQVQuery> attached_;
     std::vector<TGrid_Column> columns_;
+    bool inserting_ = false;  // a pending new row is shown
 };
 
 // A grid over a data source. Its current row follows a click, and the dataset's moves move the
@@ -105,6 +120,7 @@ public:
     bool Row_Select = false;       // the whole row is selected
     bool Title_Clicks = true;      // a title click raises Title_Click
     bool Tab_Between_Cells = false;  // Tab moves between cells instead of leaving the grid
+    bool Read_Only = true;           // off: the cells edit the dataset (TDataSet_Model)
     void Apply_Options();
 
 signals:

@@ -473,6 +473,8 @@ protected:
         const TEv_Event handler = events->OnKeyDown;
         const QPointer<QWidget> alive(widget);
         Run_Guarded([&] { handler(window, {key->key(), int(key->modifiers())}); });
+        // Keys the handler sent or let through meanwhile must not hide this key's way on.
+        if (alive) Remember(widget, key);
         // A handler that closed the window away leaves nobody to give the key to.
         return alive.isNull();
     }
@@ -484,11 +486,16 @@ private:
     {
         const bool again = key == last_event_ && last_receiver_ && last_receiver_->parentWidget() == widget &&
                            key->key() == last_key_ && key->timestamp() == last_timestamp_;
+        Remember(widget, key);
+        return again;
+    }
+
+    void Remember(QWidget* widget, const QKeyEvent* key)
+    {
         last_event_ = key;
         last_receiver_ = widget;
         last_key_ = key->key();
         last_timestamp_ = key->timestamp();
-        return again;
     }
 
     const QEvent* last_event_ = nullptr;

@@ -89,3 +89,14 @@ void TZU_PIC_BTN::focusOutEvent(QFocusEvent* event)
     Set_Focus_Style(*this, false);
     QPushButton::focusOutEvent(event);
 }
+
+TZU_PIC_BTN* New_Pic_Button(QWidget* parent, const QString& name, const QString& caption, const QString& kind,
+                            int left, int width)
+{
+    auto* button = new TZU_PIC_BTN(parent);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->Btn_Kind = kind;
+    button->setGeometry(left, 8, width, 25);
+    return button;
+}

@@ -31,3 +31,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };
+
+// A button of a window's button row: named, captioned, of the kind, at left and 8 from the top,
+// 25 high.
+TZU_PIC_BTN* New_Pic_Button(QWidget* parent, const QString& name, const QString& caption, const QString& kind,
+                            int left, int width = 90);

@@ -3,6 +3,7 @@
 #include "foundation/log/operator_messages.h"
 #include "reports/output/page_painter.h"
 #include "reports/ui/frm_define_range.h"
+#include "reports/ui/frm_shortcuts.h"
 #include "reports/ui/rep_manage_window.h"
 #include "reports/ui/report_setup_dialog.h"
 
@@ -38,4 +39,5 @@ void Install_Report_Ui()
     Set_Report_Ui(std::make_unique<TDesktop_Report_Ui>());
     Install_Rep_Manage_Window();
     Install_Range_Windows();
+    Install_Shortcut_Form();
 }

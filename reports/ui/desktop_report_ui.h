@@ -12,5 +12,6 @@ public:
     void Preview(const TReport_Pages& pages, const QString& report_name) override;
 };
 
-// Installs it as the process's report UI, with the report manager's window and print buttons.
+// Installs it as the process's report UI, with the report manager's window and print buttons,
+// the range windows and the shortcuts' holder window.
 void Install_Report_Ui();

@@ -5,6 +5,7 @@
 #include "reports/ui/frm_decision.h"
 #include "reports/ui/frm_define_range.h"
 #include "reports/ui/rep_manage_window.h"
+#include "reports/ui/shortcut_demo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,4 +29,5 @@ void Register_Reports_Windows()
     Register_Window(u"rep_manage:T:1101"_s, Make_Rep_Manage_Demo_Window);
     Register_Window(u"qbf:T:1101"_s, Make_Define_Range_Demo_Window);
     Register_Window(u"select_range:T:1101:1"_s, Make_Select_Range_Demo_Window);
+    Register_Window(u"shortcut"_s, Make_Shortcut_Design_Demo);
 }
