@@ -58,6 +58,11 @@ QString Question_Title(const TBatch_Params_Question& question)
     return u"Batch operation "_s + QString::number(question.BatchId);
 }
 
+QString Question_Title(const TTable_View_Question& question)
+{
+    return u"View Table "_s + QString::number(question.Tbl_Def_No);
+}
+
 bool TService_Ui_Port::Ask_Tbl_Params(const TTbl_Params_Question& question, QVariantList& result_vars)
 {
     Log_Answer(u"parameters"_s, Question_Title(question), u"Cancel"_s);
@@ -77,6 +82,12 @@ TUi_Answer TService_Ui_Port::Confirm(const QString& question, TUi_Buttons button
     const TUi_Answer answer = Declining_Answer(buttons);
     Log_Answer(u"confirm"_s, question, Ui_Answer_Name(answer));
     return answer;
+}
+
+bool TUi_Port::Show_Table_View(const TTable_View_Question& question)
+{
+    Log_Answer(u"window"_s, Question_Title(question), u"Cancel"_s);
+    return false;
 }
 
 bool TService_Ui_Port::Show_Window(const QString& name)

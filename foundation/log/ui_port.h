@@ -23,9 +23,29 @@ struct TBatch_Params_Question {
     int BatchId = 0;
     QString Batch_Param = {};  // the expanded parameter text
 };
+// A table view window (the table view's fields a caller sets), shown modally.
+struct TTable_View_Question {
+    int Tbl_Def_No = 0;
+    int db_Id = 0;
+    QVariantList Var_Arr = {};
+    bool Qbf_Before = false;
+    // Appended to the window's name "Frm_View_Tbl" (the batch executor's "_" + number: a window
+    // position of its own per table).
+    QString Name_Suffix = {};
+    int Special_Top = 0;
+    int Special_Left = 0;
+    int Special_Width = 0;
+    int Special_Height = 0;
+    bool Security_set = false;
+    bool do_Enable_Modify = false;
+    bool Do_Enable_Add = false;
+    bool Do_Enable_Delete = false;
+};
+
 // The titles the questions are logged under.
 QString Question_Title(const TTbl_Params_Question& question);
 QString Question_Title(const TBatch_Params_Question& question);
+QString Question_Title(const TTable_View_Question& question);
 
 // What a window asks or shows. In the server no one answers: the service port says Cancel or
 // No and writes one general-log line per question. The desktop installs its own port, which
@@ -44,6 +64,9 @@ public:
     virtual TUi_Answer Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon icon) = 0;
     // Shows a window modally; false = Cancel (nothing was confirmed).
     virtual bool Show_Window(const QString& name) = 0;
+    // Shows a table view modally until it closes; false when none was shown. By default as the
+    // service answers: Cancel with one log line.
+    virtual bool Show_Table_View(const TTable_View_Question& question);
     virtual void Show_Message(const QString& text) = 0;
     // A window the user opened is active (operator messages are then shown as well as logged).
     virtual bool User_Window_Active() const { return false; }

@@ -20,6 +20,12 @@ TTbl_Params_Dialog_Fn& Tbl_Params_Dialog()
     return dialog;
 }
 
+TTable_View_Fn& Table_View_Window()
+{
+    static TTable_View_Fn window;
+    return window;
+}
+
 TBatch_Params_Dialog_Fn& Batch_Params_Dialog()
 {
     static TBatch_Params_Dialog_Fn dialog;
@@ -100,6 +106,11 @@ void Set_Batch_Params_Dialog(TBatch_Params_Dialog_Fn dialog)
     Batch_Params_Dialog() = std::move(dialog);
 }
 
+void Set_Table_View_Window(TTable_View_Fn window)
+{
+    Table_View_Window() = std::move(window);
+}
+
 TUi_Answer TDesktop_Ui_Port::Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon icon)
 {
     if (!On_Gui_Thread()) return service_.Confirm(question, buttons, icon);
@@ -116,6 +127,15 @@ TUi_Answer TDesktop_Ui_Port::Confirm(const QString& question, TUi_Buttons button
     case QMessageBox::Cancel: return TUi_Answer::Cancel;
     default: return Declining_Answer(buttons);
     }
+}
+
+bool TDesktop_Ui_Port::Show_Table_View(const TTable_View_Question& question)
+{
+    if (!On_Gui_Thread()) return service_.Show_Table_View(question);
+    const TTable_View_Fn window = Table_View_Window();
+    if (window) return window(question);
+    Log_Unavailable(u"window"_s, Question_Title(question));
+    return false;
 }
 
 bool TDesktop_Ui_Port::Show_Window(const QString& name)

@@ -17,6 +17,8 @@ public:
     bool Ask_Batch_Params(const TBatch_Params_Question& question, QVariantList& Result_Vars) override;
     TUi_Answer Confirm(const QString& question, TUi_Buttons buttons, TUi_Icon icon) override;
     bool Show_Window(const QString& name) override;
+    // Through the table view the table screens install; without it as the service answers.
+    bool Show_Table_View(const TTable_View_Question& question) override;
     void Show_Message(const QString& text) override;
     // A modal window or the active window, other than the server's own window.
     bool User_Window_Active() const override;
@@ -36,6 +38,10 @@ using TTbl_Params_Dialog_Fn = std::function<bool(const TTbl_Params_Question&, QV
 using TBatch_Params_Dialog_Fn = std::function<bool(const TBatch_Params_Question&, QVariantList&)>;
 void Set_Tbl_Params_Dialog(TTbl_Params_Dialog_Fn dialog);
 void Set_Batch_Params_Dialog(TBatch_Params_Dialog_Fn dialog);
+// The table view of the desktop (installed by the table screens): shows it modally, true once it
+// was shown and closed.
+using TTable_View_Fn = std::function<bool(const TTable_View_Question&)>;
+void Set_Table_View_Window(TTable_View_Fn window);
 
 // Installs the desktop port as the process's UI port.
 void Install_Desktop_Ui_Port();

@@ -283,7 +283,15 @@ void Run_Line(int ID_pa, const TBatch_Line& line, const QString& L, const TValue
         break;
     case u'V':
         if (f.Table_View) f.Table_View(code, params);
-        else Current_Ui_Port().Show_Window(u"Frm_Tbl_View_"_s + c);
+        else
+            Current_Ui_Port().Show_Table_View({.Tbl_Def_No = code,
+                                               .Var_Arr = params,
+                                               .Qbf_Before = true,
+                                               .Name_Suffix = u"_"_s + QString::number(code),
+                                               .Security_set = true,
+                                               .do_Enable_Modify = true,
+                                               .Do_Enable_Add = true,
+                                               .Do_Enable_Delete = true});
         break;
     case u'X':
         if (f.Export_Xml) f.Export_Xml(code, params);
