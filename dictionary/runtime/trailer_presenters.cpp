@@ -79,7 +79,10 @@ TTrailer_Start Start_Trailer_Data(const TTrailer_Open_Request& r)
     TTrailer_Start start;
     start.Single = data.Single;
     start.Record.Id = Cur_Trlr_Record_Id;
-    if (data.Single) start.Record.Data = Cur_Trlr_Record_Data;
+    if (data.Single) {
+        start.Record.Data = Cur_Trlr_Record_Data;
+        start.Record.Stored = data.Qry_Trlr && !data.Qry_Trlr->QryTrlr.IsEmpty();
+    }
     start.Qry_Trlr = std::move(data.Qry_Trlr);
     return start;
 }
@@ -141,7 +144,13 @@ TTrailer_Editor::TSave_Outcome TTrailer_Editor::Save()
     }
     QString new_data;
     if (!Pack_Info_Values(new_data, *Trlr_Field_Info_List)) return TSave_Outcome::Refused;
-    if (!Save_Trailer_Record(*Dm_trailers, Params(), Record.Id, Record.Data, record_id, new_data)) {
+    const TParams& p = Params();
+    // A stored record whose data is blank is updated under its number like any other.
+    const bool saved = Record.Stored && Trim_Right(Record.Data).isEmpty()
+                           ? Dm_trailers->UpdateTrlr(p.ObjectBRANCH, p.ObjectCode, p.OBJECTTYPE, p.DATATYPE, Record.Id,
+                                                     record_id, Record.Data, new_data)
+                           : Save_Trailer_Record(*Dm_trailers, p, Record.Id, Record.Data, record_id, new_data);
+    if (!saved) {
         Report_Changed_Meanwhile();
         return TSave_Outcome::Changed_Meanwhile;
     }
@@ -195,7 +204,8 @@ std::optional<TTrailer_Record> TTrailer_List_Presenter::Current_Record() const
     TDRXQVQuery& q = qry_->QryTrlr;
     if (!q.Active() || q.IsEmpty()) return std::nullopt;
     return TTrailer_Record{.Id = q.FieldByName(u"RECORD_ID"_s).AsInteger(),
-                           .Data = q.FieldSTRByName(u"RECORD_DATA"_s).GetAsString()};
+                           .Data = q.FieldSTRByName(u"RECORD_DATA"_s).GetAsString(),
+                           .Stored = true};
 }
 
 bool TTrailer_List_Presenter::Delete_Current()

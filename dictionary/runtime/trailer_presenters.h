@@ -33,6 +33,7 @@ struct TTrailer_Open_Request {
 struct TTrailer_Record {
     int Id = 0;
     QString Data;
+    bool Stored = false;  // read from the table (a blank Data is then that record's, not a new one)
 };
 
 // The record types of one object: the ZU_OBJ_INPUT_DEF rows of its type with MAIN_CODE 0.

@@ -10,6 +10,7 @@
 #include "foundation/widgets/zu_pic_btn.h"
 
 #include <QEvent>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -105,9 +106,11 @@ void TFrmShowMultiple::BtCloseClick()
 
 void TFrmShowMultiple::Edit_Record(const TTrailer_Record& record)
 {
+    const QPointer<TFrmShowMultiple> self(this);
     auto* editor = new TFrmModifyObj(&Dm_QryTrlr(), false, record, this);
     editor->exec();  // the editor releases itself
-    Find_Trailers();
+    // The list may have been closed while the editor was open.
+    if (self) Find_Trailers();
 }
 
 bool TFrmShowMultiple::event(QEvent* event)

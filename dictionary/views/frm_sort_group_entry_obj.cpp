@@ -262,8 +262,9 @@ void TFRM_SORT_GROUP_ENTRY_OBJ::Update_Navigator()
 
 bool TFRM_SORT_GROUP_ENTRY_OBJ::event(QEvent* event)
 {
-    // Shown is not always activated (no window manager): the clock is there from the start.
-    if (event->type() == QEvent::Show) {
+    // Shown is not always activated (no window manager): the clock is there from the start. A
+    // restore from minimised (spontaneous) keeps what is being edited.
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
         Run_Guarded([this] { FormShow(); });
         Run_Guarded([this] { FormActivate(); });
     } else if (event->type() == QEvent::WindowActivate) {

@@ -70,7 +70,9 @@ TShortcut_Line Split_Shortcut_Line(const QString& line)
     const QString s = Trim_Both(line);
     // Positions of the first ">" and "=", -1 when missing.
     const qsizetype gt = s.indexOf(u'>');
-    const qsizetype eq = s.indexOf(u'=');
+    qsizetype eq = s.indexOf(u'=');
+    // A key that ends in "=" (Ctrl+=) is followed by the separator: the last of the run counts.
+    while (gt >= 0 && eq > gt && eq + 1 < s.size() && s[eq + 1] == u'=') ++eq;
     TShortcut_Line r;
     r.Entry = Trim_Both(Copy(s, 0, eq));
     r.Form_Name = Copy(s, 0, gt);

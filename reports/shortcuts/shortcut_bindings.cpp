@@ -141,11 +141,12 @@ TShortcut_Outcome Apply_Shortcut_Choice(const TShortcut_Choice& choice)
                             : u"Shortcut Allredy Assigned To Another Button"_s);
         return TShortcut_Outcome::Collision;
     }
-    // The control's own binding goes, not another control's binding of the same key.
-    if (!choice.Old_Shortcut.isEmpty()) {
-        const int old = Last_Binding_Of(choice.Window_Name, choice.Control_Name);
-        if (old >= 0) Shortcut_List.Delete(old);
-    }
+    // The control's own bindings go (a file edited by hand may hold more than one), not another
+    // control's binding of the same key.
+    if (!choice.Old_Shortcut.isEmpty())
+        for (int old = Last_Binding_Of(choice.Window_Name, choice.Control_Name); old >= 0;
+             old = Last_Binding_Of(choice.Window_Name, choice.Control_Name))
+            Shortcut_List.Delete(old);
     if (choice.Has_Shortcut) {
         auto binding = std::make_unique<TZu_SHORTCUT_OBJ>();
         binding->Form_Name = choice.Window_Name;

@@ -33,6 +33,9 @@ TEST(ShortcutFile, SplitsALineAtItsFirstMarks)
         {.line = u"Ctrl+S=BtnSave", .entry = u"Ctrl+S", .form = u"", .shrct = u"Ctrl+S",
          .ctrl = u"BtnSave"},
         {.line = u"A=B>C", .entry = u"A", .form = u"A=B", .shrct = u"", .ctrl = u"B>C"},
+        // A key ending in "=" is followed by the separator.
+        {.line = u"FrmDemo>Ctrl+==Bt_Save", .entry = u"FrmDemo>Ctrl+=", .form = u"FrmDemo", .shrct = u"Ctrl+=",
+         .ctrl = u"Bt_Save"},
         {.line = u"   ", .entry = u"", .form = u"", .shrct = u"", .ctrl = u""},
     };
     for (const TCase& c : cases) {
