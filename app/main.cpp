@@ -1,6 +1,7 @@
 // Entry: the service (headless, in the foreground) or, with "/W", the desktop window.
 
 #include "dictionary/ui/ctrl_handlers.h"
+#include "dictionary/views/frm_view_tbl.h"
 #include "dictionary/views/param_dialogs.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/util/code_page.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
     if (window) {
         Set_Screen_Engine_Factory(With_Ctrl_Handlers(Dictionary_Screen_Engine_Factory()));
         Install_Param_Dialogs();
+        Install_Table_View();
     }
 
     if (!window) return Run_Service_Application(argc, argv);

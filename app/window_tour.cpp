@@ -8,6 +8,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "dictionary/ui/dictionary_windows.h"
+#include "dictionary/views/frm_view_tbl.h"
 #include "dictionary/views/param_dialogs.h"
 #include "dictionary/views/view_windows.h"
 #include "foundation/log/operator_messages.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv)
     Install_Report_Modules();
     Install_Desktop_Hooks();
     Install_Param_Dialogs();
+    Install_Table_View();
 
     const auto release_port = qScopeGuard([] { Set_Ui_Port(nullptr); });
     int rc = 0;

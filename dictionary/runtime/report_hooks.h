@@ -1,10 +1,11 @@
 #pragma once
 
-// What the table runtime uses of the reports library, which it may not call: the print
-// button of a screen's query and the report manager's opening. The reports library installs
-// both; until then no button is made and the manager does not open.
+// What the table runtime uses of the reports library, which it may not call: the print and
+// range buttons of a screen's query and the report manager's opening. The reports library
+// installs them; until then no button is made and the manager does not open.
 
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -22,6 +23,14 @@ void Set_Print_Button_Maker(TPrint_Button_Maker maker);
 QWidget* Make_Print_Button(QWidget* parent, TDRXQVQuery* qry, TDRXQVQuery* qry_det, const QString& rep_type,
                            int obj_no);
 
+// The range button (TZUQBF) over a query, its optional detail query, a type and an object
+// number, made as a child of parent; the same form as the print button's.
+using TRange_Button_Maker = TPrint_Button_Maker;
+// An empty function removes it.
+void Set_Range_Button_Maker(TRange_Button_Maker maker);
+// Null while no maker is installed.
+QWidget* Make_Range_Button(QWidget* parent, TDRXQVQuery* qry, TDRXQVQuery* qry_det, const QString& type, int obj_no);
+
 // The report manager of the process opened over the definitions of a type and object, for
 // the query (and detail query) its reports run on.
 using TReport_Manage_Fn =
@@ -30,6 +39,15 @@ using TReport_Manage_Fn =
 void Set_Report_Manage_Hook(TReport_Manage_Fn hook);
 // False when no hook is installed (nothing opens); the hook's errors are raised.
 bool Run_Report_Manage(const QString& rep_type, int obj_no, TDRXQVQuery* qry, TDRXQVQuery* qry_det);
+
+// The report of a table definition (report type "T") run over the definition's query with the
+// "[&n]" values (Prepare_And_Execute_Table_Report).
+using TTable_Report_Fn =
+    std::function<void(int TableId, int Mode, const QString& Rep_Desc, QVariantList& Params)>;
+// An empty function removes it.
+void Set_Table_Report_Hook(TTable_Report_Fn hook);
+// False when no hook is installed (nothing runs); the hook's errors are raised.
+bool Run_Table_Report(int TableId, int Mode, const QString& Rep_Desc, QVariantList& Params);
 
 // The range definition window over a table's query, before the table's grid opens it: shown
 // modally, or with silent set closed unshown as if a selection was made. The answer is the

@@ -70,8 +70,14 @@ void New_Record(TDRXQVQuery& Qry, int TableId)
     Watch_Query(Qry);
 }
 
-// The definition's number of ZU_TBL_PARAM rows, counted once per engine.
-int No_Of_Params(int TableId)
+bool Is_Word_Char(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+}  // namespace
+
+int No_Of_Tbl_Params(int TableId)
 {
     TTbl_Sql_Info_Obj* entry = nullptr;
     if (Tbl_Sql_Info_List) {
@@ -93,13 +99,6 @@ int No_Of_Params(int TableId)
     if (entry) entry->No_of_Params = count;
     return count;
 }
-
-bool Is_Word_Char(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-}  // namespace
 
 QString Repair_Where(const QString& text)
 {
@@ -178,7 +177,7 @@ bool BuildSqlTable(TDRXQVQuery& Qry, int TableId, bool Sql_Loaded, QVariantList&
 
     // 4. Parameters.
     if (Qry.SQL.Text().contains(u"[&"_s)) {
-        const int count = No_Of_Params(TableId);
+        const int count = No_Of_Tbl_Params(TableId);
         const bool missing = count > 0 && Params.size() < count;
         if (missing && !Ask_Tbl_Params(Qry.GetDatabaseNumber(), TableId, Qry.SQL.Text(), Params)) {
             if (created) {

@@ -27,6 +27,10 @@ void Drop_Tbl_Object(TDRXQVQuery& Qry);
 // Closes the query and frees its lookup fields with their lookup datasets.
 void Free_Lookup_Fields(TDRXQVQuery& Qry);
 
+// The definition's number of ZU_TBL_PARAM rows, counted once per engine (kept in its SQL cache
+// entry when it has one).
+int No_Of_Tbl_Params(int TableId);
+
 // Asks for the parameters of a definition's SQL text; True with Params replaced by the answer,
 // False (Params emptied) on Cancel.
 bool Ask_Tbl_Params(int Db_Id, int TableId, const QString& SqlText, QVariantList& Params);

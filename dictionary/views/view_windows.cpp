@@ -6,6 +6,7 @@
 #include "dictionary/views/frm_get_tbl_params.h"
 #include "dictionary/views/frm_data.h"
 #include "dictionary/views/frm_sort_group_entry_obj.h"
+#include "dictionary/views/frm_view_tbl.h"
 #include "dictionary/views/open_trailer_data.h"
 
 #include "foundation/db/query.h"
@@ -98,6 +99,26 @@ std::unique_ptr<QWidget> Make_Customer_Sort_Groups()
     return Owned(window);
 }
 
+// A table view of the demo, built by its show.
+std::unique_ptr<QWidget> Make_Table_View(int table, const QVariant& received = {})
+{
+    auto* window = new TFrm_View_Tbl();
+    window->Tbl_Def_No = table;
+    window->Received_Var_Array = received;
+    return Owned(window);
+}
+
+// The Customers view with the first customer's details open.
+std::unique_ptr<QWidget> Make_Customers_Details()
+{
+    std::unique_ptr<QWidget> owned = Make_Table_View(Customers_Table);
+    auto* window = static_cast<TFrm_View_Tbl*>(owned.get());
+    window->show();
+    if (!window->Qry_was_built) throw EDrxError(u"The Customers view could not be built"_s);
+    window->Bt_Db_DetailsClick();
+    return owned;
+}
+
 }  // namespace
 
 void Register_Dictionary_View_Windows()
@@ -109,4 +130,8 @@ void Register_Dictionary_View_Windows()
     Register_Window(u"trailer_edit:1301:100"_s, Make_Customer_Contact);
     Register_Window(u"trailer_list:1301:100"_s, Make_Customer_Visits);
     Register_Window(u"sort_groups:1301:100"_s, Make_Customer_Sort_Groups);
+    Register_Window(u"view:3208"_s, [] { return Make_Table_View(3208); });
+    Register_Window(u"view:1301"_s, [] { return Make_Table_View(Customers_Table); });
+    Register_Window(u"view:1301:details"_s, Make_Customers_Details);
+    Register_Window(u"view:1102:1:1003"_s, [] { return Make_Table_View(Order_Export, QVariantList{1, 1003}); });
 }

@@ -4,5 +4,8 @@
 // "params:1102" the order export's parameters, "exec_sql:1401" the demo counter's statement,
 // "batch_params:902" the demo operation's choice; the trailer windows of the demo customer 100
 // ("trailers:1301:100" its record types, "trailer_edit:1301:100" its contact,
-// "trailer_list:1301:100" its visits, "sort_groups:1301:100" its sort groups).
+// "trailer_list:1301:100" its visits, "sort_groups:1301:100" its sort groups); the table views of
+// the dispatcher destinations ("view:3208"), the Customers ("view:1301", with the first
+// customer's details "view:1301:details") and the order export on order 1/1003
+// ("view:1102:1:1003").
 void Register_Dictionary_View_Windows();

@@ -568,4 +568,7 @@ void Install_Rep_Manage_Hooks()
         if (!manager) throw EDrxError(u"The report manager is not created"_s);
         manager->Report_Manage(rep_type, obj_no, qry, qry_det);
     });
+    Set_Table_Report_Hook([](int TableId, int Mode, const QString& Rep_Desc, QVariantList& Params) {
+        Prepare_And_Execute_Table_Report(TableId, Mode, Rep_Desc, Params);
+    });
 }

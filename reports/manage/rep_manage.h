@@ -193,5 +193,5 @@ using TRep_Manage_Window_Fn = std::function<void(Tfrm_rep_Manage&)>;
 void Set_Rep_Manage_Window(TRep_Manage_Window_Fn show);
 
 // The table runtime's Report_Manage call (dictionary/runtime/report_hooks.h) opens the
-// process's manager.
+// process's manager; its table-report call runs Prepare_And_Execute_Table_Report.
 void Install_Rep_Manage_Hooks();

@@ -2,6 +2,7 @@
 
 #include "reports/ui/frm_decision.h"
 #include "reports/ui/zuprint.h"
+#include "reports/ui/zuqbf.h"
 
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
@@ -292,6 +293,7 @@ void Install_Rep_Manage_Window()
         window.exec();
     });
     Install_Print_Button_Maker();
+    Install_Range_Button_Maker();
 }
 
 std::unique_ptr<QWidget> Make_Rep_Manage_Demo_Window()

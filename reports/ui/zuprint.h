@@ -35,7 +35,7 @@ public:
     // The click: the shortcut designer first in the design-key mode ("ZUPRINT"); then the
     // manager over an open query, "Query not Active" over a closed one, "Query not Created"
     // without a query, without a manager or on any error of the opening.
-    void ZU_Print_Click();
+    Q_INVOKABLE void ZU_Print_Click();
 
 private:
     QPointer<TDRXQVQuery> qry_;

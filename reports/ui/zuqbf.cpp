@@ -2,6 +2,8 @@
 
 #include "reports/ui/zuprint.h"
 
+#include "dictionary/runtime/report_hooks.h"
+
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
@@ -51,4 +53,17 @@ void TZUQBF::ZU_QBF_Click()
     } catch (...) {
         Show_Or_Log_Msg(Translate(u"Query not Created"_s));
     }
+}
+
+void Install_Range_Button_Maker()
+{
+    Set_Range_Button_Maker([](QWidget* parent, TDRXQVQuery* qry, TDRXQVQuery* qry_det, const QString& type,
+                              int obj_no) -> QWidget* {
+        auto* button = new TZUQBF(parent);
+        button->Set_ZU_QBF_QRY(qry);
+        button->Set_ZU_QBF_QRY_DET(qry_det);
+        button->Set_ZU_QBF_TYPE(type);
+        button->Set_ZU_QBF_OBJ_NO(obj_no);
+        return button;
+    });
 }

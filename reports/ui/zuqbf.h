@@ -59,3 +59,6 @@ private:
     int obj_no_ = 0;
     bool by_filter_ = false;
 };
+
+// Makes the table runtime's range buttons (dictionary/runtime/report_hooks.h) TZUQBFs.
+void Install_Range_Button_Maker();

@@ -101,17 +101,19 @@ TEST_F(CodeTableGrid, AKindOfThreeFieldsGivesTenColumnsAndHidesThoseWithoutAFiel
 {
     Prepare_Code_Table_Grid(&grid, &window, &panel, Demo_Table);
 
+    // The demo kind: the line's code and description in columns 1 and 2, the fields after them.
     ASSERT_EQ(grid.Columns.size(), 10u);
-    const QStringList fields = {u"PLANT"_s, u"MASTER_DISPATCHER"_s, u"ZONE"_s};
+    const QStringList fields = {u"LINEID"_s, u"DESCRIPTION"_s, u"PLANT"_s, u"MASTER_DISPATCHER"_s, u"ZONE"_s};
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(grid.Columns[static_cast<size_t>(i)].FieldName, i < 3 ? fields[i] : QString());
-        EXPECT_EQ(grid.isColumnHidden(i), i >= 3);
+        EXPECT_EQ(grid.Columns[static_cast<size_t>(i)].FieldName, i < 5 ? fields[i] : QString());
+        EXPECT_EQ(grid.isColumnHidden(i), i >= 5);
     }
     EXPECT_EQ(grid.DataSource(), SrcQryValues());
     ASSERT_EQ(grid.Model().rowCount(), 3);
-    EXPECT_EQ(grid.Model().Cell_Text(1, 0).trimmed(), u"1"_s);  // the North desk's plant
-    EXPECT_EQ(grid.Model().Cell_Text(2, 2).trimmed(), u"2"_s);  // the South desk's zone
+    EXPECT_EQ(grid.Model().Cell_Text(1, 1).trimmed(), u"North desk"_s);
+    EXPECT_EQ(grid.Model().Cell_Text(1, 2).trimmed(), u"1"_s);  // the North desk's plant
+    EXPECT_EQ(grid.Model().Cell_Text(2, 4).trimmed(), u"2"_s);  // the South desk's zone
     EXPECT_TRUE(Ctrl_Names().isEmpty());                         // every field has its column
     EXPECT_FALSE(grid.isHidden());
     EXPECT_FALSE(panel.isHidden());

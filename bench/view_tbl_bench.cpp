@@ -1,0 +1,135 @@
+// Opening the table view of an SQL table over 10,000 orders up to the first paint of its grid,
+// against preparing the same definition's query (BuildSqlTable) and opening it alone. main
+// prints both times and their ratio.
+
+#include "bench/bench_database.h"
+#include "dictionary/engine/screen_engine.h"
+#include "dictionary/metadata/dm_values.h"
+#include "dictionary/runtime/table_query.h"
+#include "dictionary/ui/ctrl_handlers.h"
+#include "dictionary/views/frm_view_tbl.h"
+#include "foundation/db/query.h"
+#include "foundation/params/dm_kind.h"
+#include "foundation/widgets/data_controls.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Rows = 10000;
+constexpr int View_Table = 1901;
+
+// The schema, the demo rows and an SQL table definition over 10,000 orders of plant 1.
+bool Build_Database(const QString& file)
+{
+    QFile demo(QStringLiteral(QV_SOURCE_DIR "/demo/demo_data.sql"));
+    if (!demo.open(QIODevice::ReadOnly)) return false;
+    sqlite3* db = Open_Schema_Database(file);
+    if (!db) return false;
+    bool ok = Exec(db, demo.readAll())
+              && Exec(db, "INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G,"
+                          " INPUT_TYPE_ID_D, TBL_SQL, TABLEDESCRIPTION, TBD_RT_VIEW_GRP) VALUES (1901, 'ZU_ORDERS', 0,"
+                          " 'SQL TABLE', 0, 0, 0, 'ZU_ORDERS', 'Bench orders', 0)")
+              && Exec(db, "INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (1901, 1, '',"
+                          " 'select COR_PLANT, COR_NUMBER, COR_CUST_CODE, COR_ITEM, COR_QNT from ZU_ORDERS"
+                          " where COR_PLANT = 7')")
+              && Exec(db, "BEGIN");
+    sqlite3_stmt* ins = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_CUST_CODE, COR_ITEM, COR_QNT)"
+                       " VALUES (7, ?, 100, '30MPA', ?)",
+                       -1, &ins, nullptr);
+    for (int r = 0; ok && r < Rows; ++r) {
+        sqlite3_bind_int(ins, 1, r + 1);
+        sqlite3_bind_double(ins, 2, 5 + r % 40);
+        sqlite3_step(ins);
+        sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    ok = ok && Exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+void BM_View_Tbl_To_First_Paint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TFrm_View_Tbl view;
+        view.setAttribute(Qt::WA_DeleteOnClose, false);
+        view.Tbl_Def_No = View_Table;
+        view.resize(900, 600);
+        view.show();
+        if (!view.Qry_was_built || !view.DgMyGrID) {
+            state.SkipWithError("the view was not built");
+            break;
+        }
+        QImage image(view.DgMyGrID->size(), QImage::Format_ARGB32_Premultiplied);
+        view.DgMyGrID->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        view.Do_Exit();
+    }
+}
+BENCHMARK(BM_View_Tbl_To_First_Paint)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+void BM_Build_Sql_Table_And_Open(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TDRXQVQuery q;
+        QVariantList params;
+        if (!BuildSqlTable(q, View_Table, false, params, QString())) {
+            state.SkipWithError("BuildSqlTable failed");
+            break;
+        }
+        q.Open();
+        benchmark::DoNotOptimize(q.RecordCount());
+        Clear_Tbl_Qry(q);
+    }
+}
+BENCHMARK(BM_Build_Sql_Table_And_Open)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+
+    QTemporaryDir dir;
+    const QString db_file = dir.filePath(QStringLiteral("bench.db"));
+    if (!Build_Database(db_file)) return 1;
+    auto db = Open_Bench_Database(dir, db_file);
+    if (!db) return 1;
+    auto engine = std::make_unique<TFrmManagScreen>();
+    if (!Attach_Ctrl_Handlers(*engine)) return 1;
+    {
+        Tdm_Kind kind;
+        dm_Kind = &kind;
+        TDm_Values values;
+        Dm_Values = &values;
+
+        TRatio_Reporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+        const auto a = reporter.times.find("BM_View_Tbl_To_First_Paint");
+        const auto b = reporter.times.find("BM_Build_Sql_Table_And_Open");
+        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
+            std::printf("the view of 10,000 rows to its first paint: %.1f ms, BuildSqlTable and Open: %.1f ms,"
+                        " ratio: %.2f (target <= 1.5)\n",
+                        a->second, b->second, a->second / b->second);
+        Unexpected_Error_Lines(dir, QStringLiteral(" No Font file !!"));
+        Dm_Values = nullptr;
+        dm_Kind = nullptr;
+    }
+    engine.reset();
+    Main_Db_Object = nullptr;
+    return 0;
+}
