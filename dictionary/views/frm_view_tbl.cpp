@@ -629,12 +629,17 @@ void TFrm_View_Tbl::Show_Details_Buttons(bool confirm_enabled)
     Bt_Det_Confirm->setEnabled(confirm_enabled);
 }
 
-void TFrm_View_Tbl::Refresh_Details_Ctrls(bool disable_inputs)
+QList<QWidget*> TFrm_View_Tbl::Detail_Containers() const
 {
     QList<QWidget*> containers{Pn2};
     for (int i = 0; i < MyPage->count(); ++i)
         if (auto* box = MyPage->widget(i)->findChild<TScrollBox*>()) containers << box;
-    for (QWidget* container : containers) {
+    return containers;
+}
+
+void TFrm_View_Tbl::Refresh_Details_Ctrls(bool disable_inputs)
+{
+    for (QWidget* container : Detail_Containers()) {
         Refresh_Date_Or_Time_Ctrls(container);
         Refresh_Check_Radio_Ctrls(container);
         Refresh_Color_Panels(container);
@@ -717,7 +722,8 @@ void TFrm_View_Tbl::Bt_Db_NewClick()
     MyQry->Insert();
     MyQry->Edit();
     Preset_New_Record(Tbl_Def_No, *MyQry);
-    Set_Default_Values(Pn2, Var_Arr);
+    // The pages' controls have their defaults too (the credit limit of the demo's Balances).
+    for (QWidget* container : Detail_Containers()) Set_Default_Values(container, Var_Arr);
     Refresh_Details_Ctrls(false);
     Show_Details_Buttons(true);
     Focus_First_Edit(Pn2);

@@ -173,6 +173,8 @@ private:
     void Set_Report_Buttons(TDRXQVQuery* qry, TDRXQVQuery* qry_det);
     void Open_Details(bool sql_view);
     void Refresh_Details_Ctrls(bool disable_inputs);
+    // The details panel and the scroll box of each of its pages.
+    QList<QWidget*> Detail_Containers() const;
     void Show_Details_Buttons(bool confirm_enabled);
     void Return_To_Grid();
     void Free_Refresh_List();
