@@ -36,8 +36,20 @@ bool Build_Database(const QString& file)
     if (!db) return false;
     bool ok = Exec(db, demo.readAll())
               && Exec(db, "INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G,"
-                          " INPUT_TYPE_ID_D, TBL_SQL, TABLEDESCRIPTION, TBD_RT_VIEW_GRP) VALUES (1901, 'ZU_ORDERS', 0,"
+                          " INPUT_TYPE_ID_D, TBL_SQL, TABLEDESCRIPTION, TBD_RT_VIEW_GRP) VALUES (1901, 'ZU_ORDERS', 19,"
                           " 'SQL TABLE', 0, 0, 0, 'ZU_ORDERS', 'Bench orders', 0)")
+              // Object type 19: its grid kind 1902 shows the five columns.
+              && Exec(db, "INSERT INTO ZU_OBJ_INPUT_DEF (OBJECT_TYPE_9001, MAIN_CODE, DATA_TYPE, DATA_INPUT_DEF_CODE,"
+                          " DATA_INPUT_DEF_CODE_G, DATA_INPUT_DEF_CODE_D, SINGLE_MULTIPLE, DESCPRIPTION)"
+                          " VALUES (19, 1, 0, 0, 1902, 0, 'T', 'Bench orders')")
+              && Exec(db, "INSERT INTO ZUKIND (KINDID, KINDDESCRIPTION) VALUES (1902, 'Bench orders')")
+              && Exec(db, "INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID,"
+                          " GRIDP, DATAWIDTH, DATACFONT, LABELCFONT, IS_KEY) VALUES"
+                          " (1902, 1, 'COR_PLANT', 'Plant', 1, 0, 1, 60, -1, -1, 'F'),"
+                          " (1902, 2, 'COR_NUMBER', 'Order', 1, 0, 2, 80, -1, -1, 'F'),"
+                          " (1902, 3, 'COR_CUST_CODE', 'Customer', 1, 0, 3, 80, -1, -1, 'F'),"
+                          " (1902, 4, 'COR_ITEM', 'Item', 4, 0, 4, 100, -1, -1, 'F'),"
+                          " (1902, 5, 'COR_QNT', 'Quantity', 2, 0, 5, 80, -1, -1, 'F')")
               && Exec(db, "INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (1901, 1, '',"
                           " 'select COR_PLANT, COR_NUMBER, COR_CUST_CODE, COR_ITEM, COR_QNT from ZU_ORDERS"
                           " where COR_PLANT = 7')")
@@ -106,7 +118,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString db_file = dir.filePath(QStringLiteral("bench.db"));
     if (!Build_Database(db_file)) return 1;
-    auto db = Open_Bench_Database(dir, db_file);
+    // The window translates its texts: the demo's translation file.
+    auto db = Open_Bench_Database(dir, db_file, "tranfile=" QV_SOURCE_DIR "/demo/demo_translation.txt\n");
     if (!db) return 1;
     auto engine = std::make_unique<TFrmManagScreen>();
     if (!Attach_Ctrl_Handlers(*engine)) return 1;

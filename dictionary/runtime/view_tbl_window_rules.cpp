@@ -79,6 +79,8 @@ TView_Tbl_Placement View_Tbl_Placement(int Special_Top, int Special_Left, int Sp
         const TForm_Location& l = read.Location;
         if (l.Height == Maximized_Form_Extent && l.Width == Maximized_Form_Extent)
             return {.Kind = TKind::Maximized, .Bounds = {}};
+        // No width or height is no usable place: the window keeps the one it has.
+        if (l.Width < 1 || l.Height < 1) return {.Kind = TKind::Keep, .Bounds = {}};
         return {.Kind = TKind::Normal, .Bounds = QRect(l.Left, l.Top, l.Width, l.Height)};
     }
     default: return {.Kind = TKind::Keep, .Bounds = {}};

@@ -76,11 +76,11 @@ TPanel* New_Row(QWidget* parent, const QString& name, TAlign align)
     return row;
 }
 
-// A click handler no exception leaves.
+// A click handler of the window (Run_Handler).
 template <typename Fn>
-void On_Click(QPushButton* button, QObject* context, Fn fn)
+void On_Click(QPushButton* button, TFrm_View_Tbl* window, Fn fn)
 {
-    QObject::connect(button, &QPushButton::clicked, context, [fn] { Run_Guarded(fn); });
+    QObject::connect(button, &QPushButton::clicked, window, [window, fn] { window->Run_Handler(fn); });
 }
 
 // The pages of a page control freed, the control kept.
@@ -178,7 +178,7 @@ TFrm_View_Tbl::TFrm_View_Tbl(QWidget* parent) : QDialog(parent)
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(Tick_Ms);
-    connect(Timer1, &QTimer::timeout, this, [this] { Run_Guarded([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Run_Handler([this] { Timer1Timer(); }); });
 
     On_Click(Bt_Db_Details, this, [this] { Bt_Db_DetailsClick(); });
     On_Click(Bt_Sql_Details, this, [this] { Bt_Sql_DetailsClick(); });
@@ -248,9 +248,26 @@ void TFrm_View_Tbl::Show_Date_Time()
 
 void TFrm_View_Tbl::closeEvent(QCloseEvent* event)
 {
+    // Closed from inside a handler (a question or dialog it waits for): the handler still holds
+    // the window's queries, so the window closes once it has finished.
+    if (handlers_running_ > 0) {
+        close_pending_ = true;
+        event->ignore();
+        return;
+    }
     Timer1->stop();
     Run_Guarded([this] { Do_Exit(); });
     QDialog::closeEvent(event);
+}
+
+void TFrm_View_Tbl::Run_Handler(const std::function<void()>& handler)
+{
+    ++handlers_running_;
+    Run_Guarded(handler);
+    if (--handlers_running_ == 0 && close_pending_) {
+        close_pending_ = false;
+        close();
+    }
 }
 
 void TFrm_View_Tbl::Bt_ExitClick()
@@ -355,7 +372,7 @@ bool TFrm_View_Tbl::Build_Tran_View(int table_id)
     auto* grid = new TDBGrid(Pn1);
     grid->setObjectName(u"DgMyGrID"_s);
     DgMyGrID = grid;
-    connect(grid, &TDBGrid::Dbl_Click, this, [this] { Run_Guarded([this] { DBGrid1DblClick(); }); });
+    connect(grid, &TDBGrid::Dbl_Click, this, [this] { Run_Handler([this] { DBGrid1DblClick(); }); });
     Prepare_Code_Table_Grid(grid, Pn1, Pn3, table_id);
     Refresh_Date_Or_Time_Ctrls(Pn3);
     Refresh_Check_Radio_Ctrls(Pn3);
@@ -417,7 +434,7 @@ bool TFrm_View_Tbl::Build_Grid_And_Params(int object_type, const QString& extra_
         auto* grid = new TDBGrid(Pn1);
         grid->setObjectName(u"DgMyGrID"_s);
         DgMyGrID = grid;
-        connect(grid, &TDBGrid::Dbl_Click, this, [this] { Run_Guarded([this] { DBGrid1DblClick(); }); });
+        connect(grid, &TDBGrid::Dbl_Click, this, [this] { Run_Handler([this] { DBGrid1DblClick(); }); });
     }
     if (!Take_Received_Vars(Received_Var_Array, Var_Arr)
         && !Check_Tbl_Params(MyQry->GetDatabaseNumber(), Tbl_Def_No, Var_Arr))
@@ -489,7 +506,7 @@ void TFrm_View_Tbl::Build_Pn_Tbl_Grid(QWidget* container)
         auto* first = new TPanel(pn);
         auto* second = new TPanel(pn);
         auto* grid = new TDBGrid(pn);
-        connect(grid, &TDBGrid::Dbl_Click, this, [this] { Run_Guarded([this] { DBGrid1DblClick(); }); });
+        connect(grid, &TDBGrid::Dbl_Click, this, [this] { Run_Handler([this] { DBGrid1DblClick(); }); });
         if (Get_Tbl_Type(table_id).trimmed().toUpper() == u"TRAN TABLE"_s) {
             pn->Information->Refresh_Rate = 0;
             Prepare_Code_Table_Grid(grid, first, second, table_id);
@@ -516,7 +533,7 @@ void TFrm_View_Tbl::Connect_Btn_Click_events(QWidget* panel)
     for (QPushButton* button : host->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
         QObject::disconnect(button, &QPushButton::clicked, this, nullptr);
         connect(button, &QPushButton::clicked, this,
-                [this, button] { Run_Guarded([this, button] { Tbl_Btn_Click(button); }); });
+                [this, button] { Run_Handler([this, button] { Tbl_Btn_Click(button); }); });
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -156,6 +157,9 @@ public:
     void DBGrid1DblClick();
     void Tbl_Btn_Click(QObject* sender);
     void Bt_ExitClick();
+    // Runs a handler of the window's controls or clock so that no exception leaves it; a close
+    // asked for meanwhile happens when the outermost handler has finished.
+    void Run_Handler(const std::function<void()>& handler);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -181,6 +185,8 @@ private:
     bool Object_Has_Grid_Panel() const;
     int Object_Type() const;
     bool exited_ = false;
+    int handlers_running_ = 0;
+    bool close_pending_ = false;
 };
 
 // Makes the window the desktop's table view (desktop_ui_port.h Set_Table_View_Window): a

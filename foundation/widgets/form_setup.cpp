@@ -450,6 +450,8 @@ void Apply_Placement(QWidget* form, const TForm_Placement& placement)
         form->setWindowState(plain | Qt::WindowMaximized);
         return;
     }
+    // A saved place without width or height is none: the form stays usable where it is.
+    if (placement.Bounds.width() < 1 || placement.Bounds.height() < 1) return;
     form->resize(placement.Bounds.size());
     form->move(placement.Bounds.topLeft());
 }
