@@ -74,19 +74,23 @@ bool Build_Database(const QString& file)
 void BM_View_Tbl_To_First_Paint(benchmark::State& state)
 {
     for (auto _ : state) {
-        TFrm_View_Tbl view;
-        view.setAttribute(Qt::WA_DeleteOnClose, false);
-        view.Tbl_Def_No = View_Table;
-        view.resize(900, 600);
-        view.show();
-        if (!view.Qry_was_built || !view.DgMyGrID) {
+        auto view = std::make_unique<TFrm_View_Tbl>();
+        view->setAttribute(Qt::WA_DeleteOnClose, false);
+        view->Tbl_Def_No = View_Table;
+        view->resize(900, 600);
+        view->show();
+        if (!view->Qry_was_built || !view->DgMyGrID) {
             state.SkipWithError("the view was not built");
             break;
         }
-        QImage image(view.DgMyGrID->size(), QImage::Format_ARGB32_Premultiplied);
-        view.DgMyGrID->render(&image);
+        QImage image(view->DgMyGrID->size(), QImage::Format_ARGB32_Premultiplied);
+        view->DgMyGrID->render(&image);
         benchmark::DoNotOptimize(image.constBits());
-        view.Do_Exit();
+        // Up to the first paint: the close is not measured.
+        state.PauseTiming();
+        view->Do_Exit();
+        view.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_View_Tbl_To_First_Paint)->Unit(benchmark::kMillisecond)->Repetitions(3);
@@ -94,7 +98,10 @@ BENCHMARK(BM_View_Tbl_To_First_Paint)->Unit(benchmark::kMillisecond)->Repetition
 void BM_Build_Sql_Table_And_Open(benchmark::State& state)
 {
     for (auto _ : state) {
-        TDRXQVQuery q;
+        state.PauseTiming();
+        auto owned = std::make_unique<TDRXQVQuery>();
+        TDRXQVQuery& q = *owned;
+        state.ResumeTiming();
         QVariantList params;
         if (!BuildSqlTable(q, View_Table, false, params, QString())) {
             state.SkipWithError("BuildSqlTable failed");
@@ -102,7 +109,10 @@ void BM_Build_Sql_Table_And_Open(benchmark::State& state)
         }
         q.Open();
         benchmark::DoNotOptimize(q.RecordCount());
+        state.PauseTiming();
         Clear_Tbl_Qry(q);
+        owned.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_Build_Sql_Table_And_Open)->Unit(benchmark::kMillisecond)->Repetitions(3);
@@ -118,8 +128,14 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString db_file = dir.filePath(QStringLiteral("bench.db"));
     if (!Build_Database(db_file)) return 1;
-    // The window translates its texts: the demo's translation file.
-    auto db = Open_Bench_Database(dir, db_file, "tranfile=" QV_SOURCE_DIR "/demo/demo_translation.txt\n");
+    // The window translates its texts (the demo's translation file) and sets up its grid's fonts
+    // (a font file of one font: without one each build reports its absence).
+    QFile fonts(dir.filePath(QStringLiteral("fonts.txt")));
+    if (!fonts.open(QIODevice::WriteOnly) || fonts.write("K,Plain,DejaVu Sans,0,1,96,0,13,9,0000,\n") < 0) return 1;
+    fonts.close();
+    auto db = Open_Bench_Database(dir, db_file,
+                                  "tranfile=" QV_SOURCE_DIR "/demo/demo_translation.txt\nFont_File="
+                                      + fonts.fileName().toUtf8() + "\n");
     if (!db) return 1;
     auto engine = std::make_unique<TFrmManagScreen>();
     if (!Attach_Ctrl_Handlers(*engine)) return 1;
@@ -138,7 +154,7 @@ int main(int argc, char** argv)
             std::printf("the view of 10,000 rows to its first paint: %.1f ms, BuildSqlTable and Open: %.1f ms,"
                         " ratio: %.2f (target <= 1.5)\n",
                         a->second, b->second, a->second / b->second);
-        Unexpected_Error_Lines(dir, QStringLiteral(" No Font file !!"));
+        Unexpected_Error_Lines(dir);
         Dm_Values = nullptr;
         dm_Kind = nullptr;
     }

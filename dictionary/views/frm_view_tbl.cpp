@@ -197,9 +197,6 @@ TFrm_View_Tbl::TFrm_View_Tbl(QWidget* parent) : QDialog(parent)
     On_Click(btn_view_sub_tbl, this, [this] { btn_view_sub_tblClick(); });
     On_Click(BtExit, this, [this] { Bt_ExitClick(); });
 
-    frm_get_params_view_tbl = new TFrm_Get_Tbl_Params(this);
-    frm_get_params_view_tbl->setObjectName(u"frm_get_params_view_tbl"_s);
-
     Open_Form_Datasets(this);
 }
 
@@ -258,6 +255,16 @@ void TFrm_View_Tbl::closeEvent(QCloseEvent* event)
     Timer1->stop();
     Run_Guarded([this] { Do_Exit(); });
     QDialog::closeEvent(event);
+}
+
+TFrm_Get_Tbl_Params& TFrm_View_Tbl::Params_Dialog()
+{
+    // Made at its first use: most views never ask.
+    if (!frm_get_params_view_tbl) {
+        frm_get_params_view_tbl = new TFrm_Get_Tbl_Params(this);
+        frm_get_params_view_tbl->setObjectName(u"frm_get_params_view_tbl"_s);
+    }
+    return *frm_get_params_view_tbl;
 }
 
 void TFrm_View_Tbl::Run_Handler(const std::function<void()>& handler)
@@ -490,7 +497,7 @@ bool TFrm_View_Tbl::Check_Tbl_Params(int Db_Id, int Tbl_id, QVariantList& Vars)
 
 bool TFrm_View_Tbl::Show_Params_Form(int Db_Id, int Tbl_id, QVariantList& Vars, const QString& Sql_Text)
 {
-    return ::Show_Params_Form(*frm_get_params_view_tbl, Db_Id, Tbl_id, Sql_Text, Vars);
+    return ::Show_Params_Form(Params_Dialog(), Db_Id, Tbl_id, Sql_Text, Vars);
 }
 
 void TFrm_View_Tbl::Build_Pn_Tbl_Grid(QWidget* container)
@@ -900,7 +907,7 @@ void TFrm_View_Tbl::Btn_Get_ParamsClick()
                         .Var_Arr = Var_Arr,
                         .FinalConditions = View_type == u"SQL TABLE"_s ? FinalConditions : QString(),
                         .Tbl_build_no = Tbl_build_no};
-    if (Ask_Params_Again(*MyQry, again, *frm_get_params_view_tbl)) Var_Arr = again.Var_Arr;
+    if (Ask_Params_Again(*MyQry, again, Params_Dialog())) Var_Arr = again.Var_Arr;
 }
 
 void TFrm_View_Tbl::zuprint1Click()

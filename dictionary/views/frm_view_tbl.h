@@ -80,7 +80,9 @@ public:
     int Old_Line_Id = 0;
     bool Build_Success = false;
     bool Qry_was_built = false;
+    // The parameter dialog, owned by the window (made at its first use by Params_Dialog).
     TFrm_Get_Tbl_Params* frm_get_params_view_tbl = nullptr;
+    TFrm_Get_Tbl_Params& Params_Dialog();
     QPointer<QWidget> Frm_DATA_l;
     QPointer<QWidget> FRM_SORT_GROUP_ENTRY_OBJ_l;
 
