@@ -1,6 +1,7 @@
 // Entry: the service (headless, in the foreground) or, with "/W", the desktop window.
 
 #include "dictionary/ui/ctrl_handlers.h"
+#include "dictionary/designer/frm_design_screen.h"
 #include "dictionary/views/frm_view_tbl.h"
 #include "dictionary/views/param_dialogs.h"
 #include "foundation/config/ini_config.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
         Set_Screen_Engine_Factory(With_Ctrl_Handlers(Dictionary_Screen_Engine_Factory()));
         Install_Param_Dialogs();
         Install_Table_View();
+        Install_Designer_Factory();
     }
 
     if (!window) return Run_Service_Application(argc, argv);

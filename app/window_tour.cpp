@@ -7,6 +7,9 @@
 #include "dictionary/ui/ctrl_handlers.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
+#include "dictionary/designer/designer_screen_windows.h"
+#include "dictionary/designer/designer_windows.h"
+#include "dictionary/designer/frm_design_screen.h"
 #include "dictionary/ui/dictionary_windows.h"
 #include "dictionary/views/frm_view_tbl.h"
 #include "dictionary/views/param_dialogs.h"
@@ -96,6 +99,8 @@ int main(int argc, char** argv)
     Register_Reports_Windows();
     Register_Dictionary_Windows();
     Register_Dictionary_View_Windows();
+    Register_Designer_Windows();
+    Register_Designer_Screen_Windows();
     const QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty() || !Registered_Windows().contains(args.first())) {
         Print(u"usage: qv_window_tour NAME [INI]; NAME one of: "_s + Registered_Windows().join(u", "_s), stderr);
@@ -115,6 +120,7 @@ int main(int argc, char** argv)
     Install_Desktop_Hooks();
     Install_Param_Dialogs();
     Install_Table_View();
+    Install_Designer_Factory();
 
     const auto release_port = qScopeGuard([] { Set_Ui_Port(nullptr); });
     int rc = 0;

@@ -249,3 +249,40 @@ bool Check_Code_Info(const TInfo_List* list)
     const TInfo* code = list->Count() > 0 ? list->Object(0) : nullptr;
     return Validate_Info_Value(1, code ? Info_Value_Text(*code) : QString());
 }
+
+void Prepare_Code_Table_Grid_Design(TDBGrid* grid, QWidget* window, QWidget* panel, int table_id)
+{
+    Require_Modules();
+    Setup_Design_Grid_Form(Get_Tbl_Grid_Kind(table_id), window, panel, grid);
+    QWidget* box = panel ? panel->findChild<TScrollBox*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    Build_Code_Table_Grid(table_id, grid, box ? box : panel);
+    if (box) Set_Ctrls_Design_Handlers(box, true);
+    Show_Grid_Triple(window, panel, grid);
+}
+
+void Show_Code_Line_Panel_Design(QWidget* panel, int table_id, int line_id, const QString& description,
+                                 const QString& data, std::unique_ptr<TInfo_List>& code_list,
+                                 std::unique_ptr<TInfo_List>& field_list)
+{
+    if (!dm_Kind) throw EDrxError(u"Code table: the kind module dm_Kind does not exist"_s);
+    const int kind = Get_Tbl_Detail_Kind(table_id);
+    Grid_Lang_Direction = Trim_Both(Get_Tbl_Lang_Direction(table_id));
+    Grid_Hebrew_Tran_File = Grid_Lang_Direction == u"H"_s;
+
+    Free_Info_List(code_list.get());
+    code_list.reset();
+    Free_Info_List(field_list.get());
+    field_list.reset();
+    Free_Child_Ctrls(panel);
+
+    Open_Kind(kind);
+    Apply_Form_Geometry(panel);
+    TScrollBox* box = Create_Design_ScrollBox(panel, false);
+    Build_Code_Desc_Info_List(kind, box, line_id, true, code_list, description);
+    field_list = Load_Kind_Info_List(kind, data, box, true, true);
+    Set_Ctrls_Design_Handlers(box, true);
+
+    panel->raise();
+    panel->setVisible(true);
+    Apply_Reading_Direction(panel, Grid_Lang_Direction);
+}

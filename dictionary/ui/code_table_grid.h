@@ -25,6 +25,10 @@ TDataSource* SrcQryValues();
 // panel take the grid kind's geometry (grid and panel on the window); Build_Code_Table_Grid;
 // then window, panel and grid are shown. Raises without Dm_Values or dm_Kind.
 void Prepare_Code_Table_Grid(TDBGrid* grid, QWidget* window, QWidget* panel, int table_id);
+// The same for the designer: the reading direction, the grid's handlers and options stay; the
+// designer's set-up of window, panel and grid (Setup_Design_Grid_Form); the panel's controls go
+// on its design surface (its first scroll box) with the design handlers.
+void Prepare_Code_Table_Grid_Design(TDBGrid* grid, QWidget* window, QWidget* panel, int table_id);
 
 // The grid over SrcQryValues with the columns of the table's grid kind (Apply_Code_Table_Plan
 // reopens the lines with their calculated fields): (fields + 2) x 2 columns, those without a
@@ -50,6 +54,12 @@ QWidget* Create_Code_Field_Ctrl(QWidget* panel, bool is_select, bool is_check, b
 // "E". Raises for a definition without a detail kind.
 void Show_Code_Line_Panel(QWidget* panel, int table_id, int line_id, const QString& description, const QString& data,
                           std::unique_ptr<TInfo_List>& code_list, std::unique_ptr<TInfo_List>& field_list);
+
+// The same for the designer: right to left exactly for LANG_DIRECTION "H"; the controls built in
+// design mode on a new details design surface filling the panel, with the design handlers.
+void Show_Code_Line_Panel_Design(QWidget* panel, int table_id, int line_id, const QString& description,
+                                 const QString& data, std::unique_ptr<TInfo_List>& code_list,
+                                 std::unique_ptr<TInfo_List>& field_list);
 
 // The previous list freed; a new one with "LINEID" ("Code", type 1, the line id) and
 // "DESCRIPTION" ("DESCRIPTION", type 4, the description) at the kind's code and description

@@ -11,6 +11,9 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/db_select.h"
 #include "foundation/widgets/select_edit.h"
+#include "foundation/widgets/align_layout.h"
+#include "foundation/widgets/std_controls.h"
+#include "dictionary/runtime/tbl_object.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -163,6 +166,11 @@ void TCtrl_Handlers::Publish()
     set(Ev_MyDbedit_maskEdit_change, &TCtrl_Handlers::MyDbedit_maskEdit_change);
     set(Ev_SelectDblClick, &TCtrl_Handlers::SelectDblClick);
     set(Ev_SelectExit, &TCtrl_Handlers::SelectExit);
+    set(Ev_YYY, &TCtrl_Handlers::YYY);
+    set(Ev_MouseForDbLookup, &TCtrl_Handlers::MouseForDbLookup);
+    set(Ev_DBGrid1CellClick, &TCtrl_Handlers::DBGrid1CellClick);
+    set(Ev_DesignScrollBoxDockOver_Grid, &TCtrl_Handlers::DesignScrollBoxDockOver_Grid);
+    set(Ev_DesignScrollBoxDockOver_Detailes, &TCtrl_Handlers::DesignScrollBoxDockOver_Detailes);
     Publish_Grid_Handlers(this, qobject_cast<TFrmManagScreen*>(parent()));
 }
 
@@ -443,4 +451,78 @@ TScreen_Engine_Factory With_Ctrl_Handlers(TScreen_Engine_Factory factory)
         if (auto* engine = qobject_cast<TFrmManagScreen*>(made.get())) Attach_Ctrl_Handlers(*engine);
         return made;
     };
+}
+
+// ---- the designer ----
+
+TDesign_Hooks& Design_Hooks()
+{
+    static TDesign_Hooks hooks;
+    return hooks;
+}
+
+namespace {
+
+bool Is_Ctrl_Grid_Panel(const QWidget* w)
+{
+    return w && w->objectName().compare(u"MyCtrlGrid_To_Design"_s, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+void TCtrl_Handlers::YYY(QObject* Sender)
+{
+    Guarded("YYY", [&] {
+        auto* w = qobject_cast<QWidget*>(Sender);
+        if (!w) return;
+        TDesign_Hooks& hooks = Design_Hooks();
+        auto* box = qobject_cast<TScrollBox*>(w);
+        if (!box && !qobject_cast<TDBGrid*>(w) && !Is_Ctrl_Grid_Panel(w)) {
+            if (hooks.Field_Dialog && hooks.Field_Dialog(w) && hooks.Raise_Change) hooks.Raise_Change();
+            return;
+        }
+        QWidget* tag_holder = nullptr;
+        if (Is_Ctrl_Grid_Panel(w)) tag_holder = w;
+        else if (box && box->parentWidget() && Is_Ctrl_Grid_Panel(box->parentWidget()->parentWidget()))
+            tag_holder = box->parentWidget();
+        TGrid_Dialog_Values values;
+        if (!tag_holder) {
+            if (hooks.Grid_Dialog) hooks.Grid_Dialog(w, values);
+            return;
+        }
+        const TTblObject* object = Tbl_Obj_List ? Tbl_Obj_List->Find(QString::number(Tag_Of(tag_holder))) : nullptr;
+        values.KindId = object ? object->Grd_KindId : 0;
+        values.GRD_Color_Tbl = Grd_Color_Tbl;
+        values.Grd_Color_Fld = Grd_Color_Fld;
+        values.Grd_Panel_Height = Grd_Panel_Height;
+        const bool changed = hooks.Grid_Dialog && hooks.Grid_Dialog(w, values);
+        Grd_Color_Tbl = values.GRD_Color_Tbl;
+        Grd_Color_Fld = values.Grd_Color_Fld;
+        Grd_Panel_Height = values.Grd_Panel_Height;
+        if (changed && hooks.Raise_Change) hooks.Raise_Change();
+    });
+}
+
+void TCtrl_Handlers::MouseForDbLookup(QObject* Sender)
+{
+    Guarded("MouseForDbLookup", [&] { Ev_YYY(Sender, {}); });
+}
+
+void TCtrl_Handlers::DBGrid1CellClick(QObject* Sender)
+{
+    YYY(Sender);
+}
+
+void TCtrl_Handlers::DesignScrollBoxDockOver_Grid(QObject*)
+{
+    Guarded("DesignScrollBoxDockOver_Grid", [] {
+        if (Design_Hooks().Raise_Grid_Changes) Design_Hooks().Raise_Grid_Changes();
+    });
+}
+
+void TCtrl_Handlers::DesignScrollBoxDockOver_Detailes(QObject*)
+{
+    Guarded("DesignScrollBoxDockOver_Detailes", [] {
+        if (Design_Hooks().Raise_Detailes_Changes) Design_Hooks().Raise_Detailes_Changes();
+    });
 }

@@ -18,7 +18,31 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TFrmManagScreen;
+
+// The grid settings the grid layout dialog works on.
+struct TGrid_Dialog_Values {
+    int KindId = 0;
+    int GRD_Color_Tbl = 0;
+    QString Grd_Color_Fld;
+    int Grd_Panel_Height = 0;
+};
+
+// What the design handlers reach of the open designer; the designer fills them while it can be
+// opened. Empty ones do nothing (a dialog then counts as Cancel).
+struct TDesign_Hooks {
+    // The field layout dialog on a control, run modally: true when it ended with OK and changes.
+    std::function<bool(QWidget* sender)> Field_Dialog;
+    // The grid layout dialog on a grid or a design surface with the values, read back after it:
+    // true when it ended with OK and changes.
+    std::function<bool(QWidget* sender, TGrid_Dialog_Values& values)> Grid_Dialog;
+    // The designer's change flag of the design running (details or grid).
+    std::function<void()> Raise_Change;
+    std::function<void()> Raise_Grid_Changes;
+    std::function<void()> Raise_Detailes_Changes;
+};
+TDesign_Hooks& Design_Hooks();
 
 class TCtrl_Handlers : public QObject {
     Q_OBJECT
@@ -86,6 +110,20 @@ public:
     void SelectExit(QObject* Sender);          // TSlctAdo::Do_Tran
     void Select1DblClick(QObject* Sender) { SelectDblClick(Sender); }
     void Select1Exit(QObject* Sender) { SelectExit(Sender); }
+
+    // While the designer is open.
+    // A click on a designed control: the field layout dialog; on a data grid, a design surface
+    // or the panel grid being designed: the grid layout dialog (the panel grid's with its grid
+    // kind and the grid settings, copied back into the globals however it ends). OK with
+    // changes raises the designer's change flag.
+    void YYY(QObject* Sender);
+    // Mouse up on a lookup combo box: on to Ev_YYY.
+    void MouseForDbLookup(QObject* Sender);
+    // A cell of a designed grid clicked: YYY with the grid.
+    void DBGrid1CellClick(QObject* Sender);
+    // A control dropped on a design surface: the grid design, or the details design, changed.
+    void DesignScrollBoxDockOver_Grid(QObject* Sender);
+    void DesignScrollBoxDockOver_Detailes(QObject* Sender);
 };
 
 // Gives an engine its control handlers: a TCtrl_Handlers owned by the engine (the one it has
