@@ -29,6 +29,7 @@
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/date_time_picker.h"
 #include "foundation/widgets/db_select.h"
+#include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/mask_edit.h"
 #include "foundation/widgets/select_edit.h"
 #include "foundation/widgets/std_controls.h"
@@ -40,7 +41,10 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -91,18 +95,35 @@ protected:
 private:
     bool Is_Surface_Content(QWidget* w) const
     {
-        for (TScrollBox* box : owner_->Design_Surfaces())
-            if (box->Content() == w) return true;
+        for (QWidget* surface : owner_->Design_Surfaces())
+            if (Client_Of_Surface(surface) == w) return true;
         return false;
     }
 
-    TScrollBox* Surface_At(const QPoint& global) const
+    static QWidget* Client_Of_Surface(QWidget* surface)
     {
-        for (TScrollBox* box : owner_->Design_Surfaces()) {
-            if (!box->isVisible()) continue;
-            const QRect r(box->viewport()->mapToGlobal(QPoint(0, 0)), box->viewport()->size());
-            if (r.contains(global)) return box;
-        }
+        if (auto* box = qobject_cast<TScrollBox*>(surface)) return box->Content();
+        return surface;
+    }
+
+    // The visible part of a surface, for a scroll box its viewport.
+    static QWidget* Visible_Part(QWidget* surface)
+    {
+        if (auto* box = qobject_cast<TScrollBox*>(surface)) return box->viewport();
+        return surface;
+    }
+
+    // The surface under the pointer, the dragged control left out.
+    QWidget* Surface_At(const QPoint& global, QWidget* dragged) const
+    {
+        const bool transparent = dragged->testAttribute(Qt::WA_TransparentForMouseEvents);
+        dragged->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+        QWidget* under = owner_->childAt(owner_->mapFromGlobal(global));
+        dragged->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+        const QList<QWidget*> surfaces = owner_->Design_Surfaces();
+        for (QWidget* w = under; w; w = w->parentWidget())
+            for (QWidget* surface : surfaces)
+                if (w == surface || w == Visible_Part(surface) || w == Client_Of_Surface(surface)) return surface;
         return nullptr;
     }
 
@@ -138,14 +159,15 @@ private:
         ctrl_ = nullptr;
         if (!dragging_) return false;
         dragging_ = false;
-        TScrollBox* target = Surface_At(global);
+        QWidget* target = Surface_At(global, ctrl);
         if (!target) {
             ctrl->move(start_pos_);
             return true;
         }
-        if (ctrl->parentWidget() != target->Content()) {
-            const QPoint top_left = target->Content()->mapFromGlobal(ctrl->mapToGlobal(QPoint(0, 0)));
-            ctrl->setParent(target->Content());
+        QWidget* client = Client_Of_Surface(target);
+        if (ctrl->parentWidget() != client) {
+            const QPoint top_left = client->mapFromGlobal(ctrl->mapToGlobal(QPoint(0, 0)));
+            ctrl->setParent(client);
             ctrl->move(top_left);
             ctrl->show();
         }
@@ -181,6 +203,9 @@ TZU_PIC_BTN* New_Button(QWidget* parent, const QString& name, const QString& cap
 // text colour; 0 when none does.
 int Font_Code_Of(const QWidget* ctrl, const TFont_List& fonts)
 {
+    // Without a font file there is no font 0 either: the control keeps the default font (-1),
+    // which the screens can build again.
+    if (fonts.Count() == 0) return -1;
     const QFont f = ctrl->font();
     const QColor text = ctrl->palette().color(QPalette::Active, QPalette::WindowText);
     int found = 0;
@@ -278,6 +303,7 @@ TFrmDesignScreen::TFrmDesignScreen(QWidget* parent) : Tform1(parent)
         New_Button(Pn_Buttons, u"BtConfirmDetailsDesign"_s, u"Confirm Details Design"_s, 156, 38, 170);
     BtCancelDesignUpdate =
         New_Button(Pn_Buttons, u"BtCancelDesignUpdate"_s, u"Cancel Design Update/Details"_s, 156, 68, 170);
+    BtCancelDesignUpdate->resize(std::max(170, BtCancelDesignUpdate->sizeHint().width() + 16), 25);
     BtDragResize = New_Button(Pn_Buttons, u"BtDragResize"_s, u"Drag Mode"_s, 482, 8, 100);
     Qbf_design = new QPushButton(u"QBF"_s, Pn_Buttons);
     Qbf_design->setObjectName(u"Qbf_design"_s);
@@ -287,20 +313,27 @@ TFrmDesignScreen::TFrmDesignScreen(QWidget* parent) : Tform1(parent)
     Pn_Griding = new TPanel(Pn_Buttons);
     Pn_Griding->setObjectName(u"Pn_Griding"_s);
     Pn_Griding->setGeometry(590, 4, 200, 90);
+    // Each row: its caption, the label with the up-down's position, the up-down.
+    auto* caption_v = new TLabel(u"Vertical"_s, Pn_Griding);
+    caption_v->setObjectName(u"Lb_V_Caption"_s);
+    caption_v->move(8, 8);
     Lb_V_Grid = new TLabel(Pn_Griding);
     Lb_V_Grid->setObjectName(u"Lb_V_Grid"_s);
-    Lb_V_Grid->move(8, 8);
+    Lb_V_Grid->move(80, 8);
     UD_V_Grid = new QSpinBox(Pn_Griding);
     UD_V_Grid->setObjectName(u"UD_V_Grid"_s);
     UD_V_Grid->setRange(0, 100);
-    UD_V_Grid->setGeometry(60, 4, 60, 22);
+    UD_V_Grid->setGeometry(110, 4, 60, 22);
+    auto* caption_h = new TLabel(u"Horizontal"_s, Pn_Griding);
+    caption_h->setObjectName(u"Lb_H_Caption"_s);
+    caption_h->move(8, 36);
     lb_H_Grid = new TLabel(Pn_Griding);
     lb_H_Grid->setObjectName(u"lb_H_Grid"_s);
-    lb_H_Grid->move(8, 36);
+    lb_H_Grid->move(80, 36);
     UD_H_GRID = new QSpinBox(Pn_Griding);
     UD_H_GRID->setObjectName(u"UD_H_GRID"_s);
     UD_H_GRID->setRange(0, 100);
-    UD_H_GRID->setGeometry(60, 32, 60, 22);
+    UD_H_GRID->setGeometry(110, 32, 60, 22);
     Bt_Allign = New_Button(Pn_Griding, u"Bt_Allign"_s, u"Align"_s, 8, 60, 112);
     ZU_PIC_BTN1 = New_Button(Pn_Buttons, u"ZU_PIC_BTN1"_s, u"Exit"_s, 800, 8, 75);
     ZU_PIC_BTN1->Btn_Kind = u"Exit"_s;
@@ -343,6 +376,7 @@ TFrmDesignScreen::TFrmDesignScreen(QWidget* parent) : Tform1(parent)
         lb_H_Grid->Set_Caption(QString::number(v));
     });
     FrmDesignScreen = this;
+    Setup_Form_Safe(this);
 }
 
 TFrmDesignScreen::~TFrmDesignScreen()
@@ -379,10 +413,12 @@ void TFrmDesignScreen::FormShow()
 {
     Horizontal_Grid = Grid_Step_From_Ini(Get_Ini(u"General"_s, u"Horizontal_Grid"_s));
     Vertical_Grid = Grid_Step_From_Ini(Get_Ini(u"General"_s, u"Vertical_Grid"_s));
-    const int h = Horizontal_Grid, v = Vertical_Grid;
+    // The up-downs' positions are the steps: a step beyond their range snaps by what they show;
+    // one below 1 (missing, not a number) moves nothing.
+    const int h = std::clamp(Horizontal_Grid, 0, UD_H_GRID->maximum());
+    const int v = std::clamp(Vertical_Grid, 0, UD_V_Grid->maximum());
     UD_V_Grid->setValue(v);
     UD_H_GRID->setValue(h);
-    // A step outside the up-downs' range stays as read (it snaps as read, or not at all).
     Vertical_Grid = v;
     Horizontal_Grid = h;
     Lb_V_Grid->Set_Caption(QString::number(v));
@@ -464,7 +500,26 @@ void TFrmDesignScreen::Clear_Region(QWidget* region)
         MyCtrlGrid_To_Design->hide();
         MyCtrlGrid_To_Design->setParent(this);
     }
+    // The regions are the window's: one the grid builder placed inside another goes back to its
+    // place, not with the other's children.
+    for (QWidget* own : {static_cast<QWidget*>(Pn1), static_cast<QWidget*>(Pn2), static_cast<QWidget*>(Pn3),
+                         static_cast<QWidget*>(MyPage)})
+        if (own != region && region->isAncestorOf(own)) {
+            own->hide();
+            own->setParent(Main_Panel);
+        }
     Free_Child_Ctrls(region);
+}
+
+void TFrmDesignScreen::Show_Grid_Regions()
+{
+    Pn1->show();
+    // A panel without stored placement fills the window like the grid; empty, it would only
+    // hide the grid under it.
+    QWidget* surface = First_Child(Pn3);
+    const bool covers_grid = Align_Of(Pn3) == TAlign::alClient && Pn1->isVisibleTo(this);
+    Pn3->setVisible(!(covers_grid && (!surface || Ctrls_Of(surface).isEmpty())));
+    if (Pn3->isVisible()) Pn3->raise();
 }
 
 bool TFrmDesignScreen::Panel_Grid_Type() const
@@ -484,7 +539,10 @@ QWidget* TFrmDesignScreen::Page_Surface(int page) const
 {
     TTabSheet* sheet = MyPage->Pages(page);
     QWidget* panel = First_Child(sheet);
-    return panel ? panel->findChild<TScrollBox*>() : nullptr;
+    if (!panel) return nullptr;
+    // The designer's pages hold their controls on the page's panel itself.
+    auto* box = panel->findChild<TScrollBox*>(QString(), Qt::FindDirectChildrenOnly);
+    return box ? static_cast<QWidget*>(box) : panel;
 }
 
 QWidget* TFrmDesignScreen::Ctrl_Grid_Surface() const
@@ -493,20 +551,23 @@ QWidget* TFrmDesignScreen::Ctrl_Grid_Surface() const
     return first ? first->findChild<TScrollBox*>() : nullptr;
 }
 
-QList<TScrollBox*> TFrmDesignScreen::Design_Surfaces() const
+QList<QWidget*> TFrmDesignScreen::Design_Surfaces() const
 {
-    QList<TScrollBox*> boxes;
+    QList<QWidget*> surfaces;
     for (QWidget* region : {static_cast<QWidget*>(Pn1), static_cast<QWidget*>(Pn2), static_cast<QWidget*>(Pn3),
                             static_cast<QWidget*>(MyPage), static_cast<QWidget*>(MyCtrlGrid_To_Design)})
         for (TScrollBox* box : region->findChildren<TScrollBox*>())
-            if (Is_Dock_Site(box) || qobject_cast<TDesign_ScrollBox*>(box)) boxes << box;
-    return boxes;
+            if (Is_Dock_Site(box) || qobject_cast<TDesign_ScrollBox*>(box)) surfaces << box;
+    if (Model.State() == TDesigner_State::Details_Design)
+        for (int i = 0; i < MyPage->Page_Count(); ++i)
+            if (QWidget* page = Page_Surface(i); page && !surfaces.contains(page)) surfaces << page;
+    return surfaces;
 }
 
 void TFrmDesignScreen::Hook_Surfaces()
 {
-    for (TScrollBox* box : Design_Surfaces())
-        for (QWidget* ctrl : Ctrls_Of(box)) drag_filter_->Hook(ctrl);
+    for (QWidget* surface : Design_Surfaces())
+        for (QWidget* ctrl : Ctrls_Of(surface)) drag_filter_->Hook(ctrl);
 }
 
 void TFrmDesignScreen::Free_Line_Lists()
@@ -575,11 +636,14 @@ void TFrmDesignScreen::BtDesignValuesClick()
     Model.Enter_Grid_Design(true);
     Follow_Model();
     Prepare_Code_Table_Grid_Design(design_grid_, Pn1, Pn3, TheTABLEID);
+    Show_Grid_Regions();
     Follow_Model();
 }
 
 void TFrmDesignScreen::BtDesignDetailsClick()
 {
+    // The buttons follow the state even when the build raises.
+    const auto follow = qScopeGuard([this] { Follow_Model(); });
     Detailes_Mode = true;
     Pn1->hide();
     Pn3->hide();
@@ -598,7 +662,6 @@ void TFrmDesignScreen::BtDesignDetailsClick()
         Model.Enter_Details_Design();
     }
     Pn2->show();
-    Follow_Model();
 }
 
 void TFrmDesignScreen::BtConfirmGrIDDesignClick()
@@ -626,7 +689,7 @@ void TFrmDesignScreen::BtConfirmGrIDDesignClick()
                 TFont_List fonts;
                 Load_Font_File(Get_Ini(u"General"_s, u"Font_File"_s), fonts);
                 const int code = Font_Code_Of(design_grid_, fonts);
-                if (code < fonts.Count()) values.Grid_Font = *fonts.Object(code);
+                if (code >= 0 && code < fonts.Count()) values.Grid_Font = *fonts.Object(code);
                 for (const TGrid_Column& c : design_grid_->Columns) {
                     const int col = design_grid_->Column_Of_Field(c.FieldName);
                     values.Columns.push_back({c.Visible ? c.FieldName : QString(),
@@ -689,8 +752,7 @@ void TFrmDesignScreen::BtCancelDesignUpdateClick()
     Detailes_Mode = false;
     Pn2->hide();
     MyPage->hide();
-    Pn1->show();
-    Pn3->show();
+    Show_Grid_Regions();
     while (MyPage->count() > 0) delete MyPage->widget(0);
     Free_Line_Lists();
     Clear_Region(Pn2);
@@ -836,6 +898,9 @@ void Raise_Designer_Change()
 
 void Open_Designer(int table_id, int db_id, const QString& sql_text)
 {
+    // One designer at a time: Ctrl+D on the designer's own grid opens nothing (a second one
+    // would free the layout module the first still uses).
+    if (FrmDesignScreen) return;
     auto tables = std::make_unique<TDM_TABLES>(qApp);
     DM_TABLES = tables.get();
     auto designer = std::make_unique<TFrmDesignScreen>();

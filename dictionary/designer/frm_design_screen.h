@@ -94,8 +94,9 @@ public:
     // What the store keeps of a control; empty for a class the designer does not store.
     std::optional<TCtrl_Design_Info> Get_Ctrl_Design_Info(QWidget* ctrl) const;
 
-    // The design surfaces in use (the scroll boxes of the shown designs).
-    QList<TScrollBox*> Design_Surfaces() const;
+    // The design surfaces in use: the scroll boxes of the shown designs and, in a details
+    // design, the panels of the extra pages.
+    QList<QWidget*> Design_Surfaces() const;
 
     // Shown modally until it closes.
     void Show_Modal();
@@ -112,6 +113,8 @@ protected:
 
 private:
     void Follow_Model();
+    // Pn1 and Pn3 shown again; Pn3 stays hidden when it is empty and would cover the grid.
+    void Show_Grid_Regions();
     void Clear_Region(QWidget* region);
     void Hook_Surfaces();
     void Apply_Design_Handlers(bool drag_mode);

@@ -1,12 +1,10 @@
 #include "dictionary/designer/frm_get_size_font.h"
 
 #include "dictionary/designer/layout_ctrls.h"
+#include "dictionary/designer/size_dialog_parts.h"
 #include "dictionary/engine/size_font_rules.h"
 #include "dictionary/ui/control_factory.h"
-#include "foundation/config/ini_config.h"
 #include "foundation/log/operator_messages.h"
-#include "foundation/util/date_time.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/std_controls.h"
@@ -15,27 +13,8 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-template <typename T>
-T* Named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-TLabel* New_Label(QWidget* parent, const QString& name, const QString& caption, int left, int top)
-{
-    auto* label = Named(new TLabel(caption, parent), name);
-    label->move(left, top);
-    return label;
-}
-
-}  // namespace
 
 TFrm_Get_Size_Font::TFrm_Get_Size_Font(QWidget* parent) : QDialog(parent)
 {
@@ -48,13 +27,13 @@ TFrm_Get_Size_Font::TFrm_Get_Size_Font(QWidget* parent) : QDialog(parent)
     pnl_info = New_Aligned_Panel(this, u"pnl_info"_s, TAlign::alTop);
     pnl_info->resize(pnl_info->width(), 33);
 
-    LbWIDth = New_Label(this, u"LbWIDth"_s, u"Width"_s, 16, 48);
+    LbWIDth = New_Size_Label(this, u"LbWIDth"_s, u"Width"_s, 16, 48);
     EdtWIDth = Named(new QLineEdit(this), u"EdtWIDth"_s);
     EdtWIDth->setGeometry(90, 44, 80, 21);
-    LbHeight = New_Label(this, u"LbHeight"_s, u"Height"_s, 16, 76);
+    LbHeight = New_Size_Label(this, u"LbHeight"_s, u"Height"_s, 16, 76);
     EdtHeight = Named(new QLineEdit(this), u"EdtHeight"_s);
     EdtHeight->setGeometry(90, 72, 80, 21);
-    Lb_Font = New_Label(this, u"Lb_Font"_s, u"Font"_s, 16, 104);
+    Lb_Font = New_Size_Label(this, u"Lb_Font"_s, u"Font"_s, 16, 104);
     CmbxGetFont = Named(new QComboBox(this), u"CmbxGetFont"_s);
     CmbxGetFont->setGeometry(90, 100, 220, 21);
 
@@ -63,17 +42,15 @@ TFrm_Get_Size_Font::TFrm_Get_Size_Font(QWidget* parent) : QDialog(parent)
     RgHebrewEnabled->Set_Items({u"Right To Left"_s, u"Left To Right"_s, u"Parent"_s});
     RgHebrewEnabled->setGeometry(16, 130, 294, 90);
 
-    Lbl_Label = New_Label(this, u"Lbl_Label"_s, u"Label"_s, 16, 232);
+    Lbl_Label = New_Size_Label(this, u"Lbl_Label"_s, u"Label"_s, 16, 232);
     Edt_Label = Named(new QLineEdit(this), u"Edt_Label"_s);
     Edt_Label->setGeometry(90, 228, 220, 21);
     Lbl_Label->setEnabled(false);
     Edt_Label->setEnabled(false);
 
-    BtOk = Named(new QPushButton(u"OK"_s, this), u"BtOk"_s);
-    BtOk->setGeometry(16, 262, 90, 28);
-    BtOk->setDefault(true);
-    BtCancel = Named(new QPushButton(u"CANCEL"_s, this), u"BtCancel"_s);
-    BtCancel->setGeometry(220, 262, 90, 28);
+    const TOk_Cancel buttons = New_Ok_Cancel(this, 262, 220);
+    BtOk = buttons.Ok;
+    BtCancel = buttons.Cancel;
 
     const auto changed = [this] { Local_changes = true; };
     connect(EdtWIDth, &QLineEdit::textChanged, this, changed);
@@ -83,10 +60,7 @@ TFrm_Get_Size_Font::TFrm_Get_Size_Font(QWidget* parent) : QDialog(parent)
     connect(BtOk, &QPushButton::clicked, this, [this] { Run_Guarded([this] { BtOkClick(); }); });
     connect(BtCancel, &QPushButton::clicked, this, [this] { Run_Guarded([this] { BtCancelClick(); }); });
 
-    Timer1 = Named(new QTimer(this), u"Timer1"_s);
-    Timer1->setInterval(6000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Run_Guarded([this] { Timer1Timer(); }); });
-    Timer1->start();
+    Timer1 = New_Clock_Timer(this, [this] { Timer1Timer(); });
     Setup_Form_Safe(this);
 }
 
@@ -94,12 +68,7 @@ TFrm_Get_Size_Font::~TFrm_Get_Size_Font() = default;
 
 bool TFrm_Get_Size_Font::event(QEvent* event)
 {
-    if (event->type() == QEvent::Show) {
-        Run_Guarded([this] { FormShow(); });
-        Run_Guarded([this] { FormActivate(); });
-    } else if (event->type() == QEvent::WindowActivate) {
-        Run_Guarded([this] { FormActivate(); });
-    }
+    Dispatch_Show_Activate(event, [this] { FormShow(); }, [this] { FormActivate(); });
     return QDialog::event(event);
 }
 
@@ -110,9 +79,7 @@ void TFrm_Get_Size_Font::FormActivate()
 
 void TFrm_Get_Size_Font::Timer1Timer()
 {
-    const TStatus_Clock_Texts texts = Status_Clock_Texts(Now());
-    StatusBar1->Set_Panel_Text(1, texts.Date);
-    StatusBar1->Set_Panel_Text(2, texts.Time);
+    Show_Status_Clock(StatusBar1);
 }
 
 void TFrm_Get_Size_Font::Show_HEBREW_ENABLED(QWidget* ctrl)
@@ -123,10 +90,7 @@ void TFrm_Get_Size_Font::Show_HEBREW_ENABLED(QWidget* ctrl)
 void TFrm_Get_Size_Font::FormShow()
 {
     Local_changes = false;
-    fonts_.Clear();
-    CmbxGetFont->clear();
-    Load_Font_File(Get_Ini(u"General"_s, u"Font_File"_s), fonts_);
-    for (int i = 0; i < fonts_.Count(); ++i) CmbxGetFont->addItem(fonts_.Text(i));
+    Load_Font_Items(fonts_, CmbxGetFont);
     QWidget* ctrl = TheSender.data();
     if (!ctrl) return;
     Show_HEBREW_ENABLED(ctrl);

@@ -1,14 +1,12 @@
 #include "dictionary/designer/frm_size_font.h"
 
 #include "dictionary/designer/layout_ctrls.h"
+#include "dictionary/designer/size_dialog_parts.h"
 #include "dictionary/ui/control_factory.h"
-#include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/date_time.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/form_setup.h"
@@ -22,32 +20,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename T>
-T* Named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
-
-TLabel* New_Label(QWidget* parent, const QString& name, const QString& caption, int left, int top)
-{
-    auto* label = Named(new TLabel(caption, parent), name);
-    label->move(left, top);
-    return label;
-}
-
-QLineEdit* New_Edit(QWidget* parent, const QString& name, int left, int top, int width = 80)
-{
-    auto* edit = Named(new QLineEdit(parent), name);
-    edit->setGeometry(left, top, width, 21);
-    return edit;
-}
 
 TDock Dock_Of(TAlign align)
 {
@@ -104,37 +80,37 @@ TFrmSizeFont::TFrmSizeFont(QWidget* parent) : QDialog(parent)
 
     StatusBar1 = New_Base_Status_Bar(this);
 
-    LbTop = New_Label(this, u"LbTop"_s, u"Top"_s, 16, 16);
-    EdtTop = New_Edit(this, u"EdtTop"_s, 80, 12);
-    LbLeft = New_Label(this, u"LbLeft"_s, u"Left"_s, 16, 44);
-    EdtLeft = New_Edit(this, u"EdtLeft"_s, 80, 40);
-    LbWIDth = New_Label(this, u"LbWIDth"_s, u"WIDth"_s, 16, 72);
-    EdtWIDth = New_Edit(this, u"EdtWIDth"_s, 80, 68);
-    LbHeight = New_Label(this, u"LbHeight"_s, u"Height"_s, 16, 100);
-    EdtHeight = New_Edit(this, u"EdtHeight"_s, 80, 96);
+    LbTop = New_Size_Label(this, u"LbTop"_s, u"Top"_s, 16, 16);
+    EdtTop = New_Size_Edit(this, u"EdtTop"_s, 80, 12);
+    LbLeft = New_Size_Label(this, u"LbLeft"_s, u"Left"_s, 16, 44);
+    EdtLeft = New_Size_Edit(this, u"EdtLeft"_s, 80, 40);
+    LbWIDth = New_Size_Label(this, u"LbWIDth"_s, u"WIDth"_s, 16, 72);
+    EdtWIDth = New_Size_Edit(this, u"EdtWIDth"_s, 80, 68);
+    LbHeight = New_Size_Label(this, u"LbHeight"_s, u"Height"_s, 16, 100);
+    EdtHeight = New_Size_Edit(this, u"EdtHeight"_s, 80, 96);
 
-    LbColor = New_Label(this, u"LbColor"_s, u"Color"_s, 200, 16);
+    LbColor = New_Size_Label(this, u"LbColor"_s, u"Color"_s, 200, 16);
     PnColor = Named(new TPanel(this), u"PnColor"_s);
     PnColor->setGeometry(260, 10, 140, 25);
     PnColor->installEventFilter(this);
-    Lb_Allign = New_Label(this, u"Lb_Allign"_s, u"Allign"_s, 200, 44);
+    Lb_Allign = New_Size_Label(this, u"Lb_Allign"_s, u"Allign"_s, 200, 44);
     Cmb_Allign = Named(new QComboBox(this), u"Cmb_Allign"_s);
     Cmb_Allign->setGeometry(260, 40, 140, 21);
-    lb_font = New_Label(this, u"lb_font"_s, u"Font"_s, 200, 72);
+    lb_font = New_Size_Label(this, u"lb_font"_s, u"Font"_s, 200, 72);
     CmbxGetFont = Named(new QComboBox(this), u"CmbxGetFont"_s);
     CmbxGetFont->setGeometry(260, 68, 140, 21);
 
     Grp_CTRL_Def = Named(new QGroupBox(u"CTRL GRID  Definitions "_s, this), u"Grp_CTRL_Def"_s);
     Grp_CTRL_Def->setGeometry(10, 130, 400, 150);
-    Lb_Panel_Height = New_Label(Grp_CTRL_Def, u"Lb_Panel_Height"_s, u"Panel Height"_s, 10, 28);
+    Lb_Panel_Height = New_Size_Label(Grp_CTRL_Def, u"Lb_Panel_Height"_s, u"Panel Height"_s, 10, 28);
     Edt_Panel_Height = Named(new TMaskEdit(Grp_CTRL_Def), u"Edt_Panel_Height"_s);
     Edt_Panel_Height->setGeometry(120, 24, 80, 21);
-    Lb_Color_Fld = New_Label(Grp_CTRL_Def, u"Lb_Color_Fld"_s, u"Color by Field"_s, 10, 60);
+    Lb_Color_Fld = New_Size_Label(Grp_CTRL_Def, u"Lb_Color_Fld"_s, u"Color by Field"_s, 10, 60);
     Cmbx_Color_Fld = Named(new QComboBox(Grp_CTRL_Def), u"Cmbx_Color_Fld"_s);
     Cmbx_Color_Fld->setEditable(true);
     Cmbx_Color_Fld->setGeometry(120, 56, 200, 21);
-    Lb_Color_Table = New_Label(Grp_CTRL_Def, u"Lb_Color_Table"_s, u" Color Table"_s, 10, 92);
-    Lb_Select_Color_Table = New_Label(Grp_CTRL_Def, u"Lb_Select_Color_Table"_s, u"(Empty)"_s, 210, 92);
+    Lb_Color_Table = New_Size_Label(Grp_CTRL_Def, u"Lb_Color_Table"_s, u" Color Table"_s, 10, 92);
+    Lb_Select_Color_Table = New_Size_Label(Grp_CTRL_Def, u"Lb_Select_Color_Table"_s, u"(Empty)"_s, 210, 92);
     Select_Color_Table = Named(new TSlctAdo(Grp_CTRL_Def, Lb_Select_Color_Table), u"Select_Color_Table"_s);
     Select_Color_Table->setGeometry(120, 88, 80, 21);
     Select_Color_Table->Sel_Sql = {
@@ -154,11 +130,9 @@ TFrmSizeFont::TFrmSizeFont(QWidget* parent) : QDialog(parent)
     };
     Edt_Panel_Height->OnExit = [this](QObject*) { Run_Guarded([this] { Edt_Panel_HeightExit(); }); };
 
-    BtOk = Named(new QPushButton(u"OK"_s, this), u"BtOk"_s);
-    BtOk->setGeometry(16, 300, 90, 28);
-    BtOk->setDefault(true);
-    BtCancel = Named(new QPushButton(u"CANCEL"_s, this), u"BtCancel"_s);
-    BtCancel->setGeometry(310, 300, 90, 28);
+    const TOk_Cancel buttons = New_Ok_Cancel(this, 300, 310);
+    BtOk = buttons.Ok;
+    BtCancel = buttons.Cancel;
 
     const auto changed = [this] { Local_changes = true; };
     for (QLineEdit* edit : {EdtTop, EdtLeft, EdtWIDth, EdtHeight, static_cast<QLineEdit*>(Edt_Panel_Height),
@@ -169,10 +143,7 @@ TFrmSizeFont::TFrmSizeFont(QWidget* parent) : QDialog(parent)
     connect(BtOk, &QPushButton::clicked, this, [this] { Run_Guarded([this] { BtOkClick(); }); });
     connect(BtCancel, &QPushButton::clicked, this, [this] { Run_Guarded([this] { BtCancelClick(); }); });
 
-    Timer1 = Named(new QTimer(this), u"Timer1"_s);
-    Timer1->setInterval(6000);
-    connect(Timer1, &QTimer::timeout, this, [this] { Run_Guarded([this] { Timer1Timer(); }); });
-    Timer1->start();
+    Timer1 = New_Clock_Timer(this, [this] { Timer1Timer(); });
 
     Setup_Form_Safe(this);
     // FormCreate
@@ -183,12 +154,7 @@ TFrmSizeFont::~TFrmSizeFont() = default;
 
 bool TFrmSizeFont::event(QEvent* event)
 {
-    if (event->type() == QEvent::Show) {
-        Run_Guarded([this] { FormShow(); });
-        Run_Guarded([this] { FormActivate(); });
-    } else if (event->type() == QEvent::WindowActivate) {
-        Run_Guarded([this] { FormActivate(); });
-    }
+    Dispatch_Show_Activate(event, [this] { FormShow(); }, [this] { FormActivate(); });
     return QDialog::event(event);
 }
 
@@ -209,9 +175,7 @@ void TFrmSizeFont::FormActivate()
 
 void TFrmSizeFont::Timer1Timer()
 {
-    const TStatus_Clock_Texts texts = Status_Clock_Texts(Now());
-    StatusBar1->Set_Panel_Text(1, texts.Date);
-    StatusBar1->Set_Panel_Text(2, texts.Time);
+    Show_Status_Clock(StatusBar1);
 }
 
 void TFrmSizeFont::Enable_Edit(bool top, bool left, bool height, bool width)
@@ -327,10 +291,7 @@ void TFrmSizeFont::FormShow()
     case TSize_Target::Data_Grid:
         CmbxGetFont->setEnabled(true);
         lb_font->setEnabled(true);
-        fonts_.Clear();
-        CmbxGetFont->clear();
-        Load_Font_File(Get_Ini(u"General"_s, u"Font_File"_s), fonts_);
-        for (int i = 0; i < fonts_.Count(); ++i) CmbxGetFont->addItem(fonts_.Text(i));
+        Load_Font_Items(fonts_, CmbxGetFont);
         if (fonts_.Count() > 0) CmbxGetFont->setCurrentIndex(Ctrl_Font_Index(target, fonts_));
         PnColor->Set_Color(Ctrl_Color_Of(target));
         break;

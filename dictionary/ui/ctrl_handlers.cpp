@@ -487,7 +487,7 @@ void TCtrl_Handlers::YYY(QObject* Sender)
             tag_holder = box->parentWidget();
         TGrid_Dialog_Values values;
         if (!tag_holder) {
-            if (hooks.Grid_Dialog) hooks.Grid_Dialog(w, values);
+            if (hooks.Grid_Dialog && hooks.Grid_Dialog(w, values) && hooks.Raise_Change) hooks.Raise_Change();
             return;
         }
         const TTblObject* object = Tbl_Obj_List ? Tbl_Obj_List->Find(QString::number(Tag_Of(tag_holder))) : nullptr;

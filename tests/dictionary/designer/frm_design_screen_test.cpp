@@ -224,7 +224,7 @@ TEST_F(DesignScreen, TheStoreReadsBoundsCaptionDirectionAndStripsTheReportMark)
     EXPECT_EQ(info->Left, 3);
     EXPECT_EQ(info->Width, 50);
     EXPECT_EQ(info->Label, "Orders");
-    EXPECT_EQ(info->Font, 0);  // no font file
+    EXPECT_EQ(info->Font, -1);  // no font file: the default font
     EXPECT_EQ(info->Direction, TDesign_Direction::Parent);
 
     TDBEdit edit(window.get());
@@ -285,6 +285,128 @@ TEST_F(DesignScreen, TheTourOpensTheThreeDesigns)
         w.reset();
         EXPECT_EQ(DM_TABLES, nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignScreen, TheValuesDesignShowsTheCodeTableGridWithTheLinesColumns)
+{
+    Register_Designer_Screen_Windows();
+    std::unique_ptr<QWidget> w = Make_Registered_Window(u"designer:3208:values"_s);
+    auto* designer = qobject_cast<TFrmDesignScreen*>(w.get());
+    ASSERT_NE(designer, nullptr);
+    w->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(designer->Model.Values_Design());
+    TDBGrid* grid = designer->Design_Grid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->isVisible());
+    EXPECT_TRUE(designer->Pn1->isAncestorOf(grid));
+    EXPECT_GT(grid->width(), 0);
+    EXPECT_GT(grid->height(), 0);
+    QStringList shown;
+    for (const TGrid_Column& c : grid->Columns)
+        if (c.Visible) shown << c.FieldName;
+    for (const char* field : {"LINEID", "DESCRIPTION", "PLANT", "MASTER_DISPATCHER", "ZONE"})
+        EXPECT_TRUE(shown.contains(QString::fromLatin1(field))) << field << " in " << shown.join(u',').toStdString();
+    EXPECT_EQ(grid->Model().rowCount(), 3);
+    // Nothing lies over the grid (the empty button panel of the lines does not cover it).
+    const QPoint middle = designer->mapFromGlobal(grid->mapToGlobal(grid->rect().center()));
+    QWidget* under = designer->childAt(middle);
+    EXPECT_TRUE(under == grid || grid->isAncestorOf(under)) << (under ? under->objectName().toStdString() : "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DesignScreen, AControlOfAnExtraPageIsDraggedAndStored)
+{
+    Open(u"Select * From "_s + table_name);
+    Click(window->BtDesignDetails);
+    ASSERT_GE(window->MyPage->Page_Count(), 1);
+    TTabSheet* page = window->MyPage->Pages(0);
+    EXPECT_EQ(page->objectName(), "TAB1303");
+    window->MyPage->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+    QWidget* edit = nullptr;
+    for (QWidget* w : page->findChildren<QWidget*>())
+        if (w->isVisible() && w->objectName().startsWith(u"VAL_1303X4"_s, Qt::CaseInsensitive)) edit = w;
+    ASSERT_NE(edit, nullptr);
+    const QPoint start = edit->pos();
+    QTest::mousePress(edit, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseMove(edit, QPoint(15, 5));
+    QTest::mouseMove(edit, QPoint(25 - (edit->pos().x() - start.x()), 5));
+    QTest::mouseRelease(edit, Qt::LeftButton, {}, QPoint(25 - (edit->pos().x() - start.x()), 5));
+    ASSERT_EQ(edit->pos().x(), start.x() + 20);
+    EXPECT_TRUE(page->isAncestorOf(edit));
+    EXPECT_TRUE(window->Model.Detailes_Changes);
+
+    Click(window->BtConfirmDetailsDesign);
+    EXPECT_EQ(Sql_Value(u"select DATALEFT from ZUKNFLDDEF where KINDID = 1303 and FIELDID = 4"_s).toInt(),
+              start.x() + 20);
+}
+
+}  // namespace
+
+namespace {
+
+// What the designer stored is what the next table view of the Customers shows.
+TEST_F(DesignScreen, ANewTableViewShowsTheStoredTitleWidthAndEditPlace)
+{
+    Open(u"Select * From "_s + table_name);
+    Click(window->BtDesignDetails);
+    QWidget* name = Detail_Edit(u"NAME"_s);
+    ASSERT_NE(name, nullptr);
+    {
+        TModal_Answer answer([](QWidget& dialog) {
+            dialog.findChild<QLineEdit*>(u"EdtWIDth"_s)->setText(u"150"_s);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(u"BtOk"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(answer.Done());
+    }
+    name->move(name->x() + 20, name->y());
+    window->UD_H_GRID->setValue(8);
+    window->UD_V_Grid->setValue(8);
+    Click(window->Bt_Allign);
+    const QPoint snapped = name->pos();
+    Click(window->BtConfirmDetailsDesign);
+
+    TDBGrid* grid = window->Design_Grid();
+    ASSERT_NE(grid, nullptr);
+    const int column = grid->Column_Of_Field(u"NAME"_s);
+    {
+        TModal_Answer answer([](QWidget& dialog) {
+            dialog.findChild<QLineEdit*>(u"edt_new_title"_s)->setText(u"Customer"_s);
+            QTest::mouseClick(dialog.findChild<QWidget*>(u"btn_ok"_s), Qt::LeftButton);
+        });
+        emit grid->Title_Click(column);
+        ASSERT_TRUE(answer.Done());
+    }
+    grid->setColumnWidth(column, 200);
+    Click(window->BtConfirmGrIDDesign);
+    window.reset();
+    Reset_Code_Table_Caches();
+
+    TFrm_View_Tbl view;
+    view.setAttribute(Qt::WA_DeleteOnClose, false);
+    view.Tbl_Def_No = Customers;
+    view.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(view.Qry_was_built && view.DgMyGrID);
+    const int shown = view.DgMyGrID->Column_Of_Field(u"NAME"_s);
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(view.DgMyGrID->Model().headerData(shown, Qt::Horizontal).toString(), u"Customer"_s);
+    EXPECT_EQ(view.DgMyGrID->columnWidth(shown), 200);
+    view.Bt_Db_DetailsClick();
+    auto* edit = view.Pn2->findChild<TMyMaskEdit*>(u"Val_1302X2"_s);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->width(), 150);
+    EXPECT_EQ(edit->x(), snapped.x());
+    view.Do_Exit();
 }
 
 }  // namespace
