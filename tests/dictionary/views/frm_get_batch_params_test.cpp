@@ -15,6 +15,7 @@
 #include "foundation/widgets/zu_pic_btn.h"
 
 #include "tests/support/db_env.h"
+#include "tests/support/param_prompts.h"
 #include "tests/support/dictionary_fixture.h"
 #include "tests/support/modal_answer.h"
 
@@ -40,21 +41,7 @@ void Click_Item(TRadioGroup* radio, int item)
 // A prompt row of batch operation 902.
 void Prompt(const TParam_Prompt& p)
 {
-    TDRXQVQuery q;
-    q.SQL.SetText(u"insert into ZU_BATCH_PARAM (BTP_ID, BTP_PARAM_NO, BTP_LABEL, BTP_DEFAULT, BTP_PARAM_TYPE,"
-                  " BTP_SELECT_TBL_NUM, BTP_SEL_SQL, BTP_LOC_SQL, BTP_SEL_CODE_FNAME, BTP_SEL_DESC_FNAME,"
-                  " BTP_SEL_STR_CODE) values (902, :N, :L, :D, :TY, :S, :SQ, :LO, :C, :DE, :STR)"_s);
-    q.ParamByName(u"N"_s).SetAsInteger(p.Param_No);
-    q.ParamByName(u"L"_s).SetAsString(p.Label);
-    q.ParamByName(u"D"_s).SetAsString(p.Default);
-    q.ParamByName(u"TY"_s).SetAsInteger(p.Param_Type);
-    q.ParamByName(u"S"_s).SetAsInteger(p.Select_Tbl_Num);
-    q.ParamByName(u"SQ"_s).SetAsString(p.Sel_Sql);
-    q.ParamByName(u"LO"_s).SetAsString(p.Loc_Sql);
-    q.ParamByName(u"C"_s).SetAsString(p.Sel_Code_Fname);
-    q.ParamByName(u"DE"_s).SetAsString(p.Sel_Desc_Fname);
-    q.ParamByName(u"STR"_s).SetAsString(p.Sel_Str_Code);
-    q.ExecSQL();
+    Insert_Batch_Prompt(902, p);
 }
 
 class FrmGetBatchParams : public ::testing::Test {

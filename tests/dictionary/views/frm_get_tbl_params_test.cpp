@@ -16,6 +16,7 @@
 #include "foundation/widgets/zu_pic_btn.h"
 
 #include "tests/support/db_env.h"
+#include "tests/support/param_prompts.h"
 #include "tests/support/dictionary_fixture.h"
 #include "tests/support/modal_answer.h"
 
@@ -36,22 +37,7 @@ namespace {
 // A prompt row of a table definition.
 void Prompt(int table, const TParam_Prompt& p)
 {
-    TDRXQVQuery q;
-    q.SQL.SetText(u"insert into ZU_TBL_PARAM (TBP_TBL_NO, TBP_PARAM_NO, TBP_LABEL, TBP_DEFAULT, TBP_PARAM_TYPE,"
-                  " TBP_SELECT_TBL_NUM, TBP_SEL_SQL, TBP_LOC_SQL, TBP_SEL_CODE_FNAME, TBP_SEL_DESC_FNAME,"
-                  " TBP_SEL_STR_CODE) values (:T, :N, :L, :D, :TY, :S, :SQ, :LO, :C, :DE, :STR)"_s);
-    q.ParamByName(u"T"_s).SetAsInteger(table);
-    q.ParamByName(u"N"_s).SetAsInteger(p.Param_No);
-    q.ParamByName(u"L"_s).SetAsString(p.Label);
-    q.ParamByName(u"D"_s).SetAsString(p.Default);
-    q.ParamByName(u"TY"_s).SetAsInteger(p.Param_Type);
-    q.ParamByName(u"S"_s).SetAsInteger(p.Select_Tbl_Num);
-    q.ParamByName(u"SQ"_s).SetAsString(p.Sel_Sql);
-    q.ParamByName(u"LO"_s).SetAsString(p.Loc_Sql);
-    q.ParamByName(u"C"_s).SetAsString(p.Sel_Code_Fname);
-    q.ParamByName(u"DE"_s).SetAsString(p.Sel_Desc_Fname);
-    q.ParamByName(u"STR"_s).SetAsString(p.Sel_Str_Code);
-    q.ExecSQL();
+    Insert_Tbl_Prompt(table, p);
 }
 
 // Definition 70 over the orders, 80 over the totals (periodic summaries); a code table of

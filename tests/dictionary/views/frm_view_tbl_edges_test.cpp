@@ -27,6 +27,7 @@
 #include "tests/support/dictionary_fixture.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/view_tbl_fixture.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -43,16 +44,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Obj = 61;
-constexpr int Ord_Kind = 6101;
-constexpr int Cus_Kind = 6301;
-constexpr int Cus_Obj = 63;
-constexpr int Code_Kind = 6401;
-constexpr int Ord_Sql = 5101;
-constexpr int Cus_Db = 5301;
-constexpr int Code_Table = 5401;
-
-const QString Ord_Select = u"select CODE, NAME, CUST from T_ORD"_s;
+using namespace View_Tbl_Fixture;
 
 class TScripted_Port : public TUi_Port {
 public:
@@ -70,40 +62,16 @@ public:
     void Show_Message(const QString&) override {}
 };
 
-class ViewTblEdges : public ::testing::Test {
+// The view tests' start with a scripted port, the orders' detail page and a code table of
+// plants and rates.
+class ViewTblEdges : public TView_Tbl_Fixture {
 protected:
     ViewTblEdges()
     {
-        env.Exec_Raw(u"create table T_ORD (CODE INTEGER PRIMARY KEY, NAME TEXT, CUST INTEGER);"
-                     "insert into T_ORD values (1, 'A', 100), (2, 'B', 100), (3, 'C', 200);"
-                     "create table T_CUS (CODE INTEGER PRIMARY KEY, NAME TEXT);"
-                     "insert into T_CUS values (100, 'Old');"
-                     "insert into ZU_COUNTERS values (3, 4, 10);"_s);
-        Put_INI(u"General"_s, u"BRANCH"_s, u"3"_s);
-        Reset_Code_Table_Caches();
-        engine = std::make_unique<TFrmManagScreen>();
-        Load_Font_Line(u"K,Plain,DejaVu Sans,0,1,96,0,13,9,0000,"_s, *Font_List);
-        dm_Kind = &dm;
-        values = std::make_unique<TDm_Values>();
-        Dm_Values = values.get();
         auto owned = std::make_unique<TScripted_Port>();
         port = owned.get();
         Set_Ui_Port(std::move(owned));
-
-        dict.Table({.id = Ord_Sql, .type = u"SQL TABLE"_s, .object_type = Obj, .grid_kind = Ord_Kind,
-                    .detail_kind = Ord_Kind})
-            .Line(1, QString(), Ord_Select)
-            .Fields({{.id = 1, .name = u"CODE"_s, .type = 1},
-                     {.id = 2, .name = u"NAME"_s, .type = 4},
-                     {.id = 3, .name = u"CUST"_s, .type = 1}})
-            .Object_Input({.object_type = Obj, .main_code = 1, .grid_kind = Ord_Kind, .detail_kind = Ord_Kind})
-            .Object_Input({.object_type = Obj, .main_code = 2, .data_type = 0, .detail_kind = Ord_Kind});
-        dict.Table({.id = Cus_Db, .type = u"DB TABLE"_s, .object_type = Cus_Obj, .grid_kind = Cus_Kind,
-                    .detail_kind = Cus_Kind})
-            .Line(1, QString(), u"select CODE, NAME from T_CUS"_s)
-            .Fields({{.id = 1, .name = u"CODE"_s, .type = 23, .is_key = u"T"_s}, {.id = 2, .name = u"NAME"_s}})
-            .Object_Input({.object_type = Cus_Obj, .main_code = 1, .grid_kind = Cus_Kind, .detail_kind = Cus_Kind});
-        env.Exec_Raw(u"update ZUKNFLDDEF set COUNTER_TYPE = 4 where KINDID = 6301 and FIELDID = 1"_s);
+        dict.Object_Input({.object_type = Obj, .main_code = 2, .data_type = 0, .detail_kind = Ord_Kind});
         dict.Table({.id = Code_Table, .grid_kind = Code_Kind, .detail_kind = Code_Kind})
             .Fields({{.id = 1, .name = u"PLANT"_s, .type = 1, .from = 1, .size = 4},
                      {.id = 2, .name = u"RATE"_s, .type = 2, .from = 5, .size = 8}})
@@ -114,21 +82,9 @@ protected:
     {
         window.reset();
         Set_Ui_Port(nullptr);
-        Current_User = 0;
-        User_Groups_List.reset();
-        Dm_Values = nullptr;
-        values.reset();
-        dm_Kind = nullptr;
-        Clear_Ev_Handlers(nullptr);
-        Reset_Code_Table_Caches();
     }
 
-    void Sql_Def(int id, const QString& sql)
-    {
-        dict.Table({.id = id, .type = u"SQL TABLE"_s, .object_type = Obj, .grid_kind = Ord_Kind,
-                    .detail_kind = Ord_Kind})
-            .Line(1, QString(), sql);
-    }
+    void Sql_Def(int id, const QString& sql) { TView_Tbl_Fixture::Sql_Def(id, u"SQL TABLE"_s, sql); }
     void Param_Rows(int table, int count)
     {
         for (int n = 0; n < count; ++n)
@@ -136,26 +92,8 @@ protected:
                          " TBP_SELECT_TBL_NUM, TBP_SEL_SQL, TBP_LOC_SQL, TBP_SEL_CODE_FNAME, TBP_SEL_DESC_FNAME,"
                          " TBP_SEL_STR_CODE) values (%1, %2, 'V%2', '', 4, 0, '', '', '', '', '')"_s.arg(table).arg(n));
     }
-    TFrm_View_Tbl& Shown(int table, const std::function<void(TFrm_View_Tbl&)>& set = {})
-    {
-        window = std::make_unique<TFrm_View_Tbl>();
-        window->Tbl_Def_No = table;
-        if (set) set(*window);
-        window->show();
-        QApplication::processEvents();
-        return *window;
-    }
-    static bool Shown_Row(const QWidget* w) { return w && !w->isHidden(); }
-    static int Rows(const TFrm_View_Tbl& w) { return w.MyQry && w.MyQry->Active() ? w.MyQry->RecordCount() : -1; }
 
-    TDb_Env env;
-    TMessage_Capture messages;
-    std::unique_ptr<TFrmManagScreen> engine;
-    Tdm_Kind dm;
-    std::unique_ptr<TDm_Values> values;
-    TDictionary_Builder dict;
     TScripted_Port* port = nullptr;
-    std::unique_ptr<TFrm_View_Tbl> window;
 };
 
 // An empty Var_Arr is shorter than the statement's placeholders too: the build must fail.

@@ -23,6 +23,7 @@
 #include "tests/support/dictionary_fixture.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/temp_env.h"
+#include "tests/support/view_tbl_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,17 +41,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Obj = 61;
-constexpr int Ord_Kind = 6101;    // CODE, NAME, CUST of T_ORD
-constexpr int Tot_Kind = 6201;    // the totals' key and sum
-constexpr int Cus_Kind = 6301;    // a counter key and a name
-constexpr int Cus_Obj = 63;
-constexpr int Code_Kind = 6401;  // a code table's PLANT
-constexpr int Ord_Sql = 5101;
-constexpr int Cus_Db = 5301;
-constexpr int Code_Table = 5401;
+using namespace View_Tbl_Fixture;
 
-const QString Ord_Select = u"select CODE, NAME, CUST from T_ORD"_s;
+constexpr int Tot_Kind = 6201;  // the totals' key and sum
 
 void Param_Rows(int table, int count)
 {
@@ -66,87 +59,18 @@ void Param_Rows(int table, int count)
     }
 }
 
-// Orders of two customers, customers with a counter key, a code table of plants; the engine
-// and the dictionary modules.
-class FrmViewTbl : public ::testing::Test {
+// The view tests' start (orders, customers, the engine and modules), the customers' detail
+// page and a code table of plants.
+class FrmViewTbl : public TView_Tbl_Fixture {
 protected:
     FrmViewTbl()
     {
-        env.Exec_Raw(u"create table T_ORD (CODE INTEGER PRIMARY KEY, NAME TEXT, CUST INTEGER);"
-                     "insert into T_ORD values (1, 'A', 100), (2, 'B', 100), (3, 'C', 200);"
-                     "create table T_CUS (CODE INTEGER PRIMARY KEY, NAME TEXT);"
-                     "insert into T_CUS values (100, 'Old');"
-                     "insert into ZU_COUNTERS values (3, 4, 10);"_s);
-        Put_INI(u"General"_s, u"BRANCH"_s, u"3"_s);
-        Reset_Code_Table_Caches();
-        engine = std::make_unique<TFrmManagScreen>();
-        Load_Font_Line(u"K,Plain,DejaVu Sans,0,1,96,0,13,9,0000,"_s, *Font_List);
-        dm_Kind = &dm;
-        values = std::make_unique<TDm_Values>();
-        Dm_Values = values.get();
-
-        dict.Table({.id = Ord_Sql, .type = u"SQL TABLE"_s, .object_type = Obj, .grid_kind = Ord_Kind,
-                    .detail_kind = Ord_Kind})
-            .Line(1, QString(), Ord_Select)
-            .Fields({{.id = 1, .name = u"CODE"_s, .type = 1},
-                     {.id = 2, .name = u"NAME"_s, .type = 4},
-                     {.id = 3, .name = u"CUST"_s, .type = 1}})
-            .Object_Input({.object_type = Obj, .main_code = 1, .grid_kind = Ord_Kind, .detail_kind = Ord_Kind});
-        dict.Table({.id = Cus_Db, .type = u"DB TABLE"_s, .object_type = Cus_Obj, .grid_kind = Cus_Kind,
-                    .detail_kind = Cus_Kind})
-            .Line(1, QString(), u"select CODE, NAME from T_CUS"_s)
-            .Fields({{.id = 1, .name = u"CODE"_s, .type = 23, .is_key = u"T"_s}, {.id = 2, .name = u"NAME"_s}})
-            .Object_Input({.object_type = Cus_Obj, .main_code = 1, .grid_kind = Cus_Kind, .detail_kind = Cus_Kind})
-            .Object_Input({.object_type = Cus_Obj, .main_code = 2, .data_type = 0, .detail_kind = Cus_Kind});
-        env.Exec_Raw(u"update ZUKNFLDDEF set COUNTER_TYPE = 4 where KINDID = 6301 and FIELDID = 1"_s);
+        dict.Object_Input({.object_type = Cus_Obj, .main_code = 2, .data_type = 0, .detail_kind = Cus_Kind});
         dict.Table({.id = Code_Table, .grid_kind = Code_Kind, .detail_kind = Code_Kind})
             .Fields({{.id = 1, .name = u"PLANT"_s, .type = 1, .from = 1, .size = 4}})
             .Line(1, u"North"_s, Pack({{1, u"1"_s}}))
             .Line(2, u"South"_s, Pack({{1, u"2"_s}}));
     }
-    ~FrmViewTbl() override
-    {
-        window.reset();
-        Current_User = 0;
-        User_Groups_List.reset();
-        Dm_Values = nullptr;
-        values.reset();
-        dm_Kind = nullptr;
-        Clear_Ev_Handlers(nullptr);
-        Reset_Code_Table_Caches();
-    }
-
-    // An SQL-type definition over T_ORD with the orders' kinds.
-    void Sql_Def(int id, const QString& type, const QString& sql, int kind_id = 0)
-    {
-        dict.Table({.id = id, .type = type, .object_type = Obj, .kind_id = kind_id, .grid_kind = Ord_Kind,
-                    .detail_kind = Ord_Kind})
-            .Line(1, QString(), sql);
-    }
-    void Set_Def(int id, const QString& assignments)
-    {
-        env.Exec_Raw(u"update ZUTBLDEF set %1 where TABLEID = %2"_s.arg(assignments).arg(id));
-    }
-
-    TFrm_View_Tbl& Shown(int table, const std::function<void(TFrm_View_Tbl&)>& set = {})
-    {
-        window = std::make_unique<TFrm_View_Tbl>();
-        window->Tbl_Def_No = table;
-        if (set) set(*window);
-        window->show();
-        QApplication::processEvents();
-        return *window;
-    }
-    static bool Shown_Row(const QWidget* w) { return w && !w->isHidden(); }
-    static int Rows(const TFrm_View_Tbl& w) { return w.MyQry->Active() ? w.MyQry->RecordCount() : -1; }
-
-    TDb_Env env;
-    TMessage_Capture messages;
-    std::unique_ptr<TFrmManagScreen> engine;
-    Tdm_Kind dm;
-    std::unique_ptr<TDm_Values> values;
-    TDictionary_Builder dict;
-    std::unique_ptr<TFrm_View_Tbl> window;
 };
 
 TEST_F(FrmViewTbl, TheTableTypeChoosesTheButtonRow)
