@@ -4,6 +4,7 @@
 
 #include "db_error.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -80,6 +81,34 @@ QString TSql_Dialect::Column_Type(TDRXCustomConnection& conn, const QString& tab
     q.addBindValue(column);
     if (!q.exec()) Raise(q);
     return q.next() ? q.value(0).toString().toLower() : QString();
+}
+
+QHash<QString, int> TSql_Dialect::Text_Column_Sizes(TDRXCustomConnection& conn, const QString& table) const
+{
+    QHash<QString, int> sizes;
+    QSqlQuery q(conn.Database());
+    if (product_ == TDb_Product::Sqlite) {
+        // SQLite keeps the declared type as written: "CHAR(50)", "nvarchar(100)".
+        static const QRegularExpression sized(QStringLiteral(R"(CHAR(ACTER)?\s*\(\s*(\d+)\s*\))"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+        q.addBindValue(table);
+        if (!q.exec()) Raise(q);
+        while (q.next()) {
+            const QRegularExpressionMatch m = sized.match(q.value(1).toString());
+            if (m.hasMatch()) sizes.insert(q.value(0).toString().toUpper(), m.captured(2).toInt());
+        }
+        return sizes;
+    }
+    q.prepare(QStringLiteral("SELECT COLUMN_NAME, CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS "
+                             "WHERE TABLE_NAME = ? AND DATA_TYPE IN ('char', 'varchar', 'nchar', 'nvarchar')"));
+    q.addBindValue(table);
+    if (!q.exec()) Raise(q);
+    while (q.next()) {
+        const int size = q.value(1).toInt();  // -1: "max"
+        if (size > 0) sizes.insert(q.value(0).toString().toUpper(), size);
+    }
+    return sizes;
 }
 
 QStringList TSql_Dialect::Primary_Key_Columns(TDRXCustomConnection& conn, const QString& table) const

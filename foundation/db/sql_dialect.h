@@ -2,6 +2,7 @@
 
 #include "sql_connection.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -25,6 +26,10 @@ public:
     // The declared type of a column ("int", "char" ...) where the product keeps one; empty
     // when unknown.
     QString Column_Type(TDRXCustomConnection& conn, const QString& table, const QString& column) const;
+    // The declared sizes of a table's text columns (upper-case name -> characters): CHAR(n),
+    // VARCHAR(n), NCHAR(n), NVARCHAR(n). Columns without a size (TEXT, "max", numbers) are
+    // not listed.
+    QHash<QString, int> Text_Column_Sizes(TDRXCustomConnection& conn, const QString& table) const;
     // Whether the product can change the type of an existing column.
     bool Can_Alter_Column_Type() const { return product_ == TDb_Product::Sql_Server; }
 

@@ -82,6 +82,58 @@ QString Decode_Ansi(const QByteArray& bytes)
     return c.Decoder.decode(bytes);
 }
 
+namespace {
+
+// A conversion that fails on a code without counterpart; bad_at gets the first such code: the
+// last of the shortest prefix that fails. Qt's ICU converters report an error in the first
+// conversion they make only, so each try takes a new one.
+template <typename Converter, typename Output, typename Input>
+bool Convert_Strict(const QString& page, Input input, Output& out, qsizetype* bad_at)
+{
+    const QByteArray name = page.toLatin1();
+    const auto fails = [&name](Input part, Output* result) {
+        Converter converter(name.constData());
+        Output converted = converter(part);
+        if (result) *result = converted;
+        return converter.hasError();
+    };
+    if (!fails(input, &out)) return true;
+    if (!bad_at) return false;
+    qsizetype lo = 1, hi = input.size();
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (fails(input.first(mid), nullptr)) hi = mid;
+        else lo = mid + 1;
+    }
+    *bad_at = lo - 1;
+    return false;
+}
+
+}  // namespace
+
+bool Try_Encode_Ansi(const QString& text, QByteArray& out, qsizetype* bad_at)
+{
+    TAnsi_Converters& c = Ansi_Converters();
+    if (!c.Encoder.isValid() || (c.Ascii_Compatible && Is_Ascii(text))) {
+        out = text.toLatin1();
+        return true;
+    }
+    if (Convert_Strict<QStringEncoder>(c.Page, QStringView(text), out, bad_at)) return true;
+    // A character outside the BMP fails at its second half.
+    if (bad_at && *bad_at > 0 && text[*bad_at].isLowSurrogate() && text[*bad_at - 1].isHighSurrogate()) --*bad_at;
+    return false;
+}
+
+bool Try_Decode_Ansi(const QByteArray& bytes, QString& out, qsizetype* bad_at)
+{
+    TAnsi_Converters& c = Ansi_Converters();
+    if (!c.Decoder.isValid() || (c.Ascii_Compatible && Is_Ascii(bytes))) {
+        out = QString::fromLatin1(bytes);
+        return true;
+    }
+    return Convert_Strict<QStringDecoder>(c.Page, QByteArrayView(bytes), out, bad_at);
+}
+
 QString Decode_Text_File(const QByteArray& bytes, bool* was_utf8)
 {
     if (bytes.startsWith("\xEF\xBB\xBF")) {

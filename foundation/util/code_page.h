@@ -10,6 +10,12 @@ void Set_Ansi_Code_Page(const QString& name);  // an unknown name keeps the curr
 QByteArray Encode_Ansi(const QString& text);
 QString Decode_Ansi(const QByteArray& bytes);
 
+// The strict forms: false when a character has no byte in the code page, or a byte no
+// character; bad_at then gets the 0-based position of the first such character in the text
+// or byte in the bytes. A NUL converts like any other code.
+bool Try_Encode_Ansi(const QString& text, QByteArray& out, qsizetype* bad_at = nullptr);
+bool Try_Decode_Ansi(const QByteArray& bytes, QString& out, qsizetype* bad_at = nullptr);
+
 // A file that is valid UTF-8 (or starts with its byte-order mark) is read as UTF-8,
 // anything else in the ANSI code page.
 QString Decode_Text_File(const QByteArray& bytes, bool* was_utf8 = nullptr);

@@ -73,6 +73,18 @@ TEST_P(DialectPaths, FirstRowsColumnsAndAddedColumns)
     EXPECT_EQ(Count("B_P_EXTRA_NOTE = 'a@x'"), 1);
 }
 
+// Text columns with a declared size are listed by their upper-case names; TEXT, numbers and a
+// table that does not exist list nothing.
+TEST_P(DialectPaths, TextColumnSizesAreTheDeclaredOnes)
+{
+    TDRXQVDBConnection& conn = env->Db();
+    env->Exec_Raw("create table SIZED (N INTEGER, A CHAR(50), B nvarchar(100), C VARCHAR (7), D TEXT, E REAL)");
+    const QHash<QString, int> sizes = Dialect().Text_Column_Sizes(conn, "sized");
+    EXPECT_EQ(sizes, (QHash<QString, int>{{"A", 50}, {"B", 100}, {"C", 7}}));
+    EXPECT_EQ(Dialect().Text_Column_Sizes(conn, "ZU_SUP_CUS").value("NAME"), 50);
+    EXPECT_TRUE(Dialect().Text_Column_Sizes(conn, "NO_SUCH_TABLE").isEmpty());
+}
+
 TEST_P(DialectPaths, IncrementAndRead)
 {
     env->Exec_Raw("create table CNT (BR INTEGER, TP INTEGER, V INTEGER);"
