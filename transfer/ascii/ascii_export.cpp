@@ -109,9 +109,12 @@ int Writable_Target_Mode(const QString& path)
     return static_cast<int>(st.st_mode & 07777);
 }
 
-// Replaces the target whole; a target that existed keeps its mode.
+// Replaces the target whole, its folder made when missing; a target that existed keeps its mode.
 void Write_Whole(const QString& path, const QByteArray& content, int mode)
 {
+    const QString folder = Extract_File_Path(path);
+    if (!folder.isEmpty() && !Force_Directories(folder))
+        throw EDrxError(u"cannot write "_s + path + u": the folder cannot be created"_s);
     QString error;
     if (!Write_File_Whole(path, content, error)) throw EDrxError(error);
     if (mode >= 0 && ::chmod(QFile::encodeName(path).constData(), static_cast<mode_t>(mode)) != 0)

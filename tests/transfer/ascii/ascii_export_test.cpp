@@ -206,6 +206,21 @@ TEST_F(AsciiExport, QueryWithoutRowsCreatesAndTouchesNoFile)
     EXPECT_EQ(Files(), QStringList{u"out.txt"_s});
 }
 
+// Missing folders of the data and the count file are made, as for report outputs; an export
+// without rows makes none.
+TEST_F(AsciiExport, MissingTargetFolderIsMadeWhenThereAreRows)
+{
+    Definition({.table = {}});
+    const QString name = Out() + u"new/deeper/out.txt,"_s + Out() + u"other/count.txt"_s;
+    Export_Ascii_By_Def(QString(), name, 7, {}, u"select * from EXP where N > 99"_s);
+    EXPECT_FALSE(QDir(Out() + u"new"_s).exists());
+    EXPECT_FALSE(QDir(Out() + u"other"_s).exists());
+
+    Export_Ascii_By_Def(QString(), name, 7, {}, u"select * from EXP order by N"_s);
+    EXPECT_EQ(Read(u"new/deeper/out.txt"_s), Three_Lines());
+    EXPECT_EQ(Read(u"other/count.txt"_s), "3\r\n");
+}
+
 TEST_F(AsciiExport, FailedExportRaisesAndLeavesTheTargetsAsTheyWere)
 {
     struct {
