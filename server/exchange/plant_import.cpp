@@ -7,6 +7,7 @@
 #include "server/host/wolk_main.h"
 
 #include "transfer/ascii/ascii_definitions.h"
+#include "transfer/ascii/ascii_import.h"
 #include "transfer/xml/xml_import.h"
 
 #include "foundation/config/ini_config.h"
@@ -80,6 +81,7 @@ struct TImport_State {
     QHash<QString, int> Waiting;        // runs in a row that met a database that may come back
     QHash<QString, TKept_File> Kept;    // by the kept path
     QSet<QString> Returned;             // received paths that came back from a kept folder once
+    QSet<QString> Unfinished;           // text files reported as not ending with a line end
 };
 
 TImport_State& State()
@@ -144,6 +146,7 @@ void Forget(const QString& path)
 {
     State().Looks.remove(path);
     State().Waiting.remove(path);
+    State().Unfinished.remove(path);
 }
 
 // Written again since the look that took it (also with the same size and an older time).
@@ -227,6 +230,8 @@ bool Import_Failed(const QString& folder, const QString& file, const QString& ke
         throw;
     } catch (const EXml_Import_Failure& e) {
         reason = e.Message();
+    } catch (const EAscii_Import_Failure& e) {
+        reason = e.Message();
     } catch (const std::exception& e) {
         reason = context + Exception_Text(e);
         if (Is_Transient_Main_Db_Error(e)) {
@@ -304,6 +309,10 @@ QStringList Ready_Files(const QString& folder)
         if (it.key().startsWith(folder) && !listed.contains(it.key())) it = s.Looks.erase(it);
         else ++it;
     }
+    for (auto it = s.Unfinished.begin(); it != s.Unfinished.end();) {
+        if (it->startsWith(folder) && !listed.contains(*it)) it = s.Unfinished.erase(it);
+        else ++it;
+    }
     return ready;
 }
 
@@ -354,11 +363,20 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
         }
         return;
     }
+    // A writer may still be at a file whose last line has not ended: it stays, said once.
+    if (Ascii_File_Unfinished(path)) {
+        if (!State().Unfinished.contains(path)) {
+            State().Unfinished.insert(path);
+            Write_Err_Log(Ascii_Unfinished_Text(path), Job_Exchange);
+        }
+        return;
+    }
+    State().Unfinished.remove(path);
     const bool imported = Import_Received_Ascii(QString(), path, 0, definition, QString());
     // Rows gone with the database file: the file waits for it, whatever its lines gave.
     Check_Database_File();
-    // A file with a failed line is kept, never imported again at every run.
-    if (!imported) throw EDrxError(u"not every line of the file was imported"_s);
+    // A file refused raised above; one that was not imported is kept, not tried at every run.
+    if (!imported) throw EDrxError(u"the file was not imported"_s);
     // A file written again meanwhile stays for a later look, unless an operation of the
     // definition may have rewritten it.
     const std::optional<TAscii_Def> def = Load_Ascii_Def(definition);

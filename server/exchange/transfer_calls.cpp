@@ -87,5 +87,5 @@ bool Import_Received_Ascii(const QString& table_name, const QString& file_name, 
                            const QString& params)
 {
     if (Import_Ascii_Fn()) return Import_Ascii_Fn()(table_name, file_name, branch, definition, params);
-    return Import_Ascii_By_Def(table_name, file_name, branch, definition, params);
+    return Import_Received_Ascii_File(table_name, file_name, branch, definition, params);
 }

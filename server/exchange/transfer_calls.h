@@ -31,10 +31,11 @@ using TCalc_Supp_Dock_Cost = std::function<void(int docket_type, int branch, int
 void Set_Calc_Supp_Dock_Cost(TCalc_Supp_Dock_Cost fn);  // an empty function restores the default
 void Cost_Received_Supp_Dock(int docket_type, int branch, int docket_number);
 
-// The import of a text file by an ASCII transfer definition (an empty table or file name
-// stands for the definition's own): true when every line was written or passed over, so that
-// the caller may remove the file. Without an installed function the transfer library's
-// Import_Ascii_By_Def runs.
+// The import of a received text file by an ASCII transfer definition (an empty table or file
+// name stands for the definition's own): true when the file was imported, so that the caller
+// may remove it; a file refused by a line error raises EAscii_Import_Failure, nothing of it
+// written, and the caller keeps it. Without an installed function the transfer library's
+// Import_Received_Ascii_File runs.
 using TImport_Received_Ascii = std::function<bool(const QString& table_name, const QString& file_name, int branch,
                                                   int definition, const QString& params)>;
 void Set_Import_Received_Ascii(TImport_Received_Ascii fn);  // an empty function restores the default

@@ -7,6 +7,7 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/db/sql_dialect.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/db/transient_error.h"
 #include "foundation/log/log_files.h"
@@ -17,7 +18,6 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/log/text_to_values.h"
 #include "foundation/util/kept_files.h"
 #include "foundation/util/native_path.h"
 #include "foundation/util/general_routines.h"
@@ -101,11 +101,24 @@ QString Part_Of(const QString& text, int from, int len)
     return text.mid(std::max(from, 1) - 1, len);
 }
 
-int Int_Of(const QString& text)
+// An integer as its whole text reads, trimmed (IS_HEX: "$" in front); 0 for a blank text.
+int Whole_Int(const QString& text, bool hex = false)
 {
-    if (text.isEmpty()) return 0;
+    const QString t = Trim_Both(text);
+    if (t.isEmpty()) return 0;
     int value = 0;
-    if (!Try_Str_To_Int(text, value)) throw EDrxError(u"'"_s + text + u"' is not a valid integer value"_s);
+    if (!Try_Str_To_Int(hex ? u"$"_s + t : t, value))
+        throw EDrxError(u"'"_s + text + u"' is not a valid integer value"_s);
+    return value;
+}
+
+// A number as its whole text reads with the process's decimal separator; 0 for a blank text.
+double Whole_Float(const QString& text)
+{
+    const QString t = Trim_Both(text);
+    if (t.isEmpty()) return 0;
+    double value = 0;
+    if (!Try_Str_To_Float(t, value)) throw EDrxError(u"'"_s + text + u"' is not a valid floating point value"_s);
     return value;
 }
 
@@ -117,16 +130,26 @@ TDateTime Date_Number(const QString& text)
     return value;
 }
 
+// A part of a date or time text: its integer, none_value when it is blank.
+int Part_Int(const QString& part, int none_value, const QString& whole)
+{
+    const QString t = Trim_Both(part);
+    if (t.isEmpty()) return none_value;
+    int value = 0;
+    if (!Try_Str_To_Int(t, value)) throw EDrxError(u"'"_s + whole + u"' is not a valid date: '"_s + part + u"'"_s);
+    return value;
+}
+
 // A year text: delimited, one that reads 1000 or more stands, any other counts by its last 2
 // characters; fixed width by its last 4. A year below 1000 is in this century.
-int Ascii_Year(const QString& text, bool delimited)
+int Ascii_Year(const QString& text, bool delimited, const QString& whole)
 {
     if (delimited) {
-        const int whole = Str_To_Int_Def(text, 0);
-        if (whole >= 1000) return whole;
+        const int all = Part_Int(text, 0, whole);
+        if (all >= 1000) return all;
     }
     const int keep = delimited ? 2 : 4;
-    const int year = Str_To_Int_Def(text.size() > keep ? text.right(keep) : text, 0);
+    const int year = Part_Int(text.size() > keep ? text.right(keep) : text, 0, whole);
     return year < 1000 ? year + 2000 : year;
 }
 
@@ -147,12 +170,12 @@ TDateTime Calendar_Date(int year, int month, int day)
 TDateTime Ascii_Date(const TAscii_Fld_Def& f, const QString& text, bool delimited)
 {
     if (f.YEAR_FROM == 0)
-        return Calendar_Date(Str_To_Int_Def(text.mid(0, 4), 0), Str_To_Int_Def(text.mid(4, 2), 0),
-                             Str_To_Int_Def(text.mid(6, 2), 0));
+        return Calendar_Date(Part_Int(text.mid(0, 4), 0, text), Part_Int(text.mid(4, 2), 0, text),
+                             Part_Int(text.mid(6, 2), 0, text));
     const QString day = Date_Part(text, f.DAY_FROM, f.DAY_LEN, u"01"_s);
     const QString month = Date_Part(text, f.MONTH_FROM, f.MONTH_LEN, u"01"_s);
     const QString year = Date_Part(text, f.YEAR_FROM, f.YEAR_LEN, QString());
-    return Calendar_Date(Ascii_Year(year, delimited), Str_To_Int_Def(month, 1), Str_To_Int_Def(day, 1));
+    return Calendar_Date(Ascii_Year(year, delimited, text), Part_Int(month, 1, text), Part_Int(day, 1, text));
 }
 
 // AFD_TYPE 10 from the field's text: the date's whole days and the time hour:minute:00.
@@ -160,17 +183,17 @@ TDateTime Ascii_Date_Time(const TAscii_Fld_Def& f, const QString& text, bool del
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0;
     if (f.HOUR_FROM == 0) {
-        year = Str_To_Int_Def(text.mid(0, 4), 0);
-        month = Str_To_Int_Def(text.mid(4, 2), 0);
-        day = Str_To_Int_Def(text.mid(6, 2), 0);
-        hour = Str_To_Int_Def(text.mid(8, 2), 0);
-        minute = Str_To_Int_Def(text.mid(10, 2), 0);
+        year = Part_Int(text.mid(0, 4), 0, text);
+        month = Part_Int(text.mid(4, 2), 0, text);
+        day = Part_Int(text.mid(6, 2), 0, text);
+        hour = Part_Int(text.mid(8, 2), 0, text);
+        minute = Part_Int(text.mid(10, 2), 0, text);
     } else {
-        hour = Str_To_Int_Def(Date_Part(text, f.HOUR_FROM, f.HOUR_LEN, u"00"_s), 0);
-        minute = Str_To_Int_Def(Date_Part(text, f.MINUTE_FROM, f.MINUTE_LEN, u"00"_s), 0);
-        day = Str_To_Int_Def(Date_Part(text, f.DAY_FROM, f.DAY_LEN, u"01"_s), 0);
-        month = Str_To_Int_Def(Date_Part(text, f.MONTH_FROM, f.MONTH_LEN, u"01"_s), 0);
-        year = Ascii_Year(Date_Part(text, f.YEAR_FROM, f.YEAR_LEN, QString()), delimited);
+        hour = Part_Int(Date_Part(text, f.HOUR_FROM, f.HOUR_LEN, u"00"_s), 0, text);
+        minute = Part_Int(Date_Part(text, f.MINUTE_FROM, f.MINUTE_LEN, u"00"_s), 0, text);
+        day = Part_Int(Date_Part(text, f.DAY_FROM, f.DAY_LEN, u"01"_s), 0, text);
+        month = Part_Int(Date_Part(text, f.MONTH_FROM, f.MONTH_LEN, u"01"_s), 0, text);
+        year = Ascii_Year(Date_Part(text, f.YEAR_FROM, f.YEAR_LEN, QString()), delimited, text);
     }
     TDateTime time = 0;
     if (!Try_Encode_Time(hour, minute, 0, 0, time)) time = 0;
@@ -179,24 +202,23 @@ TDateTime Ascii_Date_Time(const TAscii_Fld_Def& f, const QString& text, bool del
 
 // The value of a code-table field: DATA_FIELD_NAME of the line the text names; line 0's when
 // that line or field does not exist and ACCEPT_NOT_EXISTING is "T". A read that finds nothing
-// is reported by the read and gives 0 or empty.
+// is reported by the read and gives 0 or empty. The line id reads whole as an integer.
 TAscii_Value Code_Table_Value(const TAscii_Fld_Def& f, const QString& text)
 {
-    const QString value = f.Is_Hex() ? u"$"_s + text : text;
     const auto read = [&f](auto getter, int line, auto& out) {
         if (!getter(f.SELECT_TABLE_NO, line, f.DATA_FIELD_NAME, out) && f.Accept_Not_Existing())
             getter(f.SELECT_TABLE_NO, 0, f.DATA_FIELD_NAME, out);
     };
-    const int line = Str_To_Int_Def(value, 0);
+    const int line = Whole_Int(text, f.Is_Hex());
     switch (f.AFD_TYPE) {
     case 1: {
         int out = 0;
-        read(Get_Int_Fld, Int_Of(Clean_Int_Str(value)), out);
+        read(Get_Int_Fld, line, out);
         return Int_Value(out);
     }
     case 2: {
         double out = 0;
-        read(Get_Float_Fld, Int_Of(Clean_Float_Str(value)), out);
+        read(Get_Float_Fld, line, out);
         return Float_Value(out);
     }
     case 3: {
@@ -228,8 +250,8 @@ TAscii_Value Convert_Field(const TAscii_Fld_Def& f, const QString& text, bool co
 {
     if (f.SELECT_TABLE_NO > 0) return Code_Table_Value(f, text);
     switch (f.AFD_TYPE) {
-    case 1: return Int_Value(Int_Of(Clean_Int_Str(f.Is_Hex() ? u"$"_s + text : text)));
-    case 2: return Float_Value(Str_To_Float_Def(text.isEmpty() ? u"0.0"_s : text, 0));
+    case 1: return Int_Value(Whole_Int(text, f.Is_Hex()));
+    case 2: return Float_Value(Whole_Float(text));
     case 3: return Date_Value(constant ? Date_Number(text) : Ascii_Date(f, text, ctx.Delimited));
     case 8: return Text_Value(text == f.BOOLEAN_TRUE ? u"T"_s : u"F"_s);
     case 10: return Date_Value(constant ? Date_Number(text) : Ascii_Date_Time(f, text, ctx.Delimited));
@@ -288,27 +310,136 @@ QString Line_Error_Text(const TAscii_Record_Context& ctx, const QString& message
            u", Error:"_s + message;
 }
 
-// The insert of a record's values; the fields that got none stay NULL.
-bool Insert_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, TDRXQVQuery& insert)
+[[noreturn]] void Field_Error(const TAscii_Fld_Def& f, const QString& why)
+{
+    throw EDrxError(u"field "_s + f.FIELDNAME + u": "_s + why);
+}
+
+// Fields whose value is their text converted: not a counter, not a field without a value.
+bool Takes_Text(const TAscii_Fld_Def& f)
+{
+    return Gets_Value(f) && f.AFD_TYPE != 12;
+}
+
+// Fields that take their value from the record itself.
+bool Reads_Record(const TAscii_Fld_Def& f)
+{
+    return (f.SELECT_TYPE == 0 || f.SELECT_TYPE == 1) && Takes_Text(f);
+}
+
+int Fixed_Last_Byte(const TAscii_Fld_Def& f)
+{
+    return std::max(f.LOCATION, 1) + f.LEN - 1;
+}
+
+// A delimited record holds every value its fields read.
+void Check_Value_Count(const TAscii_Record_Context& ctx, const QList<QByteArray>& values)
+{
+    if (values.size() >= ctx.Max_Serial) return;
+    const TAscii_Fld_Def* missing = nullptr;
+    for (const TAscii_Fld_Def& f : ctx.Fields)
+        if (Reads_Record(f) && f.SERIAL_ASCII > values.size() && (!missing || f.SERIAL_ASCII < missing->SERIAL_ASCII))
+            missing = &f;
+    Field_Error(*missing,
+                u"the line has %1 values, the field is value %2"_s.arg(values.size()).arg(missing->SERIAL_ASCII));
+}
+
+// A fixed-width line holds every byte its fields read.
+void Check_Line_Length(const TAscii_Record_Context& ctx, const QByteArray& line)
+{
+    if (line.size() >= ctx.Fixed_End) return;
+    const TAscii_Fld_Def* cut = nullptr;
+    for (const TAscii_Fld_Def& f : ctx.Fields)
+        if (Reads_Record(f) && Fixed_Last_Byte(f) > line.size() && (!cut || f.LOCATION < cut->LOCATION)) cut = &f;
+    Field_Error(*cut, u"the line ends after byte %1, the field takes bytes %2 to %3"_s.arg(line.size())
+                          .arg(std::max(cut->LOCATION, 1))
+                          .arg(Fixed_Last_Byte(*cut)));
+}
+
+// A line with a byte that is no character: the field it falls in, when one reads it.
+[[noreturn]] void Bad_Byte_Error(const TAscii_Record_Context& ctx, const TAscii_Line& line, const QString& delimiter)
+{
+    const int position = static_cast<int>(line.Bad_At) + 1;
+    const QString where = u"position "_s + QString::number(position) + u": "_s + line.Bad_Why;
+    // Delimited: the value it falls in is one more than the cuts before it.
+    const qsizetype value = ctx.Delimited ? Split_Ascii_Delimited(line.Bytes.left(line.Bad_At), delimiter).size() : 0;
+    for (const TAscii_Fld_Def& f : ctx.Fields) {
+        if (!Reads_Record(f)) continue;
+        const bool in_field = ctx.Delimited ? f.SERIAL_ASCII == value
+                                            : position >= std::max(f.LOCATION, 1) && position <= Fixed_Last_Byte(f);
+        if (in_field) Field_Error(f, where);
+    }
+    throw EDrxError(where);
+}
+
+// The checks and the conversion of one field; a line error names the field.
+void Take_Field(const TAscii_Fld_Def& f, const TField_Text& t, const TAscii_Record_Context& ctx,
+                std::optional<TAscii_Value>& out)
+{
+    if (f.Is_Key() && Takes_Text(f) && Is_Blank(t.Text)) Field_Error(f, u"the key is blank"_s);
+    if (!Gets_Value(f)) return;
+    try {
+        out = Convert_Field(f, t.Text, t.Constant, ctx);
+    } catch (const std::exception& e) {
+        if (Is_Transient_Main_Db_Error(e)) throw;
+        Field_Error(f, Exception_Text(e));
+    }
+    if (out->Class != TField_Class::Text) return;
+    const auto size = ctx.Column_Sizes.constFind(f.FIELDNAME.toUpper());
+    const qsizetype length = Trim_Right(out->Value.toString()).size();
+    if (size != ctx.Column_Sizes.cend() && length > *size)
+        Field_Error(f, u"%1 characters, the column holds %2"_s.arg(length).arg(*size));
+}
+
+// "K = 5 and L = x": the key of a record, for its error line.
+QString Key_Text(const TAscii_Record_Context& ctx, const TRecord_Values& values)
+{
+    QStringList parts;
+    for (size_t i = 0; i < ctx.Fields.size(); ++i)
+        if (ctx.Fields[i].Is_Key())
+            parts << ctx.Fields[i].FIELDNAME + u" = "_s + (values[i] ? values[i]->Value.toString() : u"NULL"_s);
+    return parts.join(u" and "_s);
+}
+
+// The insert of a record's values; the fields that got none stay NULL. false with the reason
+// when it fails or writes no row.
+bool Insert_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, TDRXQVQuery& insert,
+                   QString& reason)
 {
     Clear_Params(insert);
     for (size_t i = 0; i < ctx.Fields.size(); ++i)
         if (values[i] && insert.FindParam(ctx.Fields[i].FIELDNAME))
             Bind(insert.ParamByName(ctx.Fields[i].FIELDNAME), *values[i]);
     try {
-        insert.ExecSQL();
-        return true;
+        // A count the driver does not know (below 0) is no sign of a missing row.
+        if (insert.ExecSQL() != 0) return true;
+        reason = u"it wrote no row"_s;
     } catch (const std::exception& e) {
         if (Is_Transient_Main_Db_Error(e)) throw;
-        return false;
+        reason = Exception_Text(e);
     }
+    return false;
+}
+
+// Whether the row of the WHERE list exists (an update with nothing to set).
+bool Key_Row_Exists(const TAscii_Record_Context& ctx, const TRecord_Values& values, const QString& where_list)
+{
+    TDRXQVQuery q;
+    q.SetDatabaseName(Main_Db);
+    q.ParamCheck = true;
+    q.SQL.SetText(u"select count(*) from "_s + ctx.Table_Name + where_list);
+    for (size_t i = 0; i < ctx.Fields.size(); ++i)
+        if (ctx.Fields[i].Is_Key() && values[i] && q.FindParam(ctx.Fields[i].FIELDNAME))
+            Bind(q.ParamByName(ctx.Fields[i].FIELDNAME), *values[i]);
+    q.Open();
+    return q.Fields(0).AsInteger() > 0;
 }
 
 // The update by key after a failed insert: the fields with a value (present ones in a
-// fixed-width record) set, the key fields (present ones) as its WHERE. An update that fails or
-// finds no row shows its SQL. Nothing to set: the stored row stands.
-TAscii_Record_Result Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values,
-                                   const std::vector<bool>& present, TDRXQVQuery& update)
+// fixed-width record) set, the key fields as its WHERE. false with the reason when it fails or
+// finds no row; with nothing to set, when the row does not exist.
+bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, const std::vector<bool>& present,
+                   TDRXQVQuery& update, QString& reason)
 {
     QString set_list, where_list;
     for (size_t i = 0; i < ctx.Fields.size(); ++i) {
@@ -319,20 +450,38 @@ TAscii_Record_Result Update_Record(const TAscii_Record_Context& ctx, const TReco
         else if (values[i] && !values[i]->Insert_Only)
             set_list += (set_list.isEmpty() ? QString() : u" , "_s) + name + u" = :"_s + name + u' ';
     }
-    if (set_list.isEmpty()) return TAscii_Record_Result::Updated;
-    const QString text = u"update "_s + ctx.Table_Name + u" set \n"_s + set_list + u'\n' + where_list;
-    if (update.SQL.Text() != text) update.SQL.SetText(text);
-    Clear_Params(update);
-    for (size_t i = 0; i < ctx.Fields.size(); ++i)
-        if (present[i] && values[i] && update.FindParam(ctx.Fields[i].FIELDNAME))
-            Bind(update.ParamByName(ctx.Fields[i].FIELDNAME), *values[i]);
     try {
-        if (update.ExecSQL() > 0) return TAscii_Record_Result::Updated;
+        if (set_list.isEmpty()) {
+            if (Key_Row_Exists(ctx, values, where_list)) return true;
+            reason = u"no row has the key"_s;
+            return false;
+        }
+        const QString text = u"update "_s + ctx.Table_Name + u" set \n"_s + set_list + u'\n' + where_list;
+        if (update.SQL.Text() != text) update.SQL.SetText(text);
+        Clear_Params(update);
+        for (size_t i = 0; i < ctx.Fields.size(); ++i)
+            if (present[i] && values[i] && update.FindParam(ctx.Fields[i].FIELDNAME))
+                Bind(update.ParamByName(ctx.Fields[i].FIELDNAME), *values[i]);
+        if (update.ExecSQL() > 0) return true;
+        reason = u"the update found no row"_s;
     } catch (const std::exception& e) {
         if (Is_Transient_Main_Db_Error(e)) throw;
+        reason = u"the update failed: "_s + Exception_Text(e);
     }
-    Show_Or_Log_Msg(update.SQL.Text());
-    return TAscii_Record_Result::Update_Failed;
+    return false;
+}
+
+// Insert, else the update by key; a record that neither writes is a line error.
+TAscii_Record_Result Write_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values,
+                                  const std::vector<bool>& present, TDRXQVQuery& insert, TDRXQVQuery& update)
+{
+    QString insert_reason;
+    if (Insert_Record(ctx, values, insert, insert_reason)) return TAscii_Record_Result::Inserted;
+    const QString insert_failed = u"the insert into "_s + ctx.Table_Name + u" failed: "_s + insert_reason;
+    if (!ctx.Has_Keys) throw EDrxError(insert_failed);
+    QString update_reason;
+    if (Update_Record(ctx, values, present, update, update_reason)) return TAscii_Record_Result::Updated;
+    throw EDrxError(u"key "_s + Key_Text(ctx, values) + u": "_s + insert_failed + u"; "_s + update_reason);
 }
 
 void Check_Plain_Name(const QString& name, const QString& what)
@@ -390,20 +539,137 @@ void Trace_Copy(const QString& folder, const QString& name, const QString& ext)
                       Ascii_Import_Error_Code);
 }
 
-// After a file with failed lines was read: it is never deleted, it moves to the kept folder.
-void Keep_File(const QString& path, int failed_lines)
+// A refused file: one error line; one that the import would delete moves to the kept folder.
+void Refuse_File(const QString& path, const QString& text, bool delete_after)
 {
+    Show_Or_Log_Msg(text);
+    if (!delete_after) {
+        Write_Err_Log(text, Ascii_Import_Error_Code);
+        return;
+    }
     const QString folder = Extract_File_Path(path);
     const QString kept = Kept_Folder_Beside(folder);
     const QString target = Keep_Failed_File(folder, Extract_File_Name(path), kept);
-    const QString lines = QString::number(failed_lines) + u" failed line(s)"_s;
-    if (target.isEmpty())
-        Write_Err_Log(u"ASCII import: "_s + path + u": "_s + lines + u", the file cannot be moved to "_s + kept +
-                          u" and stays where it is"_s,
-                      Ascii_Import_Error_Code);
-    else
-        Write_Err_Log(u"ASCII import: "_s + path + u": "_s + lines + u", file kept: "_s + target,
-                      Ascii_Import_Error_Code);
+    Write_Err_Log(text + (target.isEmpty() ? u" | the file cannot be moved to "_s + kept + u" and stays where it is"_s
+                                           : u" | file kept: "_s + target),
+                  Ascii_Import_Error_Code);
+}
+
+enum class TFile_Outcome { Imported, Missing, Unfinished, Refused };
+
+// The file read and written whole in one transaction, deleted after with delete_after. A line
+// error raises EAscii_Import_Failure with nothing written (Refused is the callers' own).
+TFile_Outcome Import_File_Whole(int branch, int definition_id, const QString& delimited, const QString& delimiter,
+                                const QString& file_name, const QString& table_name, const QString& params,
+                                bool delete_after)
+{
+    TAscii_Record_Context ctx;
+    ctx.Branch = branch;
+    ctx.Table_Name = table_name;
+    ctx.Params = params;
+    ctx.File_Name = file_name;
+    ctx.Delimited = delimited == u"T"_s;
+    ctx.Shift = Ascii_Char_Shift();
+    ctx.Insert_Sql = Build_Ascii_Insert_Sql(definition_id, table_name);
+    // A field without a name (a filler) has no column to write.
+    for (TAscii_Fld_Def& f : Record_Fields(definition_id, ctx.Delimited)) {
+        if (f.FIELDNAME.isEmpty()) continue;
+        Check_Plain_Name(f.FIELDNAME, u"field"_s);
+        ctx.Has_Keys = ctx.Has_Keys || f.Is_Key();
+        if (Reads_Record(f)) {
+            ctx.Max_Serial = std::max(ctx.Max_Serial, f.SERIAL_ASCII);
+            ctx.Fixed_End = std::max(ctx.Fixed_End, Fixed_Last_Byte(f));
+        }
+        ctx.Fields.push_back(std::move(f));
+    }
+
+    const QString path = Resolve_Path(Native_Path(file_name));
+    if (!QFileInfo::exists(path)) return TFile_Outcome::Missing;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        Show_Or_Log_Msg(Translate(u"File Not Found"_s));
+        return TFile_Outcome::Missing;
+    }
+    const QByteArray content = file.readAll();
+    file.close();
+    if (!Ascii_Content_Complete(content)) return TFile_Outcome::Unfinished;
+    const QList<TAscii_Line> lines = Ascii_File_Lines(content, ctx.Shift);
+    ctx.Column_Sizes = Main_Connection().Dialect().Text_Column_Sizes(Main_Connection(), table_name);
+
+    TDRXQVQuery insert, update;
+    insert.SetDatabaseName(Main_Db);
+    update.SetDatabaseName(Main_Db);
+    insert.ParamCheck = true;  // parameters parsed also when a record binds none
+    update.ParamCheck = true;
+    insert.SQL.SetText(ctx.Insert_Sql);
+    TScoped_Transaction tx(Main_Connection());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const TAscii_Line& line = lines[i];
+        if (Ascii_Line_Skipped(line.Bytes)) continue;
+        ctx.Line_No = static_cast<int>(i + 1);
+        try {
+            if (line.Bad_At >= 0) Bad_Byte_Error(ctx, line, delimiter);
+            if (ctx.Delimited)
+                Import_Ascii_Delimited_Record(ctx, Split_Ascii_Delimited(line.Bytes, delimiter), insert, update);
+            else
+                Import_Ascii_Fixed_Record(ctx, line.Bytes);
+        } catch (const std::exception& e) {
+            if (Is_Transient_Main_Db_Error(e)) throw;
+            throw EAscii_Import_Failure(Line_Error_Text(ctx, Exception_Text(e)));
+        }
+    }
+    tx.Commit();
+
+    if (delete_after) {
+        // Rows gone with a database file removed under the connection: the file waits for it.
+        Check_Main_Db_File();
+        if (!QFile::remove(path))
+            Write_Err_Log(u"ASCII import: the file cannot be deleted after its import: "_s + path,
+                          Ascii_Import_Error_Code);
+    }
+    return TFile_Outcome::Imported;
+}
+
+// Import_ApI with its outcome: a refused file and one not taken yet are reported here.
+TFile_Outcome Import_ApI_Outcome(int branch, int definition_id, const QString& delimited, const QString& delimiter,
+                                 const QString& file_name, const QString& table_name, const QString& params,
+                                 bool delete_after)
+{
+    try {
+        const TFile_Outcome outcome = Import_File_Whole(branch, definition_id, delimited, delimiter, file_name,
+                                                        table_name, params, delete_after);
+        if (outcome == TFile_Outcome::Unfinished)
+            Write_Err_Log(Ascii_Unfinished_Text(file_name), Ascii_Import_Error_Code);
+        return outcome;
+    } catch (const EAscii_Import_Failure& e) {
+        Refuse_File(Resolve_Path(Native_Path(file_name)), e.Message(), delete_after);
+        return TFile_Outcome::Refused;
+    }
+}
+
+// The operation after the import runs for a file that was taken and not refused.
+bool Runs_After(TFile_Outcome outcome)
+{
+    return outcome != TFile_Outcome::Refused && outcome != TFile_Outcome::Unfinished;
+}
+
+// One file by its definition, with the operations around it. received: a refused file, or one
+// not taken yet, raises for the caller, who keeps or leaves it.
+TFile_Outcome Import_By_Def(const QString& table_name, const QString& file_name, int branch, int definition_id,
+                            const QString& params, bool received)
+{
+    const TAscii_Def def = Required_Def(definition_id);
+    const QString table = table_name.isEmpty() ? def.TABLE_NAME : table_name;
+    const QString file = file_name.isEmpty() ? def.FILE_NAME : file_name;
+    Run_File_Operation(def.OS_OPER_BEFORE, file);
+    const TFile_Outcome outcome =
+        received ? Import_File_Whole(branch, definition_id, def.DELIMITED, def.DELIMITER, file, table, params,
+                                     def.Delete_File_After_Input())
+                 : Import_ApI_Outcome(branch, definition_id, def.DELIMITED, def.DELIMITER, file, table, params,
+                                      def.Delete_File_After_Input());
+    if (received && outcome == TFile_Outcome::Unfinished) throw EAscii_Import_Failure(Ascii_Unfinished_Text(file));
+    if (Runs_After(outcome)) Run_File_Operation(def.OS_OPER_AFTER, file);
+    return outcome;
 }
 
 }  // namespace
@@ -431,135 +697,69 @@ QString Build_Ascii_Insert_Sql(int definition_id, const QString& table_name)
 TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& ctx, const QList<QByteArray>& values,
                                                    TDRXQVQuery& insert, TDRXQVQuery& update)
 {
+    Check_Value_Count(ctx, values);
     TRecord_Values converted(ctx.Fields.size());
     for (size_t i = 0; i < ctx.Fields.size(); ++i) {
         const TAscii_Fld_Def& f = ctx.Fields[i];
-        const std::optional<TField_Text> text = Field_Text(f, ctx, &values, nullptr);
-        if (!text || !Gets_Value(f)) continue;
-        try {
-            converted[i] = Convert_Field(f, text->Text, text->Constant, ctx);
-        } catch (const std::exception& e) {
-            if (Is_Transient_Main_Db_Error(e)) throw;
-            // The record is written without it: NULL in the insert, out of the update.
-            Write_Err_Log(Line_Error_Text(ctx, u"field "_s + f.FIELDNAME + u": "_s + Exception_Text(e)),
-                          Ascii_Import_Error_Code);
-        }
+        if (const std::optional<TField_Text> text = Field_Text(f, ctx, &values, nullptr))
+            Take_Field(f, *text, ctx, converted[i]);
     }
-    if (Insert_Record(ctx, converted, insert)) return TAscii_Record_Result::Inserted;
-    if (!ctx.Has_Keys) return TAscii_Record_Result::Not_Written;
-    return Update_Record(ctx, converted, std::vector<bool>(ctx.Fields.size(), true), update);
+    return Write_Record(ctx, converted, std::vector<bool>(ctx.Fields.size(), true), insert, update);
 }
 
 TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line)
 {
+    Check_Line_Length(ctx, line);
     TRecord_Values converted(ctx.Fields.size());
     std::vector<bool> present(ctx.Fields.size(), false);
-    bool key_present = false;
     for (size_t i = 0; i < ctx.Fields.size(); ++i) {
         const TAscii_Fld_Def& f = ctx.Fields[i];
         const std::optional<TField_Text> text = Field_Text(f, ctx, nullptr, &line);
         if (!text) continue;
         present[i] = text->Present;
-        key_present = key_present || (text->Present && f.Is_Key());
-        if (Gets_Value(f)) converted[i] = Convert_Field(f, text->Text, text->Constant, ctx);
+        Take_Field(f, *text, ctx, converted[i]);
     }
     TDRXQVQuery insert;
     insert.SetDatabaseName(Main_Db);
     insert.ParamCheck = true;
     insert.SQL.SetText(ctx.Insert_Sql);
-    if (Insert_Record(ctx, converted, insert)) return TAscii_Record_Result::Inserted;
-    if (!key_present) return TAscii_Record_Result::Not_Written;
     TDRXQVQuery update;
     update.SetDatabaseName(Main_Db);
     update.ParamCheck = true;
-    return Update_Record(ctx, converted, present, update);
+    return Write_Record(ctx, converted, present, insert, update);
+}
+
+bool Ascii_File_Unfinished(const QString& path)
+{
+    QFile file(Resolve_Path(Native_Path(path)));
+    if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    if (size > 2 && !file.seek(size - 2)) return false;
+    return !Ascii_Content_Complete(file.read(2));
+}
+
+QString Ascii_Unfinished_Text(const QString& file_name)
+{
+    return u"ASCII import: "_s + file_name + u" is not taken yet: it does not end with a line end"_s;
 }
 
 bool Import_ApI(int branch, int definition_id, const QString& delimited, const QString& delimiter,
                 const QString& file_name, const QString& table_name, const QString& params, bool delete_after)
 {
-    TAscii_Record_Context ctx;
-    ctx.Branch = branch;
-    ctx.Table_Name = table_name;
-    ctx.Params = params;
-    ctx.File_Name = file_name;
-    ctx.Delimited = delimited == u"T"_s;
-    ctx.Shift = Ascii_Char_Shift();
-    ctx.Insert_Sql = Build_Ascii_Insert_Sql(definition_id, table_name);
-    // A field without a name (a filler) has no column to write.
-    for (TAscii_Fld_Def& f : Record_Fields(definition_id, ctx.Delimited)) {
-        if (f.FIELDNAME.isEmpty()) continue;
-        Check_Plain_Name(f.FIELDNAME, u"field"_s);
-        ctx.Has_Keys = ctx.Has_Keys || f.Is_Key();
-        ctx.Fields.push_back(std::move(f));
-    }
-
-    const QString path = Resolve_Path(Native_Path(file_name));
-    if (!QFileInfo::exists(path)) return false;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        Show_Or_Log_Msg(Translate(u"File Not Found"_s));
-        return false;
-    }
-    const QList<QByteArray> lines = Ascii_File_Lines(file.readAll());
-    file.close();
-
-    TDRXQVQuery insert, update;
-    insert.SetDatabaseName(Main_Db);
-    update.SetDatabaseName(Main_Db);
-    insert.ParamCheck = true;  // parameters parsed also when a record binds none
-    update.ParamCheck = true;
-    insert.SQL.SetText(ctx.Insert_Sql);
-    int failed = 0;
-    TBatch_Transaction batch(Main_Connection());
-    try {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QByteArray& line = lines[i];
-            if (Ascii_Line_Skipped(line)) continue;
-            ctx.Line_No = static_cast<int>(i + 1);
-            batch.Next_Row();
-            try {
-                const TAscii_Record_Result result =
-                    ctx.Delimited
-                        ? Import_Ascii_Delimited_Record(ctx, Split_Ascii_Delimited(line, delimiter), insert, update)
-                        : Import_Ascii_Fixed_Record(ctx, line);
-                if (result == TAscii_Record_Result::Update_Failed) ++failed;
-            } catch (const std::exception& e) {
-                if (Is_Transient_Main_Db_Error(e)) throw;
-                const QString text = Line_Error_Text(ctx, Exception_Text(e));
-                Write_Err_Log(text, Ascii_Import_Error_Code);
-                Show_Or_Log_Msg(text);
-                ++failed;
-            }
-        }
-        batch.Commit();
-    } catch (...) {
-        batch.Commit_Before_Error();
-        throw;
-    }
-
-    if (delete_after) {
-        // Rows gone with a database file removed under the connection: the file waits for it.
-        Check_Main_Db_File();
-        if (failed > 0) Keep_File(path, failed);
-        else if (!QFile::remove(path))
-            Write_Err_Log(u"ASCII import: the file cannot be deleted after its import: "_s + path,
-                          Ascii_Import_Error_Code);
-    }
-    return failed == 0;
+    return Import_ApI_Outcome(branch, definition_id, delimited, delimiter, file_name, table_name, params,
+                              delete_after) == TFile_Outcome::Imported;
 }
 
 bool Import_Ascii_By_Def(const QString& table_name, const QString& file_name, int branch, int definition_id,
                          const QString& params)
 {
-    const TAscii_Def def = Required_Def(definition_id);
-    const QString table = table_name.isEmpty() ? def.TABLE_NAME : table_name;
-    const QString file = file_name.isEmpty() ? def.FILE_NAME : file_name;
-    Run_File_Operation(def.OS_OPER_BEFORE, file);
-    const bool ok = Import_ApI(branch, definition_id, def.DELIMITED, def.DELIMITER, file, table, params,
-                               def.Delete_File_After_Input());
-    Run_File_Operation(def.OS_OPER_AFTER, file);
-    return ok;
+    return Import_By_Def(table_name, file_name, branch, definition_id, params, false) == TFile_Outcome::Imported;
+}
+
+bool Import_Received_Ascii_File(const QString& table_name, const QString& file_name, int branch,
+                                int definition_id, const QString& params)
+{
+    return Import_By_Def(table_name, file_name, branch, definition_id, params, true) == TFile_Outcome::Imported;
 }
 
 bool Import_Ascii_Files_By_Def(const QString& table_name, const QString& file_name, int branch, int definition_id,
@@ -580,12 +780,17 @@ bool Import_Ascii_Files_By_Def(const QString& table_name, const QString& file_na
     bool ok = true;
     for (const QString& name : Find_Ready_Files(given_folder, Extract_File_Name(pattern))) {
         const QString path = dir + name;
+        if (Ascii_File_Unfinished(path)) {
+            Write_Err_Log(Ascii_Unfinished_Text(path), Ascii_Import_Error_Code);
+            ok = false;
+            continue;
+        }
         Trace_Copy(dir, name, ext);
         Run_File_Operation(def.OS_OPER_BEFORE, path);
-        ok = Import_ApI(branch, definition_id, def.DELIMITED, def.DELIMITER, path, table, params,
-                        def.Delete_File_After_Input()) &&
-             ok;
-        Run_File_Operation(def.OS_OPER_AFTER, path);
+        const TFile_Outcome outcome = Import_ApI_Outcome(branch, definition_id, def.DELIMITED, def.DELIMITER, path,
+                                                         table, params, def.Delete_File_After_Input());
+        if (Runs_After(outcome)) Run_File_Operation(def.OS_OPER_AFTER, path);
+        ok = outcome == TFile_Outcome::Imported && ok;
     }
     return ok;
 }

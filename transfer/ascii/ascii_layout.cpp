@@ -46,30 +46,91 @@ bool Is_Hebrew_Block(QChar c)
     return c.unicode() >= 0x0590 && c.unicode() <= 0x05FF;
 }
 
+QString Hex_Code(int code, int digits)
+{
+    return QString::number(code, 16).toUpper().rightJustified(digits, u'0');
+}
+
+// A line of a UTF-8 file in the ANSI code page; a NUL or a character the page cannot hold
+// marks it where it stands (or would stand).
+TAscii_Line Utf8_Line(const QByteArray& raw)
+{
+    const QString text = QString::fromUtf8(raw);
+    TAscii_Line line;
+    qsizetype bad = -1;
+    if (!Try_Encode_Ansi(text, line.Bytes, &bad)) {
+        Try_Encode_Ansi(text.left(bad), line.Bytes);
+        if (!line.Bytes.contains('\0')) {
+            line.Bad_At = line.Bytes.size();
+            const char32_t code = QStringView(text).sliced(bad).toUcs4().value(0);
+            line.Bad_Why = u"character U+"_s + Hex_Code(int(code), 4) + u", which "_s + Ansi_Code_Page() +
+                           u" cannot hold"_s;
+            return line;
+        }
+    }
+    if (const qsizetype nul = line.Bytes.indexOf('\0'); nul >= 0) {
+        line.Bad_At = nul;
+        line.Bad_Why = u"a NUL byte"_s;
+    }
+    return line;
+}
+
+// A line of an 8-bit file; a NUL or a byte the code page does not define marks it, the bytes of
+// the shift's range being characters of their own.
+TAscii_Line Ansi_Line(const QByteArray& raw, const TAscii_Char_Shift& shift)
+{
+    TAscii_Line line;
+    line.Bytes = raw;
+    qsizetype first = raw.indexOf('\0');
+    bool high = false;
+    for (const char b : raw) high = high || (b & 0x80) != 0;
+    if (high) {
+        QByteArray probe = raw;
+        if (shift.On())
+            for (char& b : probe)
+                if (In_Range(static_cast<unsigned char>(b), shift.First, shift.Last)) b = 'A';
+        QString unused;
+        qsizetype bad = -1;
+        if (!Try_Decode_Ansi(probe, unused, &bad) && (first < 0 || bad < first)) first = bad;
+    }
+    if (first < 0) return line;
+    line.Bad_At = first;
+    line.Bad_Why = raw[first] == '\0' ? u"a NUL byte"_s
+                                       : u"byte 0x"_s + Hex_Code(static_cast<unsigned char>(raw[first]), 2) +
+                                             u", which "_s + Ansi_Code_Page() + u" does not define"_s;
+    return line;
+}
+
 }  // namespace
 
 // --- Reading
 
-QByteArray Ascii_File_Bytes(const QByteArray& content)
+bool Ascii_Content_Complete(const QByteArray& content)
 {
-    if (!Shows_Utf8(content)) return content;
-    return Encode_Ansi(Decode_Text_File(content));
+    // A UTF-16 file ends with its line end and a NUL: taken, so that the import refuses it.
+    const QByteArray bytes = content.endsWith('\0') ? content.chopped(1) : content;
+    return !bytes.isEmpty() && (bytes.endsWith('\n') || bytes.endsWith('\r'));
 }
 
-QList<QByteArray> Ascii_File_Lines(const QByteArray& content)
+QList<TAscii_Line> Ascii_File_Lines(const QByteArray& content, const TAscii_Char_Shift& shift)
 {
-    const QByteArray bytes = Ascii_File_Bytes(content);
-    QList<QByteArray> lines;
+    const bool utf8 = Shows_Utf8(content);
+    const QByteArray bytes = utf8 && content.startsWith("\xEF\xBB\xBF") ? content.mid(3) : content;
+    QList<TAscii_Line> lines;
     qsizetype start = 0;
     const qsizetype n = bytes.size();
+    const auto add = [&](qsizetype end) {
+        const QByteArray raw = bytes.mid(start, end - start);
+        lines.append(utf8 ? Utf8_Line(raw) : Ansi_Line(raw, shift));
+    };
     for (qsizetype i = 0; i < n; ++i) {
         const char c = bytes[i];
         if (c != '\r' && c != '\n') continue;
-        lines.append(bytes.mid(start, i - start));
+        add(i);
         if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
         start = i + 1;
     }
-    if (start < n) lines.append(bytes.mid(start));
+    if (start < n) add(n);
     return lines;
 }
 

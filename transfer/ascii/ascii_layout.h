@@ -12,7 +12,8 @@
 // before its lines are cut, so its positions are bytes of the ANSI encoding too: with a one-byte
 // code page (windows-1255) that is one position per character, and a fixed-width file from a
 // plant reads the same whichever of the two encodings it was written in. A character that the
-// code page cannot hold becomes the code page's substitute byte.
+// code page cannot hold, a byte that it does not define and a NUL mark their line: the import
+// refuses such a line rather than store a substitute.
 //
 // Character codes of the shift. In a file, a character's code is its byte. With the shift on,
 // the bytes of the range OLD_2_NEW_FIRST..OLD_2_NEW_LAST decode to the characters of the same
@@ -29,13 +30,33 @@ inline constexpr int Ascii_Fixed_Line_Width = 1024;  // an exported fixed-width 
 inline constexpr int Ascii_Max_Delimiter_Cuts = 254;
 inline constexpr int Ascii_Max_Serial = 256;         // positions beyond make a record fail
 
+// GENERAL/OLD_2_NEW_FIRST, OLD_2_NEW_LAST and OLD_2_NEW_OFFSET; on when First is above 0.
+struct TAscii_Char_Shift {
+    int First = 0;
+    int Last = 0;
+    int Offset = 0;
+    bool On() const { return First > 0; }
+};
+
 // --- Reading
 
-// The file's bytes in the ANSI code page (a UTF-8 file converted, anything else as it is).
-QByteArray Ascii_File_Bytes(const QByteArray& content);
-// The lines of a file, without their ends (CR LF, LF or a lone CR), in the ANSI code page; a
-// last line without an end counts, an end at the end of the file opens no further line.
-QList<QByteArray> Ascii_File_Lines(const QByteArray& content);
+// Whether a file is whole: its last line ends with a line end (CR or LF; in a UTF-16 file
+// followed by a NUL). A file that ends inside a line, or an empty one, may still be in writing.
+bool Ascii_Content_Complete(const QByteArray& content);
+
+// One line of a file in the ANSI code page, and the first of its bytes that is no character.
+struct TAscii_Line {
+    QByteArray Bytes;
+    qsizetype Bad_At = -1;  // 0-based position in Bytes; -1 when every byte is a character
+    QString Bad_Why;        // what stands there ("a NUL byte", "byte 0xCA, which windows-1255 does not define")
+};
+// The lines of a file, without their ends (CR LF, LF or a lone CR); a last line without an
+// end counts, an end at the end of the file opens no further line. A file that shows itself as
+// UTF-8 is converted line by line, and a character the code page cannot hold marks its line at
+// the place it would take. The lines of any other file are its bytes, and a NUL or a byte the
+// code page does not define marks its line; with the shift on, the bytes of its range are
+// characters of their own.
+QList<TAscii_Line> Ascii_File_Lines(const QByteArray& content, const TAscii_Char_Shift& shift = {});
 // An import passes over lines of fewer than two characters.
 bool Ascii_Line_Skipped(const QByteArray& line);
 
@@ -94,13 +115,6 @@ TAscii_File_Names Split_Ascii_File_Name(const QString& file_name);
 
 // --- Character-range shift and visual order
 
-// GENERAL/OLD_2_NEW_FIRST, OLD_2_NEW_LAST and OLD_2_NEW_OFFSET; on when First is above 0.
-struct TAscii_Char_Shift {
-    int First = 0;
-    int Last = 0;
-    int Offset = 0;
-    bool On() const { return First > 0; }
-};
 // The three keys, read silently (0 when not set or not an integer).
 TAscii_Char_Shift Ascii_Char_Shift();
 

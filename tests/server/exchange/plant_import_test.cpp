@@ -266,7 +266,7 @@ TEST_F(PlantImport, HeadOfficeFolderImportsXmlAndTheFilesItsNamesSelect)
         ascii.push_back({definition, file});
         return true;
     });
-    for (const char* name : {"IMP12_A.TXT", "imp5.txt", "IMPX.TXT", "DATA.CSV"}) Drop(Own(), name, "1;2");
+    for (const char* name : {"IMP12_A.TXT", "imp5.txt", "IMPX.TXT", "DATA.CSV"}) Drop(Own(), name, "1;2\r\n");
     Drop(Own(), "O1_1_1.XML", Order_Doc(44));
 
     Run();
@@ -281,7 +281,8 @@ TEST_F(PlantImport, HeadOfficeFolderImportsXmlAndTheFilesItsNamesSelect)
 }
 
 // Text files of the own folder go through their definitions: an imported file is removed, one
-// with a failed line or without its definition is kept with its error line, its good rows stored.
+// with a line that cannot be written or without its definition is kept with one error line,
+// nothing of it stored; the line of a refused file names its line, its key and why.
 TEST_F(PlantImport, AsciiFileIsImportedByItsDefinitionOrKept)
 {
     env.Exec_Raw(R"(
@@ -301,10 +302,46 @@ insert into ZUASCIIFLDDEF (ASCII_DEF_ID, FIELD_NO, FIELDNAME, SERIAL_ASCII, AFD_
     EXPECT_EQ(Files(Own()), QStringList());
     EXPECT_EQ(Files(env.Path("comm/FAILED")), QStringList({"IMP8.TXT", "IMP9.TXT"}));
     EXPECT_EQ(Sql_Value("select group_concat(K || V, ',') from (select * from IMP_T order by K)").toString(),
-              "1one,2two,3three");
-    const QString errors = Errors().join('\n');
-    EXPECT_TRUE(errors.contains("ASCII transfer definition 8 does not exist")) << errors.toStdString();
-    EXPECT_TRUE(errors.contains("IMP9.TXT")) << errors.toStdString();
+              "1one,2two");
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    EXPECT_EQ(Error_Lines_With("ASCII transfer definition 8 does not exist"), 1) << errors.join('\n').toStdString();
+    EXPECT_EQ(Error_Lines_With("Error in Import_ApI: " + Own() + "/IMP9.TXT ,Line_No: 2, Error:key K = 4: the insert "
+                               "into IMP_T failed: CHECK constraint failed"),
+              1)
+        << errors.join('\n').toStdString();
+    EXPECT_EQ(Error_Lines_With("the update found no row | file kept: " + env.Path("comm/FAILED/IMP9.TXT")), 1);
+}
+
+// A text file whose last line has not ended stays where it is, said once, however many runs
+// find it so; once its writer ends the line it is imported whole.
+TEST_F(PlantImport, AsciiFileWaitsForItsLastLineEnd)
+{
+    env.Exec_Raw(R"(
+create table IMP_T (K INTEGER PRIMARY KEY, V);
+insert into ZUASCIIDEF (ASCII_DEF_ID, TABLE_NAME, FILE_NAME, DELIMITED, DELIMITER, DELETE_FILE_AFTER_INPUT)
+  values (7, 'IMP_T', '', 'T', ';', 'F');
+insert into ZUASCIIFLDDEF (ASCII_DEF_ID, FIELD_NO, FIELDNAME, SERIAL_ASCII, AFD_TYPE, AFD_INDEX, SELECT_TYPE)
+  values (7, 1, 'K', 1, 1, 'T', 0), (7, 2, 'V', 2, 4, 'F', 0);
+)");
+    Drop(Own(), "IMP7.TXT", "1;one\r\n2;tw");
+
+    Run();
+    Run();
+
+    EXPECT_EQ(Files(Own()), QStringList({"IMP7.TXT"}));
+    EXPECT_EQ(Sql_Value("select count(*) from IMP_T").toInt(), 0);
+    EXPECT_EQ(Errors(), QStringList({"ASCII import: " + Own() + "/IMP7.TXT is not taken yet: it does not end with a "
+                                     "line end Code : 99978"}));
+
+    Append(Own() + "/IMP7.TXT", "o\r\n");
+    Run();
+
+    EXPECT_EQ(Files(Own()), QStringList());
+    EXPECT_EQ(Files(env.Path("comm/FAILED")), QStringList());
+    EXPECT_EQ(Sql_Value("select group_concat(K || V, ',') from (select * from IMP_T order by K)").toString(),
+              "1one,2two");
+    EXPECT_EQ(Errors().size(), 1);
 }
 
 // A text file is removed only when nothing of it may be lost: its rows gone with a database

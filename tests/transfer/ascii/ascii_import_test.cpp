@@ -1,5 +1,6 @@
 #include "transfer/ascii/ascii_import.h"
 
+#include "transfer/batch/batch_executor.h"
 #include "transfer/batch/exec_operation.h"
 
 #include "foundation/config/ini_config.h"
@@ -10,11 +11,13 @@
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/format_settings.h"
 
 #include "tests/support/db_env.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -170,6 +173,7 @@ TEST_F(AsciiImport, FieldsAreConvertedByTheirDefinitions)
         const char* name;
         bool delimited = true;
         QString delimiter = u";"_s;
+        QChar decimal = u'.';  // the format settings' decimal separator
         std::vector<TFld> fields;
         QByteArray line;
         QString params = {};
@@ -216,11 +220,13 @@ TEST_F(AsciiImport, FieldsAreConvertedByTheirDefinitions)
         {.name = "TRIM picture", .fields = {with({.serial = 1, .type = 4, .picture = u"trim"_s})}, .line = "  ab  ;",
          .want_v = u"ab"_s},
         {.name = "float", .fields = {with({.serial = 1, .type = 2})}, .line = "12.5;", .want_v = 12.5},
-        {.name = "fixed field beyond the line's end",
-         .delimited = false,
-         .fields = {with({.location = 5, .len = 10, .type = 4})},
-         .line = "12345678",
-         .want_v = u"5678"_s},
+        {.name = "float in the process's comma format", .decimal = u',', .fields = {with({.serial = 1, .type = 2})},
+         .line = " 7,5 ;", .want_v = 7.5},
+        {.name = "float with an exponent", .fields = {with({.serial = 1, .type = 2})}, .line = "-2.5e2;",
+         .want_v = -250.0},
+        {.name = "integer with blanks around", .fields = {with({.serial = 1, .type = 1})}, .line = "  42 ;",
+         .want_v = 42},
+        {.name = "blank integer is none", .fields = {with({.serial = 1, .type = 1})}, .line = " ;", .want_v = 0},
         {.name = "delimited four-digit year stands",
          .fields = {with({.serial = 1, .type = 3, .year_from = 1, .year_len = 4, .month_from = 5, .month_len = 2,
                           .day_from = 7, .day_len = 2})},
@@ -260,7 +266,9 @@ TEST_F(AsciiImport, FieldsAreConvertedByTheirDefinitions)
         Add_Def({.id = ++id, .delimited = c.delimited, .delimiter = c.delimiter}, c.fields);
         Exec_Sql(u"delete from IMP_T"_s);
         const QString file = Write(u"case.txt"_s, c.line + "\r\n");
-        EXPECT_TRUE(Import_Ascii_By_Def(QString(), file, 0, id, c.params));
+        Format_Settings().DecimalSeparator = c.decimal;
+        EXPECT_TRUE(Import_Ascii_By_Def(QString(), file, 0, id, c.params)) << Errors().join('\n').toStdString();
+        Reset_Format_Settings();
         ASSERT_EQ(Rows(), 1);
         Expect_Stored(Value(u"select V from IMP_T"_s), c.want_v);
         if (c.want_w.isValid()) Expect_Stored(Value(u"select W from IMP_T"_s), c.want_w);
@@ -278,8 +286,9 @@ TEST_F(AsciiImport, EmptyDelimitedFieldIsWrittenAndEmptyFixedFieldIsNot)
         QString want_name;
     };
     const TCase cases[] = {
-        {.name = "delimited", .delimited = true, .line = "100;;30", .want_name = u""_s},
-        {.name = "fixed width", .delimited = false, .line = "100" + QByteArray(10, ' ') + "30", .want_name = u"Old"_s},
+        {.name = "delimited", .delimited = true, .line = "100;;30\r\n", .want_name = u""_s},
+        {.name = "fixed width", .delimited = false, .line = "100" + QByteArray(10, ' ') + "30\r\n",
+         .want_name = u"Old"_s},
     };
     int id = 10;
     for (const TCase& c : cases) {
@@ -306,8 +315,8 @@ protected:
 };
 
 // A keyed file imported again updates its rows (a name changed since is written back), adds
-// none and leaves the counter column as stored; without keys the second run changes nothing
-// and reports nothing.
+// none and leaves the counter column as stored; without keys the second run's inserts fail, so
+// it is refused with one line and changes nothing, its counters included.
 TEST_P(AsciiImportPaths, SameFileTwice)
 {
     Exec_Sql(u"create unique index IMP_T_K on IMP_T (K)"_s);
@@ -315,10 +324,11 @@ TEST_P(AsciiImportPaths, SameFileTwice)
         const char* name;
         QString key_index;
         QString want_after_second;
+        bool want_second = true;
     };
     const TCase cases[] = {
         {.name = "keyed", .key_index = u"T"_s, .want_after_second = u"one"_s},
-        {.name = "without keys", .key_index = u"F"_s, .want_after_second = u"changed"_s},
+        {.name = "without keys", .key_index = u"F"_s, .want_after_second = u"changed"_s, .want_second = false},
     };
     int id = 20;
     for (const TCase& c : cases) {
@@ -331,14 +341,143 @@ TEST_P(AsciiImportPaths, SameFileTwice)
         const QString file = Write(u"twice.txt"_s, "1;one\r\n2;two\r\n");
         ASSERT_TRUE(Import_Ascii_By_Def(QString(), file, 0, id, QString()));
         Exec_Sql(u"update IMP_T set V = 'changed' where K = 1"_s);
-        EXPECT_TRUE(Import_Ascii_By_Def(QString(), file, 0, id, QString()));
+        QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
+        EXPECT_EQ(Import_Ascii_By_Def(QString(), file, 0, id, QString()), c.want_second);
         EXPECT_EQ(Rows(), 2);
         EXPECT_EQ(Value(u"select V from IMP_T where K = 1"_s).toString(), c.want_after_second);
         EXPECT_EQ(Value(u"select N from IMP_T where K = 2"_s).toInt(), 2);
-        EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join('\n').toStdString();
+        EXPECT_EQ(Value(u"select COUNTER_VALUE from ZU_COUNTERS where COUNTER_TYPE = 4"_s).toInt(),
+                  c.want_second ? 4 : 2);
+        const QStringList errors = Errors();
+        EXPECT_EQ(errors.size(), c.want_second ? 0 : 1) << errors.join('\n').toStdString();
+        if (!c.want_second) {
+            EXPECT_TRUE(errors.value(0).contains(u",Line_No: 1, Error:the insert into IMP_T failed: "_s))
+                << errors.value(0).toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(file), true);
+        messages.lines.clear();
         Exec_Sql(u"delete from ZU_COUNTERS"_s);
     }
-    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+}
+
+// The text of a file in UTF-16 little endian, with or without its byte-order mark.
+QByteArray Utf16_Le(const QString& text, bool bom)
+{
+    QByteArray out = bom ? QByteArray("\xFF\xFE") : QByteArray();
+    for (const QChar c : text) out += static_cast<char>(c.unicode() & 0xFF), out += static_cast<char>(c.unicode() >> 8);
+    return out;
+}
+
+// A record of the fixed-width customer layout: code in 6, name in 20, term in 3 bytes.
+QByteArray Fixed(const char* code, const char* name, const char* term)
+{
+    return QByteArray(code).rightJustified(6) + QByteArray(name).leftJustified(20) +
+           QByteArray(term).rightJustified(3) + "\r\n";
+}
+
+// ZU_SUP_CUS as one text, in code order.
+QString Customers()
+{
+    return Sql_Value(u"select group_concat(SUPPLIER_CUSTOMER_CODE || '|' || ifnull(NAME, '') || '|' || "
+                     "ifnull(CST_PAYMENT_TERM, '') || '|' || ifnull(MAXIMUM_CREDIT, ''), ',') from (select * from "
+                     "ZU_SUP_CUS order by SUPPLIER_CUSTOMER_CODE)"_s)
+        .toString();
+}
+
+// A line error refuses the received file whole: the customers stay as they were (also those of
+// its good lines), the file moves to the FAILED folder beside its folder, and one error line
+// names the file, the line, the field and why. A file whose last line has no line end stays
+// where it is, with one line, until its writer ends it.
+TEST_P(AsciiImportPaths, LineErrorRefusesTheFileWhole)
+{
+    Exec_Sql(u"insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, NAME, CST_PAYMENT_TERM, MAXIMUM_CREDIT) values "
+             "(100, 'Demo Builders', 30, 5), (111, 'Old 111', 20, 0)"_s);
+    const TFld code{.no = 1, .name = u"SUPPLIER_CUSTOMER_CODE"_s, .location = 1, .len = 6, .serial = 1, .type = 1,
+                    .index = u"T"_s};
+    const TFld name{.no = 2, .name = u"NAME"_s, .location = 7, .len = 20, .serial = 2, .type = 4};
+    const TFld term{.no = 3, .name = u"CST_PAYMENT_TERM"_s, .location = 27, .len = 3, .serial = 3, .type = 1};
+    const TFld credit{.no = 2, .name = u"MAXIMUM_CREDIT"_s, .serial = 2, .type = 2};
+    TFld keyless_code = code;
+    keyless_code.index = u"F"_s;
+    // 7 delimited by ";" as the demo's, 8 fixed width, 9 without keys, 10 a float, 11 a date.
+    Add_Def({.id = 7, .table = u"ZU_SUP_CUS"_s, .delete_after = true}, {code, name, term});
+    Add_Def({.id = 8, .table = u"ZU_SUP_CUS"_s, .delimited = false, .delete_after = true}, {code, name, term});
+    Add_Def({.id = 9, .table = u"ZU_SUP_CUS"_s, .delete_after = true}, {keyless_code, name, term});
+    Add_Def({.id = 10, .table = u"ZU_SUP_CUS"_s, .delete_after = true}, {code, credit});
+    Add_Def({.id = 11, .table = u"ZU_SUP_CUS"_s, .delete_after = true},
+            {code, {.no = 2, .name = u"OPENING_BALANCE_DATE"_s, .serial = 2, .type = 3}});
+    const QString before = Customers();
+    QDir().mkpath(env.Path(u"comm/RCV"_s));
+
+    struct TCase {
+        const char* name;
+        int definition = 7;
+        QByteArray content;
+        int line = 0;            // 0: the file is not taken yet
+        QString field = {};
+        QString why;
+    };
+    const TCase cases[] = {
+        {.name = "truncated delimited line", .content = "110;Trunc new;45\r\n111;Trunc tar\r\n", .line = 2,
+         .field = u"CST_PAYMENT_TERM"_s, .why = u"the line has 2 values, the field is value 3"_s},
+        {.name = "blank fixed-width key", .definition = 8,
+         .content = Fixed("112", "Blank next", "45") + Fixed("", "Blank key", "45"), .line = 2,
+         .field = u"SUPPLIER_CUSTOMER_CODE"_s, .why = u"the key is blank"_s},
+        {.name = "short fixed-width line", .definition = 8,
+         .content = Fixed("113", "Short ok", "45") + "   114Short na\r\n", .line = 2, .field = u"NAME"_s,
+         .why = u"the line ends after byte 14, the field takes bytes 7 to 26"_s},
+        {.name = "bytes the code page does not define", .content = "115;Bad \xCA\xFF;30\r\n", .line = 1,
+         .field = u"NAME"_s, .why = u"position 9: byte 0xCA, which windows-1255 does not define"_s},
+        {.name = "value over the column's size", .content = "116;" + QByteArray(51, 'N') + ";30\r\n", .line = 1,
+         .field = u"NAME"_s, .why = u"51 characters, the column holds 50"_s},
+        {.name = "last line without its line end", .content = "117;Slow one;30\r\n118;Slow tw",
+         .why = u" is not taken yet: it does not end with a line end"_s},
+        {.name = "keyless definition, insert fails", .definition = 9, .content = "119;New;10\r\n100;Dup;10\r\n",
+         .line = 2, .why = u"Error:the insert into ZU_SUP_CUS failed: "_s},
+        {.name = "UTF-16 with its byte-order mark", .content = Utf16_Le(u"120;Wide;10\r\n"_s, true), .line = 1,
+         .field = u"SUPPLIER_CUSTOMER_CODE"_s, .why = u"position 1: byte 0xFF, which windows-1255 does not define"_s},
+        {.name = "UTF-16 without one: NUL bytes", .content = Utf16_Le(u"121;Wide;10\r\n"_s, false), .line = 1,
+         .field = u"SUPPLIER_CUSTOMER_CODE"_s, .why = u"position 2: a NUL byte"_s},
+        {.name = "letters for the key", .content = "122;ok;1\r\nabc;bad;30\r\n", .line = 2,
+         .field = u"SUPPLIER_CUSTOMER_CODE"_s, .why = u"'abc' is not a valid integer value"_s},
+        {.name = "abc;bad;x", .content = "abc;bad;x\r\n", .line = 1, .field = u"CST_PAYMENT_TERM"_s,
+         .why = u"'x' is not a valid integer value"_s},
+        {.name = "decimal comma in a float", .definition = 10, .content = "100;7,5\r\n", .line = 1,
+         .field = u"MAXIMUM_CREDIT"_s, .why = u"'7,5' is not a valid floating point value"_s},
+        {.name = "second separator in a float", .definition = 10, .content = "100;7.5.1\r\n", .line = 1,
+         .field = u"MAXIMUM_CREDIT"_s, .why = u"'7.5.1' is not a valid floating point value"_s},
+        {.name = "letters in a date", .definition = 11, .content = "100;2025O305\r\n", .line = 1,
+         .field = u"OPENING_BALANCE_DATE"_s, .why = u"'2025O305' is not a valid date: 'O3'"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(env.Path(u"comm/FAILED"_s)).removeRecursively();
+        QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
+        const QString file_name = u"IMP%1.TXT"_s.arg(c.definition);
+        const QString file = Write(u"comm/RCV/"_s + file_name, c.content);
+        const QString kept = env.Path(u"comm/FAILED/"_s + file_name);
+
+        EXPECT_FALSE(Import_Ascii_By_Def(QString(), file, 0, c.definition, QString()));
+
+        EXPECT_EQ(Customers(), before);
+        const QStringList errors = Errors();
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        const QString& error = errors[0];
+        EXPECT_TRUE(error.contains(c.why)) << error.toStdString();
+        if (c.line == 0) {
+            EXPECT_EQ(env.Read_File(u"comm/RCV/"_s + file_name), c.content);
+            EXPECT_FALSE(QFileInfo::exists(kept));
+            EXPECT_TRUE(error.startsWith(u"ASCII import: "_s + file)) << error.toStdString();
+            QFile::remove(file);
+            continue;
+        }
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(env.Read_File(u"comm/FAILED/"_s + file_name), c.content);
+        const QString where = u"Error in Import_ApI: "_s + file + u" ,Line_No: "_s + QString::number(c.line) +
+                              u", Error:"_s + (c.field.isEmpty() ? QString() : u"field "_s + c.field + u": "_s);
+        EXPECT_TRUE(error.startsWith(where)) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(u" | file kept: "_s + kept + u" Code : 2304"_s)) << error.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AsciiImportPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
@@ -356,69 +495,19 @@ TEST_F(AsciiImport, CounterOfANegativeBranchIsTheIniBranch)
     EXPECT_EQ(Value(u"select COUNTER_VALUE from ZU_COUNTERS where BRANCH = 3 and COUNTER_TYPE = 5"_s).toInt(), 2);
 }
 
-// A line that fails is written to the error log with code 2304 and shown, the lines after it
-// are imported, and the result is false.
-TEST_F(AsciiImport, FailedLineIsReportedAndTheNextLineFollows)
-{
-    struct TCase {
-        const char* name;
-        bool delimited;
-        std::vector<TFld> fields;
-        QByteArray content;
-        QStringList failed_lines;
-        int rows;
-    };
-    const TCase cases[] = {
-        {.name = "position above 256",
-         .delimited = true,
-         .fields = {{.no = 1, .name = u"K"_s, .serial = 1, .type = 1}, {.no = 2, .name = u"V"_s, .serial = 300}},
-         .content = "1;a\r\n2;b\r\n",
-         .failed_lines = {u"1"_s, u"2"_s},
-         .rows = 0},
-        {.name = "fixed-width conversion error",
-         .delimited = false,
-         .fields = {{.no = 1, .name = u"K"_s, .location = 1, .len = 3, .type = 1},
-                    {.no = 2, .name = u"V"_s, .location = 4, .len = 3, .type = 4}},
-         .content = "1-2abc\r\n\r\n  3def\r\n",
-         .failed_lines = {u"1"_s},
-         .rows = 1},
-    };
-    int id = 30;
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Exec_Sql(u"delete from IMP_T"_s);
-        QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
-        messages.lines.clear();
-        Add_Def({.id = ++id, .delimited = c.delimited}, c.fields);
-        const QString file = Write(u"bad.txt"_s, c.content);
-        EXPECT_FALSE(Import_Ascii_By_Def(QString(), file, 0, id, QString()));
-        EXPECT_EQ(Rows(), c.rows);
-        const QStringList errors = Errors();
-        ASSERT_EQ(errors.size(), c.failed_lines.size()) << errors.join('\n').toStdString();
-        for (int i = 0; i < errors.size(); ++i) {
-            EXPECT_TRUE(errors[i].startsWith(u"Error in Import_ApI: "_s + file + u" ,Line_No: "_s + c.failed_lines[i] +
-                                             u", Error:"_s))
-                << errors[i].toStdString();
-            EXPECT_TRUE(errors[i].endsWith(u" Code : 2304"_s)) << errors[i].toStdString();
-        }
-        EXPECT_EQ(messages.lines.size(), c.failed_lines.size());
-    }
-    EXPECT_EQ(Value(u"select V from IMP_T where K = 3"_s).toString(), u"def"_s);
-}
-
-// A field that does not convert writes one error line and leaves the field NULL in a new row
-// and as stored in an updated one; fields without a value of their own (type 0, SELECT_TYPE
-// above 3) are never written by an update, and no record takes a value of the one before.
-TEST_F(AsciiImport, RecordsNeverCarryAnotherRecordsOrABadValue)
+// Fields without a value of their own (type 0, SELECT_TYPE above 3) are never written by an
+// update, and no record takes a value of the one before.
+TEST_F(AsciiImport, RecordsNeverCarryAnotherRecordsValue)
 {
     Exec_Sql(u"create unique index IMP_T_K on IMP_T (K)"_s);
     Exec_Sql(u"insert into IMP_T (K, V, W, N) values (1, 'stored', 'kept', 70)"_s);
     Add_Def({}, {{.no = 1, .name = u"K"_s, .serial = 1, .type = 1, .index = u"T"_s},
                  {.no = 2, .name = u"N"_s, .serial = 2, .type = 1},
                  {.no = 3, .name = u"V"_s, .serial = 3, .type = 4},
-                 {.no = 4, .name = u"W"_s, .serial = 4, .type = 0}});
-    // Record 2 is new with every value; 3 and the update of 1 have a bad number.
-    EXPECT_TRUE(Import("2;20;v2;w2\r\n3;1-2;v3;w3\r\n1;4-5;v1;w1\r\n"));
+                 {.no = 4, .name = u"W"_s, .serial = 4, .type = 0},
+                 {.no = 5, .name = u"W"_s, .serial = 5, .type = 4, .select = 4}});
+    // Record 2 is new with every value; 3 has no number; 1 updates the stored row.
+    EXPECT_TRUE(Import("2;20;v2;w2;x\r\n3;;v3;w3;x\r\n1;71;v1;w1;x\r\n"));
     EXPECT_EQ(Rows(), 3);
     const auto row = [](int k) {
         TDRXQVQuery q;
@@ -430,59 +519,37 @@ TEST_F(AsciiImport, RecordsNeverCarryAnotherRecordsOrABadValue)
                            q.Fields(2).IsNull() ? u"NULL"_s : q.Fields(2).AsString()};
     };
     EXPECT_EQ(row(2), QStringList({u"20"_s, u"v2"_s, u"NULL"_s}));
-    EXPECT_EQ(row(3), QStringList({u"NULL"_s, u"v3"_s, u"NULL"_s}));
-    EXPECT_EQ(row(1), QStringList({u"70"_s, u"v1"_s, u"kept"_s}));
-    const QStringList errors = Errors();
-    ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors[0].contains(u",Line_No: 2, Error:field N: '1-2' is not a valid integer value"_s))
-        << errors[0].toStdString();
-    EXPECT_TRUE(errors[1].contains(u",Line_No: 3, Error:field N: "_s)) << errors[1].toStdString();
+    EXPECT_EQ(row(3), QStringList({u"0"_s, u"v3"_s, u"NULL"_s}));
+    EXPECT_EQ(row(1), QStringList({u"71"_s, u"v1"_s, u"kept"_s}));
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     EXPECT_TRUE(messages.lines.isEmpty());
 }
 
-// A file whose import deletes it is deleted once every line was written; with a failed line it
-// moves to the kept folder beside its folder, with an error line counting the failed lines,
-// and its good rows stay.
-TEST_F(AsciiImport, FileToDeleteWithAFailedLineIsKept)
+// A file whose import deletes it is deleted once written; a file whose import keeps it stays.
+TEST_F(AsciiImport, ImportedFileIsDeletedWhenItsDefinitionSaysSo)
 {
-    struct TCase {
-        const char* name;
-        QByteArray content;
-        bool want_result;
-        bool want_kept;
-        int rows;
-    };
-    const TCase cases[] = {
-        {.name = "every line written", .content = "  1abc\r\n  2def\r\n", .want_result = true, .want_kept = false,
-         .rows = 2},
-        {.name = "one bad line", .content = "  1abc\r\n1-2bad\r\n  3ghi\r\n", .want_result = false,
-         .want_kept = true, .rows = 2},
-    };
-    Add_Def({.delimited = false, .delete_after = true}, {{.no = 1, .name = u"K"_s, .location = 1, .len = 3, .type = 1},
-                                                         {.no = 2, .name = u"V"_s, .location = 4, .len = 3}});
-    QDir().mkpath(env.Path(u"comm/RCV"_s));
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (const bool delete_after : {true, false}) {
+        SCOPED_TRACE(delete_after);
+        Exec_Sql(u"delete from ZUASCIIDEF"_s);
+        Exec_Sql(u"delete from ZUASCIIFLDDEF"_s);
         Exec_Sql(u"delete from IMP_T"_s);
-        QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
-        const QString file = Write(u"comm/RCV/IMP7.TXT"_s, c.content);
-        EXPECT_EQ(Import_Ascii_By_Def(QString(), file, 0, 7, QString()), c.want_result);
-        EXPECT_EQ(Rows(), c.rows);
-        EXPECT_FALSE(QFileInfo::exists(file));
-        const QString kept = env.Path(u"comm/FAILED/IMP7.TXT"_s);
-        EXPECT_EQ(QFileInfo::exists(kept), c.want_kept);
-        if (!c.want_kept) continue;
-        EXPECT_EQ(env.Read_File(u"comm/FAILED/IMP7.TXT"_s), c.content);
-        EXPECT_TRUE(Errors().last().contains(u"1 failed line(s), file kept: "_s + kept)) << Errors().join('\n').toStdString();
+        Add_Def({.delimited = false, .delete_after = delete_after},
+                {{.no = 1, .name = u"K"_s, .location = 1, .len = 3, .type = 1},
+                 {.no = 2, .name = u"V"_s, .location = 4, .len = 3}});
+        const QString file = Write(u"IMP7.TXT"_s, "  1abc\r\n  2def\r\n");
+        EXPECT_TRUE(Import_Ascii_By_Def(QString(), file, 0, 7, QString()));
+        EXPECT_EQ(Rows(), 2);
+        EXPECT_EQ(QFileInfo::exists(file), !delete_after);
     }
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
 }
 
 // The embedded database file going away under the connection takes the rows with it: a file
-// the import would delete or keep stays where it is, and the error is one the caller waits out.
+// the import would delete stays where it is, and the error is one the caller waits out.
 TEST_F(AsciiImport, FileToDeleteStaysWhenTheDatabaseFileWentAway)
 {
     const QString away = env.Db_File() + u".away"_s;
-    const QByteArray contents[] = {"  1abc\r\n", "  1abc\r\n1-2bad\r\n"};
+    const QByteArray contents[] = {"  1abc\r\n", "  1abc\r\n  2def\r\n"};
     Add_Def({.delimited = false, .delete_after = true, .before = 3},
             {{.no = 1, .name = u"K"_s, .location = 1, .len = 3, .type = 1},
              {.no = 2, .name = u"V"_s, .location = 4, .len = 3}});
@@ -505,17 +572,26 @@ TEST_F(AsciiImport, FileToDeleteStaysWhenTheDatabaseFileWentAway)
     }
 }
 
-// An insert that fails and an update by the key that finds no row: the update's SQL is shown
-// and the line counts as failed. A missing definition or a table name that is no plain name
-// raises; a missing file gives false without a word, one that cannot be opened says so.
+// An insert that fails and an update by the key that finds no row refuse the file with one
+// line that names the key and both reasons, shown too. A missing definition or a table name that
+// is no plain name raises; a missing file gives false without a word, one that cannot be opened
+// says so.
 TEST_F(AsciiImport, WhatIsNotWrittenIsReported)
 {
     Exec_Sql(u"create table REQ_T (K INTEGER PRIMARY KEY, V TEXT NOT NULL, W TEXT)"_s);
     Add_Def({.table = u"REQ_T"_s}, {{.no = 1, .name = u"K"_s, .serial = 1, .type = 1, .index = u"T"_s},
                                     {.no = 2, .name = u"W"_s, .serial = 2, .type = 4}});
     EXPECT_FALSE(Import("5;x\r\n"));
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    const QString want = u"Error in Import_ApI: "_s + env.Path(u"in.txt"_s) +
+                         u" ,Line_No: 1, Error:key K = 5: the insert into REQ_T failed: "_s;
+    EXPECT_TRUE(errors[0].startsWith(want)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(u"NOT NULL"_s)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(u"; the update found no row Code : 2304"_s)) << errors[0].toStdString();
     ASSERT_EQ(messages.lines.size(), 1);
-    EXPECT_EQ(messages.lines[0], u"update REQ_T set \nW = :W \n where K = :K"_s);
+    EXPECT_TRUE(messages.lines[0].startsWith(want));
+    EXPECT_EQ(Rows(u"REQ_T"_s), 0);
 
     try {
         Import_Ascii_By_Def(QString(), env.Path(u"in.txt"_s), 0, 8, QString());
@@ -614,6 +690,47 @@ TEST_F(AsciiImport, PatternImportsReadyFilesInOrder)
         }
         EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A batch line of type I over the pattern: a refused file moves to the kept folder with its one
+// line, a file without its last line end stays with one; the operation goes on as the lines of
+// imports have it, and nothing of either file is stored.
+TEST_F(AsciiImport, BatchLineReportsARefusedAndAnUnfinishedFile)
+{
+    const QString folder = env.Path(u"in/"_s);
+    QDir().mkpath(folder);
+    Add_Def({.file = u"C:"_s + QString(folder).replace(u'/', u'\\') + u"*.txt"_s, .delete_after = true},
+            {{.no = 1, .name = u"K"_s, .serial = 1, .type = 1}, {.no = 2, .name = u"V"_s, .serial = 2}});
+    env.Exec_Raw(u"insert into ZU_BATCH_OPER (ID, DESCRIPTION, BATCH_FILE, WINDOW_SIZE, BATCH_PARAM) "
+                 "values (900, 'import', 'P', 0, '');"
+                 "insert into ZU_BATCH_LINES (ID, LINE_NUMBER, DESCRIPTION, PROGRAM, BLINE_OPER_CODE, BLINE_TYPE) "
+                 "values (900, 1, 'text files', '', 7, 'I');"_s);
+    const std::pair<const char*, QByteArray> files[] = {{"bad.txt", "1;a\r\nx;b\r\n"}, {"open.txt", "2;c\r\n3;d"}};
+    for (const auto& [name, content] : files) {
+        QFile f(folder + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.flush();
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    }
+    Install_Batch_Executor();
+
+    EXPECT_TRUE(ExecOperation(900, {0}));
+
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({u"open.txt"_s}));
+    EXPECT_EQ(env.Read_File(u"FAILED/bad.txt"_s), "1;a\r\nx;b\r\n");
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 2) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(u"Error in Import_ApI: "_s + folder + u"bad.txt ,Line_No: 2, Error:field K: "_s))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(u" | file kept: "_s + env.Path(u"FAILED/bad.txt"_s))) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].startsWith(u"ASCII import: "_s + folder + u"open.txt is not taken yet"_s))
+        << errors[1].toStdString();
 }
 
 }  // namespace

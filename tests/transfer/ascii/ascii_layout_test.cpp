@@ -32,6 +32,14 @@ const TAscii_Char_Shift Shift_Off{};
 const QString Alef = u"\u05D0"_s;  // windows-1255 0xE0
 const QString Bet = u"\u05D1"_s;   // windows-1255 0xE1
 
+// The lines' bytes of a file without the shift.
+QList<QByteArray> Line_Bytes(const QByteArray& content)
+{
+    QList<QByteArray> out;
+    for (const TAscii_Line& line : Ascii_File_Lines(content)) out << line.Bytes;
+    return out;
+}
+
 class AsciiLayout : public ::testing::Test {
 protected:
     void SetUp() override
@@ -123,7 +131,7 @@ TEST_F(AsciiLayout, HebrewFixedWidthPositionsCountBytesOfTheCodePageWhateverTheF
     const QByteArray contents[] = {ansi, (text + u"\r\n"_s).toUtf8(), "\xEF\xBB\xBF" + (text + u"\r\n"_s).toUtf8()};
     for (const QByteArray& content : contents) {
         SCOPED_TRACE(::testing::PrintToString(content));
-        const QList<QByteArray> lines = Ascii_File_Lines(content);
+        const QList<QByteArray> lines = Line_Bytes(content);
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines[0].size(), 10);
         EXPECT_EQ(Decode_Ascii_Field(Fixed_Field_Bytes(lines[0], 3, 4)), u"\u05E9\u05DC\u05D5\u05DD"_s);
@@ -131,10 +139,55 @@ TEST_F(AsciiLayout, HebrewFixedWidthPositionsCountBytesOfTheCodePageWhateverTheF
     }
 }
 
+// A NUL, a byte windows-1255 does not define and, in a UTF-8 file, a character it cannot hold
+// mark their line at their place in the line's ANSI bytes; the bytes of the shift's range are
+// characters of their own.
+TEST_F(AsciiLayout, LinesMarkTheFirstByteThatIsNoCharacter)
+{
+    const TAscii_Char_Shift shift{.First = 200, .Last = 210, .Offset = 1300};
+    struct TCase {
+        const char* name;
+        QByteArray content;
+        TAscii_Char_Shift shift = {};
+        qsizetype want_at;
+        QString want_why = {};
+    };
+    const TCase cases[] = {
+        {.name = "plain", .content = "ab\xE0\r\n", .want_at = -1},
+        {.name = "undefined bytes", .content = "ab\xE0\xCA\xFF\r\n", .want_at = 3,
+         .want_why = u"byte 0xCA, which windows-1255 does not define"_s},
+        {.name = "NUL before them", .content = QByteArray("a\0\xCA\r\n", 5), .want_at = 1, .want_why = u"a NUL byte"_s},
+        {.name = "0xCA in the shift's range", .content = "ab\xCA\r\n", .shift = shift, .want_at = -1},
+        {.name = "UTF-8 character without a byte", .content = u"a\u05D0\u0416b\r\n"_s.toUtf8(), .want_at = 2,
+         .want_why = u"character U+0416, which windows-1255 cannot hold"_s},
+        {.name = "UTF-8 with a NUL", .content = QByteArray("a\xD7\x90\0\r\n", 6), .want_at = 2,
+         .want_why = u"a NUL byte"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<TAscii_Line> lines = Ascii_File_Lines(c.content, c.shift);
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(lines[0].Bad_At, c.want_at);
+        EXPECT_EQ(lines[0].Bad_Why, c.want_why);
+    }
+}
+
+// A file is whole when its last line ended: also a UTF-16 file's LF and NUL; not an empty one.
+TEST_F(AsciiLayout, FileIsCompleteWhenItsLastLineEnded)
+{
+    EXPECT_TRUE(Ascii_Content_Complete("a;b\r\n"));
+    EXPECT_TRUE(Ascii_Content_Complete("a;b\n"));
+    EXPECT_TRUE(Ascii_Content_Complete("a;b\r"));
+    EXPECT_TRUE(Ascii_Content_Complete(QByteArray("a\0\r\0\n\0", 6)));
+    EXPECT_FALSE(Ascii_Content_Complete("a;b\r\nc;d"));
+    EXPECT_FALSE(Ascii_Content_Complete(""));
+    EXPECT_FALSE(Ascii_Content_Complete(QByteArray("a\0", 2)));
+}
+
 TEST_F(AsciiLayout, FileLinesEndAtAnyLineBreakAndShortOnesAreSkipped)
 {
-    EXPECT_EQ(Ascii_File_Lines("a1\r\nb2\nc3\rd4"), (QList<QByteArray>{"a1", "b2", "c3", "d4"}));
-    EXPECT_EQ(Ascii_File_Lines("x\r\n\r\nyz\r\n"), (QList<QByteArray>{"x", "", "yz"}));
+    EXPECT_EQ(Line_Bytes("a1\r\nb2\nc3\rd4"), (QList<QByteArray>{"a1", "b2", "c3", "d4"}));
+    EXPECT_EQ(Line_Bytes("x\r\n\r\nyz\r\n"), (QList<QByteArray>{"x", "", "yz"}));
     EXPECT_TRUE(Ascii_Line_Skipped(""));
     EXPECT_TRUE(Ascii_Line_Skipped("x"));
     EXPECT_FALSE(Ascii_Line_Skipped("xy"));
@@ -265,7 +318,9 @@ TEST_F(AsciiLayout, ShiftedBytesSurviveAFixedWidthRoundTrip)
     Place_Fixed_Value(line, 4, 2, Ascii_Export_Fixed_String(Alef + Bet, 2, false, Shift_On));
     const QByteArray record = Ascii_Record(line);
     EXPECT_EQ(record, "   \x80\x81\r\n");
-    const QByteArray field = Fixed_Field_Bytes(Ascii_File_Lines(record)[0], 4, 2);
+    const QList<TAscii_Line> lines = Ascii_File_Lines(record, Shift_On);
+    EXPECT_EQ(lines[0].Bad_At, -1);
+    const QByteArray field = Fixed_Field_Bytes(lines[0].Bytes, 4, 2);
     EXPECT_EQ(Ascii_Import_String(Decode_Ascii_Field(field, Shift_On), false, Shift_On), Alef + Bet);
 }
 
