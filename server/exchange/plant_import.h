@@ -14,7 +14,8 @@ class TFrm_Wolk_Main;
 // Files are found, moved and deleted by their names on disk; upper-case names are for parsing,
 // sorting and the log lines. A file is taken once its size and time stayed the same across two
 // looks Received_File_Settle_Secs apart, whatever its time says against the clock; one written
-// again while it was imported is looked at afresh instead of being deleted or kept. A name that
+// again while it was imported is looked at afresh instead of being deleted or kept; a text file
+// whose last line has not ended stays where it is, with one error-log line. A name that
 // is no received file name is skipped with one error-log line. A file whose import meets the
 // database busy, locked or gone (Is_Transient_Db_Error, or the embedded database file removed
 // or replaced under the connection) stays where it is and ends the run, with one error-log
