@@ -497,12 +497,12 @@ TAscii_Def Required_Def(int definition_id)
     return *def;
 }
 
-// A batch operation of the definition, with the file's name as its value: whoever dropped the
-// file chose that name.
+// A batch operation of the definition, with the file's path as its value: whoever dropped the
+// file chose its name in the definition's folder.
 void Run_File_Operation(int operation_id, const QString& file_name)
 {
     if (operation_id <= 0) return;
-    TReceived_Params_Scope received;
+    TReceived_Params_Scope received(TReceived_Values::File_Path);
     ExecOperation(operation_id, QVariantList{file_name});
 }
 

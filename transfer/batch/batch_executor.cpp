@@ -61,10 +61,13 @@ struct TBatch_Line {
     QString BLINE_TYPE;
 };
 
-// Values with, for each, whether it came from outside (a received file) or carries such a value.
+// Values with, for each, the texts of a received file that went into it (none: not from outside).
+// Paths: those texts may not choose a path or an option where they reach a command line or a
+// script's arguments.
 struct TValues {
     QVariantList Values;
-    QList<bool> Outside;
+    QList<QStringList> Outside;
+    bool Paths = false;
 };
 
 // One running operation of this thread, and the received scopes open when it began.
@@ -144,27 +147,77 @@ QList<int> Placeholders(const QString& text)
     return found;
 }
 
-// The words of the expanded text: each stored word expanded alone, so that every word knows
-// whether a value from outside went into it.
-TValues Expand_Words(const QString& stored, const TValues& from)
+// The words of stored expanded with the values; expanded: the whole text. Each stored word is
+// expanded alone, so that every word knows the received texts that went into it; when those
+// words do not match the whole text's, each word carries all of them.
+TValues Expand_Words(const QString& stored, const TValues& from, QString& expanded)
 {
-    TValues out;
-    const QStringList pieces = stored.split(u' ');
-    for (const QString& piece : pieces) {
-        bool outside = false;
-        for (const int n : Placeholders(piece)) outside = outside || from.Outside.value(n, false);
-        const QVariantList words = Split_Words(Expand_Text_Vars(piece, from.Values));
-        for (const QVariant& w : words) {
-            out.Values << w;
-            out.Outside << outside;
-        }
+    expanded = Expand_Text_Vars(stored, from.Values);
+    TValues out{.Values = Split_Words(expanded), .Paths = from.Paths};
+    for (const QString& piece : stored.split(u' ')) {
+        QStringList texts;
+        for (const int n : Placeholders(piece)) texts += from.Outside.value(n);
+        for (qsizetype i = Split_Words(Expand_Text_Vars(piece, from.Values)).size(); i > 0; --i) out.Outside << texts;
+    }
+    if (out.Outside.size() != out.Values.size()) {
+        QStringList all;
+        for (const QStringList& texts : from.Outside) all += texts;
+        out.Outside = QList<QStringList>(out.Values.size(), all);
     }
     return out;
 }
 
-bool Outside_Any(const TValues& v)
+bool Is_Outside(const TValues& v, int n)
 {
-    return std::find(v.Outside.begin(), v.Outside.end(), true) != v.Outside.end();
+    return !v.Outside.value(n).isEmpty();
+}
+
+char16_t Line_Type(const TBatch_Line& line)
+{
+    return line.BLINE_TYPE.isEmpty() ? char16_t(0) : line.BLINE_TYPE.front().unicode();
+}
+
+// Why the words may not run: a received text in one of them would choose a path or an option
+// (where: the command line or script they are). Empty when none, or when the texts may.
+QString Path_Refusal(const TValues& words, const QString& where)
+{
+    if (!words.Paths) return QString();
+    for (const QStringList& texts : words.Outside)
+        for (const QString& text : texts)
+            if (const QString why = Path_Word_Fault(text); !why.isEmpty())
+                return u"the value \""_s + text + u"\" from a received file would choose a path or an option in "_s +
+                       where + u" ("_s + why + u')';
+    return QString();
+}
+
+// Path_Refusal for every "P" line and script the operation reaches with these values, through
+// its "O" lines too, before any of it runs. An operation or a line that cannot be read or
+// expanded is left to the run, which reports it.
+QString Path_Refusal(int id, const TValues& params, QList<int>& walked)
+{
+    if (!params.Paths || walked.contains(id) || walked.size() >= Batch_Nesting_Limit) return QString();
+    walked << id;
+    QString why;
+    try {
+        if (const std::optional<TBatch_Oper> oper = Read_Oper(id)) {
+            QString P;
+            const TValues words = Expand_Words(Expand_Sql_Macros(oper->BATCH_PARAM), params, P);
+            if (oper->BATCH_FILE == u"B"_s) why = Path_Refusal(words, u"the script of operation "_s + QString::number(id));
+            const std::vector<TBatch_Line> lines = oper->BATCH_FILE == u"P"_s ? Read_Lines(id) : std::vector<TBatch_Line>();
+            for (auto line = lines.begin(); why.isEmpty() && line != lines.end(); ++line) {
+                const char16_t type = Line_Type(*line);
+                if (type != u'P' && type != u'O') continue;
+                QString L;
+                const TValues line_params = Expand_Words(Expand_Sql_Macros(line->PROGRAM), words, L);
+                why = type == u'P' ? Path_Refusal(line_params, u"a \"P\" line of operation "_s + QString::number(id))
+                                   : Path_Refusal(line->BLINE_OPER_CODE, line_params, walked);
+            }
+        }
+    } catch (const std::exception&) {
+        // The run meets the same fault and reports it.
+    }
+    walked.removeLast();
+    return why;
 }
 
 void Exec_List(int ID_pa, const QString& P, const TValues& words);
@@ -178,14 +231,16 @@ bool Run_Operation(int id, const TValues& params, bool check_words)
         const std::optional<TBatch_Oper> oper = Read_Oper(id);
         if (!oper) return true;
         for (qsizetype i = 0; check_words && i < params.Values.size(); ++i)
-            if (params.Outside.value(i) && !Is_Plain_Word_Value(params.Values[i].toString()))
+            if (Is_Outside(params, i) && !Is_Plain_Word_Value(params.Values[i].toString()))
                 throw EDrxError(u"the value \""_s + params.Values[i].toString() +
                                 u"\" from a received file is no plain word: the operation does not run"_s);
-        const QString stored = Expand_Sql_Macros(oper->BATCH_PARAM);
-        const QString P = Expand_Text_Vars(stored, params.Values);
-        TValues words = Expand_Words(stored, params);
-        words.Values = Split_Words(P);
-        if (words.Outside.size() != words.Values.size()) words.Outside = QList<bool>(words.Values.size(), Outside_Any(params));
+        if (check_words) {
+            QList<int> walked;
+            if (const QString why = Path_Refusal(id, params, walked); !why.isEmpty())
+                throw EDrxError(why + u": the operation does not run"_s);
+        }
+        QString P;
+        const TValues words = Expand_Words(Expand_Sql_Macros(oper->BATCH_PARAM), params, P);
         Debug_Msg(u"oper:"_s + QString::number(id) + u"Param:"_s + P);
         if (oper->BATCH_FILE == u"P"_s) {
             Exec_List(id, P, words);
@@ -200,6 +255,10 @@ bool Run_Operation(int id, const TValues& params, bool check_words)
                               985631);
                 return true;
             }
+            // Checked before the run already; the lines before may have changed the operation.
+            if (const QString why = Path_Refusal(words, u"the script of operation "_s + QString::number(id));
+                !why.isEmpty())
+                throw EDrxError(why + u": the operation does not run"_s);
             QStringList texts;
             for (const QVariant& w : words.Values) texts << w.toString();
             if (Callees().Start_Script) Callees().Start_Script(id, lines, texts);
@@ -220,11 +279,17 @@ void Progress_Status(const QString& status)
     if (Global_Progress_On) Let_Messages_Through();
 }
 
-// A "P" line: refused when a placeholder puts a value from outside that is not plain into it.
-void Run_Program(const TBatch_Line& line, const QString& L, const TValues& words)
+// A "P" line: refused when a placeholder puts a value from outside that is not plain into it;
+// a received text that would choose a path or an option ends the list (checked before the run
+// already; the lines before may have changed this one).
+void Run_Program(int ID_pa, const TBatch_Line& line, const QString& L, const TValues& words,
+                 const TValues& line_params)
 {
+    if (const QString why = Path_Refusal(line_params, u"a \"P\" line of operation "_s + QString::number(ID_pa));
+        !why.isEmpty())
+        throw EDrxError(why + u": the list stops here"_s);
     for (const int n : Placeholders(line.PROGRAM)) {
-        if (!words.Outside.value(n, false)) continue;
+        if (!Is_Outside(words, n)) continue;
         const QString v = words.Values.value(n).toString();
         if (!Is_Plain_Command_Value(v)) {
             Write_Log(u"Windows Program refused, the value \""_s + v + u"\" from a received file is not plain: "_s +
@@ -247,7 +312,7 @@ void Run_Line(int ID_pa, const TBatch_Line& line, const QString& L, const TValue
     const QString c = QString::number(code);
     QVariantList params = line_params.Values;
     const TBatch_Callees& f = Callees();
-    switch (line.BLINE_TYPE.isEmpty() ? char16_t(0) : line.BLINE_TYPE.front().unicode()) {
+    switch (Line_Type(line)) {
     case u'E':
         if (f.Export_Ascii) f.Export_Ascii(code, params);
         else Export_Ascii_By_Def(QString(), QString(), code, params, QString());
@@ -267,7 +332,7 @@ void Run_Line(int ID_pa, const TBatch_Line& line, const QString& L, const TValue
         Progress_Status(line.DESCRIPTION);
         break;
     case u'P':
-        Run_Program(line, L, words);
+        Run_Program(ID_pa, line, L, words, line_params);
         break;
     case u'R':
         Write_Log(u"before exec tbl rep:"_s + c, Category);
@@ -313,12 +378,8 @@ void Exec_List(int ID_pa, const QString& P, const TValues& words)
         for (const TBatch_Line& line : lines) {
             ++i;
             Progress_Status(line.DESCRIPTION);
-            const QString stored = Expand_Sql_Macros(line.PROGRAM);
-            const QString L = Expand_Text_Vars(stored, words.Values);
-            TValues line_params = Expand_Words(stored, words);
-            line_params.Values = Split_Words(L);
-            if (line_params.Outside.size() != line_params.Values.size())
-                line_params.Outside = QList<bool>(line_params.Values.size(), Outside_Any(words));
+            QString L;
+            const TValues line_params = Expand_Words(Expand_Sql_Macros(line.PROGRAM), words, L);
             Run_Line(ID_pa, line, L, words, line_params);
         }
     } catch (const std::exception& e) {
@@ -345,7 +406,11 @@ bool Exec_Batch_Operation(int id, const QVariantList& params)
     // operation began (or, outside any operation, while one is open).
     const int since = running.empty() ? 0 : running.back().Received_Depth;
     const bool outside = Received_Params_Depth() > since;
-    return Run_Operation(id, {params, QList<bool>(params.size(), outside)}, outside);
+    TValues values{.Values = params,
+                   .Outside = QList<QStringList>(params.size()),
+                   .Paths = outside && Received_Params_Kind() == TReceived_Values::File_Texts};
+    for (qsizetype i = 0; outside && i < params.size(); ++i) values.Outside[i] = {params[i].toString()};
+    return Run_Operation(id, values, outside);
 }
 
 void Install_Batch_Executor()
@@ -355,7 +420,7 @@ void Install_Batch_Executor()
 
 void exec_list(int ID_pa, const QString& P, const QVariantList& words)
 {
-    Exec_List(ID_pa, P, {words, QList<bool>(words.size(), false)});
+    Exec_List(ID_pa, P, {.Values = words, .Outside = QList<QStringList>(words.size())});
 }
 
 bool Ask_Batch_Params(int id, const QString& param_text, QVariantList& values)

@@ -2,6 +2,8 @@
 
 #include "foundation/log/log_files.h"
 
+#include <vector>
+
 namespace {
 
 TExec_Operation& Runner()
@@ -10,7 +12,7 @@ TExec_Operation& Runner()
     return fn;
 }
 
-thread_local int received_depth = 0;
+thread_local std::vector<TReceived_Values> received;
 
 }  // namespace
 
@@ -28,22 +30,27 @@ bool ExecOperation(int operation_id, const QVariantList& values)
     return true;
 }
 
-TReceived_Params_Scope::TReceived_Params_Scope()
+TReceived_Params_Scope::TReceived_Params_Scope(TReceived_Values what)
 {
-    ++received_depth;
+    received.push_back(what);
 }
 
 TReceived_Params_Scope::~TReceived_Params_Scope()
 {
-    --received_depth;
+    received.pop_back();
 }
 
 bool Received_Params_In_Use()
 {
-    return received_depth > 0;
+    return !received.empty();
 }
 
 int Received_Params_Depth()
 {
-    return received_depth;
+    return static_cast<int>(received.size());
+}
+
+TReceived_Values Received_Params_Kind()
+{
+    return received.empty() ? TReceived_Values::File_Texts : received.back();
 }

@@ -25,11 +25,16 @@ void Set_Exec_Operation(F fn)
 // Runs batch operation operation_id with its parameter values; false when an error ended it.
 bool ExecOperation(int operation_id, const QVariantList& values);
 
-// While one lives, the parameter values in use came from a received file (the operation
-// elements of an imported document): what they may choose is restricted.
+// What the values of a received scope are: texts of a received file (the operation elements of
+// an imported document), or the path of a received file in the folder its definition names
+// (only the file's name was chosen by whoever dropped it).
+enum class TReceived_Values { File_Texts, File_Path };
+
+// While one lives, the parameter values in use came from a received file: what they may choose
+// is restricted.
 class TReceived_Params_Scope {
 public:
-    TReceived_Params_Scope();
+    explicit TReceived_Params_Scope(TReceived_Values what = TReceived_Values::File_Texts);
     ~TReceived_Params_Scope();
     TReceived_Params_Scope(const TReceived_Params_Scope&) = delete;
     TReceived_Params_Scope& operator=(const TReceived_Params_Scope&) = delete;
@@ -37,3 +42,5 @@ public:
 bool Received_Params_In_Use();
 // How many scopes live on this thread: a runner tells a scope opened since it began.
 int Received_Params_Depth();
+// What the innermost scope holds (File_Texts when none lives).
+TReceived_Values Received_Params_Kind();

@@ -1,5 +1,7 @@
 #include "plain_values.h"
 
+#include "transfer/batch/export_file_name.h"
+
 using namespace Qt::StringLiterals;
 
 bool Is_Plain_Command_Value(const QString& v)
@@ -18,4 +20,15 @@ bool Is_Plain_Word_Value(const QString& v)
     for (const QChar c : text)
         if (c != ' ' && !c.isLetter() && !c.isDigit() && !word_characters.contains(c)) return false;
     return true;
+}
+
+QString Path_Word_Fault(const QString& v)
+{
+    const QString text = v.startsWith('"') ? v.mid(1) : v;
+    for (const QString& piece : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (Has_Parent_Segment(piece)) return u"it has a \"..\" segment"_s;
+        for (const QChar c : {u'/', u'\\', u'-'})
+            if (piece.startsWith(c)) return u"it starts with \""_s + c + u'"';
+    }
+    return QString();
 }

@@ -12,3 +12,9 @@ bool Is_Plain_Command_Value(const QString& v);
 // A value handed to an operation: each blank-separated piece of letters, digits and
 // _ . : / , + @ -, without "--" or "/*"; one leading '"' (the quoted-text mark) is allowed.
 bool Is_Plain_Word_Value(const QString& v);
+
+// Why a value would choose a path or an option as a word of a command line or a script's
+// argument: a ".." segment, or a blank-separated piece that starts with "/", "\" or "-" (after
+// one leading '"', the quoted-text mark). Empty when it does neither: "a.b", "a/b", "7.5" and
+// "2024-06-01" pass.
+QString Path_Word_Fault(const QString& v);

@@ -53,11 +53,12 @@ QStringList Setting_Items(const QString& key)
     return items;
 }
 
+// Only an operation the setting names: unset, empty or "*" is none.
 bool Operation_Allowed(int id)
 {
     for (const QString& item : Setting_Items(u"IMPORT_XML_OPERATIONS"_s)) {
         int listed = 0;
-        if (item == u"*"_s || (Try_Str_To_Int(item, listed) && listed == id)) return true;
+        if (Try_Str_To_Int(item, listed) && listed == id) return true;
     }
     return false;
 }
@@ -125,11 +126,12 @@ TXml_Operation Read_Xml_Oper(const pugi::xml_node& operation_element)
     return op;
 }
 
-void Run_Xml_Oper(const TXml_Operation& op)
+void Run_Xml_Oper(const TXml_Operation& op, const QString& file_name)
 {
     if (op.Id <= 0) return;
     if (!Operation_Allowed(op.Id)) {
-        Write_Err_Log(u"XML Import: operation %1 is not allowed (GENERAL/IMPORT_XML_OPERATIONS)"_s.arg(op.Id),
+        Write_Err_Log(u"XML Import: operation "_s + QString::number(op.Id) +
+                          u" is not allowed (GENERAL/IMPORT_XML_OPERATIONS does not name it), file "_s + file_name,
                       Critical_Insert_Code);
         return;
     }
@@ -144,18 +146,21 @@ void Run_Xml_Oper(const TXml_Operation& op)
     Write_Log(u"After ExecOp: "_s + QString::number(op.Id), Category);
 }
 
-void Exec_Xml_Oper(const pugi::xml_node& operation_element)
+void Exec_Xml_Oper(const pugi::xml_node& operation_element, const QString& file_name)
 {
-    Run_Xml_Oper(Read_Xml_Oper(operation_element));
+    Run_Xml_Oper(Read_Xml_Oper(operation_element), file_name);
 }
 
 bool Is_Protected_Import_Table(const QString& table_name)
 {
-    // Besides the definitions: tables whose texts run as SQL or name files.
-    static const QStringList named = {u"ZUVALUES"_s,      u"ZUDATABASES"_s,  u"ZU_TBL_PARAM"_s, u"ZU_BATCH_OPER"_s,
-                                      u"ZU_BATCH_LINES"_s, u"ZU_BATCH_PARAM"_s, u"ZU_COMM_REQ"_s};
+    // Besides the dictionary ("ZU" and a letter) and every definition: the tables that describe
+    // object types and menus, and those whose texts run as SQL or name files.
+    static const QStringList named = {u"ZU_OBJECT_TYPES"_s, u"ZU_SORTING_GROUPS"_s, u"ZU_MENU_LINES"_s,
+                                      u"ZU_TBL_PARAM"_s,    u"ZU_BATCH_OPER"_s,     u"ZU_BATCH_LINES"_s,
+                                      u"ZU_BATCH_PARAM"_s,  u"ZU_COMM_REQ"_s};
     const QString name = table_name.toUpper();
-    return (name.startsWith(u"ZU"_s) && name.endsWith(u"DEF"_s)) || name.startsWith(u"ZU_QBF"_s) ||
+    const bool dictionary = name.size() > 2 && name.startsWith(u"ZU"_s) && name[2].isLetter();
+    return dictionary || (name.startsWith(u"ZU"_s) && name.endsWith(u"DEF"_s)) || name.startsWith(u"ZU_QBF"_s) ||
            named.contains(name);
 }
 
@@ -444,7 +449,7 @@ void Import_Xml_File(int definition_id, const QString& file_name, bool update_on
         if (std::strcmp(root.name(), Xml_Root_Name) != 0) throw EXml_Import_Failure(u"Unknown document type!"_s);
         pugi::xml_node node = root.first_child();
         if (Is_Operation(node)) {
-            Exec_Xml_Oper(node);
+            Exec_Xml_Oper(node, path);
             node = node.next_sibling();
         }
         // The after operation's values are read first: a fault there ends the import before
@@ -457,7 +462,7 @@ void Import_Xml_File(int definition_id, const QString& file_name, bool update_on
             import.Import_Xml_Nodes(node, QString());
             rows.Commit();
         }
-        Run_Xml_Oper(after_op);
+        Run_Xml_Oper(after_op, path);
         Write_Log(u"After Import Xml : "_s + file_name + '(' + path + u") "_s, Category);
     } catch (const EXml_Import_Failure&) {
         throw;

@@ -54,14 +54,18 @@ struct TXml_Operation {
 };
 // Raises EDrxError when the element has fewer children than its count.
 TXml_Operation Read_Xml_Oper(const pugi::xml_node& operation_element);
-// Runs it (when GENERAL/IMPORT_XML_OPERATIONS allows it) with its values marked as received.
-void Run_Xml_Oper(const TXml_Operation& operation);
-// Both: runs the batch operation that an operation element names.
-void Exec_Xml_Oper(const pugi::xml_node& operation_element);
+// Runs it with its values marked as received when GENERAL/IMPORT_XML_OPERATIONS names its id
+// (unset, empty or "*": none); otherwise one error line names the operation and the file.
+void Run_Xml_Oper(const TXml_Operation& operation, const QString& file_name);
+// Both: runs the batch operation that an operation element of the file names.
+void Exec_Xml_Oper(const pugi::xml_node& operation_element, const QString& file_name);
 
-// The tables a file writes only where GENERAL/IMPORT_XML_TABLES names them, "*" not enough:
-// the dictionary, transfer, batch and request tables (every ZU...DEF, ZUVALUES, ZU_BATCH_OPER,
-// ZU_BATCH_LINES, ZU_COMM_REQ), whose texts the server runs.
+// The tables a file writes only where GENERAL/IMPORT_XML_TABLES names them, "*" not enough: the
+// dictionary ("ZU" and a letter: ZUKIND, ZUTYPES, ZUUSERMENU, ZUGROUPS, ZUTBLDEF, ZUVALUES...),
+// the tables describing object types and menus (ZU_OBJECT_TYPES, ZU_SORTING_GROUPS,
+// ZU_MENU_LINES), every ZU...DEF and ZU_QBF... table, and the batch and request tables
+// (ZU_TBL_PARAM, ZU_BATCH_OPER, ZU_BATCH_LINES, ZU_BATCH_PARAM, ZU_COMM_REQ), whose texts the
+// server runs.
 bool Is_Protected_Import_Table(const QString& table_name);
 
 // The state of one import: the field list and the statement texts of the current row, and

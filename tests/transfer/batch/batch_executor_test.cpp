@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 #include <vector>
@@ -56,6 +59,8 @@ protected:
             .Batch_Tbl = [=, this](int c, const QVariantList& p) {
                 Call(u"T:%1:%2"_s.arg(c).arg(words(p)));
                 if (c == fail_table) throw EDrxError(u"boom"_s);
+                if (c == change_table)
+                    for (const QString& sql : change_sql) Exec_Sql(sql);
             },
             .Table_View = [=, this](int c, const QVariantList& p) { Call(u"V:%1:%2"_s.arg(c).arg(words(p))); },
             .Start_Program = [this](const QString& L) {
@@ -119,6 +124,8 @@ protected:
     QStringList calls;
     QStringList status_seen;
     int fail_table = -1;
+    int change_table = -1;  // a "T" line of this code runs change_sql
+    QStringList change_sql;
 };
 
 TEST_F(BatchExecutor, BatchFileChoosesListScriptOrNothing)
@@ -423,6 +430,162 @@ TEST_F(BatchExecutor, ProgramLineRefusesAnOutsideValueThatIsNotPlain)
             EXPECT_EQ(Count(Log(), u"Windows Program refused"_s), 1);
         }
     }
+}
+
+// Run for real: a "P" line and a script that write the file a received value names inside the
+// batch folder. A value that would reach outside it, or become an option, stops the operation
+// before anything of it runs, with one error line naming the operation, the value and why.
+TEST_F(BatchExecutor, ReceivedValueThatWouldChooseAPathRunsNothing)
+{
+    Set_Batch_Callees({});
+    const QString batch = env.Path(u"batch"_s);
+    Put_INI(u"GENERAL"_s, u"Batch_Location"_s, batch);
+    Add_Oper(9, u"P"_s, u"[&0]"_s);
+    Add_Line({.id = 9, .number = 1, .type = u"P"_s, .program = u"touch [%INI/GENERAL/Batch_Location]/started"_s});
+    Add_Line({.id = 9, .number = 2, .type = u"P"_s, .program = u"cd [%INI/GENERAL/Batch_Location] && touch [&0]"_s});
+    Add_Oper(10, u"B"_s, u"[&0]"_s);
+    Add_Line({.id = 10, .program = u"cd \"$(dirname \"$0\")\" && touch \"$1\""_s});
+    // Files outside the batch folder, the logs aside.
+    const auto outside_files = [&] {
+        QStringList files;
+        for (QDirIterator it(env.Dir(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString f = it.next();
+            if (!f.startsWith(batch + u'/') && !f.endsWith(u".log"_s, Qt::CaseInsensitive)) files << f;
+        }
+        return files;
+    };
+    const QString abs = env.Path(u"abs_escaped"_s);
+    struct TCase {
+        QString value;
+        QString why;  // empty: accepted
+    };
+    const TCase cases[] = {
+        {.value = u"a.b"_s},
+        {.value = u"a/b"_s},
+        {.value = u"7.5"_s},
+        {.value = u"2024-06-01"_s},
+        {.value = u"../escaped"_s, .why = u"it has a \"..\" segment"_s},
+        {.value = u"a/../../escaped"_s, .why = u"it has a \"..\" segment"_s},
+        {.value = abs, .why = u"it starts with \"/\""_s},
+        {.value = u"-c"_s, .why = u"it starts with \"-\""_s},
+    };
+    const struct {
+        int id;
+        QString where;
+    } sinks[] = {{9, u"a \"P\" line of operation 9"_s}, {10, u"the script of operation 10"_s}};
+    for (const auto& sink : sinks) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE((QString::number(sink.id) + u' ' + c.value).toStdString());
+            QDir(batch).removeRecursively();
+            QDir().mkpath(batch + u"/a"_s);
+            QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
+            const QStringList before = outside_files();
+            {
+                TReceived_Params_Scope received;
+                ExecOperation(sink.id, {c.value});
+            }
+            Wait_For_Started_Programs();
+
+            EXPECT_EQ(outside_files(), before);
+            if (c.why.isEmpty()) {
+                EXPECT_TRUE(QFileInfo::exists(batch + u'/' + c.value));
+                EXPECT_EQ(Errors(), QStringList());
+                continue;
+            }
+            EXPECT_FALSE(QFileInfo::exists(batch + u"/started"_s));
+            EXPECT_FALSE(QFileInfo::exists(batch + u"/DRX_BAT.bat"_s));
+            EXPECT_EQ(Errors(), QStringList{u"ExecOperation: %1 %2 Error: the value \"%2\" from a received file would "
+                                            "choose a path or an option in %3 (%4): the operation does not run "
+                                            "Code : 985634"_s.arg(sink.id)
+                                                .arg(c.value, sink.where, c.why)});
+        }
+    }
+}
+
+// The check follows the operations that "O" lines reach, looks at the received texts alone (a
+// stored folder before one is no fault), and leaves the path of a received file in its folder
+// and values not received as they are.
+TEST_F(BatchExecutor, PathCheckReachesNestedLinesAndOnlyReceivedTexts)
+{
+    Put_INI(u"GENERAL"_s, u"XDIR"_s, u"/data"_s);
+    Add_Oper(9, u"P"_s, u"[&0]"_s);
+    Add_Line({.id = 9, .number = 1, .type = u"X"_s, .code = 1});
+    Add_Line({.id = 9, .number = 2, .type = u"O"_s, .code = 11, .program = u"[&0]"_s});
+    Add_Oper(11, u"P"_s, u"[&0]"_s);
+    Add_Line({.id = 11, .type = u"P"_s, .program = u"ls [&0]"_s});
+    Add_Oper(12, u"B"_s, u"[%INI/GENERAL/XDIR]/[&0]"_s);
+    Add_Line({.id = 12, .program = u"ls $1"_s});
+    Add_Oper(13, u"B"_s, u"[&0]"_s);
+    Add_Line({.id = 13, .program = u"ls $1"_s});
+    struct TCase {
+        const char* name;
+        int id;
+        QString value;
+        std::optional<TReceived_Values> received = TReceived_Values::File_Texts;  // none: not received
+        QStringList want;
+        QString want_error = {};
+    };
+    const TCase cases[] = {
+        {.name = "plain value", .id = 9, .value = u"a.b"_s, .want = {u"X:1:"_s, u"P:ls a.b"_s}},
+        {.name = "parent segment in a nested line", .id = 9, .value = u"../x"_s, .want = {},
+         .want_error = u"ExecOperation: 9 ../x Error: the value \"../x\" from a received file would choose a path or "
+                       "an option in a \"P\" line of operation 11 (it has a \"..\" segment): the operation does not "
+                       "run Code : 985634"_s},
+        {.name = "stored folder before a received name", .id = 12, .value = u"5"_s,
+         .want = {u"B:12:ls $1:/data/5"_s}},
+        {.name = "option among two words", .id = 13, .value = u"a -rf"_s, .want = {},
+         .want_error = u"ExecOperation: 13 a -rf Error: the value \"a -rf\" from a received file would choose a path "
+                       "or an option in the script of operation 13 (it starts with \"-\"): the operation does not "
+                       "run Code : 985634"_s},
+        {.name = "received file in its folder", .id = 11, .value = u"/data/RCV/IMP5.TXT"_s,
+         .received = TReceived_Values::File_Path, .want = {u"P:ls /data/RCV/IMP5.TXT"_s}},
+        {.name = "value not received", .id = 13, .value = u"/abs"_s, .received = std::nullopt,
+         .want = {u"B:13:ls $1:/abs"_s}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
+        calls.clear();
+        {
+            std::optional<TReceived_Params_Scope> scope;
+            if (c.received) scope.emplace(*c.received);
+            ExecOperation(c.id, {c.value});
+        }
+        EXPECT_EQ(calls, c.want);
+        EXPECT_EQ(Errors(), c.want_error.isEmpty() ? QStringList() : QStringList{c.want_error});
+    }
+}
+
+// A line may rewrite an operation that a later "O" line reaches after the check: its "P" line
+// then refuses the received text itself and ends its list, and its script does not start.
+TEST_F(BatchExecutor, LinesChangedDuringTheRunAreCheckedWhereTheyRun)
+{
+    Add_Oper(9, u"P"_s, u"[&0]"_s);
+    Add_Line({.id = 9, .number = 1, .type = u"T"_s, .code = 8});
+    Add_Line({.id = 9, .number = 2, .type = u"O"_s, .code = 11, .program = u"[&0]"_s});
+    Add_Line({.id = 9, .number = 3, .type = u"O"_s, .code = 12, .program = u"[&0]"_s});
+    Add_Oper(11, u"P"_s, u"[&0]"_s);
+    Add_Line({.id = 11, .number = 1, .type = u"P"_s, .program = u"ls x"_s, .desc = u"list"_s});
+    Add_Line({.id = 11, .number = 2, .type = u"X"_s, .code = 4});
+    Add_Oper(12, u"B"_s, u"x"_s);
+    Add_Line({.id = 12, .program = u"ls $1"_s});
+    change_table = 8;
+    change_sql = {u"update ZU_BATCH_LINES set PROGRAM = 'ls [&0]' where ID = 11 and LINE_NUMBER = 1"_s,
+                  u"update ZU_BATCH_OPER set BATCH_PARAM = '[&0]' where ID = 12"_s};
+    {
+        TReceived_Params_Scope received;
+        ExecOperation(9, {u"/abs"_s});
+    }
+    EXPECT_EQ(calls, QStringList{u"T:8:"_s});
+    const QString why = u"the value \"/abs\" from a received file would choose a path or an option in "_s;
+    EXPECT_EQ(Errors(),
+              (QStringList{u"ExecList: ID_Pl= 11, params= /abs, i=1, Desc=list, Exception= "_s + why +
+                               u"a \"P\" line of operation 11 (it starts with \"/\"): the list stops here Code : 200223"_s,
+                           u"ExecList: ID_Pl= 11, params= /abs, i=1, Desc=list, Exception= "_s + why +
+                               u"a \"P\" line of operation 11 (it starts with \"/\"): the list stops here Code : 0"_s,
+                           u"ExecOperation: 12 /abs Error: "_s + why +
+                               u"the script of operation 12 (it starts with \"/\"): the operation does not run "
+                               "Code : 985634"_s}));
 }
 
 }  // namespace

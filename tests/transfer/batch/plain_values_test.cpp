@@ -59,4 +59,32 @@ TEST(PlainWordValue, AcceptsOnlyBlankSeparatedPlainWords)
     for (const Case& c : cases) EXPECT_EQ(Is_Plain_Word_Value(c.value), c.plain) << c.value.toStdString();
 }
 
+TEST(PathWordFault, RefusesParentSegmentsAndLeadingSlashBackslashOrDash)
+{
+    struct TCase {
+        QString value;
+        QString fault;  // empty: passes
+    };
+    const TCase cases[] = {
+        {.value = u"a.b"_s},
+        {.value = u"a/b"_s},
+        {.value = u"7.5"_s},
+        {.value = u"2024-06-01"_s},
+        {.value = u"a..b/c..."_s},
+        {.value = u""_s},
+        {.value = u"\"quoted"_s},
+        {.value = u"../../../../tmp/x"_s, .fault = u"it has a \"..\" segment"_s},
+        {.value = u"a/.."_s, .fault = u"it has a \"..\" segment"_s},
+        {.value = u"a\\..\\b"_s, .fault = u"it has a \"..\" segment"_s},
+        {.value = u"x .."_s, .fault = u"it has a \"..\" segment"_s},
+        {.value = u"/abs/path"_s, .fault = u"it starts with \"/\""_s},
+        {.value = u"\\share"_s, .fault = u"it starts with \"\\\""_s},
+        {.value = u"-rf"_s, .fault = u"it starts with \"-\""_s},
+        {.value = u"-3"_s, .fault = u"it starts with \"-\""_s},
+        {.value = u"a -rf"_s, .fault = u"it starts with \"-\""_s},
+        {.value = u"\"/abs"_s, .fault = u"it starts with \"/\""_s},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(Path_Word_Fault(c.value), c.fault) << c.value.toStdString();
+}
+
 }  // namespace

@@ -306,6 +306,7 @@ TEST_F(XmlImport, OperationElementsRunAroundTheirTable)
         std::vector<TOperation_Run> want_runs = {};
         int want_rows = 0;
     };
+    Put_INI(u"GENERAL"_s, u"IMPORT_XML_OPERATIONS"_s, u"5,6"_s);
     const QString first = Table(u"ORD"_s, Ord_Row(1, u"a"_s));
     const QString second = Table(u"ORD"_s, Ord_Row(2, u"b"_s));
     const TCase cases[] = {
@@ -345,6 +346,7 @@ TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
         QString body = {};
         QString want_message = {};
     };
+    Put_INI(u"GENERAL"_s, u"IMPORT_XML_OPERATIONS"_s, u"6"_s);
     const QString good = Ord_Row(1, u"a"_s) + Ord_Row(2, u"b"_s);
     // Row 3 with NAME of the type and text given.
     const auto third = [&](int type, const QString& text) {
@@ -624,18 +626,137 @@ TEST_F(XmlImport, TraceFlagIsSetOncePerImportOnSqlServerOnly)
     }
 }
 
-TEST_F(XmlImport, OperationOutsideTheSettingIsNotRun)
+// A file starts only the operations the setting names: unset, empty or "*" is none. An
+// operation not named is one error line naming it and the file; the rows still go in.
+TEST_P(XmlImportPaths, OperationsRunOnlyWhereTheSettingNamesThem)
 {
-    Put_INI(u"GENERAL"_s, u"IMPORT_XML_OPERATIONS"_s, u"7, 8"_s);
+    const QByteArray base_ini = env.Read_File(u"QV_WOLK.INI"_s);
+    const auto refused = [this](int id) {
+        return u"XML Import: operation %1 is not allowed (GENERAL/IMPORT_XML_OPERATIONS does not name it), file "_s
+                   .arg(id) +
+               File() + u" Code : 9876541"_s;
+    };
+    struct TCase {
+        const char* name = "";
+        const char* setting = nullptr;  // nullptr: not set
+        std::vector<TOperation_Run> want_runs = {};
+        QStringList want_errors = {};
+    };
+    const TCase cases[] = {
+        {.name = "not set", .want_errors = {refused(5), refused(8)}},
+        {.name = "all", .setting = "*", .want_errors = {refused(5), refused(8)}},
+        {.name = "empty", .setting = "", .want_errors = {refused(5), refused(8)}},
+        {.name = "one named",
+         .setting = "7, 8",
+         .want_runs = {{.id = 8, .rows_stored = 1, .received = true}},
+         .want_errors = {refused(5)}},
+        {.name = "both named beside all",
+         .setting = "*,5 ,8",
+         .want_runs = {{.id = 5, .values = {u"x"_s}, .rows_stored = 0, .received = true},
+                       {.id = 8, .rows_stored = 1, .received = true}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Write_Ini(base_ini +
+                      (c.setting ? QByteArray("IMPORT_XML_OPERATIONS=") + c.setting + '\n' : QByteArray()));
+        Exec_Sql(u"delete from ORD"_s);
+        Clear_Logs();
+        runs.clear();
 
-    EXPECT_TRUE(Import(Operation(5) + Table(u"ORD"_s, Ord_Row(1, u"a"_s)) + Operation(8)));
+        EXPECT_TRUE(Import(Operation(5, {u"x"_s}) + Table(u"ORD"_s, Ord_Row(1, u"a"_s)) + Operation(8)));
 
-    EXPECT_EQ(runs, (std::vector<TOperation_Run>{{.id = 8, .rows_stored = 1, .received = true}}));
-    const QStringList errors = Errors();
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(u"operation 5 is not allowed"_s)) << errors[0].toStdString();
-    EXPECT_FALSE(Log().contains(u"Before ExecOp: 5"_s));
-    EXPECT_EQ(Rows(), 1);
+        EXPECT_EQ(runs, c.want_runs);
+        EXPECT_EQ(Errors(), c.want_errors);
+        EXPECT_EQ(Log().contains(u"Before ExecOp: 5"_s), c.want_runs.size() == 2);
+        EXPECT_EQ(Rows(), 1);
+    }
+}
+
+// The metadata tables (the dictionary's "ZU" + letter tables, the object types, their sort
+// groups and the menu lines) take a file's rows only where the setting names them, "*" or not:
+// a stored row stays as it was, and nothing else of the file is written.
+TEST_P(XmlImportPaths, MetadataTablesAreWrittenOnlyWhereTheSettingNamesThem)
+{
+    const QByteArray base_ini = env.Read_File(u"QV_WOLK.INI"_s);
+    const auto key = [](const QString& name, int value) { return Field(name, 1, QString::number(value), true); };
+    struct TTable {
+        QString table;
+        QString stored;   // the row kept in the table before the file
+        QString row;      // the file's row for it
+        QString probe;
+        QVariant want_kept;
+        QVariant want_written;
+    };
+    // A table keyed by one integer column: row 77 with a text.
+    const auto text_table = [&](const QString& table, const QString& key_column, const QString& column,
+                                const QString& kept) {
+        return TTable{.table = table,
+                      .stored = u"insert into %1 (%2, %3) values (77, '%4')"_s.arg(table, key_column, column, kept),
+                      .row = Row(key(key_column, 77) + Field(column, 4, u"Rewritten"_s)),
+                      .probe = u"select %3 from %1 where %2 = 77"_s.arg(table, key_column, column),
+                      .want_kept = kept,
+                      .want_written = u"Rewritten"_s};
+    };
+    const TTable tables[] = {
+        text_table(u"ZUKIND"_s, u"KINDID"_s, u"KINDDESCRIPTION"_s, u"Customers"_s),
+        text_table(u"ZUTYPES"_s, u"TYPEID"_s, u"TYPE"_s, u"Integer"_s),
+        text_table(u"ZUGROUPS"_s, u"GROUPID"_s, u"GROUPNAME"_s, u"Office"_s),
+        text_table(u"ZU_OBJECT_TYPES"_s, u"OBJECT_TYPE"_s, u"OBJECT_NAME"_s, u"Trucks"_s),
+        {.table = u"ZUUSERMENU"_s,
+         .stored = u"insert into ZUUSERMENU (USERID, TABLEID) values (77, 1)"_s,
+         .row = Row(key(u"USERID"_s, 77) + key(u"TABLEID"_s, 2)),
+         .probe = u"select count(*) from ZUUSERMENU where USERID = 77"_s,
+         .want_kept = 1,
+         .want_written = 2},
+        {.table = u"ZU_SORTING_GROUPS"_s,
+         .stored = u"insert into ZU_SORTING_GROUPS (OBJECT_TYPE, SORT_GROUP_CODE, SORT_GROUP_DESC) "
+                   "values (77, 1, 'Region')"_s,
+         .row = Row(key(u"OBJECT_TYPE"_s, 77) + key(u"SORT_GROUP_CODE"_s, 1) +
+                    Field(u"SORT_GROUP_DESC"_s, 4, u"Rewritten"_s)),
+         .probe = u"select SORT_GROUP_DESC from ZU_SORTING_GROUPS where OBJECT_TYPE = 77"_s,
+         .want_kept = u"Region"_s,
+         .want_written = u"Rewritten"_s},
+        {.table = u"ZU_MENU_LINES"_s,
+         .stored = u"insert into ZU_MENU_LINES (MNL_MENU, MNL_LINE, MNL_SHORTCUT) values (77, 1, 5)"_s,
+         .row = Row(key(u"MNL_MENU"_s, 77) + key(u"MNL_LINE"_s, 1) + Field(u"MNL_SHORTCUT"_s, 1, u"9"_s)),
+         .probe = u"select MNL_SHORTCUT from ZU_MENU_LINES where MNL_MENU = 77"_s,
+         .want_kept = 5,
+         .want_written = 9},
+    };
+    struct TSetting {
+        const char* name;
+        std::optional<QString> tables;  // GENERAL/IMPORT_XML_TABLES; none: not set
+        bool written;
+    };
+    for (const TTable& t : tables) {
+        const TSetting settings[] = {
+            {.name = "not set", .tables = std::nullopt, .written = false},
+            {.name = "all", .tables = u"*"_s, .written = false},
+            {.name = "others named", .tables = u"ORD,*,ZUTBLDEF"_s, .written = false},
+            {.name = "named", .tables = u"ORD, "_s + t.table.toLower(), .written = true},
+        };
+        for (const TSetting& setting : settings) {
+            SCOPED_TRACE(t.table.toStdString() + ", " + setting.name);
+            env.Write_Ini(base_ini + (setting.tables ? "IMPORT_XML_TABLES=" + setting.tables->toUtf8() + '\n'
+                                                     : QByteArray()));
+            Exec_Sql(u"delete from ORD"_s);
+            Exec_Sql(u"delete from "_s + t.table);
+            Exec_Sql(t.stored);
+            Clear_Logs();
+
+            const bool imported = Import(Table(u"ORD"_s, Ord_Row(7, u"before"_s)) + Table(t.table, t.row));
+
+            EXPECT_EQ(imported, setting.written);
+            EXPECT_EQ(Sql_Value(t.probe), setting.written ? t.want_written : t.want_kept);
+            EXPECT_EQ(Rows(), setting.written ? 1 : 0);
+            EXPECT_EQ(Errors(), setting.written
+                                    ? QStringList()
+                                    : QStringList{u"Global error on XML Import ,Table:0,File:"_s + File() +
+                                                  u",error msg:[CRITICAL] Insert failed: "_s + t.table +
+                                                  u" | the table is written only when GENERAL/IMPORT_XML_TABLES "
+                                                  "names it :  Code : 9999"_s});
+        }
+    }
 }
 
 TEST_F(XmlImport, ValuesAreBoundByTheirTypeId)
