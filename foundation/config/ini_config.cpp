@@ -7,35 +7,94 @@
 #include "../util/native_path.h"
 #include "../util/process_lock.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 QString Ini_File_Name;
 
 namespace {
 
+// References are followed this far; a longer chain, or one that comes back to itself, reads
+// as not set.
+constexpr int Max_Reference_Depth = 32;
+constexpr int Too_Deep = Max_Reference_Depth + 1;
+
+struct TEntry {
+    TMyIni ini;
+    int depth = 0;            // keys looked up beyond this one to give its value; Too_Deep: cut
+    bool unreported = false;  // cut while another key was read; reported when read itself
+};
+
+// What a file was when it was parsed: a change of any of these parses it again.
+struct TFile_Stamp {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    bool operator==(const TFile_Stamp& o) const
+    {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+struct TParsed_File {
+    TFile_Stamp stamp;
+    std::shared_ptr<TIni_File> ini;
+};
+
 struct TIni_Cache {
-    QHash<QString, TMyIni*> index;
-    std::vector<std::unique_ptr<TMyIni>> entries;  // insertion order
+    QHash<QString, TEntry*> index;
+    std::vector<std::unique_ptr<TEntry>> entries;  // insertion order
+    QHash<QString, TParsed_File> files;            // resolved path -> parsed content
 };
 
 std::unique_ptr<TIni_Cache> cache;
-QSet<QString> resolving;  // keys whose reference is being expanded (cuts cycles)
 int file_reads = 0;
 std::atomic<int> generation{0};
 std::atomic<TIni_Message_Fn> message_hook{nullptr};
+bool reading_public_name = false;
+// Reports wait until no key is being resolved: they write log lines, which read keys again.
+int resolving = 0;
+QStringList pending_reports;
 
 void Ini_Message(const QString& text)
 {
     if (const TIni_Message_Fn hook = message_hook.load()) hook(text);
     else std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
+
+void Report(const QString& text)
+{
+    pending_reports << text;
+}
+
+// Ends a resolution; the outermost sends the reports, once the cache holds every key read.
+class TResolving_Scope {
+public:
+    TResolving_Scope() { ++resolving; }
+    ~TResolving_Scope()
+    {
+        if (--resolving > 0) return;
+        while (!pending_reports.isEmpty()) Ini_Message(pending_reports.takeFirst());
+    }
+    TResolving_Scope(const TResolving_Scope&) = delete;
+    TResolving_Scope& operator=(const TResolving_Scope&) = delete;
+};
 
 QString Cache_Key(const QString& section, const QString& item)
 {
@@ -50,16 +109,187 @@ void Ensure_Cache()
     }
 }
 
-QString Raw_Read(const QString& section, const QString& item, const QString& file_name)
+TFile_Stamp Stamp_Of(const QString& path)
 {
+    TFile_Stamp stamp;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
+    stamp.exists = true;
+    stamp.dev = st.st_dev;
+    stamp.ino = st.st_ino;
+    stamp.size = st.st_size;
+    stamp.mtime = st.st_mtim;
+    stamp.ctime = st.st_ctim;
+    return stamp;
+}
+
+// The parsed file, parsed again only when the file changed; null when it cannot be read.
+std::shared_ptr<const TIni_File> Parsed(const QString& file_name)
+{
+    const QString path = Resolve_Path(file_name);
+    const TFile_Stamp stamp = Stamp_Of(path);
+    auto it = cache->files.find(path);
+    if (it != cache->files.end() && it->stamp == stamp) return it->ini;
     ++file_reads;
-    TIni_File ini(Resolve_Path(file_name));
-    QString error;
-    if (!ini.Load(&error)) {
-        Ini_Message(QStringLiteral("Error reading INI file ") + file_name);
-        return QStringLiteral("*");
+    auto ini = std::make_shared<TIni_File>(path);
+    if (!ini->Load()) {
+        cache->files.remove(path);
+        Report(QStringLiteral("Error reading INI file ") + file_name);
+        return nullptr;
     }
-    return ini.Read_String(section, item, QStringLiteral("*"));
+    cache->files.insert(path, TParsed_File{stamp, ini});
+    return ini;
+}
+
+QString Raw_Read(const TIni_File* ini, const QString& section, const QString& item)
+{
+    return ini ? ini->Read_String(section, item, QStringLiteral("*")) : QStringLiteral("*");
+}
+
+// The first "[%INI/section/item]" of a value: the item may hold further "/".
+struct TReference {
+    qsizetype start = -1;  // of "[%INI/"; -1: none
+    qsizetype close = -1;  // of its "]"
+    QString section;
+    QString item;
+};
+
+TReference Find_Reference(const QString& value)
+{
+    static const QLatin1String marker("[%INI/");
+    TReference ref;
+    const qsizetype start = value.indexOf(marker);
+    if (start < 0) return ref;
+    const qsizetype close = value.indexOf(']', start + marker.size());
+    if (close < 0) return ref;
+    const QString text = value.mid(start + marker.size(), close - start - marker.size());
+    const qsizetype slash = text.indexOf('/');
+    ref.start = start;
+    ref.close = close;
+    ref.section = slash < 0 ? text : text.left(slash);
+    ref.item = slash < 0 ? QString() : text.mid(slash + 1);
+    return ref;
+}
+
+QString Too_Deep_Text(const TMyIni& ini)
+{
+    return QStringLiteral("INI references deeper than %1 or circular on :[").arg(Max_Reference_Depth) +
+           ini.IniItm_Section + "]" + ini.IniItm_Item + QStringLiteral(", read as not set");
+}
+
+// The public INI's name: the cached value, or else a read of the main file that is not cached.
+QString Public_Ini_Name()
+{
+    if (const TEntry* p = cache->index.value(Cache_Key(QStringLiteral("GENERAL"), QStringLiteral("PUBLIC_INI"))))
+        return p->ini.Value;
+    if (reading_public_name) return QStringLiteral("*");  // a public name that needs itself
+    reading_public_name = true;
+    const QString name = Read_Ini_Item(QStringLiteral("GENERAL"), QStringLiteral("PUBLIC_INI"), Ini_File_Name);
+    reading_public_name = false;
+    return name;
+}
+
+TEntry* Add_Entry(const QString& key, TMyIni ini, int depth)
+{
+    auto entry = std::make_unique<TEntry>();
+    entry->ini = std::move(ini);
+    entry->depth = std::min(depth, Too_Deep);
+    if (entry->depth == Too_Deep) entry->ini.Value = QStringLiteral("*");
+    entry->unreported = entry->depth == Too_Deep;
+    TEntry* e = entry.get();
+    cache->index.insert(key, e);
+    cache->entries.push_back(std::move(entry));
+    return e;
+}
+
+// Follows the chain of references from one key without recursion, to its end, a cached key
+// or a key already on the chain (a cycle), and caches every key of it.
+TEntry* Resolve(const QString& section, const QString& item)
+{
+    struct TLink {
+        QString key;
+        TMyIni ini;  // Value: the raw value
+        TReference ref;
+    };
+    std::vector<TLink> chain;
+    QSet<QString> on_chain;
+    QString sec = section, itm = item;
+    const TEntry* end = nullptr;  // null: a cycle
+    // The files as they are when the walk starts.
+    std::shared_ptr<const TIni_File> main_ini, public_ini;
+    QString public_name;
+    bool have_main = false, have_public = false;
+    while (true) {
+        const QString key = Cache_Key(sec, itm);
+        if (const TEntry* e = cache->index.value(key, nullptr)) {
+            end = e;
+            break;
+        }
+        if (on_chain.contains(key)) break;
+
+        if (!have_main) {
+            main_ini = Parsed(Ini_File_Name);
+            have_main = true;
+        }
+        TMyIni ini{Raw_Read(main_ini.get(), sec, itm), Ini_File_Name, sec, itm};
+        if (ini.Value == QLatin1String("*")) {
+            if (!have_public) {
+                public_name = Public_Ini_Name();
+                if (public_name != QLatin1String("*")) public_ini = Parsed(public_name);
+                have_public = true;
+            }
+            const QString v = Raw_Read(public_ini.get(), sec, itm);
+            if (v != QLatin1String("*")) {
+                ini.Value = v;
+                ini.IniItm_filename = public_name;
+            }
+        }
+        // A key may be cached meanwhile by the read of the public name.
+        if (const TEntry* e = cache->index.value(key, nullptr)) {
+            end = e;
+            break;
+        }
+        const TReference ref = Find_Reference(ini.Value);
+        if (ref.start < 0) {
+            end = Add_Entry(key, std::move(ini), 0);
+            break;
+        }
+        on_chain.insert(key);
+        chain.push_back(TLink{key, std::move(ini), ref});
+        sec = ref.section;
+        itm = ref.item;
+    }
+
+    // Back from the end: the first reference is replaced by the referenced value; a key not
+    // set leaves it as written.
+    const TEntry* next = end;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (TEntry* e = cache->index.value(it->key, nullptr)) {  // cached by the public name's read
+            next = e;
+            continue;
+        }
+        TMyIni ini = std::move(it->ini);
+        int depth = Too_Deep;
+        if (next && next->depth < Too_Deep) {
+            depth = next->depth + 1;
+            if (next->ini.Value != QLatin1String("*"))
+                ini.Value = ini.Value.left(it->ref.start) + next->ini.Value + ini.Value.mid(it->ref.close + 1);
+        }
+        next = Add_Entry(it->key, std::move(ini), depth);
+    }
+    return cache->index.value(Cache_Key(section, item), nullptr);
+}
+
+// The entry of a key a caller reads; a key cut for its references is reported once.
+const TEntry* Read_Entry(const QString& section, const QString& item)
+{
+    TEntry* e = cache->index.value(Cache_Key(section, item), nullptr);
+    if (!e) e = Resolve(section, item);
+    if (e->unreported) {
+        e->unreported = false;
+        Report(Too_Deep_Text(e->ini));
+    }
+    return e;
 }
 
 }  // namespace
@@ -89,59 +319,23 @@ bool Init_Ini_File_Name()
 QString Read_Ini_Item(const QString& section, const QString& item, const QString& file_name)
 {
     TProcess_Guard guard(Process_Lock());
-    const QString value = Raw_Read(section, item, file_name);
-    static const QLatin1String marker("[%INI/");
-    const int start = value.indexOf(marker);
-    if (start < 0) return value;
-    const int close = value.indexOf(']', start + marker.size());
-    if (close < 0) return value;
-    const QString ref = value.mid(start + marker.size(), close - start - marker.size());
-    const int slash = ref.indexOf('/');
-    const QString ref_section = slash < 0 ? ref : ref.left(slash);
-    const QString ref_item = slash < 0 ? QString() : ref.mid(slash + 1);
-    const QString referenced = Get_Ini(ref_section, ref_item);
-    if (referenced == QLatin1String("*")) return value;
-    return value.left(start) + referenced + value.mid(close + 1);
+    Ensure_Cache();
+    TResolving_Scope scope;
+    const QString value = Raw_Read(Parsed(file_name).get(), section, item);
+    const TReference ref = Find_Reference(value);
+    if (ref.start < 0) return value;
+    const TEntry* referenced = Read_Entry(ref.section, ref.item);
+    if (referenced->depth == Too_Deep) return QStringLiteral("*");
+    if (referenced->ini.Value == QLatin1String("*")) return value;
+    return value.left(ref.start) + referenced->ini.Value + value.mid(ref.close + 1);
 }
 
 QString Get_Ini(const QString& section, const QString& item)
 {
     TProcess_Guard guard(Process_Lock());
     Ensure_Cache();
-    const QString key = Cache_Key(section, item);
-    if (TMyIni* e = cache->index.value(key, nullptr)) return e->Value;
-    // A reference that leads back to a key being resolved reads as not set.
-    if (resolving.contains(key)) return QStringLiteral("*");
-    resolving.insert(key);
-
-    QString source = Ini_File_Name;
-    QString value = Read_Ini_Item(section, item, Ini_File_Name);
-    if (value == QLatin1String("*")) {
-        QString public_ini;
-        const QString public_key = Cache_Key(QStringLiteral("GENERAL"), QStringLiteral("PUBLIC_INI"));
-        if (TMyIni* p = cache->index.value(public_key, nullptr))
-            public_ini = p->Value;
-        else
-            public_ini = Read_Ini_Item(QStringLiteral("GENERAL"), QStringLiteral("PUBLIC_INI"),
-                                       Ini_File_Name);
-        if (public_ini != QLatin1String("*")) {
-            const QString v = Read_Ini_Item(section, item, public_ini);
-            if (v != QLatin1String("*")) {
-                value = v;
-                source = public_ini;
-            }
-        }
-    }
-    resolving.remove(key);
-
-    auto entry = std::make_unique<TMyIni>();
-    entry->Value = value;
-    entry->IniItm_filename = source;
-    entry->IniItm_Section = section;
-    entry->IniItm_Item = item;
-    cache->index.insert(key, entry.get());
-    cache->entries.push_back(std::move(entry));
-    return value;
+    TResolving_Scope scope;
+    return Read_Entry(section, item)->ini.Value;
 }
 
 int Get_Ini_Int(const QString& section, const QString& item, int def, bool silent)
@@ -171,12 +365,22 @@ void Put_INI(const QString& section, const QString& item, const QString& value)
 {
     TProcess_Guard guard(Process_Lock());
     Ensure_Cache();
-    TIni_File ini(Resolve_Path(Ini_File_Name));
+    const QString path = Resolve_Path(Ini_File_Name);
+    // The parsed file serves when it is current; the next read parses the file again.
+    std::shared_ptr<TIni_File> ini;
+    const auto it = cache->files.constFind(path);
+    if (it != cache->files.cend() && it->stamp == Stamp_Of(path)) ini = it->ini;
+    cache->files.remove(path);
     QString error;
-    bool ok = ini.Load(&error);
+    bool ok = true;
+    if (!ini) {
+        ++file_reads;
+        ini = std::make_shared<TIni_File>(path);
+        ok = ini->Load(&error);
+    }
     if (ok) {
-        ini.Write_String(section, item, value);
-        ok = ini.Save(&error);
+        ini->Write_String(section, item, value);
+        ok = ini->Save(&error);
     }
     if (!ok) {
         Ini_Message(QStringLiteral("Error on Put_INI into: ") + Ini_File_Name +
@@ -184,7 +388,11 @@ void Put_INI(const QString& section, const QString& item, const QString& value)
                         QStringLiteral(", Error:") + error);
         return;
     }
-    if (TMyIni* e = cache->index.value(Cache_Key(section, item), nullptr)) e->Value = value;
+    if (TEntry* e = cache->index.value(Cache_Key(section, item), nullptr)) {
+        e->ini.Value = value;
+        e->depth = 0;
+        e->unreported = false;
+    }
     ++generation;
 }
 
@@ -203,7 +411,8 @@ void Reset_Ini_Cache()
     TProcess_Guard guard(Process_Lock());
     cache.reset();
     ++generation;
-    resolving.clear();
+    pending_reports.clear();
+    reading_public_name = false;
     Ini_File_Name.clear();
     file_reads = 0;
 }

@@ -38,5 +38,5 @@ void Set_Ini_Message_Hook(TIni_Message_Fn hook);
 
 // Drops the cache and the resolved name (tests).
 void Reset_Ini_Cache();
-// How many times an INI file was opened for reading (tests of the cache).
+// How many times an INI file was parsed (tests of the cache): once per change of the file.
 int Ini_File_Reads();

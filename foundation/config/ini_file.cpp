@@ -4,6 +4,7 @@
 #include "../util/file_rewrite.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace {
 
@@ -39,6 +40,7 @@ TIni_File::TIni_File(QString path) : path_(std::move(path)) {}
 bool TIni_File::Load(QString* error)
 {
     lines_.clear();
+    indexed_ = false;
     QFile f(path_);
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) {
@@ -68,6 +70,36 @@ bool TIni_File::Load(QString* error)
         lines_ << line;
     }
     return true;
+}
+
+QString TIni_File::Lookup_Key(const QString& section, const QString& item)
+{
+    return section.toCaseFolded() + QChar(27) + item.toCaseFolded();
+}
+
+// One pass over the lines: only the first section of a name counts, and in it the first of
+// duplicate items, as Find_Section and Find_Item find them.
+const QHash<QString, int>& TIni_File::Item_Index() const
+{
+    if (indexed_) return index_;
+    index_.clear();
+    QSet<QString> sections;
+    QString section;
+    bool counts = false;
+    for (int i = 0; i < lines_.size(); ++i) {
+        QString name;
+        if (Is_Section_Line(lines_[i].text.trimmed(), &name)) {
+            section = name;
+            counts = !sections.contains(name.toCaseFolded());
+            sections.insert(name.toCaseFolded());
+            continue;
+        }
+        if (!counts || !Split_Item_Line(lines_[i].text, &name, nullptr)) continue;
+        const QString key = Lookup_Key(section, name);
+        if (!index_.contains(key)) index_.insert(key, i);
+    }
+    indexed_ = true;
+    return index_;
 }
 
 QByteArray TIni_File::Encode(const QString& text) const
@@ -107,19 +139,16 @@ int TIni_File::Find_Item(int section_line, const QString& item) const
 
 QString TIni_File::Read_String(const QString& section, const QString& item, const QString& def) const
 {
-    const int s = Find_Section(section);
-    if (s < 0) return def;
-    const int i = Find_Item(s, item);
-    if (i < 0) return def;
+    const auto it = Item_Index().constFind(Lookup_Key(section, item));
+    if (it == Item_Index().cend()) return def;
     QString value;
-    Split_Item_Line(lines_[i].text, nullptr, &value);
+    Split_Item_Line(lines_[*it].text, nullptr, &value);
     return value;
 }
 
 bool TIni_File::Has_Item(const QString& section, const QString& item) const
 {
-    const int s = Find_Section(section);
-    return s >= 0 && Find_Item(s, item) >= 0;
+    return Item_Index().contains(Lookup_Key(section, item));
 }
 
 QStringList TIni_File::Section_Names() const
@@ -161,6 +190,7 @@ void TIni_File::Insert_Line(int at, const QByteArray& raw)
 
 void TIni_File::Write_String(const QString& section, const QString& item, const QString& value)
 {
+    indexed_ = false;
     int s = Find_Section(section);
     if (s < 0) {
         if (!lines_.isEmpty() && !lines_.last().text.trimmed().isEmpty()) Insert_Line(lines_.size(), {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,8 @@ private:
         QString text;    // decoded, for matching and reading
     };
 
+    static QString Lookup_Key(const QString& section, const QString& item);
+    const QHash<QString, int>& Item_Index() const;           // Lookup_Key -> line, as found
     int Find_Section(const QString& section) const;          // line index of "[section]"
     int Section_End(int section_line) const;                 // first line after its body
     int Find_Item(int section_line, const QString& item) const;
@@ -47,4 +50,6 @@ private:
     QList<TLine> lines_;
     QByteArray eol_ = "\n";
     bool utf8_ = true;
+    mutable QHash<QString, int> index_;
+    mutable bool indexed_ = false;
 };

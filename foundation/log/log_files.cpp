@@ -42,6 +42,39 @@ QHash<QString, TLog_Count> line_counts;
 // A failure while a log failure is being reported is dropped.
 thread_local bool reporting_failure = false;
 
+// A log that cannot be written gives its lost line to standard error (the journal), at most
+// one a minute per file; the next such line counts the lines lost in between.
+struct TJournal_State {
+    TDateTime shown = 0;
+    qint64 lost = 0;
+};
+QHash<QString, TJournal_State> journal;
+
+void Journal_Lost_Line(const QString& file, const QString& error, QString line)
+{
+    const TDateTime now = Now();
+    auto it = journal.find(file);
+    if (it != journal.end() && now >= it->shown && now < it->shown + 60.0 / Secs_Per_Day) {
+        ++it->lost;
+        return;
+    }
+    const qint64 lost = it == journal.end() ? 0 : it->lost;
+    journal.insert(file, TJournal_State{now, 0});
+    if (line.endsWith('\n')) line.chop(1);
+    QString text = QStringLiteral("Error on log into: ") + file + QStringLiteral(" ,Error: ") + error +
+                   QStringLiteral(" ,Line: ") + line;
+    if (lost > 0) text += QStringLiteral(" ,Not written before it: %1").arg(lost);
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+// Makes the folder of a log file when it is missing, with the spelling the path gives.
+bool Make_Log_Folder(const QString& path)
+{
+    const QString folder = Extract_File_Path(path);
+    return !folder.isEmpty() && !Directory_Exists(folder) && Force_Directories(folder);
+}
+
 void Report_Log_Failure(const QString& text)
 {
     if (reporting_failure) return;
@@ -96,6 +129,8 @@ public:
             Close();
             // 0666 as QFile creates the other logs: the umask decides.
             fd_ = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno == ENOENT && Make_Log_Folder(path))
+                fd_ = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
             if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
                 error = qt_error_string(errno);  // worded as QFile words it for the other logs
                 Close();
@@ -176,6 +211,7 @@ void Write_Err_Log(const QString& message, int code)
     const QString line = stamp + QStringLiteral("->") + message + QStringLiteral(" Code : ") +
                          QString::number(code) + '\n';
     if (!error_log.Append(file_name, Encode_Ansi(line), error)) {
+        Journal_Lost_Line(file_name, error, line);
         Report_Log_Failure(QStringLiteral("Error on log into: ") + file_name + QStringLiteral(" ,Error: ") + error);
         return;
     }
@@ -207,7 +243,12 @@ void Write_Log(const QString& message, const QString& category)
 
     QFile f(path);
     const bool exists = f.exists();
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    bool opened = f.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (!opened && !exists && Make_Log_Folder(path)) opened = f.open(QIODevice::WriteOnly | QIODevice::Append);
+    const QString line = Program_Tag() + '$' + Log_Time_Text(now) + ':' + category +
+                         QStringLiteral("->") + Escape_Log_Text(message) + '\n';
+    if (!opened) {
+        Journal_Lost_Line(path, f.errorString(), line);
         if (!exists)
             Report_Log_Failure(QStringLiteral("Check log file location : ") + configured +
                                QStringLiteral(" ,Error: ") + f.errorString());
@@ -222,11 +263,10 @@ void Write_Log(const QString& message, const QString& category)
         out += Encode_Ansi(QStringLiteral("Created by :") + Application_Exe_Name() + ' ' + Version_Text + '\n');
         ++added;
     }
-    const QString line = Program_Tag() + '$' + Log_Time_Text(now) + ':' + category +
-                         QStringLiteral("->") + Escape_Log_Text(message) + '\n';
     out += Encode_Ansi(line);
     ++added;
     if (f.write(out) != out.size()) {
+        Journal_Lost_Line(path, f.errorString(), line);
         Report_Log_Failure(QStringLiteral("Error on log into: ") + configured +
                            QStringLiteral(" ,Error: ") + f.errorString());
         return;
@@ -344,4 +384,6 @@ void Reset_Log_State()
 {
     TProcess_Guard guard(Process_Lock());
     line_counts.clear();
+    journal.clear();
+    error_log.Close();
 }

@@ -5,6 +5,8 @@
 // Version text written into the header of a new general-log file (set by the dispatch settings).
 extern QString Version_Text;
 
+// A missing folder of a log is made first; a line that still cannot be written goes to
+// standard error, at most one a minute per file.
 void Write_Err_Log(const QString& message, int code);
 void Write_Log(const QString& message, const QString& category = QString());
 void Write_Grnt_Log(const QString& message, int code);
@@ -22,5 +24,6 @@ QString Escape_Log_Text(const QString& text);
 QString Error_Log_File_Name();
 QString General_Log_File_Name();
 
-// Forgets the line counts kept for trimming (tests).
+// Forgets the line counts kept for trimming, the lines given to standard error and the open
+// error log (tests).
 void Reset_Log_State();

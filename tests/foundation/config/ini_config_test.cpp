@@ -1,5 +1,6 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/config/ini_file.h"
+#include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/app_info.h"
 
@@ -10,6 +11,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -102,9 +104,6 @@ TEST(IniReferences, Table)
         "TWO=[%INI/S/BASE]+[%INI/S/BASE]\n"
         "BRACKET=a]b[%INI/S/BASE]c\n"
         "OPEN=[%INI/S/BASE\n"
-        "CYCLE1=[%INI/S/CYCLE2]\n"
-        "CYCLE2=[%INI/S/CYCLE1]\n"
-        "SELF=v[%INI/S/SELF]\n"
         "[T]\n"
         "DEEP/ITEM=deep\n"
         "REF=[%INI/T/DEEP/ITEM]!\n");
@@ -114,10 +113,159 @@ TEST(IniReferences, Table)
     EXPECT_EQ(Get_Ini("S", "BRACKET"), "a]b/datac");
     EXPECT_EQ(Get_Ini("S", "OPEN"), "[%INI/S/BASE");
     EXPECT_EQ(Get_Ini("T", "REF"), "deep!");
-    // Cycles end: the key being resolved reads as not set, so its marker stays.
-    EXPECT_EQ(Get_Ini("S", "SELF"), "v[%INI/S/SELF]");
-    const QString c1 = Get_Ini("S", "CYCLE1");
-    EXPECT_TRUE(c1.contains("[%INI/S/")) << c1.toStdString();
+}
+
+namespace {
+
+// K0=[%INI/GENERAL/K1]; ... K<n-1>=[%INI/GENERAL/K<n>]; K<n>=end.
+QByteArray Chain_Ini(int links)
+{
+    QByteArray ini = "[GENERAL]\n";
+    for (int i = 0; i < links; ++i)
+        ini += "K" + QByteArray::number(i) + "=[%INI/GENERAL/K" + QByteArray::number(i + 1) + "]\n";
+    return ini + "K" + QByteArray::number(links) + "=end\n";
+}
+
+QString Too_Deep_Line(const QString& item)
+{
+    return "INI references deeper than 32 or circular on :[GENERAL]" + item + ", read as not set";
+}
+
+}  // namespace
+
+// References are followed 32 deep; a longer chain or a cycle reads as not set, with one line
+// for each key so read, whatever was read before.
+TEST(IniReferences, DepthAndCycles)
+{
+    struct TRead {
+        QString item;
+        QString want;
+    };
+    struct TCase {
+        const char* name;
+        QByteArray ini;
+        QList<TRead> reads;  // in this order, each twice
+    };
+    const TCase cases[] = {
+        {.name = "32 links", .ini = Chain_Ini(32), .reads = {{"K0", "end"}}},
+        {.name = "33 links",
+         .ini = Chain_Ini(33),
+         .reads = {{"K0", "*"}, {"K1", "end"}, {"K33", "end"}}},
+        {.name = "33 links, the shorter part read first",
+         .ini = Chain_Ini(33),
+         .reads = {{"K1", "end"}, {"K0", "*"}}},
+        {.name = "10000 links",
+         .ini = Chain_Ini(10000),
+         .reads = {{"K0", "*"}, {"K9967", "*"}, {"K9968", "end"}, {"K5000", "*"}}},
+        {.name = "text around the references",
+         .ini = "[GENERAL]\nA=a[%INI/GENERAL/B]a\nB=b[%INI/GENERAL/C]b\nC=c\n",
+         .reads = {{"A", "abcba"}}},
+        {.name = "a cycle",
+         .ini = "[GENERAL]\nA=[%INI/GENERAL/B]\nB=x[%INI/GENERAL/A]\n",
+         .reads = {{"A", "*"}, {"B", "*"}}},
+        {.name = "a key that refers to itself",
+         .ini = "[GENERAL]\nSELF=v[%INI/general/self]\n",
+         .reads = {{"SELF", "*"}}},
+        {.name = "a chain into a cycle",
+         .ini = "[GENERAL]\nIN=[%INI/GENERAL/A]\nA=[%INI/GENERAL/B]\nB=[%INI/GENERAL/A]\n",
+         .reads = {{"B", "*"}, {"IN", "*"}}},
+        {.name = "a chain that ends in a key not set",
+         .ini = "[GENERAL]\nA=[%INI/GENERAL/B]\nB=[%INI/GENERAL/NOPE]\n",
+         .reads = {{"A", "[%INI/GENERAL/NOPE]"}}},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        env.Write_Ini(c.ini);
+        TMessage_Capture msgs;
+        QStringList want_lines;
+        for (const TRead& r : c.reads) {
+            EXPECT_EQ(Get_Ini("GENERAL", r.item), r.want) << c.name << " " << r.item.toStdString();
+            EXPECT_EQ(Get_Ini("General", r.item), r.want) << c.name << " " << r.item.toStdString();
+            if (r.want == "*") want_lines << Too_Deep_Line(r.item);
+        }
+        EXPECT_EQ(msgs.lines, want_lines) << c.name;
+        EXPECT_EQ(Ini_File_Reads(), 1) << c.name;
+    }
+}
+
+// The log reads its paths through the same references: a fault there is written to the
+// default general log, once, and the log goes on.
+TEST(IniReferences, FaultInALogPathEndsInTheDefaultLog)
+{
+    struct TCase {
+        const char* name;
+        QByteArray ini;
+        QStringList want_lines;
+    };
+    const TCase cases[] = {
+        {.name = "10000 links",
+         .ini = Chain_Ini(10000) + "LOG_DRX_QV=[%INI/GENERAL/K0]\n",
+         .want_lines = {"Msg in Service Mode:" + Too_Deep_Line("LOG_DRX_QV"), "hello", "again"}},
+        {.name = "a cycle through both log paths",
+         .ini = "[GENERAL]\nLOG_DRX_QV=[%INI/GENERAL/LOG_DRX_ERR]\nLOG_DRX_ERR=[%INI/GENERAL/LOG_DRX_QV]\n",
+         .want_lines = {"Msg in Service Mode:" + Too_Deep_Line("LOG_DRX_QV"), "hello",
+                        "Msg in Service Mode:" + Too_Deep_Line("LOG_DRX_ERR"), "again"}},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        env.Write_Ini(c.ini);
+        In_Service_Mode = true;
+        Write_Log("hello");
+        Write_Err_Log("failed", 5);
+        Write_Log("again");
+        EXPECT_EQ(Log_Messages(env.General_Log()), c.want_lines) << c.name;
+        EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"failed Code : 5"}) << c.name;
+    }
+}
+
+// A miss parses the file only when it changed since it was parsed, or was written.
+TEST(IniCache, FileParsedOncePerChange)
+{
+    TTemp_Env env;
+    env.Write_File("public.ini", "[P]\nX=px\n");
+    env.Write_Ini("[GENERAL]\nPUBLIC_INI=" + env.Path("public.ini").toUtf8() + "\n" + Chain_Ini(5000).mid(10));
+    TMessage_Capture msgs;
+    struct TStep {
+        const char* name;
+        std::function<void()> act;
+        int want_reads;  // in all, after the step
+    };
+    const TStep steps[] = {
+        {.name = "5000 links", .act = [] { EXPECT_EQ(Get_Ini("GENERAL", "K0"), "*"); }, .want_reads = 1},
+        {.name = "further misses", .act = [] {
+             EXPECT_EQ(Get_Ini("GENERAL", "K4990"), "end");
+             EXPECT_EQ(Get_Ini("GENERAL", "NOPE"), "*");
+         }, .want_reads = 2},  // the public file once
+        {.name = "a miss from the public file", .act = [] { EXPECT_EQ(Get_Ini("P", "X"), "px"); }, .want_reads = 2},
+        {.name = "Put_INI", .act = [] {
+             Put_INI("GENERAL", "NEW", "1");
+             EXPECT_EQ(Get_Ini("GENERAL", "NEW"), "1");
+             EXPECT_EQ(Get_Ini("GENERAL", "NEW2"), "*");
+         }, .want_reads = 3},
+        {.name = "the public file edited", .act = [&env] {
+             env.Write_File("public.ini", "[P]\nX=px\nY=py2\n");
+             EXPECT_EQ(Get_Ini("P", "Y"), "py2");
+             EXPECT_EQ(Get_Ini("P", "Z"), "*");
+         }, .want_reads = 4},
+        {.name = "the main file edited", .act = [&env] {
+             env.Write_File("QV_WOLK.INI", env.Read_File("QV_WOLK.INI") + "[Q]\nA=qa\n");
+             EXPECT_EQ(Get_Ini("Q", "A"), "qa");
+             EXPECT_EQ(Get_Ini("GENERAL", "K4980"), "end");
+             EXPECT_EQ(Get_Ini("GENERAL", "X"), "*");
+         }, .want_reads = 5},
+        {.name = "the main file replaced", .act = [&env] {
+             env.Write_File("new.ini", "[Q]\nB=qb\n");
+             ASSERT_TRUE(QFile::remove(env.Ini_Path()));
+             ASSERT_TRUE(QFile::rename(env.Path("new.ini"), env.Ini_Path()));
+             EXPECT_EQ(Get_Ini("Q", "B"), "qb");
+             EXPECT_EQ(Get_Ini("Q", "A"), "qa");  // cached before
+             EXPECT_EQ(Get_Ini("Q", "C"), "*");   // the new file names no public file
+         }, .want_reads = 6},
+    };
+    for (const TStep& step : steps) {
+        step.act();
+        EXPECT_EQ(Ini_File_Reads(), step.want_reads) << step.name;
+    }
 }
 
 TEST(IniConversions, IntegersAndBooleans)

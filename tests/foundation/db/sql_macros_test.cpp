@@ -283,7 +283,9 @@ TEST_F(SqlMacros, IniReferences)
 
 TEST_F(SqlMacros, SelfReferencingValueStopsExpanding)
 {
-    env.Write_Ini("[S]\nA=x[%INI/S/A]\nB=[%INI/S/B][%INI/S/B]\n");
+    // The INI reader replaces a value's first reference only (here by the empty E) and reads a
+    // key that refers to itself as not set: the second reference comes back to the macros.
+    env.Write_Ini("[S]\nE=\nA=x[%INI/S/E][%INI/S/A]\nB=[%INI/S/E][%INI/S/B][%INI/S/B]\n");
     // Twenty nested expansions, then the marker stays.
     EXPECT_EQ(Expand_Sql_Macros("[%INI/S/A]"),
               QString(Macro_Nesting_Limit, 'x') + "[%INI/S/A]");

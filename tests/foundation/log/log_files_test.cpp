@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -174,13 +175,93 @@ TEST(Logs, ErrorLogThatCannotBeOpenedIsReportedInTheWordsOfTheOtherLogs)
     TScoped_C_Locale locale(Comma_Locale);
     if (!locale.Active()) GTEST_SKIP() << Comma_Locale << " is not installed";
     TTemp_Env env;
-    const QString log = env.Path("missing/e.log");
+    env.Write_File("blocker", "a file where a folder should be");
+    const QString log = env.Path("blocker/e.log");
     env.Write_Ini("[GENERAL]\nLOG_DRX_ERR=" + log.toUtf8() + "\n");
     TMessage_Capture msgs;
     Write_Err_Log("lost", 1);
     QFile f(log);
     ASSERT_FALSE(f.open(QIODevice::WriteOnly | QIODevice::Append));
     EXPECT_EQ(msgs.lines, QStringList{"Error on log into: " + log + " ,Error: " + f.errorString()});
+}
+
+// A log whose folder is missing, at start or after it was removed, is written once the folder
+// is made (existing parts matched in any letters, missing ones spelled as set). A log that
+// cannot be written gives standard error its line, one a minute per file.
+TEST(Logs, FolderMissingRemovedOrBlocked)
+{
+    struct TCase {
+        const char* name;
+        const char* setting;  // the folder of the three logs, as the INI spells it
+        std::function<void(const TTemp_Env&)> before = {};
+        std::function<void(const TTemp_Env&)> between = {};  // after the first line of each log
+        const char* folder = "";                              // where the logs are then
+        QStringList want_lines = {};                          // of each log
+        int want_stderr = 0;                                  // lines per log
+    };
+    const QStringList all{"one", "two", "three"};
+    const TCase cases[] = {
+        {.name = "missing at start", .setting = "run/logs", .folder = "run/logs", .want_lines = all},
+        {.name = "removed while running",
+         .setting = "run/logs",
+         .between = [](const TTemp_Env& env) { ASSERT_TRUE(QDir(env.Path("run")).removeRecursively()); },
+         .folder = "run/logs",
+         .want_lines = {"two", "three"}},
+        {.name = "a part there in other letters",
+         .setting = "run/Logs",
+         .before = [](const TTemp_Env& env) { ASSERT_TRUE(QDir(env.Dir()).mkdir("RUN")); },
+         .folder = "RUN/Logs",
+         .want_lines = all},
+        {.name = "a file in the folder's place",
+         .setting = "run/logs",
+         .before = [](const TTemp_Env& env) { env.Write_File("run/logs", "a file"); },
+         .folder = "run/logs",
+         .want_stderr = 2},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        const QString setting = env.Path(c.setting);
+        env.Write_Ini("[GENERAL]\nLOG_DRX_ERR=" + setting.toUtf8() + "/DRX_ERR.LOG\nLOG_DRX_QV=" +
+                      setting.toUtf8() + "/DRX_log.LOG\nLOG_WOLK=" + setting.toUtf8() + "/WOLK.LOG\n");
+        In_Service_Mode = true;
+        Run_As_Service = true;
+        if (c.before) c.before(env);
+        TManual_Clock clock(At_090503007);
+        ::testing::internal::CaptureStderr();
+        for (int round = 0; round < all.size(); ++round) {
+            if (round == 1 && c.between) c.between(env);
+            Write_Err_Log(all[round], 1);
+            Write_Log(all[round]);
+            Write_Log(all[round], "WOLK");
+            clock.Advance_Secs(31);  // the third round is 62 s after the first
+        }
+        const QStringList journal =
+            QString::fromLocal8Bit(::testing::internal::GetCapturedStderr()).split('\n', Qt::SkipEmptyParts);
+
+        QStringList want_err;
+        for (const QString& l : c.want_lines) want_err << l + " Code : 1";
+        const QString dir = QString(c.folder) + '/';
+        EXPECT_EQ(Log_Messages(env.Read_Lines(dir + "DRX_ERR.LOG")), want_err) << c.name;
+        EXPECT_EQ(Log_Messages(env.Read_Lines(dir + "DRX_log.LOG")), c.want_lines) << c.name;
+        EXPECT_EQ(Log_Messages(env.Read_Lines(dir + "WOLK.LOG")), c.want_lines) << c.name;
+        EXPECT_EQ(QDir(env.Dir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2) << c.name;
+
+        EXPECT_EQ(journal.size(), 3 * c.want_stderr) << c.name << journal.join('\n').toStdString();
+        const auto lines_of = [&](const char* log) {
+            QStringList lines;
+            for (const QString& l : journal)
+                if (l.startsWith("Error on log into: " + env.Path(dir + log) + " ,Error: ")) lines << l;
+            return lines;
+        };
+        for (const char* log : {"DRX_ERR.LOG", "DRX_log.LOG", "WOLK.LOG"})
+            EXPECT_EQ(lines_of(log).size(), c.want_stderr) << c.name << " " << log;
+        if (c.want_stderr == 0) continue;
+        const QStringList err_lines = lines_of("DRX_ERR.LOG");
+        EXPECT_EQ(journal.first(), err_lines.first());
+        EXPECT_TRUE(err_lines.first().endsWith(" ,Line: 05/03/2025 9:5:3.7->one Code : 1")) << err_lines.first().toStdString();
+        EXPECT_TRUE(err_lines.last().endsWith("->three Code : 1 ,Not written before it: 1")) << err_lines.last().toStdString();
+        EXPECT_TRUE(lines_of("WOLK.LOG").first().endsWith(":WOLK->one")) << lines_of("WOLK.LOG").first().toStdString();
+    }
 }
 
 TEST(Logs, EscapingOfTheGeneralLogOnly)
