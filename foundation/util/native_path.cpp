@@ -160,6 +160,15 @@ void Note_Path_Removed(const QString& path)
     }
 }
 
+bool Is_Inside_Folder(const QString& path, const QString& folder)
+{
+    const QString target = QFileInfo(Resolve_Path(path)).canonicalFilePath();
+    QString root = QFileInfo(Resolve_Path(folder)).canonicalFilePath();
+    if (target.isEmpty() || root.isEmpty()) return false;
+    if (!root.endsWith('/')) root += '/';
+    return target.startsWith(root);
+}
+
 bool Force_Directories(const QString& path)
 {
     const QString p = Resolve_Path(path);

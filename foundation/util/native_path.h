@@ -33,6 +33,10 @@ private:
 void Note_Path_Added(const QString& path);
 void Note_Path_Removed(const QString& path);
 
+// Whether path names an existing entry inside folder once the links of both are followed
+// (a link inside the folder that leads out of it is outside).
+bool Is_Inside_Folder(const QString& path, const QString& folder);
+
 // Resolve_Path, then creates the folders that are missing (with the given spelling).
 bool Force_Directories(const QString& path);
 

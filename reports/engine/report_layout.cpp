@@ -270,10 +270,8 @@ private:
         const QString path = Resolve_Path(full);
         const auto cached = images_.constFind(path);
         if (cached != images_.constEnd()) return cached.value();
-        // images belong to the report folder: a file outside it is not read
-        QString folder = QDir::cleanPath(data_.Image_Dir);
-        if (!folder.endsWith(u'/')) folder += u'/';
-        const bool inside = data_.Image_Dir.isEmpty() || full.startsWith(folder);
+        // images belong to the report folder: a file outside it, also through a link, is not read
+        const bool inside = data_.Image_Dir.isEmpty() || Is_Inside_Folder(path, data_.Image_Dir);
         const QImage image = inside ? QImage(path) : QImage();
         if (image.isNull()) Log_Once(u"image not read "_s + path);
         images_.insert(path, image);

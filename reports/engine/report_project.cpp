@@ -4,6 +4,7 @@
 #include "foundation/util/native_path.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
@@ -11,6 +12,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <sstream>
@@ -63,6 +66,80 @@ bool Has_Band_View(TBand_Kind k)
 }
 bool Is_Group_Band(TBand_Kind k) { return k == TBand_Kind::GroupHeader || k == TBand_Kind::GroupFooter; }
 
+qsizetype Characters(const QString& s)
+{
+    return s.size() - std::count_if(s.begin(), s.end(), [](QChar c) { return c.isLowSurrogate(); });
+}
+
+bool Xml_Char(uint c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+           || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The first reference of a value as written that XML does not define: a named one other than
+// its five, or a character reference that is malformed or names no character. A "&" that
+// begins no reference ("AT&T") stays a character. Empty when there is none.
+QString Bad_Reference(std::string_view v)
+{
+    const auto name_char = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ':' || c == '-' || c == '.'
+               || static_cast<unsigned char>(c) >= 0x80;
+    };
+    for (size_t at = v.find('&'); at != std::string_view::npos; at = v.find('&', at + 1)) {
+        const std::string_view rest = v.substr(at + 1);
+        if (rest.starts_with('#')) {
+            const size_t end = rest.find(';');
+            const bool hex = rest.size() > 1 && rest[1] == 'x';
+            const size_t from = hex ? 2 : 1;
+            const bool closed = end != std::string_view::npos;
+            const std::string_view number = closed ? rest.substr(from, end - from) : std::string_view();
+            const char* stop = number.data() + number.size();
+            uint code = 0;
+            const auto [last, error] = std::from_chars(number.data(), stop, code, hex ? 16 : 10);
+            if (number.empty() || error != std::errc() || last != stop || !Xml_Char(code))
+                return u"bad character reference \""_s
+                       + QString::fromUtf8(v.substr(at, closed ? std::min<size_t>(end + 2, 24) : 2)) + u'"';
+            continue;
+        }
+        size_t end = 0;
+        while (end < rest.size() && name_char(rest[end])) ++end;
+        if (end == 0 || end == rest.size() || rest[end] != ';') continue;
+        const std::string_view name = rest.substr(0, end);
+        if (name == "amp" || name == "lt" || name == "gt" || name == "quot" || name == "apos") continue;
+        return u"unknown entity \"&"_s + QString::fromUtf8(name) + u";\""_s;
+    }
+    return QString();
+}
+
+// The first fault of a document read as written: a DOCTYPE (which would declare entities) or a
+// reference XML does not define, at the line of its element.
+class TAs_Written_Check : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& n) override
+    {
+        if (n.type() == pugi::node_doctype) return Found(n, u"a DOCTYPE is not allowed"_s);
+        if (n.type() == pugi::node_pcdata) {
+            if (QString bad = Bad_Reference(n.value()); !bad.isEmpty()) return Found(n.parent(), bad);
+        } else if (n.type() == pugi::node_element) {
+            for (pugi::xml_attribute a : n.attributes())
+                if (QString bad = Bad_Reference(a.value()); !bad.isEmpty()) return Found(n, bad);
+        }
+        return true;
+    }
+
+    pugi::xml_node Node;
+    QString Fault;
+
+private:
+    bool Found(pugi::xml_node n, const QString& fault)
+    {
+        Node = n;
+        Fault = fault;
+        return false;
+    }
+};
+
 // Reads one project file; every fault raises with the file's name and the element's line.
 class TProject_Reader {
 public:
@@ -75,14 +152,10 @@ public:
 
     TReport_Project Read()
     {
+        Check_As_Written();
         pugi::xml_document doc;
-        const pugi::xml_parse_result parsed = doc.load_buffer(
-            bytes_.constData(), static_cast<size_t>(bytes_.size()),
-            pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
+        Parse(doc, Parse_Options);
         const pugi::xml_node root = doc.document_element();
-        const bool ours = std::string_view(root.name()) == "ReportProject";
-        if (!ours) throw EReport_Project_Error(u"not a report project of this system: "_s + path_);
-        if (!parsed) Fail(Line_At(parsed.offset), Str(parsed.description()));
 
         Check_Attributes(root, {"version"});
         if (const auto v = root.attribute("version"); v && std::string_view(v.value()) != "1")
@@ -102,6 +175,27 @@ public:
     }
 
 private:
+    // Blanks are text wherever they stand: a text with a comment inside keeps its blanks.
+    static constexpr unsigned Parse_Options = pugi::parse_default | pugi::parse_ws_pcdata;
+
+    pugi::xml_parse_result Parse(pugi::xml_document& doc, unsigned options) const
+    {
+        return doc.load_buffer(bytes_.constData(), static_cast<size_t>(bytes_.size()), options, pugi::encoding_utf8);
+    }
+
+    // The file as written (references kept, the DOCTYPE as a node): what no XML reader can
+    // take, a file of another kind, a DOCTYPE, a reference XML does not define.
+    void Check_As_Written() const
+    {
+        pugi::xml_document doc;
+        const pugi::xml_parse_result parsed = Parse(doc, (Parse_Options | pugi::parse_doctype) & ~pugi::parse_escapes);
+        const bool ours = std::string_view(doc.document_element().name()) == "ReportProject";
+        if (!ours) throw EReport_Project_Error(u"not a report project of this system: "_s + path_);
+        if (!parsed) Fail(Line_At(parsed.offset), Str(parsed.description()));
+        TAs_Written_Check check;
+        if (!doc.traverse(check)) Fail(check.Node, check.Fault);
+    }
+
     [[noreturn]] void Fail(int line, const QString& fault) const
     {
         throw EReport_Project_Error(file_ + u" line "_s + QString::number(line) + u": "_s + fault);
@@ -133,7 +227,32 @@ private:
     QString Text_Attr(pugi::xml_node n, const char* name, const QString& def = QString()) const
     {
         const pugi::xml_attribute a = n.attribute(name);
-        return a ? Str(a.value()) : def;
+        if (!a) return def;
+        const QString value = Str(a.value());
+        if (Characters(value) > Max_Text_Chars)
+            Fail(n, u"\""_s + Str(name) + u"\" of <"_s + Str(n.name()) + u"> longer than "_s
+                        + QString::number(Max_Text_Chars) + u" characters"_s);
+        return value;
+    }
+
+    // A text's content: its text and CDATA parts in order, comments left out.
+    QString Content(pugi::xml_node n) const
+    {
+        QString text;
+        for (pugi::xml_node c : n.children())
+            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += Str(c.value());
+        if (Characters(text) > Max_Text_Chars)
+            Fail(n, u"the text of <"_s + Str(n.name()) + u"> longer than "_s + QString::number(Max_Text_Chars)
+                        + u" characters"_s);
+        return text;
+    }
+
+    // An element that holds no others: one inside it is a fault, never left out unseen.
+    void Check_No_Elements(pugi::xml_node n) const
+    {
+        for (pugi::xml_node c : n.children())
+            if (c.type() == pugi::node_element)
+                Fail(c, u"<"_s + Str(c.name()) + u"> inside <"_s + Str(n.name()) + u'>');
     }
 
     QString Required(pugi::xml_node n, const char* name) const
@@ -211,6 +330,7 @@ private:
     void Read_Page(pugi::xml_node n, TPage_Format& page) const
     {
         Check_Attributes(n, {"size", "orientation", "margins", "textColumns", "textRows"});
+        Check_No_Elements(n);
         const QString size = Text_Attr(n, "size", u"A4"_s).trimmed();
         page.Paper.clear();
         bool found = false;
@@ -255,6 +375,7 @@ private:
     TReport_View Read_View(pugi::xml_node n) const
     {
         Check_Attributes(n, {"name", "connection", "master", "link"});
+        Check_No_Elements(n);
         TReport_View view;
         view.Line = Line_Of(n);
         view.Name = Required(n, "name");
@@ -283,12 +404,13 @@ private:
     {
         const std::string_view name = n.name();
         const int line = Line_Of(n);
+        Check_No_Elements(n);
         if (name == "Text") {
             Check_Attributes(n, {"x", "y", "w", "h", "font", "size", "bold", "align", "dir", "wrap"});
             TReport_Text t;
             t.Line = line;
             t.Box = Box(n);
-            t.Text = With_Placeholders(n, Str(n.text().get()));
+            t.Text = With_Placeholders(n, Content(n));
             t.Font.Family = Text_Attr(n, "font", t.Font.Family);
             t.Font.Size_Pt = Number(n, "size", t.Font.Size_Pt);
             if (t.Font.Size_Pt <= 0) Bad_Value(n, "size", u"number"_s);
@@ -407,6 +529,8 @@ private:
         Check_Masters(def);
         // Bands after the views, so a band may stand before the view it names.
         for (pugi::xml_node c : n.children("Band")) def.Bands.push_back(Read_Band(c, def));
+        // it would print a blank page
+        if (def.Bands.empty()) Fail(n, u"report \""_s + def.Name + u"\" has no band"_s);
         return def;
     }
 
@@ -544,14 +668,24 @@ const TReport_Def* TReport_Project::Find_Report(const QString& name) const
     return nullptr;
 }
 
-TReport_Project Load_Report_Project(const QString& path)
+TReport_Project Load_Report_Project(const QString& path, const QString& folder)
 {
-    QFile f(Resolve_Path(Native_Path(path)));
+    const QString file = Resolve_Path(Native_Path(path));
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         throw EReport_Project_Error(u"cannot read report project "_s + path + u": "_s + f.errorString());
-    const QByteArray bytes = f.readAll();
+    if (!folder.isEmpty() && !Is_Inside_Folder(file, folder))
+        throw EReport_Project_Error(Extract_File_Name(path) + u": leads outside the report folder, to "_s
+                                    + QFileInfo(file).canonicalFilePath());
+    // The size before the text: a file too large is refused unread, and a device or a growing
+    // file is read no further than the limit.
+    const QString too_large =
+        Extract_File_Name(path) + u": larger than "_s + QString::number(Max_Project_Bytes) + u" bytes"_s;
+    if (f.size() > Max_Project_Bytes) throw EReport_Project_Error(too_large);
+    const QByteArray bytes = f.read(Max_Project_Bytes + 1);
     if (f.error() != QFileDevice::NoError)
         throw EReport_Project_Error(u"cannot read report project "_s + path + u": "_s + f.errorString());
+    if (bytes.size() > Max_Project_Bytes) throw EReport_Project_Error(too_large);
     TReport_Project project = TProject_Reader(path, bytes).Read();
     return project;
 }

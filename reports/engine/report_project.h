@@ -95,6 +95,12 @@ public:
     using EDrxError::EDrxError;
 };
 
-TReport_Project Load_Report_Project(const QString& path);
+// The limits of REPORT_FORMAT.md: a larger file is refused before it is read, a longer text or
+// attribute value is a fault of its element.
+constexpr qint64 Max_Project_Bytes = 1024 * 1024;
+constexpr int Max_Text_Chars = 10000;
+
+// With a folder: a file that lies outside it once its links are followed is refused.
+TReport_Project Load_Report_Project(const QString& path, const QString& folder = QString());
 // Whole or not at all (QSaveFile); raises EReport_Project_Error.
 void Save_Report_Project(const TReport_Project& project, const QString& path);

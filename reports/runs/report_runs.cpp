@@ -18,6 +18,8 @@
 #include "foundation/util/native_path.h"
 #include "foundation/util/general_routines.h"
 
+#include <QDir>
+
 #include <utility>
 #include <vector>
 
@@ -152,11 +154,13 @@ void Run_Report_Project(const QString& Rep_Name, const QString& Rep_Type, const 
     const QString name = Effective_Report_Name(Rep_Name, Rep_Type, Obj_No, Rep_No);
     const QString folder = Rep_Folder();
     const QString path = Project_Path(Rep_Type, Obj_No);
+    // the folder that projects and images must stay inside
+    const QString own_folder = Resolve_Path(folder.isEmpty() ? QDir::currentPath() + u'/' : folder);
 
     TReport_Data data;
     data.Connections = Rep_Connection_Queries();
     data.Params = Rep_Description_Params(Desc);
-    data.Image_Dir = Resolve_Path(folder);
+    data.Image_Dir = own_folder;
 
     if (!File_Can_Open(path)) {
         if (mode < 3) {
@@ -174,15 +178,15 @@ void Run_Report_Project(const QString& Rep_Name, const QString& Rep_Type, const 
         // Design on a project that is still missing starts a new one.
         TReport_Project project;
         project.Path = path;
-        if (File_Can_Open(path)) project = Load_Report_Project(path);
+        if (File_Can_Open(path)) project = Load_Report_Project(path, own_folder);
         Design_Report(project, path, name);
         return;
     }
     if (mode > 3) {
-        if (File_Can_Open(path)) Load_Report_Project(path);
+        if (File_Can_Open(path)) Load_Report_Project(path, own_folder);
         return;
     }
-    const TReport_Project project = Load_Report_Project(path);
+    const TReport_Project project = Load_Report_Project(path, own_folder);
     if (mode < 0) return;
 
     const TReport_Def* report = project.Find_Report(name);

@@ -98,3 +98,37 @@ TEST(NativePath, FileNameParts)
     EXPECT_EQ(Change_File_Ext(QStringLiteral("/a/b.d/QV_WOLK"), QStringLiteral(".INI")), "/a/b.d/QV_WOLK.INI");
     EXPECT_EQ(Change_File_Ext(QStringLiteral("/a/x.exe"), QStringLiteral(".INI")), "/a/x.INI");
 }
+
+// Links are followed before the test, the folder's own as well as the file's.
+TEST(NativePath, InsideAFolderOnceLinksAreFollowed)
+{
+    QTemporaryDir tmp;
+    const QString t = tmp.path();
+    QDir(t).mkpath(QStringLiteral("rep/sub"));
+    for (const char* name : {"/rep/sub/in.png", "/out.png"}) {
+        QFile f(t + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(t + "/out.png", t + "/rep/away.png"));
+    ASSERT_TRUE(QFile::link(t + "/rep/sub/in.png", t + "/rep/near.png"));
+    ASSERT_TRUE(QFile::link(t + "/rep", t + "/alias"));
+    const struct {
+        const char* path;
+        const char* folder = "/rep";
+        bool inside;
+    } cases[] = {
+        {.path = "/rep/sub/in.png", .inside = true},
+        {.path = "/rep/SUB/IN.png", .inside = true},
+        {.path = "/rep/near.png", .inside = true},
+        {.path = "/alias/sub/in.png", .inside = true},
+        {.path = "/rep/sub/in.png", .folder = "/alias/", .inside = true},
+        {.path = "/rep/away.png", .inside = false},
+        {.path = "/rep/../out.png", .inside = false},
+        {.path = "/out.png", .inside = false},
+        {.path = "/rep/missing.png", .inside = false},
+        {.path = "/rep", .inside = false},
+        {.path = "/rep/sub/in.png", .folder = "/missing", .inside = false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Is_Inside_Folder(t + c.path, t + c.folder), c.inside) << c.path << " in " << c.folder;
+}

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <memory>
@@ -352,17 +353,24 @@ TEST_F(ReportLayout, AnImageOutsideTheImageFolderIsNotRead)
     ASSERT_TRUE(picture.save(env.Path(u"outside.png"_s)));
     ASSERT_TRUE(QDir().mkpath(env.Path(u"rep/sub"_s)));
     ASSERT_TRUE(picture.save(env.Path(u"rep/sub/inside.png"_s)));
+    // links in the folder: one leads out of it, one stays inside
+    ASSERT_TRUE(QFile::link(env.Path(u"outside.png"_s), env.Path(u"rep/away.png"_s)));
+    ASSERT_TRUE(QFile::link(env.Path(u"rep/sub/inside.png"_s), env.Path(u"rep/near.png"_s)));
     data.Image_Dir = env.Path(u"rep"_s);
     const TReport_Def report = Report(R"(<Band kind="Title" height="5">
        <Image w="4" h="2" file="../outside.png"/><Image w="4" h="2" file=")" + env.Path(u"outside.png"_s).toUtf8()
-                                      + R"("/><Image w="4" h="2" file="sub/../sub/inside.png"/></Band>)");
+                                      + R"("/><Image w="4" h="2" file="sub/../sub/inside.png"/>
+       <Image w="4" h="2" file="away.png"/><Image w="4" h="2" file="near.png"/></Band>)");
     const TReport_Page page = Layout_Report(report, data).Pages.at(0);
-    ASSERT_EQ(page.Items.size(), 3u);
+    ASSERT_EQ(page.Items.size(), 5u);
     EXPECT_TRUE(std::get<TPage_Image>(page.Items[0]).Image.isNull());
     EXPECT_TRUE(std::get<TPage_Image>(page.Items[1]).Image.isNull());
     EXPECT_EQ(std::get<TPage_Image>(page.Items[2]).Image.size(), QSize(4, 2));
+    EXPECT_TRUE(std::get<TPage_Image>(page.Items[3]).Image.isNull());
+    EXPECT_EQ(std::get<TPage_Image>(page.Items[4]).Image.size(), QSize(4, 2));
     EXPECT_EQ(Log().filter(u"ZU_T_1_0"_s),
-              QStringList{u"Report ZU_T_1_0: image not read "_s + env.Path(u"outside.png"_s)});
+              QStringList({u"Report ZU_T_1_0: image not read "_s + env.Path(u"outside.png"_s),
+                           u"Report ZU_T_1_0: image not read "_s + env.Path(u"rep/away.png"_s)}));
 }
 
 TEST_F(ReportLayout, ABarcodeTheSymbologyRefusesLeavesItsBoxEmptyWithOneLogLine)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +33,7 @@ const QByteArray Full_Project = R"(<?xml version="1.0" encoding="UTF-8"?>
    <Text x="0" y="0" w="30" h="5">{Sum(L.QTY):0.00}</Text>
   </Band>
  </Report>
- <Report name="Second"/>
+ <Report name="Second"><Band kind="Title" height="5"/></Report>
 </ReportProject>
 )";
 
@@ -138,7 +139,8 @@ TEST_F(ReportProject, PageSizesByNameOrMillimetres)
     };
     for (const auto& c : cases) {
         const TReport_Project p =
-            Load("<ReportProject><Report name='R'><Page " + QByteArray(c.page) + "/></Report></ReportProject>");
+            Load("<ReportProject><Report name='R'><Page " + QByteArray(c.page)
+                 + "/><Band kind='Title' height='5'/></Report></ReportProject>");
         const TPage_Format& f = p.Reports.at(0).Page;
         EXPECT_EQ(f.Size, c.size) << c.page;
         EXPECT_EQ(f.Paper, c.paper) << c.page;
@@ -189,12 +191,64 @@ TEST_F(ReportProject, FaultsNameTheFileTheLineAndTheFault)
         {.xml = in_band("<Text w='10' h='5'>{Foo}</Text>"), .fault = u"line 3: unknown placeholder \"{Foo}\""_s},
         {.xml = in_band("<Barcode w='10' h='5' type='QR' value='1'/>"), .fault = u"line 3: unknown barcode type \"QR\""_s},
         {.xml = in_band("<Barcode w='10' h='5'/>"), .fault = u"line 3: <Barcode> needs value"_s},
-        {.xml = "<ReportProject>\n<Report name='R'/>\n<Report name='r'/></ReportProject>",
+        {.xml = "<ReportProject>\n<Report name='R'><Band kind='Title' height='5'/></Report>\n"
+                "<Report name='r'><Band kind='Title' height='5'/></Report></ReportProject>",
          .fault = u"line 3: duplicate report name \"r\""_s},
+        {.xml = in_band("<Text w='10' h='5' font='&x;'/>"), .fault = u"line 3: unknown entity \"&x;\""_s},
+        {.xml = in_band("<Text w='10' h='5'>a&#0;b</Text>"), .fault = u"line 3: bad character reference \"&#0;\""_s},
+        {.xml = in_band("<Text w='10' h='5'>&#xD800;</Text>"), .fault = u"line 3: bad character reference \"&#xD800;\""_s},
+        {.xml = in_band("<Text w='10' h='5'>&#xZZ;</Text>"), .fault = u"line 3: bad character reference \"&#xZZ;\""_s},
+        {.xml = in_band("<Text w='10' h='5'>&#65 and no end</Text>"), .fault = u"line 3: bad character reference \"&#\""_s},
+        {.xml = in_band("<Line x2='5'><Text w='1' h='1'/></Line>"), .fault = u"line 3: <Text> inside <Line>"_s},
+        {.xml = in_report("<Page><Band kind='Title' height='5'/></Page>"), .fault = u"line 3: <Band> inside <Page>"_s},
+        {.xml = in_band(("<Barcode w='10' h='5' value='" + QByteArray(Max_Text_Chars + 1, '1') + "'/>").constData()),
+         .fault = u"line 3: \"value\" of <Barcode> longer than 10000 characters"_s},
         {.xml = "<ReportProject>\n<Report name='R'>\n<Band kind='Title' height='5'></Report></ReportProject>",
          .fault = u"line 3: Start-end tags mismatch"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(Load_Error(c.xml), u"Prj_T_57.RAV "_s + c.fault) << c.xml.constData();
+}
+
+// XML's own references, a comment and CDATA inside a text; a text at the limit, counted in
+// characters (each of these takes two UTF-16 units).
+TEST_F(ReportProject, ATextReadsAsWrittenUpToItsLimit)
+{
+    const QString clef = u"\U0001D11E"_s;
+    const struct {
+        QByteArray content;
+        QString text;
+    } cases[] = {
+        {.content = "a &amp; &lt;b&gt; &quot;&apos; &#1488;&#x5D0; AT&T", .text = u"a & <b> \"' \u05D0\u05D0 AT&T"_s},
+        {.content = "one <!-- a note --> two<![CDATA[ <&x;>]]>", .text = u"one  two <&x;>"_s},
+        {.content = clef.repeated(Max_Text_Chars).toUtf8(), .text = clef.repeated(Max_Text_Chars)},
+    };
+    for (const auto& c : cases) {
+        const TReport_Project p = Load("<ReportProject><Report name='R'><Band kind='Title' height='5'><Text w='1' h='1'>"
+                                       + c.content + "</Text></Band></Report></ReportProject>");
+        EXPECT_EQ(std::get<TReport_Text>(p.Reports[0].Bands[0].Elements[0]).Text, c.text) << c.content.left(60).constData();
+    }
+}
+
+// The size is known before the text is read: a sparse file of 100 MB is refused unread, and
+// a device without end is read no further than the limit.
+TEST_F(ReportProject, AFileOverTheSizeLimitIsRefusedUnread)
+{
+    const QByteArray valid = "<ReportProject><Report name='R'><Band kind='Title' height='5'/></Report></ReportProject>";
+    env.Write_File(u"Prj_T_1.RAV"_s, valid + "<!--" + QByteArray(Max_Project_Bytes - valid.size() - 7, 'x') + "-->");
+    env.Write_File(u"Prj_T_2.RAV"_s, valid);
+    QFile sparse(env.Path(u"Prj_T_2.RAV"_s));
+    ASSERT_TRUE(sparse.resize(100 * Max_Project_Bytes));
+    ASSERT_TRUE(QFile::link(u"/dev/zero"_s, env.Path(u"Prj_T_3.RAV"_s)));
+
+    EXPECT_EQ(Load_Report_Project(env.Path(u"Prj_T_1.RAV"_s)).Reports.size(), 1u) << "a file at the limit";
+    for (const QString name : {u"Prj_T_2.RAV"_s, u"Prj_T_3.RAV"_s}) {
+        try {
+            Load_Report_Project(env.Path(name));
+            ADD_FAILURE() << "loaded " << name.toStdString();
+        } catch (const EReport_Project_Error& e) {
+            EXPECT_EQ(e.Message(), name + u": larger than 1048576 bytes"_s);
+        }
+    }
 }
 
 TEST_F(ReportProject, TheLineOfTheIssueExample)

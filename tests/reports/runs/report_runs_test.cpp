@@ -8,7 +8,9 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/debug_services.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 #include <optional>
@@ -170,6 +172,77 @@ TEST_F(ReportRuns, AProjectOfAnotherSystemGivesItsOneErrorLine)
     EXPECT_TRUE(Errors()[0].contains(u"Report ZU_T_7_1 of "_s + Rep_Path(u"Prj_T_7.RAV"_s)));
     EXPECT_TRUE(Errors()[0].contains(u"not a report project of this system: "_s + Rep_Path(u"Prj_T_7.RAV"_s)));
     EXPECT_TRUE(Rep_Connection_Names().isEmpty());
+}
+
+// A project at fault fails its run whole: nothing printed or written, one error line naming the
+// report, the project and the fault. A valid project, also through a link within the folder,
+// still prints.
+TEST_F(ReportRuns, AProjectAtFaultFailsTheRunWithOneLineNamingTheFault)
+{
+    const QByteArray title = "Title:{Param.ZU_DESCRIPTION}";
+    const QByteArray no_bands = Project_7.left(Project_7.indexOf("  <Band")) + " </Report>\n</ReportProject>\n";
+    ASSERT_TRUE(QDir().mkpath(env.Path(u"elsewhere"_s)));
+    ASSERT_TRUE(QDir().mkpath(env.Path(u"rep/sub"_s)));
+    env.Write_File(u"elsewhere/Prj_T_7.RAV"_s, Project_7);
+    env.Write_File(u"rep/sub/Prj_T_7.RAV"_s, Project_7);
+    const struct {
+        const char* name;
+        QByteArray xml = Project_7;   // the project file's text
+        qint64 size = 0;              // above 0: the file is grown to this size (sparse)
+        QString link;                 // the project file is a link to this file instead
+        QString fault;                // empty: the report prints
+    } cases[] = {
+        {.name = "a DOCTYPE declaring an entity",
+         .xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE ReportProject [<!ENTITY x \"boom\">]>\n"
+                + QByteArray(Project_7).replace(title, "&x;"),
+         .fault = u"Prj_T_7.RAV line 2: a DOCTYPE is not allowed"_s},
+        {.name = "an entity XML does not define", .xml = QByteArray(Project_7).replace(title, "Title:&x;"),
+         .fault = u"Prj_T_7.RAV line 6: unknown entity \"&x;\""_s},
+        {.name = "an element inside a text", .xml = QByteArray(Project_7).replace("H {H.N}", "H <b>{H.N}</b>"),
+         .fault = u"Prj_T_7.RAV line 7: <b> inside <Text>"_s},
+        {.name = "a text over its limit",
+         .xml = QByteArray(Project_7).replace(title, QByteArray(Max_Text_Chars + 1, 'x')),
+         .fault = u"Prj_T_7.RAV line 6: the text of <Text> longer than 10000 characters"_s},
+        {.name = "a file over its limit", .size = 100 * Max_Project_Bytes,
+         .fault = u"Prj_T_7.RAV: larger than 1048576 bytes"_s},
+        {.name = "a report without a band", .xml = no_bands,
+         .fault = u"Prj_T_7.RAV line 2: report \"ZU_T_7_1\" has no band"_s},
+        {.name = "a link out of the report folder", .link = env.Path(u"elsewhere/Prj_T_7.RAV"_s),
+         .fault = u"Prj_T_7.RAV: leads outside the report folder, to "_s
+                  + QFileInfo(env.Path(u"elsewhere/Prj_T_7.RAV"_s)).canonicalFilePath()},
+        {.name = "a valid project"},
+        {.name = "a link within the report folder", .link = env.Path(u"rep/sub/Prj_T_7.RAV"_s)},
+    };
+    const QString project = Rep_Path(u"Prj_T_7.RAV"_s);
+    const QString pdf = env.Path(u"out/t.pdf"_s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(project);
+        if (c.link.isEmpty()) Write_Project(u"Prj_T_7.RAV"_s, c.xml);
+        else ASSERT_TRUE(QFile::link(c.link, project));
+        if (c.size > 0) ASSERT_TRUE(QFile(project).resize(c.size));
+        Fake().Jobs.clear();
+        QFile::remove(pdf);
+        const qsizetype before = Errors().size();
+
+        Run(0);
+        Run(0, pdf);
+
+        const QStringList errors = Errors().mid(before);
+        if (c.fault.isEmpty()) {
+            ASSERT_EQ(Fake().Jobs.size(), 1u);
+            EXPECT_EQ(Page_Texts(Fake().Jobs[0].Pages), Printed_7);
+            EXPECT_TRUE(QFile::exists(pdf));
+            EXPECT_EQ(errors, QStringList());
+            continue;
+        }
+        EXPECT_TRUE(Fake().Jobs.empty());
+        EXPECT_FALSE(QFile::exists(pdf));
+        ASSERT_EQ(errors.size(), 2) << "one line a run";
+        for (const QString& line : errors)
+            EXPECT_TRUE(line.endsWith(u"->Report ZU_T_7_1 of "_s + project + u": "_s + c.fault + u" Code : 0"_s))
+                << line.toStdString();
+    }
 }
 
 // A printer that went away after the run checked it.
