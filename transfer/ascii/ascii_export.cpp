@@ -18,6 +18,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -190,6 +191,25 @@ QByteArray Build_Ascii_Fixed_Line(const std::vector<TAscii_Export_Field>& fields
     return line;
 }
 
+namespace {
+
+// A fixed-width record keeps its blanks up to the layout's last byte: the import refuses a line
+// shorter than its layout, so trimming a blank last field would refuse our own file.
+int Fixed_Layout_End(const std::vector<TAscii_Export_Field>& fields)
+{
+    int end = 0;
+    for (const TAscii_Export_Field& f : fields)
+        if (f.Def.LEN > 0) end = std::max(end, std::max(f.Def.LOCATION, 1) + f.Def.LEN - 1);
+    return end;
+}
+
+QByteArray Fixed_Record(const QByteArray& line, int layout_end)
+{
+    return line.left(layout_end) + "\r\n";
+}
+
+}  // namespace
+
 void Export_Ascii_File(TDRXQVQuery& data, int definition_id, const QString& delimited, const QString& delimiter,
                        const QString& file_name, bool overwrite)
 {
@@ -205,6 +225,7 @@ void Export_Ascii_File(TDRXQVQuery& data, int definition_id, const QString& deli
     const std::vector<TAscii_Export_Field> fields =
         Ascii_Export_Fields(is_delimited ? Delimited_Layout(all) : Fixed_Layout(all));
     const TAscii_Char_Shift shift = Ascii_Char_Shift();
+    const int layout_end = Fixed_Layout_End(fields);
 
     const int rows = data.RecordCount();
     if (Global_Progress_On) Global_Total_Operations = rows;
@@ -217,8 +238,8 @@ void Export_Ascii_File(TDRXQVQuery& data, int definition_id, const QString& deli
             Global_Executed_Operations = n;
             if (n % 10 == 0) Let_Messages_Through();
         }
-        content += Ascii_Record(is_delimited ? Build_Ascii_Delimited_Line(fields, data, delimiter)
-                                             : Build_Ascii_Fixed_Line(fields, data, shift));
+        content += is_delimited ? Ascii_Record(Build_Ascii_Delimited_Line(fields, data, delimiter))
+                                : Fixed_Record(Build_Ascii_Fixed_Line(fields, data, shift), layout_end);
         data.Next();
     }
     Write_Whole(data_path, content, data_mode);
