@@ -68,6 +68,7 @@ struct TValues {
     QVariantList Values;
     QList<QStringList> Outside;
     bool Paths = false;
+    bool File_Paths = false;  // the received texts are paths of received files in their folders
 };
 
 // One running operation of this thread, and the received scopes open when it began.
@@ -153,7 +154,7 @@ QList<int> Placeholders(const QString& text)
 TValues Expand_Words(const QString& stored, const TValues& from, QString& expanded)
 {
     expanded = Expand_Text_Vars(stored, from.Values);
-    TValues out{.Values = Split_Words(expanded), .Paths = from.Paths};
+    TValues out{.Values = Split_Words(expanded), .Paths = from.Paths, .File_Paths = from.File_Paths};
     for (const QString& piece : stored.split(u' ')) {
         QStringList texts;
         for (const int n : Placeholders(piece)) texts += from.Outside.value(n);
@@ -184,7 +185,8 @@ QString Path_Refusal(const TValues& words, const QString& where)
     if (!words.Paths) return QString();
     for (const QStringList& texts : words.Outside)
         for (const QString& text : texts)
-            if (const QString why = Path_Word_Fault(text); !why.isEmpty())
+            if (const QString why = words.File_Paths ? Received_Path_Word_Fault(text) : Path_Word_Fault(text);
+                !why.isEmpty())
                 return u"the value \""_s + text + u"\" from a received file would choose a path or an option in "_s +
                        where + u" ("_s + why + u')';
     return QString();
@@ -408,7 +410,8 @@ bool Exec_Batch_Operation(int id, const QVariantList& params)
     const bool outside = Received_Params_Depth() > since;
     TValues values{.Values = params,
                    .Outside = QList<QStringList>(params.size()),
-                   .Paths = outside && Received_Params_Kind() == TReceived_Values::File_Texts};
+                   .Paths = outside,
+                   .File_Paths = Received_Params_Kind() == TReceived_Values::File_Path};
     for (qsizetype i = 0; outside && i < params.size(); ++i) values.Outside[i] = {params[i].toString()};
     return Run_Operation(id, values, outside);
 }

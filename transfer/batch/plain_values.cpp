@@ -2,6 +2,8 @@
 
 #include "transfer/batch/export_file_name.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 bool Is_Plain_Command_Value(const QString& v)
@@ -31,4 +33,13 @@ QString Path_Word_Fault(const QString& v)
             if (piece.startsWith(c)) return u"it starts with \""_s + c + u'"';
     }
     return QString();
+}
+
+QString Received_Path_Word_Fault(const QString& path)
+{
+    const qsizetype name = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
+    const qsizetype blank = path.indexOf(u' ', name);
+    const QString joined = blank < 0 ? path.mid(name) : path.mid(name, blank - name);
+    if (joined == u".."_s) return u"it has a \"..\" segment"_s;
+    return blank < 0 ? QString() : Path_Word_Fault(path.mid(blank));
 }

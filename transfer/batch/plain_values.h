@@ -18,3 +18,9 @@ bool Is_Plain_Word_Value(const QString& v);
 // one leading '"', the quoted-text mark). Empty when it does neither: "a.b", "a/b", "7.5" and
 // "2024-06-01" pass.
 QString Path_Word_Fault(const QString& v);
+
+// Path_Word_Fault for the path of a received file in the folder its definition names: only the
+// name was chosen outside. Its first piece stays joined to the folder (a "-" there is no option,
+// ".." is a parent segment); a blank in the name starts a word of its own, which Path_Word_Fault
+// refuses as it would a received text.
+QString Received_Path_Word_Fault(const QString& path);

@@ -539,6 +539,18 @@ TEST_F(BatchExecutor, PathCheckReachesNestedLinesAndOnlyReceivedTexts)
                        "run Code : 985634"_s},
         {.name = "received file in its folder", .id = 11, .value = u"/data/RCV/IMP5.TXT"_s,
          .received = TReceived_Values::File_Path, .want = {u"P:ls /data/RCV/IMP5.TXT"_s}},
+        {.name = "received file whose name begins with a dash", .id = 13, .value = u"/data/RCV/-5.TXT"_s,
+         .received = TReceived_Values::File_Path, .want = {u"B:13:ls $1:/data/RCV/-5.TXT"_s}},
+        {.name = "received file whose name holds an option", .id = 11, .value = u"/data/RCV/IMP5_ -rf.TXT"_s,
+         .received = TReceived_Values::File_Path, .want = {},
+         .want_error = u"ExecOperation: 11 /data/RCV/IMP5_ -rf.TXT Error: the value \"/data/RCV/IMP5_ -rf.TXT\" from "
+                       "a received file would choose a path or an option in a \"P\" line of operation 11 (it starts "
+                       "with \"-\"): the operation does not run Code : 985634"_s},
+        {.name = "received file whose name begins with a word of its own", .id = 13,
+         .value = u"/data/RCV/ -5.TXT"_s, .received = TReceived_Values::File_Path, .want = {},
+         .want_error = u"ExecOperation: 13 /data/RCV/ -5.TXT Error: the value \"/data/RCV/ -5.TXT\" from a "
+                       "received file would choose a path or an option in the script of operation 13 (it starts "
+                       "with \"-\"): the operation does not run Code : 985634"_s},
         {.name = "value not received", .id = 13, .value = u"/abs"_s, .received = std::nullopt,
          .want = {u"B:13:ls $1:/abs"_s}},
     };

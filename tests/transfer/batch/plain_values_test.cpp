@@ -59,13 +59,14 @@ TEST(PlainWordValue, AcceptsOnlyBlankSeparatedPlainWords)
     for (const Case& c : cases) EXPECT_EQ(Is_Plain_Word_Value(c.value), c.plain) << c.value.toStdString();
 }
 
+struct TFault_Case {
+    QString value;
+    QString fault;  // empty: passes
+};
+
 TEST(PathWordFault, RefusesParentSegmentsAndLeadingSlashBackslashOrDash)
 {
-    struct TCase {
-        QString value;
-        QString fault;  // empty: passes
-    };
-    const TCase cases[] = {
+    const TFault_Case cases[] = {
         {.value = u"a.b"_s},
         {.value = u"a/b"_s},
         {.value = u"7.5"_s},
@@ -84,7 +85,26 @@ TEST(PathWordFault, RefusesParentSegmentsAndLeadingSlashBackslashOrDash)
         {.value = u"a -rf"_s, .fault = u"it starts with \"-\""_s},
         {.value = u"\"/abs"_s, .fault = u"it starts with \"/\""_s},
     };
-    for (const TCase& c : cases) EXPECT_EQ(Path_Word_Fault(c.value), c.fault) << c.value.toStdString();
+    for (const TFault_Case& c : cases) EXPECT_EQ(Path_Word_Fault(c.value), c.fault) << c.value.toStdString();
+}
+
+// Only the name of a received file's path was chosen outside: its pieces after a blank are words
+// of their own, its first piece stays joined to the definition's folder.
+TEST(ReceivedPathWordFault, LooksAtTheWordsTheNameMakes)
+{
+    const TFault_Case cases[] = {
+        {.value = u"/data/RCV/IMP5.TXT"_s},
+        {.value = u"../in/a.txt"_s},
+        {.value = u"/data/RCV/-5.TXT"_s},
+        {.value = u"C:\\in\\IMP5 a.TXT"_s},
+        {.value = u"/data/my in/IMP5.TXT"_s},
+        {.value = u"/data/RCV/IMP5_ -rf.TXT"_s, .fault = u"it starts with \"-\""_s},
+        {.value = u"/data/RCV/ -5.TXT"_s, .fault = u"it starts with \"-\""_s},
+        {.value = u"/data/RCV/.. x.TXT"_s, .fault = u"it has a \"..\" segment"_s},
+        {.value = u"/data/RCV/IMP5 .. x.TXT"_s, .fault = u"it has a \"..\" segment"_s},
+    };
+    for (const TFault_Case& c : cases)
+        EXPECT_EQ(Received_Path_Word_Fault(c.value), c.fault) << c.value.toStdString();
 }
 
 }  // namespace
