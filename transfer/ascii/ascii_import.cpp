@@ -101,13 +101,22 @@ QString Part_Of(const QString& text, int from, int len)
     return text.mid(std::max(from, 1) - 1, len);
 }
 
-// An integer as its whole text reads, trimmed (IS_HEX: "$" in front); 0 for a blank text.
+// Decimal digits with a sign at most: the platform's conversion reads "$1F", "0x1F" and "x1F" as
+// hexadecimal.
+bool Is_Decimal_Text(const QString& t)
+{
+    const qsizetype from = t.startsWith(u'+') || t.startsWith(u'-') ? 1 : 0;
+    return std::all_of(t.begin() + from, t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// An integer as its whole text reads, trimmed (IS_HEX: "$" in front, else decimal digits); 0 for
+// a blank text.
 int Whole_Int(const QString& text, bool hex = false)
 {
     const QString t = Trim_Both(text);
     if (t.isEmpty()) return 0;
     int value = 0;
-    if (!Try_Str_To_Int(hex ? u"$"_s + t : t, value))
+    if (!(hex || Is_Decimal_Text(t)) || !Try_Str_To_Int(hex ? u"$"_s + t : t, value))
         throw EDrxError(u"'"_s + text + u"' is not a valid integer value"_s);
     return value;
 }

@@ -442,6 +442,8 @@ TEST_P(AsciiImportPaths, LineErrorRefusesTheFileWhole)
          .field = u"SUPPLIER_CUSTOMER_CODE"_s, .why = u"'abc' is not a valid integer value"_s},
         {.name = "abc;bad;x", .content = "abc;bad;x\r\n", .line = 1, .field = u"CST_PAYMENT_TERM"_s,
          .why = u"'x' is not a valid integer value"_s},
+        {.name = "hexadecimal text in a decimal integer", .content = "123;Hex;0x1F\r\n", .line = 1,
+         .field = u"CST_PAYMENT_TERM"_s, .why = u"'0x1F' is not a valid integer value"_s},
         {.name = "decimal comma in a float", .definition = 10, .content = "100;7,5\r\n", .line = 1,
          .field = u"MAXIMUM_CREDIT"_s, .why = u"'7,5' is not a valid floating point value"_s},
         {.name = "second separator in a float", .definition = 10, .content = "100;7.5.1\r\n", .line = 1,
