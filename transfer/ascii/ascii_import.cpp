@@ -169,10 +169,20 @@ QString Date_Part(const QString& text, int from, int len, const QString& without
     return part.isEmpty() ? u"00"_s : part;
 }
 
-TDateTime Calendar_Date(int year, int month, int day)
+// A text without a digit other than 0 (blank, "00000000") holds no date.
+bool Holds_No_Date(const QString& text)
+{
+    return std::none_of(text.begin(), text.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+}
+
+// The calendar date of the parts; 0 for a text that holds no date. Parts that name no day of a
+// text that holds one raise.
+TDateTime Calendar_Date(int year, int month, int day, const QString& whole)
 {
     TDateTime date = 0;
-    return Try_Encode_Date(year, month, day, date) ? date : 0;
+    if (Try_Encode_Date(year, month, day, date)) return date;
+    if (Holds_No_Date(whole)) return 0;
+    throw EDrxError(u"'"_s + whole + u"' is not a valid date"_s);
 }
 
 // AFD_TYPE 3 from the field's text.
@@ -180,11 +190,11 @@ TDateTime Ascii_Date(const TAscii_Fld_Def& f, const QString& text, bool delimite
 {
     if (f.YEAR_FROM == 0)
         return Calendar_Date(Part_Int(text.mid(0, 4), 0, text), Part_Int(text.mid(4, 2), 0, text),
-                             Part_Int(text.mid(6, 2), 0, text));
+                             Part_Int(text.mid(6, 2), 0, text), text);
     const QString day = Date_Part(text, f.DAY_FROM, f.DAY_LEN, u"01"_s);
     const QString month = Date_Part(text, f.MONTH_FROM, f.MONTH_LEN, u"01"_s);
     const QString year = Date_Part(text, f.YEAR_FROM, f.YEAR_LEN, QString());
-    return Calendar_Date(Ascii_Year(year, delimited, text), Part_Int(month, 1, text), Part_Int(day, 1, text));
+    return Calendar_Date(Ascii_Year(year, delimited, text), Part_Int(month, 1, text), Part_Int(day, 1, text), text);
 }
 
 // AFD_TYPE 10 from the field's text: the date's whole days and the time hour:minute:00.
@@ -205,8 +215,9 @@ TDateTime Ascii_Date_Time(const TAscii_Fld_Def& f, const QString& text, bool del
         year = Ascii_Year(Date_Part(text, f.YEAR_FROM, f.YEAR_LEN, QString()), delimited, text);
     }
     TDateTime time = 0;
-    if (!Try_Encode_Time(hour, minute, 0, 0, time)) time = 0;
-    return Calendar_Date(year, month, day) + time;
+    if (!Try_Encode_Time(hour, minute, 0, 0, time) && !Holds_No_Date(text))
+        throw EDrxError(u"'"_s + text + u"' is not a valid time"_s);
+    return Calendar_Date(year, month, day, text) + time;
 }
 
 // The value of a code-table field: DATA_FIELD_NAME of the line the text names; line 0's when

@@ -10,8 +10,9 @@
 // read from the record; a fixed-width line shorter than those fields reach; a blank key field; a
 // NUL, a byte the ANSI code page does not define or a character it cannot hold; a text longer
 // than its column's declared size; a number, integer or date part that does not read whole (a
-// blank one counts as none, as the conversions have it); an insert or update that fails or
-// writes no row. A file whose last line has no line end (or an empty one) is not taken: its
+// blank one counts as none, as the conversions have it); a date or time that names no calendar
+// day or time of day (a text without a digit other than 0 holds none and reads as 0); an insert
+// or update that fails or writes no row. A file whose last line has no line end (or an empty one) is not taken: its
 // writer may still be at it.
 
 #include "ascii_definitions.h"

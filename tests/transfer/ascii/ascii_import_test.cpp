@@ -245,7 +245,9 @@ TEST_F(AsciiImport, FieldsAreConvertedByTheirDefinitions)
          .want_v = 45292},
         {.name = "date parts in their places", .fields = {with({.serial = 1, .type = 3})}, .line = "20250305",
          .want_v = 45721},
-        {.name = "month 13 is no date", .fields = {with({.serial = 1, .type = 3})}, .line = "20251305", .want_v = 0},
+        {.name = "zero date is none", .fields = {with({.serial = 1, .type = 3})}, .line = "00000000", .want_v = 0},
+        {.name = "zero date and time is none", .fields = {with({.serial = 1, .type = 10})}, .line = "000000000000",
+         .want_v = 0},
         {.name = "no day part: the first",
          .fields = {with({.serial = 1, .type = 3, .year_from = 1, .year_len = 4, .month_from = 5, .month_len = 2})},
          .line = "202503",
@@ -399,13 +401,16 @@ TEST_P(AsciiImportPaths, LineErrorRefusesTheFileWhole)
     const TFld credit{.no = 2, .name = u"MAXIMUM_CREDIT"_s, .serial = 2, .type = 2};
     TFld keyless_code = code;
     keyless_code.index = u"F"_s;
-    // 7 delimited by ";" as the demo's, 8 fixed width, 9 without keys, 10 a float, 11 a date.
+    // 7 delimited by ";" as the demo's, 8 fixed width, 9 without keys, 10 a float, 11 a date, 12 a
+    // date and time.
     Add_Def({.id = 7, .table = u"ZU_SUP_CUS"_s, .delete_after = true}, {code, name, term});
     Add_Def({.id = 8, .table = u"ZU_SUP_CUS"_s, .delimited = false, .delete_after = true}, {code, name, term});
     Add_Def({.id = 9, .table = u"ZU_SUP_CUS"_s, .delete_after = true}, {keyless_code, name, term});
     Add_Def({.id = 10, .table = u"ZU_SUP_CUS"_s, .delete_after = true}, {code, credit});
     Add_Def({.id = 11, .table = u"ZU_SUP_CUS"_s, .delete_after = true},
             {code, {.no = 2, .name = u"OPENING_BALANCE_DATE"_s, .serial = 2, .type = 3}});
+    Add_Def({.id = 12, .table = u"ZU_SUP_CUS"_s, .delete_after = true},
+            {code, {.no = 2, .name = u"OPENING_BALANCE_DATE"_s, .serial = 2, .type = 10}});
     const QString before = Customers();
     QDir().mkpath(env.Path(u"comm/RCV"_s));
 
@@ -450,6 +455,14 @@ TEST_P(AsciiImportPaths, LineErrorRefusesTheFileWhole)
          .field = u"MAXIMUM_CREDIT"_s, .why = u"'7.5.1' is not a valid floating point value"_s},
         {.name = "letters in a date", .definition = 11, .content = "100;2025O305\r\n", .line = 1,
          .field = u"OPENING_BALANCE_DATE"_s, .why = u"'2025O305' is not a valid date: 'O3'"_s},
+        {.name = "31 February", .definition = 11, .content = "100;20240301\r\n100;20240231\r\n", .line = 2,
+         .field = u"OPENING_BALANCE_DATE"_s, .why = u"'20240231' is not a valid date"_s},
+        {.name = "month 13", .definition = 11, .content = "100;20251305\r\n", .line = 1,
+         .field = u"OPENING_BALANCE_DATE"_s, .why = u"'20251305' is not a valid date"_s},
+        {.name = "a date cut short", .definition = 11, .content = "100;2024\r\n", .line = 1,
+         .field = u"OPENING_BALANCE_DATE"_s, .why = u"'2024' is not a valid date"_s},
+        {.name = "minute 60", .definition = 12, .content = "100;202403051460\r\n", .line = 1,
+         .field = u"OPENING_BALANCE_DATE"_s, .why = u"'202403051460' is not a valid time"_s},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
