@@ -220,13 +220,15 @@ void Return_Changed_Kept_Files(const QString& folder)
 
 // After the import of folder + file failed, inside its catch block. A database that may come
 // back leaves the file for a later run (false: the run ends here), up to Max_Waiting_Runs in a
-// row; any other failure keeps the file with one report: the import's own text, else context
-// followed by the error's.
+// row, also when the file was refused while its database file went away (what it was judged
+// against is gone); any other failure keeps the file with one report: the import's own text,
+// else context followed by the error's.
 bool Import_Failed(const QString& folder, const QString& file, const QString& kept, const QString& context)
 {
     const QString path = folder + file;
     QString reason;
     try {
+        Check_Database_File();
         throw;
     } catch (const EXml_Import_Failure& e) {
         reason = e.Message();
@@ -311,6 +313,10 @@ QStringList Ready_Files(const QString& folder)
     }
     for (auto it = s.Unfinished.begin(); it != s.Unfinished.end();) {
         if (it->startsWith(folder) && !listed.contains(*it)) it = s.Unfinished.erase(it);
+        else ++it;
+    }
+    for (auto it = s.Waiting.begin(); it != s.Waiting.end();) {
+        if (it.key().startsWith(folder) && !listed.contains(it.key())) it = s.Waiting.erase(it);
         else ++it;
     }
     return ready;

@@ -5,6 +5,7 @@
 #include "server/exchange/transfer_calls.h"
 #include "server/host/wolk_main.h"
 
+#include "transfer/ascii/ascii_import.h"
 #include "transfer/xml/xml_import.h"
 
 #include "pricing/price/ticket_services.h"
@@ -362,12 +363,16 @@ insert into ZUASCIIDEF (ASCII_DEF_ID, TABLE_NAME, FILE_NAME, DELIMITED, DELIMITE
         bool result;
         bool want_left;
         const char* want_error;
+        bool refused = false;  // a line error refuses the file
     };
     const TCase cases[] = {
         {.name = "database file gone", .file = "IMP7.TXT", .db_gone = true, .result = true, .want_left = true,
          .want_error = "IMP7.TXT met the database busy or gone"},
         {.name = "database file gone, a line failed", .file = "IMP8.TXT", .db_gone = true, .result = false,
          .want_left = true, .want_error = "IMP8.TXT met the database busy or gone"},
+        {.name = "database file gone, a line refused the file", .file = "IMP9.TXT", .db_gone = true,
+         .result = false, .want_left = true, .want_error = "IMP9.TXT met the database busy or gone",
+         .refused = true},
         {.name = "written again meanwhile", .file = "IMP7.TXT", .db_gone = false, .result = true, .want_left = true,
          .want_error = nullptr},
         {.name = "written again by its own operation", .file = "IMP6.TXT", .db_gone = false, .result = true,
@@ -379,6 +384,7 @@ insert into ZUASCIIDEF (ASCII_DEF_ID, TABLE_NAME, FILE_NAME, DELIMITED, DELIMITE
         Set_Import_Received_Ascii([&](const QString&, const QString& path, int, int, const QString&) {
             if (c.db_gone) EXPECT_TRUE(QFile::rename(env.Db_File(), away));
             else Append(path, "2;more\r\n");
+            if (c.refused) throw EAscii_Import_Failure("Error in Import_ApI: " + path + " ,Line_No: 1, Error:no row");
             return c.result;
         });
         Drop(Own(), c.file, "1;one\r\n");
@@ -893,6 +899,26 @@ TEST_F(PlantImport, FileMeetingABusyDatabaseFiveRunsInARowIsKept)
         ASSERT_EQ(errors.size(), c.want_waiting_runs ? 2 : 1) << errors.join('\n').toStdString();
         EXPECT_TRUE(errors.last().contains("file kept")) << errors.last().toStdString();
         EXPECT_EQ(errors.last().contains("5 runs in a row"), c.want_waiting_runs > 0) << errors.last().toStdString();
+    }
+}
+
+// The runs in a row are those of one file: a waiting file taken away, and one of its name that
+// comes later, starts at the first run again (its own line, kept only after five of its own).
+TEST_F(PlantImport, FileTakenAwayWhileWaitingStartsItsRunsAgain)
+{
+    ticket_error = [] { throw EDb_Error("database is locked", "", "BEGIN IMMEDIATE", "5"); };
+    for (int file = 1; file <= 2; ++file) {
+        SCOPED_TRACE(file);
+        Drop(Rcv(3), "S16.XML", Empty_Doc);
+        Look();
+        clock.Advance_Secs(Received_File_Settle_Secs);
+        for (int run = 1; run <= 4; ++run) Look();
+
+        EXPECT_EQ(Files(Rcv(3)), QStringList({"S16.XML"}));
+        EXPECT_FALSE(QFileInfo::exists(env.Path("comm/P3/FAILED")));
+        EXPECT_EQ(Error_Lines_With("S16.XML met the database busy or gone"), file);
+        QFile::remove(Rcv(3) + "/S16.XML");
+        Look();
     }
 }
 
