@@ -662,6 +662,8 @@ TFile_Outcome Import_ApI_Outcome(int branch, int definition_id, const QString& d
             Write_Err_Log(Ascii_Unfinished_Text(file_name), Ascii_Import_Error_Code);
         return outcome;
     } catch (const EAscii_Import_Failure& e) {
+        // Judged against a database file removed under the connection: the file waits for it.
+        Check_Main_Db_File();
         Refuse_File(Resolve_Path(Native_Path(file_name)), e.Message(), delete_after);
         return TFile_Outcome::Refused;
     }

@@ -560,11 +560,12 @@ TEST_F(AsciiImport, ImportedFileIsDeletedWhenItsDefinitionSaysSo)
 }
 
 // The embedded database file going away under the connection takes the rows with it: a file
-// the import would delete stays where it is, and the error is one the caller waits out.
+// the import would delete stays where it is, also one a line error refused (it was judged
+// against what is gone), and the error is one the caller waits out.
 TEST_F(AsciiImport, FileToDeleteStaysWhenTheDatabaseFileWentAway)
 {
     const QString away = env.Db_File() + u".away"_s;
-    const QByteArray contents[] = {"  1abc\r\n", "  1abc\r\n  2def\r\n"};
+    const QByteArray contents[] = {"  1abc\r\n", "  1abc\r\n  2def\r\n", "  1abc\r\n  xdef\r\n"};
     Add_Def({.delimited = false, .delete_after = true, .before = 3},
             {{.no = 1, .name = u"K"_s, .location = 1, .len = 3, .type = 1},
              {.no = 2, .name = u"V"_s, .location = 4, .len = 3}});
