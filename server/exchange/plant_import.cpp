@@ -295,8 +295,16 @@ QStringList Ready_Files(const QString& folder)
         }
         // As Find_Ready_File: no shorter name is a received file's.
         if (name.size() <= 4 || s.Held.contains(path)) continue;
-        listed.insert(path);
         const QFileInfo fi(path);
+        // A link would let the sender choose what the server reads.
+        if (fi.isSymLink()) {
+            if (!s.Reported.contains(path)) {
+                s.Reported.insert(path);
+                Write_Err_Log(u"Received file skipped, it is a link: "_s + path, Job_Exchange);
+            }
+            continue;
+        }
+        listed.insert(path);
         auto look = s.Looks.find(path);
         // A clock set back starts the wait again.
         if (look == s.Looks.end() || look->Size != fi.size() || look->Modified != fi.lastModified() ||

@@ -964,6 +964,28 @@ TEST_F(PlantImport, NamesThatWouldLeaveTheFolderAreSkipped)
     EXPECT_EQ(Error_Lines_With("is no plain file name: " + Rcv(3) + "/.O1_1_2.XML"), 1);
 }
 
+// A link in a plant folder is not followed: the file it points at is neither read nor moved,
+// the link stays, and it is reported once.
+TEST_F(PlantImport, LinksInAPlantFolderAreSkipped)
+{
+    QDir().mkpath(env.Path("outside"));
+    Drop(env.Path("outside"), "O1_1_3.XML", Order_Doc(63));
+    ASSERT_TRUE(QFile::link(env.Path("outside/O1_1_3.XML"), Rcv(3) + "/O1_1_3.XML"));
+    Drop(Rcv(3), "O1_1_1.XML", Order_Doc(61));
+
+    Run();
+    Run();
+
+    EXPECT_EQ(Orders(61), 1);
+    EXPECT_EQ(Orders(63), 0);
+    EXPECT_EQ(Files(Rcv(3)), QStringList({"O1_1_3.XML"}));
+    EXPECT_TRUE(QFileInfo::exists(env.Path("outside/O1_1_3.XML")));
+    EXPECT_FALSE(QFileInfo::exists(env.Path("comm/P3/FAILED")));
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_EQ(Error_Lines_With("it is a link: " + Rcv(3) + "/O1_1_3.XML"), 1);
+}
+
 // With reports kept as message rows, the one report of a failed file is made after the file's
 // writes were rolled back, so it stays.
 TEST_F(PlantImport, FailedFileReportOutlivesTheRollback)

@@ -457,7 +457,7 @@ TEST_F(BatchExecutor, ReceivedValueThatWouldChooseAPathRunsNothing)
     const QString abs = env.Path(u"abs_escaped"_s);
     struct TCase {
         QString value;
-        QString why;  // empty: accepted
+        QString why = {};  // empty: accepted
     };
     const TCase cases[] = {
         {.value = u"a.b"_s},

@@ -61,7 +61,7 @@ TEST(PlainWordValue, AcceptsOnlyBlankSeparatedPlainWords)
 
 struct TFault_Case {
     QString value;
-    QString fault;  // empty: passes
+    QString fault = {};  // empty: passes
 };
 
 TEST(PathWordFault, RefusesParentSegmentsAndLeadingSlashBackslashOrDash)
