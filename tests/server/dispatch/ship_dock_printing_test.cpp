@@ -102,7 +102,8 @@ TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketAsAnOriginalIntoThePdfOf
     const QString pdf = env.Path(u"run/tickets/SHIP_DOCK.PDF"_s);
     const std::vector<TPdf_Page> pages = Read_Pdf(pdf);
     ASSERT_EQ(pages.size(), 1u) << Log_Messages(env.General_Log()).join('\n').toStdString();
-    for (const QString& want : {u"5001"_s, u"Demo Builders"_s, u"Original"_s, u"8.00"_s, u"2,560.00"_s})
+    // 8 x 320.00 and the transport charge of SHD_TRANS_PRICE.
+    for (const QString& want : {u"5001"_s, u"Demo Builders"_s, u"Original"_s, u"8.00"_s, u"2,560.00"_s, u"160.00"_s})
         EXPECT_TRUE(pages[0].Text.contains(want)) << want.toStdString() << " in " << pages[0].Text.toStdString();
     EXPECT_FALSE(pages[0].Text.contains(u"Copy"_s));
     EXPECT_EQ(Code_128_Of_Page(pdf), u"15001"_s);
