@@ -12,9 +12,34 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+thread_local int raising_runs = 0;
+}  // namespace
+
+TReport_Failures_Raise::TReport_Failures_Raise()
+{
+    ++raising_runs;
+}
+
+TReport_Failures_Raise::~TReport_Failures_Raise()
+{
+    --raising_runs;
+}
+
+bool TReport_Failures_Raise::Active()
+{
+    return raising_runs > 0;
+}
+
+void Tell_Run_Failure(const QString& text)
+{
+    if (TReport_Failures_Raise::Active()) throw EDrxError(text);
+    Show_Or_Log_Msg(text);
+}
+
 void Tell_Printer_Not_Found(const QString& name)
 {
-    Show_Or_Log_Msg(Translate(u"Printer not found"_s) + u' ' + name);
+    Tell_Run_Failure(Translate(u"Printer not found"_s) + u' ' + name);
 }
 
 void Remember_Report_Printer()
@@ -77,8 +102,10 @@ QString Print_Report_Pages(const TReport_Pages& pages, const QString& printer, i
         return QString();
     }
     if (target == Pdf_Printer_Name) {
-        Write_Log(u"Report "_s + Report_Name + u" not printed: the printer "_s + Pdf_Printer_Name +
-                  u" asks for a file name"_s);
+        const QString text =
+            u"Report "_s + Report_Name + u" not printed: the printer "_s + Pdf_Printer_Name + u" asks for a file name"_s;
+        if (TReport_Failures_Raise::Active()) throw EDrxError(text);
+        Write_Log(text);
         return QString();
     }
     printers.Print(pages, target, copies);

@@ -47,3 +47,19 @@ QString Print_Report_Pages(const TReport_Pages& pages, const QString& printer, i
 
 // "Printer not found" + " " + name, through the translation and the operator message.
 void Tell_Printer_Not_Found(const QString& name);
+
+// While one lives on the thread, report runs raise their failures as EDrxError instead of
+// telling or logging them (a missing project or report, a printer not found, a file that was not
+// written, a job the printer refused): its owner counts a report printed only when the run
+// returned. Nests.
+class TReport_Failures_Raise {
+public:
+    TReport_Failures_Raise();
+    ~TReport_Failures_Raise();
+    TReport_Failures_Raise(const TReport_Failures_Raise&) = delete;
+    TReport_Failures_Raise& operator=(const TReport_Failures_Raise&) = delete;
+    static bool Active();
+};
+
+// The operator message of a run's failure, or its EDrxError while report failures raise.
+void Tell_Run_Failure(const QString& text);

@@ -15,7 +15,9 @@ bool TFake_Printer_Backend::Printer_Exists(const QString& name) const
 
 void TFake_Printer_Backend::Print(const TReport_Pages& pages, const QString& printer, int copies)
 {
-    Jobs.push_back({printer.isEmpty() ? Current : printer, copies, pages});
+    TJob job{printer.isEmpty() ? Current : printer, copies, pages};
+    if (Refuse) Refuse(job);
+    Jobs.push_back(std::move(job));
 }
 
 TFake_Printer_Scope::TFake_Printer_Scope()

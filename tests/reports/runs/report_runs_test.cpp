@@ -2,6 +2,7 @@
 
 #include "reports/engine/report_project.h"
 #include "reports/runs/rep_connections.h"
+#include "reports/runs/report_printing.h"
 
 #include "foundation/log/ui_port.h"
 #include "foundation/log/debug_messages.h"
@@ -280,6 +281,66 @@ TEST_F(ReportRuns, AnExceptionInsideARunIsLoggedAndTheConnectionsFreed)
         EXPECT_EQ(Printer_Backend().Current_Printer(), u"P0"_s);
         if (previous) Set_Printer_Backend(std::move(previous));
     }
+}
+
+// The ticket printing counts a print only when its run returned: while failures raise, every
+// fault of a run raises its text instead of a message or a log line.
+TEST_F(ReportRuns, WhileFailuresRaiseEachFaultOfARunRaisesItsText)
+{
+    env.Write_File(u"blocker"_s, "a file, not a folder");
+    struct {
+        const char* name;
+        int object = 7;
+        int report = 1;
+        QString output = {};
+        bool no_printer = false;
+        bool refusing = false;
+        QString want = {};  // empty: the run prints
+    } cases[] = {
+        {.name = "project missing", .object = 8, .want = u"Not Found "_s + Rep_Path(u"Prj_T_8.RAV"_s)},
+        {.name = "report missing", .report = 9, .want = u"Not found ZU_T_7_9"_s},
+        {.name = "a printer not found", .output = u"ZZ"_s, .want = u"Printer not found ZZ"_s},
+        {.name = "no printer at all", .no_printer = true, .want = u"Printer not found "_s},
+        {.name = "the PDF pseudo-printer", .output = Pdf_Printer_Name, .want = u"asks for a file name"_s},
+        {.name = "a job refused", .output = u"HP1"_s, .refusing = true, .want = u"HP1 refuses the job"_s},
+        {.name = "a file not written", .output = env.Path(u"blocker/out.pdf"_s), .want = env.Path(u"blocker"_s)},
+        {.name = "printed", .output = u"HP1"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake().Jobs.clear();
+        Fake().Current = c.no_printer ? QString() : u"P0"_s;
+        Fake().Refuse = [&c](const TFake_Printer_Backend::TJob& job) {
+            if (c.refusing) throw EDrxError(job.Printer + u" refuses the job"_s);
+        };
+        const QStringList messages = Service_Messages();
+        const qsizetype errors = Errors().size();
+
+        std::optional<QString> raised;
+        try {
+            TReport_Failures_Raise raising;
+            Print_Rep_Qry(&rows, QString(), QString(), u"T"_s, c.object, c.report, 0, 1, c.output);
+        } catch (const EDrxError& e) {
+            raised = e.Message();
+        }
+
+        if (c.want.isEmpty()) {
+            EXPECT_FALSE(raised) << raised.value_or(QString()).toStdString();
+            EXPECT_EQ(Job_Printers(), QStringList{u"HP1"_s});
+        } else {
+            ASSERT_TRUE(raised);
+            EXPECT_TRUE(raised->contains(c.want)) << raised->toStdString();
+            EXPECT_TRUE(Fake().Jobs.empty());
+        }
+        EXPECT_EQ(Service_Messages(), messages);
+        EXPECT_EQ(Errors().size(), errors);
+        EXPECT_TRUE(Rep_Connection_Names().isEmpty());
+        if (!c.no_printer) EXPECT_EQ(Fake().Current, u"P0"_s);
+    }
+    // Without the scope the run tells and goes on as before.
+    Fake().Jobs.clear();
+    Run(0, u"ZZ"_s);
+    EXPECT_EQ(Job_Printers(), QStringList{u"P0"_s});
 }
 
 TEST_F(ReportRuns, ModesAboveThreeRunNothing)
