@@ -2,25 +2,13 @@
 // demo's print format, report project and printer key (a PDF file) on the demo's rows.
 // QV_TICKET_PDF names a file for a copy of the PDF (scripts/screenshot.sh ship_dock).
 
-#include "server/dispatch/ship_dock_printing.h"
-#include "server/dispatch/ship_dock_pricing.h"
-#include "server/dispatch/ship_dock_run.h"
-#include "server/dispatch/ship_dock_services.h"
-#include "server/exchange/transfer_calls.h"
-
-#include "dictionary/engine/screen_engine.h"
-#include "pricing/contracts/dm_additions.h"
-#include "pricing/price/ticket_services.h"
 #include "reports/runs/rep_connections.h"
-#include "reports/runs/report_runs.h"
 #include "foundation/config/ini_config.h"
-#include "foundation/log/operator_messages.h"
-#include "foundation/params/code_tables.h"
-#include "foundation/params/tables_error.h"
 
 #include "tests/reports/engine/barcode_decoder.h"
 #include "tests/reports/output/pdf_reader.h"
 #include "tests/support/db_env.h"
+#include "tests/support/demo_ticket_run.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
@@ -54,44 +42,16 @@ QString Code_128_Of_Page(const QString& pdf)
 
 class ShipDockPrinting : public ::testing::Test {
 protected:
-    void SetUp() override
+    ShipDockPrinting()
     {
-        Free_Dm_additions();
-        Reset_Code_Table_Caches();
-        Value_Err_Msg_Mode = 1;  // as in the service
-        In_Service_Mode = true;
-        env.Exec_Raw(Demo_Sql());
-        // The demo's report folder and printer key; the ticket's file lands in the test's folder.
-        Put_INI(u"General"_s, u"Rep_Dir"_s,
-                QStringLiteral(QV_SOURCE_DIR "/") + Read_Ini_Item(u"General"_s, u"Rep_Dir"_s, Demo_Ini));
+        // The demo's printer key; the ticket's file lands in the test's folder.
         printer_key = Read_Ini_Item(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, Demo_Ini);
         Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, printer_key);
-        QDir::setCurrent(env.Dir());
-        engine = std::make_unique<TFrmManagScreen>();
-        Install_Ship_Dock_Pricing();
-        Install_Ship_Dock_Printing();
-    }
-    void TearDown() override
-    {
-        Set_Calc_Ship_Dock_Hook({});
-        Set_Shd_Site_Distance_Hook({});
-        Set_Plant_Batch_Book_Hook({});
-        Set_Shd_Raw_Qnt_Hook({});
-        Set_Calc_Supp_Dock_Cost({});
-        Set_Print_Ship_Dock_Hook({});
-        engine.reset();
-        Free_Rep_Connections();
-        Free_Dm_additions();
-        Reset_Code_Table_Caches();
-        Value_Err_Msg_Mode = 0;
-        In_Service_Mode = false;
-        QDir::setCurrent(cwd);
     }
 
     TDb_Env env;
+    TDemo_Ticket_Run run{env};
     QString printer_key;
-    std::unique_ptr<TFrmManagScreen> engine;
-    const QString cwd = QDir::currentPath();
 };
 
 TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketAsAnOriginalIntoThePdfOfItsPrinterKey)
