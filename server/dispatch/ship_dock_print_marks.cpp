@@ -26,6 +26,8 @@ void Exec_On_Mark(const QString& sql, const TPrint_Mark& mark)
 
 void Add_Print_Mark(int plant, int number, const QString& printer_key)
 {
+    // A mark left for a ticket of that number that is gone: the new ticket's print is the one due.
+    Remove_Print_Mark({.Plant = plant, .Number = number});
     TDRXQVQuery q;
     q.SQL.SetText(u"insert into ZU_SHD_PRINT_PENDING (SPP_PLANT, SPP_NUMBER, SPP_PRINTER_KEY, SPP_CREATED, SPP_TRIES, "
                   "SPP_ORIGINAL_DONE) values (:PL, :NO, :KEY, :NOW, 0, 0)"_s);

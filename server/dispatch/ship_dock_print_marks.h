@@ -19,7 +19,7 @@ struct TPrint_Mark {
     bool Original_Done = false;
 };
 
-// Joins the open transaction (the ticket's).
+// Joins the open transaction (the ticket's); replaces a mark of that number.
 void Add_Print_Mark(int plant, int number, const QString& printer_key);
 // The marks with fewer than Print_Tries failed prints, oldest first.
 std::vector<TPrint_Mark> Print_Marks_To_Try();

@@ -131,6 +131,18 @@ TEST_P(ShipDockPrintMarks, TheMarkComesWithTheTicketsRowsAndGoesWhenThePrinterAc
     EXPECT_EQ(Errors(u"Print Error"_s), QStringList());
 }
 
+// A mark left behind for a ticket that was deleted does not stop a new ticket of its number.
+TEST_P(ShipDockPrintMarks, AMarkLeftForAGoneTicketGivesWayToTheNewTicketOfItsNumber)
+{
+    Exec_Sql(u"insert into ZU_SHD_PRINT_PENDING (SPP_PLANT, SPP_NUMBER, SPP_PRINTER_KEY, SPP_CREATED, SPP_TRIES, "
+             "SPP_ORIGINAL_DONE) values (1, 5001, 'OLD_KEY', 1, 3, 1)"_s);
+    do_shd(false, nullptr);
+
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toInt(), 1);
+    EXPECT_EQ(Printed(), std::vector<TPrinted>({{.number = 5001}}));
+    EXPECT_EQ(Marks(), 0);
+}
+
 // Whatever keeps the ticket from its printer is a failed print: the mark stays with its try,
 // the printer and the reason, and the error log has the line of code 98 and one that names the
 // ticket, its report and its printer.
