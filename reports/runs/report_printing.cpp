@@ -39,7 +39,7 @@ void TRun_Printer_Selection::Select(const QString& Output_Name)
     TPrinter_Backend& printers = Printer_Backend();
     const QString name = Trim_Both(Output_Name);
     if (name.size() >= 2) {
-        previous_ = printers.Current_Printer();
+        previous_ = printers.Selected_Printer();
         restore_ = true;
         if (!printers.Select_Printer(name)) {
             Tell_Printer_Not_Found(name);
@@ -53,7 +53,8 @@ void TRun_Printer_Selection::Select(const QString& Output_Name)
 
 TRun_Printer_Selection::~TRun_Printer_Selection()
 {
-    if (!restore_ || previous_.isEmpty()) return;
+    // an empty one: back to the default queue
+    if (!restore_) return;
     try {
         Printer_Backend().Select_Printer(previous_);
     } catch (...) {
@@ -65,7 +66,8 @@ QString Print_Report_Pages(const TReport_Pages& pages, const QString& printer, i
                            const QString& Report_Name, const QString& Asked_Name, bool Told)
 {
     TPrinter_Backend& printers = Printer_Backend();
-    QString target = Trim_Both(printer);
+    const QString asked = Trim_Both(printer);
+    QString target = asked;
     if (!target.isEmpty() && target != Pdf_Printer_Name && !printers.Printer_Exists(target)) {
         if (!Told) Tell_Printer_Not_Found(target);
         Told = true;
@@ -74,13 +76,13 @@ QString Print_Report_Pages(const TReport_Pages& pages, const QString& printer, i
     if (target.isEmpty()) target = printers.Current_Printer();
     if (target.isEmpty()) {
         if (!Told) Tell_Printer_Not_Found(Asked_Name);
-        return QString();
+        // Nothing to print on: the backend's attempt names the reason (no such queue, no server,
+        // no default) and raises.
+        target = asked.isEmpty() ? Trim_Both(Asked_Name) : asked;
     }
-    if (target == Pdf_Printer_Name) {
-        Write_Log(u"Report "_s + Report_Name + u" not printed: the printer "_s + Pdf_Printer_Name +
-                  u" asks for a file name"_s);
-        return QString();
-    }
+    if (target == Pdf_Printer_Name)
+        throw EDrxError(u"Report "_s + Report_Name + u" not printed: the printer "_s + Pdf_Printer_Name +
+                        u" asks for a file name"_s);
     printers.Print(pages, target, copies);
     return target;
 }

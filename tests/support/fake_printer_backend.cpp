@@ -1,5 +1,7 @@
 #include "tests/support/fake_printer_backend.h"
 
+#include "foundation/util/drx_error.h"
+
 bool TFake_Printer_Backend::Select_Printer(const QString& name)
 {
     Selections << name;
@@ -15,7 +17,10 @@ bool TFake_Printer_Backend::Printer_Exists(const QString& name) const
 
 void TFake_Printer_Backend::Print(const TReport_Pages& pages, const QString& printer, int copies)
 {
-    Jobs.push_back({printer.isEmpty() ? Current : printer, copies, pages});
+    const QString name = printer.isEmpty() ? Current : printer;
+    if (name.isEmpty()) throw EDrxError(QStringLiteral("no printer to print the report on"));
+    if (!Printer_Exists(name)) throw EDrxError(QStringLiteral("printing on %1: no such printer").arg(name));
+    Jobs.push_back({name, copies, pages});
 }
 
 TFake_Printer_Scope::TFake_Printer_Scope()

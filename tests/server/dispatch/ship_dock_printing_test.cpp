@@ -21,6 +21,7 @@
 #include "tests/reports/engine/barcode_decoder.h"
 #include "tests/reports/output/pdf_reader.h"
 #include "tests/support/db_env.h"
+#include "tests/support/private_cupsd.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
@@ -28,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -114,6 +116,32 @@ TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketAsAnOriginalIntoThePdfOf
         QFile::remove(copy);
         QFile::copy(pdf, copy);
     }
+}
+
+// On a CUPS queue the ticket arrives as the PDF of one job, with the values the ticket row holds.
+TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketOnTheCupsQueueOfItsPrinterKey)
+{
+    TPrivate_Cupsd cupsd;
+    if (!cupsd.Start()) GTEST_SKIP() << cupsd.Skip_Reason().toStdString();
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, cupsd.Add_Queue(u"Yard_Laser"_s));
+
+    do_shd(false, nullptr);
+
+    const std::vector<TPrivate_Cupsd::TJob> jobs = cupsd.Printed_Jobs();
+    ASSERT_EQ(jobs.size(), 1u) << env.Error_Log().join('\n').toStdString();
+    EXPECT_EQ(jobs[0].Queue, u"Yard_Laser"_s);
+    const std::vector<TPdf_Page> pages = Read_Pdf(jobs[0].File);
+    ASSERT_EQ(pages.size(), 1u);
+    const QLocale numbers(QLocale::English);
+    const double quantity = Sql_Value(u"select SHD_QNT from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toDouble();
+    const double price = Sql_Value(u"select SHD_ITEM_PRICE from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toDouble() / 100;
+    const QString item = Sql_Value(u"select SHD_ITEM from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toString();
+    for (const QString& want : {u"5001"_s, u"Demo Builders"_s, u"Original"_s, item, numbers.toString(quantity, 'f', 2),
+                                numbers.toString(price, 'f', 2)})
+        EXPECT_TRUE(pages[0].Text.contains(want)) << want.toStdString() << " in " << pages[0].Text.toStdString();
+    EXPECT_EQ(Code_128_Of_Page(jobs[0].File), u"15001"_s);
+    EXPECT_EQ(env.Error_Log(), QStringList());
+    EXPECT_FALSE(QFile::exists(env.Path(u"run/tickets/SHIP_DOCK.PDF"_s)));
 }
 
 TEST_F(ShipDockPrinting, APrintQueryThatFailsIsThePrintErrorOfTheTicketAndLeavesNoTableRecord)
