@@ -144,6 +144,28 @@ TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketOnTheCupsQueueOfItsPrint
     EXPECT_FALSE(QFile::exists(env.Path(u"run/tickets/SHIP_DOCK.PDF"_s)));
 }
 
+// Each copy of a ticket printed into a file has a file of its own, written whole.
+TEST_F(ShipDockPrinting, TheCopiesOfATicketPrintedIntoAFileGetFilesOfTheirOwn)
+{
+    Exec_Sql(u"update ZUVALUES set DATA = printf('%-6d%-6d%-6d%-4d%-4d', 1201, 1202, 0, 2, 0) "
+             "where TABLEID = 121 and LINEID = 1"_s);
+    Reset_Code_Table_Caches();
+
+    do_shd(false, nullptr);
+
+    const QDir tickets(env.Path(u"run/tickets"_s));
+    EXPECT_EQ(tickets.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({u"SHIP_DOCK-copy1.PDF"_s, u"SHIP_DOCK-copy2.PDF"_s, u"SHIP_DOCK.PDF"_s}));
+    for (const auto& [file, want] : {std::pair{u"SHIP_DOCK.PDF"_s, u"Original"_s}, std::pair{u"SHIP_DOCK-copy1.PDF"_s, u"Copy"_s},
+                                     std::pair{u"SHIP_DOCK-copy2.PDF"_s, u"Copy"_s}}) {
+        const std::vector<TPdf_Page> pages = Read_Pdf(tickets.filePath(file));
+        ASSERT_EQ(pages.size(), 1u) << file.toStdString();
+        EXPECT_TRUE(pages[0].Text.contains(want)) << file.toStdString() << ": " << pages[0].Text.toStdString();
+        EXPECT_TRUE(pages[0].Text.contains(u"5001"_s)) << file.toStdString();
+    }
+    EXPECT_EQ(env.Error_Log(), QStringList());
+}
+
 TEST_F(ShipDockPrinting, APrintQueryThatFailsIsThePrintErrorOfTheTicketAndLeavesNoTableRecord)
 {
     Exec_Sql(u"update ZUVALUES set DATA = ' where NO_SUCH_COLUMN = [&0]' where TABLEID = 1201 and LINEID = 10"_s);
