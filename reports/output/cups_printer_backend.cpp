@@ -39,6 +39,15 @@ QString Cups_Text(const char* text)
     return QString::fromUtf8(text ? text : "");
 }
 
+// A request whose answers come in English whatever the host's locale, as the logs are written.
+ipp_t* New_Request(ipp_op_t operation)
+{
+    ipp_t* request = ippNewRequest(operation);
+    if (ipp_attribute_t* language = ippFindAttribute(request, "attributes-natural-language", IPP_TAG_LANGUAGE))
+        ippSetString(request, &language, 0, "en");
+    return request;
+}
+
 // One conversation with the print server: connected at construction to the server libcups
 // names now, closed at the end. Every wait is bounded by the timeout.
 class TCups_Connection {
@@ -175,7 +184,7 @@ public:
     QStringList Printer_Names() const override
     {
         TCups_Connection cups(timeout_ms_);
-        ipp_t* request = ippNewRequest(IPP_OP_CUPS_GET_PRINTERS);
+        ipp_t* request = New_Request(IPP_OP_CUPS_GET_PRINTERS);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
         const TIpp response = cups.Request(request, "/");
         QStringList names;
@@ -216,7 +225,7 @@ public:
         int port = 0;
         httpSeparateURI(HTTP_URI_CODING_ALL, uri.constData(), scheme, sizeof(scheme), user, sizeof(user), host,
                         sizeof(host), &port, resource, sizeof(resource));
-        ipp_t* request = ippNewRequest(IPP_OP_PRINT_JOB);
+        ipp_t* request = New_Request(IPP_OP_PRINT_JOB);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, Job_Name);
@@ -234,7 +243,7 @@ private:
     QString Default_Queue(QString& reason) const
     {
         TCups_Connection cups(timeout_ms_);
-        const TIpp response = cups.Request(ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+        const TIpp response = cups.Request(New_Request(IPP_OP_CUPS_GET_DEFAULT), "/");
         if (!response) {
             reason = cups.Failure();
             return {};
@@ -248,7 +257,7 @@ private:
         if (!Is_Queue_Name(name)) return {};
         TCups_Connection cups(timeout_ms_);
         const QByteArray uri = TCups_Connection::Printer_Uri(name).toUtf8();
-        ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+        ipp_t* request = New_Request(IPP_OP_GET_PRINTER_ATTRIBUTES);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "printer-name");
         const TIpp response = cups.Request(request, "/");
