@@ -1,5 +1,7 @@
 #include "reports/tickets/ship_dock_print.h"
 
+#include "reports/output/output_file.h"
+#include "reports/runs/report_output_choice.h"
 #include "reports/runs/report_printing.h"
 #include "reports/runs/report_runs.h"
 
@@ -162,6 +164,19 @@ void Run_Report(int Format_Table, int Variant, int Mode, int Copies, const QStri
                         Copies, Output_Name);
 }
 
+// The copies' run. A file output takes no copies: each copy goes to a file of its own beside
+// the original's, so none overwrites another.
+void Run_Copies(int Format_Table, int Variant, int Mode, int Copies, const QString& Output_Name)
+{
+    const TReport_Engine engine = Choose_Report_Output(Output_Name, Mode).Engine;
+    if (engine != TReport_Engine::Text && engine != TReport_Engine::Html && engine != TReport_Engine::Pdf) {
+        Run_Report(Format_Table, Variant, Mode, Copies, Output_Name);
+        return;
+    }
+    for (int copy = 1; copy <= Copies; ++copy)
+        Run_Report(Format_Table, Variant, Mode, 1, Copy_File_Name(Output_Name, copy));
+}
+
 // The report variant of the plant's company: CONCRETE/"PRINT_SHD_BY_COMPANY_" + company.
 int Company_Variant(int Plant)
 {
@@ -273,7 +288,7 @@ bool Print_Ship_Dock(int Plant, int Shd_Number, int Mode, int Default_Copies, bo
             held.Qry1->Close();
             held.Qry1->Open();
         }
-        Run_Report(format_table, variant, Default_Copies == 0 ? 0 : 1, copies, printer);
+        Run_Copies(format_table, variant, Default_Copies == 0 ? 0 : 1, copies, printer);
         if (Steps.Accepted) Steps.Accepted(true);
         return true;
     } catch (const EShip_Dock_Print_Error&) {

@@ -62,12 +62,13 @@ bool Prepare_Ship_Dock_Print(int Plant, int Shd_Number, int& Copies, bool Copy_F
 void Ship_Dock_Calc_Fields(TDRXQVQuery& Data_Set);
 
 // Prints the ticket: the original (mode 0, 1 copy) unless the printer key is "NONE", then the
-// copies. The printer is Printer_Name, or the INI value CONCRETE/key + number, else
-// CONCRETE/key (key "SHIP_DOCK_PRINTER" when none is given); fewer than 3 characters: the
-// report printer; "DEF": GENERAL/DEFAULT_PRINTER. A design request runs the report in design
-// mode when GENERAL/DESIGN_MODE begins with "T". A ticket not found prints nothing and gives
-// false. Otherwise it returns only when every run was printed: any failure, while preparing or
-// in a run (a missing project or report, a printer not found, a job refused), raises
+// copies (onto a file output: one file per copy, "-copy" + n before the extension). The printer
+// is Printer_Name, or the INI value CONCRETE/key + number, else CONCRETE/key (key
+// "SHIP_DOCK_PRINTER" when none is given); fewer than 3 characters: the report printer; "DEF":
+// GENERAL/DEFAULT_PRINTER. A design request runs the report in design mode when
+// GENERAL/DESIGN_MODE begins with "T". A ticket not found prints nothing and gives false.
+// Otherwise it returns only when every run was printed: any failure, while preparing or in a run
+// (a missing project or report, a printer not found, a job refused), raises
 // EShip_Dock_Print_Error, the print queries released.
 bool Print_Ship_Dock(int Plant, int Shd_Number, int Mode, int Default_Copies, bool Design,
                      const QString& Printer_Name, const QString& Printer_Key, int Printer_Number,

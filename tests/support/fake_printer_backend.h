@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-// A printer backend that records what it is asked to print. Installed for a test's lifetime
-// by TFake_Printer_Scope.
+// A printer backend that records what it is asked to print; a printer it does not list raises as
+// a real one would. Installed for a test's lifetime by TFake_Printer_Scope.
 class TFake_Printer_Backend : public TPrinter_Backend {
 public:
     struct TJob {

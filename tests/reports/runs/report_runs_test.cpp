@@ -125,7 +125,8 @@ TEST_F(ReportRuns, ReportPrinterNameIsTakenOnceAndNeverThePdfPrinter)
     EXPECT_TRUE(Fake().Jobs.empty());
 }
 
-TEST_F(ReportRuns, WithoutAnyPrinterNothingPrintsAndNoErrorIsRaised)
+// Nothing printed is a failed run: told as before, and its error line gives the printer's reason.
+TEST_F(ReportRuns, WithoutAnyPrinterNothingPrintsAndTheRunFailsWithThePrintersReason)
 {
     Fake().Printers.clear();
     Fake().Current.clear();
@@ -134,7 +135,12 @@ TEST_F(ReportRuns, WithoutAnyPrinterNothingPrintsAndNoErrorIsRaised)
     EXPECT_TRUE(Fake().Jobs.empty());
     EXPECT_EQ(Service_Messages(), QStringList({u"Msg in Service Mode:Printer not found "_s,
                                                u"Msg in Service Mode:Printer not found HP1"_s}));
-    EXPECT_TRUE(Errors().isEmpty());
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(u"Report ZU_T_7_1 of "_s + Rep_Path(u"Prj_T_7.RAV"_s) +
+                                   u": no printer to print the report on"_s))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(u": printing on HP1: no such printer"_s)) << errors[1].toStdString();
 }
 
 TEST_F(ReportRuns, MessagesOfMissingProjectsAndReports)
@@ -299,8 +305,9 @@ TEST_F(ReportRuns, WhileFailuresRaiseEachFaultOfARunRaisesItsText)
     } cases[] = {
         {.name = "project missing", .object = 8, .want = u"Not Found "_s + Rep_Path(u"Prj_T_8.RAV"_s)},
         {.name = "report missing", .report = 9, .want = u"Not found ZU_T_7_9"_s},
-        {.name = "a printer not found", .output = u"ZZ"_s, .want = u"Printer not found ZZ"_s},
-        {.name = "no printer at all", .no_printer = true, .want = u"Printer not found "_s},
+        {.name = "a printer not found, no other in its place", .output = u"ZZ"_s,
+         .want = u"printing on ZZ: no such printer"_s},
+        {.name = "no printer at all", .no_printer = true, .want = u"no printer to print the report on"_s},
         {.name = "the PDF pseudo-printer", .output = Pdf_Printer_Name, .want = u"asks for a file name"_s},
         {.name = "a job refused", .output = u"HP1"_s, .refusing = true, .want = u"HP1 refuses the job"_s},
         {.name = "a file not written", .output = env.Path(u"blocker/out.pdf"_s), .want = env.Path(u"blocker"_s)},
@@ -414,6 +421,7 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         bool service = true;
         QStringList want_printers;
         const char* want_log;
+        const char* want_error = "";
     } cases[] = {
         {.name = "mode 1 without a name: the report printer", .report_printer_name = "HP2",
          .want_printers = {u"HP2"_s}, .want_log = "Report ZU_T_7_1 printed on HP2 without its setup dialog"},
@@ -424,8 +432,8 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         {.name = "a desktop without a dialog installed", .report_printer_name = "HP1", .service = false,
          .want_printers = {u"HP1"_s}, .want_log = "Report ZU_T_7_1 printed on HP1 without its setup dialog"},
         {.name = "the PDF request cannot ask for a file name", .report_printer_name = "HP1", .pdf_request = true,
-         .want_printers = {},
-         .want_log = "Report ZU_T_7_1 not printed: the printer Microsoft Print to PDF asks for a file name"},
+         .want_printers = {}, .want_log = nullptr,
+         .want_error = "Report ZU_T_7_1 not printed: the printer Microsoft Print to PDF asks for a file name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,7 +441,7 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         Report_Printer_Name = QString::fromUtf8(c.report_printer_name);
         Print_To_Pdf_Request = c.pdf_request;
         In_Service_Mode = Run_As_Service = c.service;
-        const qsizetype before = Log().size();
+        const qsizetype before = Log().size(), errors_before = Errors().size();
 
         Run(c.mode, QString::fromUtf8(c.output), 2);
         Run_As_Service = false;
@@ -442,7 +450,14 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         if (!Fake().Jobs.empty()) {
             EXPECT_EQ(Fake().Jobs[0].Copies, 2);
         }
-        EXPECT_EQ(Log().mid(before), QStringList{QString::fromUtf8(c.want_log)});
+        EXPECT_EQ(Log().mid(before), c.want_log ? QStringList{QString::fromUtf8(c.want_log)} : QStringList());
+        const QStringList errors = Errors().mid(errors_before);
+        if (*c.want_error) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.want_error))) << errors[0].toStdString();
+        } else {
+            EXPECT_EQ(errors, QStringList());
+        }
         EXPECT_FALSE(Print_To_Pdf_Request);
     }
 }

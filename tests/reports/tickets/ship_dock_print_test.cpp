@@ -240,6 +240,31 @@ TEST_F(ShipDockPrint, TheOriginalPrintsOnceAndTheCopiesInOneMoreRun)
     }
 }
 
+// A file takes no copies: each copy goes to a file of its own beside the original's.
+TEST_F(ShipDockPrint, AFileOutputGetsAFileForEachCopyBesideTheOriginal)
+{
+    struct TCase {
+        QString printer;
+        int copies;
+        QStringList want;  // printer and copies of each run
+    };
+    const std::vector<TCase> cases = {
+        {.printer = u"run\\tickets\\SHIP_DOCK.PDF"_s, .copies = 2,
+         .want = {u"Original run\\tickets\\SHIP_DOCK.PDF x1"_s, u"Copy run\\tickets\\SHIP_DOCK-copy1.PDF x1"_s,
+                  u"Copy run\\tickets\\SHIP_DOCK-copy2.PDF x1"_s}},
+        {.printer = u"out/t.txt"_s, .copies = 1, .want = {u"Original out/t.txt x1"_s, u"Copy out/t-copy1.txt x1"_s}},
+        {.printer = u"Yard_Laser"_s, .copies = 2, .want = {u"Original Yard_Laser x1"_s, u"Copy Yard_Laser x2"_s}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.printer.toStdString());
+        Put_Concrete({{u"SHIP_DOCK_PRINTER"_s, c.printer}});
+        Format(1, {.copies = c.copies});
+        QStringList printed;
+        for (const TRun& run : Print()) printed << u"%1 %2 x%3"_s.arg(run.source, run.printer).arg(run.copies);
+        EXPECT_EQ(printed, c.want);
+    }
+}
+
 TEST_F(ShipDockPrint, TheFormatComesFromTheSiteTypeWithoutASelectionRowAndTheVariantFromTheCompany)
 {
     Exec_Sql(u"update ZU_SITES set SITE_TYPE = 4"_s);

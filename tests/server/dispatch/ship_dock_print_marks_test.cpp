@@ -159,7 +159,7 @@ TEST_P(ShipDockPrintMarks, AFailedPrintKeepsTheMarkAndNamesTheTicketItsReportAnd
     } cases[] = {
         {.name = "a job refused", .refusing = true, .want_printer = u"HP1"_s, .want_reason = Refused},
         {.name = "a queue that does not exist", .printer_key = u"NO_SUCH_QUEUE"_s, .want_printer = u"NO_SUCH_QUEUE"_s,
-         .want_reason = u"Printer not found NO_SUCH_QUEUE"_s},
+         .want_reason = u"printing on NO_SUCH_QUEUE: no such printer"_s},
         {.name = "a PDF file that cannot be written", .printer_key = env.Path(u"blocker/SHIP_DOCK.PDF"_s),
          .want_printer = env.Path(u"blocker/SHIP_DOCK.PDF"_s), .want_reason = env.Path(u"blocker"_s)},
         {.name = "the report project missing", .rep_dir = env.Path(u"no_reports"_s), .want_printer = u"HP1"_s,

@@ -9,6 +9,7 @@
 #include "tests/reports/output/pdf_reader.h"
 #include "tests/support/db_env.h"
 #include "tests/support/demo_ticket_run.h"
+#include "tests/support/private_cupsd.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,6 +77,54 @@ TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketAsAnOriginalIntoThePdfOf
         QFile::remove(copy);
         QFile::copy(pdf, copy);
     }
+}
+
+// On a CUPS queue the ticket arrives as the PDF of one job, with the values the ticket row holds.
+TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketOnTheCupsQueueOfItsPrinterKey)
+{
+    TPrivate_Cupsd cupsd;
+    if (!cupsd.Start()) GTEST_SKIP() << cupsd.Skip_Reason().toStdString();
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, cupsd.Add_Queue(u"Yard_Laser"_s));
+
+    do_shd(false, nullptr);
+
+    const std::vector<TPrivate_Cupsd::TJob> jobs = cupsd.Printed_Jobs();
+    ASSERT_EQ(jobs.size(), 1u) << env.Error_Log().join('\n').toStdString();
+    EXPECT_EQ(jobs[0].Queue, u"Yard_Laser"_s);
+    const std::vector<TPdf_Page> pages = Read_Pdf(jobs[0].File);
+    ASSERT_EQ(pages.size(), 1u);
+    const QLocale numbers(QLocale::English);
+    const double quantity = Sql_Value(u"select SHD_QNT from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toDouble();
+    const double price = Sql_Value(u"select SHD_ITEM_PRICE from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toDouble() / 100;
+    const QString item = Sql_Value(u"select SHD_ITEM from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toString();
+    for (const QString& want : {u"5001"_s, u"Demo Builders"_s, u"Original"_s, item, numbers.toString(quantity, 'f', 2),
+                                numbers.toString(price, 'f', 2)})
+        EXPECT_TRUE(pages[0].Text.contains(want)) << want.toStdString() << " in " << pages[0].Text.toStdString();
+    EXPECT_EQ(Code_128_Of_Page(jobs[0].File), u"15001"_s);
+    EXPECT_EQ(env.Error_Log(), QStringList());
+    EXPECT_FALSE(QFile::exists(env.Path(u"run/tickets/SHIP_DOCK.PDF"_s)));
+}
+
+// Each copy of a ticket printed into a file has a file of its own, written whole.
+TEST_F(ShipDockPrinting, TheCopiesOfATicketPrintedIntoAFileGetFilesOfTheirOwn)
+{
+    Exec_Sql(u"update ZUVALUES set DATA = printf('%-6d%-6d%-6d%-4d%-4d', 1201, 1202, 0, 2, 0) "
+             "where TABLEID = 121 and LINEID = 1"_s);
+    Reset_Code_Table_Caches();
+
+    do_shd(false, nullptr);
+
+    const QDir tickets(env.Path(u"run/tickets"_s));
+    EXPECT_EQ(tickets.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({u"SHIP_DOCK-copy1.PDF"_s, u"SHIP_DOCK-copy2.PDF"_s, u"SHIP_DOCK.PDF"_s}));
+    for (const auto& [file, want] : {std::pair{u"SHIP_DOCK.PDF"_s, u"Original"_s}, std::pair{u"SHIP_DOCK-copy1.PDF"_s, u"Copy"_s},
+                                     std::pair{u"SHIP_DOCK-copy2.PDF"_s, u"Copy"_s}}) {
+        const std::vector<TPdf_Page> pages = Read_Pdf(tickets.filePath(file));
+        ASSERT_EQ(pages.size(), 1u) << file.toStdString();
+        EXPECT_TRUE(pages[0].Text.contains(want)) << file.toStdString() << ": " << pages[0].Text.toStdString();
+        EXPECT_TRUE(pages[0].Text.contains(u"5001"_s)) << file.toStdString();
+    }
+    EXPECT_EQ(env.Error_Log(), QStringList());
 }
 
 TEST_F(ShipDockPrinting, APrintQueryThatFailsIsThePrintErrorOfTheTicketAndLeavesNoTableRecord)
