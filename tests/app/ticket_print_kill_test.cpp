@@ -1,13 +1,16 @@
-// The service killed (SIGKILL) while its ticket run builds and prints 200 delivery tickets, and
-// started again: every ticket is built once and printed once.
+// The service killed (SIGKILL) while its ticket run builds and prints 200 delivery tickets on the
+// test's own cupsd, and started again: every ticket is built once and printed once.
 
 #include "foundation/config/ini_config.h"
 
+#include "tests/reports/output/pdf_reader.h"
 #include "tests/support/db_env.h"
+#include "tests/support/private_cupsd.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -20,6 +23,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 
 using namespace Qt::StringLiterals;
@@ -68,28 +72,51 @@ private:
     int fd_;
 };
 
-// Where the tickets print and how their prints are counted: each ticket's batch terminal names
-// the printer key "T<n>", whose value is the PDF file "T<n>.PDF" of this folder; a print is a
-// file that appeared whole there (renamed into place). Pointing the test at a print server's
-// queue means replacing this class.
+// Where the tickets print and how their prints are counted by ticket number: the one thing to
+// change to print the test elsewhere. Each ticket's batch terminal n names the printer key "T<n>".
 class TTicket_Printer {
 public:
-    explicit TTicket_Printer(const QString& folder) : folder_(Made(folder)), events_(folder, IN_MOVED_TO | IN_CREATE) {}
-    QString Printer(int terminal) const { return folder_ + u"/T%1.PDF"_s.arg(terminal); }
-    // The prints so far, by the terminal (the ticket's number less 5000).
-    const std::map<int, int>& Prints()
+    virtual ~TTicket_Printer() = default;
+    virtual QString Printer(int terminal) const = 0;  // the value of the key "T<n>"
+    virtual std::map<int, int> Prints() = 0;          // the prints so far, by ticket number
+};
+
+// The test's own cupsd: every ticket on its queue, each job's PDF read back for its number.
+class TCups_Queue : public TTicket_Printer {
+public:
+    explicit TCups_Queue(TPrivate_Cupsd& cupsd) : cupsd_(cupsd), queue_(cupsd.Add_Queue(u"Yard_Laser"_s)) {}
+    QString Printer(int) const override { return queue_; }
+    std::map<int, int> Prints() override
     {
-        Wait_For_All(QDeadlineTimer(0));
-        return prints_;
+        static const QRegularExpression number_re(u"\\b5\\d{3}\\b"_s);  // the first is the ticket's
+        std::map<int, int> prints;
+        for (const TPrivate_Cupsd::TJob& job : cupsd_.Printed_Jobs()) {
+            const std::vector<TPdf_Page> pages = Read_Pdf(job.File);
+            ++prints[pages.empty() ? 0 : number_re.match(pages[0].Text).captured(0).toInt()];
+        }
+        return prints;
     }
-    // Waits until every ticket was printed.
-    bool Wait_For_All(const QDeadlineTimer& deadline)
+
+private:
+    TPrivate_Cupsd& cupsd_;
+    QString queue_;
+};
+
+// Where no cupsd can run: a PDF file per ticket ("T<n>.PDF"), a print being a file that appeared
+// there whole (renamed into place).
+class TPdf_Files : public TTicket_Printer {
+public:
+    explicit TPdf_Files(const QString& folder) : folder_(Made(folder)), events_(folder, IN_MOVED_TO | IN_CREATE) {}
+    QString Printer(int terminal) const override { return folder_ + u"/T%1.PDF"_s.arg(terminal); }
+    std::map<int, int> Prints() override
     {
         static const QRegularExpression name_re(u"^T(\\d+)\\.PDF$"_s);
-        return events_.Wait(deadline, [this](const QString& name) {
-            if (const QRegularExpressionMatch m = name_re.match(name); m.hasMatch()) ++prints_[m.captured(1).toInt()];
-            return int(prints_.size()) == Tickets;
-        }) || int(prints_.size()) == Tickets;
+        events_.Wait(QDeadlineTimer(0), [this](const QString& name) {
+            if (const QRegularExpressionMatch m = name_re.match(name); m.hasMatch())
+                ++prints_[First_Number - 1 + m.captured(1).toInt()];
+            return false;
+        });
+        return prints_;
     }
 
 private:
@@ -107,8 +134,9 @@ private:
 // The lines of the ticket run's log as they come.
 class TRun_Log {
 public:
+    // From the log's present end on.
     TRun_Log(const QString& folder, const QString& name)
-        : path_(folder + u'/' + name), name_(name), events_(folder, IN_MODIFY)
+        : path_(folder + u'/' + name), name_(name), events_(folder, IN_MODIFY), read_(QFileInfo(path_).size())
     {
     }
     // Waits for a line that contains the text.
@@ -128,7 +156,7 @@ public:
 private:
     QString path_, name_;
     TFolder_Events events_;
-    qint64 read_ = 0;
+    qint64 read_;
 };
 
 int Seed()
@@ -178,43 +206,56 @@ QString Kill_Point(int seed)
 TEST(TicketPrintKill, EveryTicketIsBuiltOnceAndPrintedOnceAcrossAKill)
 {
     TDb_Env env;
-    TTicket_Printer printer(env.Path(u"tickets"_s));
-    Prepare_Service(env, printer);
+    TPrivate_Cupsd cupsd;
+    std::unique_ptr<TTicket_Printer> printer;
+    if (cupsd.Start()) {
+        printer = std::make_unique<TCups_Queue>(cupsd);
+    } else {
+        std::cout << "No private cupsd (" << cupsd.Skip_Reason().toStdString() << "): the tickets print into PDF files"
+                  << std::endl;
+        printer = std::make_unique<TPdf_Files>(env.Path(u"tickets"_s));
+    }
+    Prepare_Service(env, *printer);
     const int seed = Seed();
     const QString kill_at = Kill_Point(seed);
     RecordProperty("seed", seed);
     std::cout << "QV_KILL_SEED=" << seed << ": killed after \"" << kill_at.toStdString() << "\"" << std::endl;
 
-    TRun_Log log(env.Dir(), u"grnt.log"_s);
+    TRun_Log first_log(env.Dir(), u"grnt.log"_s);
     QProcess first;
     first.setProcessChannelMode(QProcess::ForwardedChannels);
     first.start(QStringLiteral(QV_WOLK_EXE), {env.Ini_Path()});
     ASSERT_TRUE(first.waitForStarted());
-    const bool reached = log.Wait_For(kill_at, QDeadlineTimer(Timeout_Ms));
+    const bool reached = first_log.Wait_For(kill_at, QDeadlineTimer(Timeout_Ms));
     ::kill(pid_t(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(Timeout_Ms));
     ASSERT_TRUE(reached) << "no line \"" << kill_at.toStdString() << "\" in " << env.Path(u"grnt.log"_s).toStdString();
-    const std::map<int, int> before_restart = printer.Prints();
+    const std::size_t printed_before = printer->Prints().size();
     // A ticket committed and not yet printed at the kill keeps its mark.
     env.Reconnect();
     const int pending = Sql_Value(u"select count(*) from ZU_SHD_PRINT_PENDING"_s).toInt();
     env.Disconnect();
-    std::cout << before_restart.size() << " tickets printed, " << pending << " print(s) pending at the kill" << std::endl;
+    std::cout << printed_before << " tickets printed, " << pending << " print(s) pending at the kill" << std::endl;
+    EXPECT_LT(printed_before, std::size_t(Tickets)) << "the kill came after the run";
 
+    // The restart's run ends with the last ticket.
+    TRun_Log second_log(env.Dir(), u"grnt.log"_s);
     QProcess second;
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start(QStringLiteral(QV_WOLK_EXE), {env.Ini_Path()});
     ASSERT_TRUE(second.waitForStarted());
-    const bool all_printed = printer.Wait_For_All(QDeadlineTimer(Timeout_Ms));
+    const bool ended = second_log.Wait_For(u"Printed: 1/%1"_s.arg(First_Number + Tickets - 1), QDeadlineTimer(Timeout_Ms));
     ::kill(pid_t(second.processId()), SIGTERM);
     ASSERT_TRUE(second.waitForFinished(Timeout_Ms));
-    EXPECT_TRUE(all_printed) << printer.Prints().size() << " tickets printed";
-    EXPECT_LT(before_restart.size(), std::size_t(Tickets)) << "the kill came after the run";
+    EXPECT_TRUE(ended);
 
-    std::map<int, int> twice;
-    for (const auto& [terminal, prints] : printer.Prints())
-        if (prints != 1) twice[First_Number - 1 + terminal] = prints;
-    EXPECT_TRUE(twice.empty()) << "ticket " << twice.begin()->first << " printed " << twice.begin()->second << " times";
+    const std::map<int, int> prints = printer->Prints();
+    EXPECT_EQ(prints.size(), std::size_t(Tickets));
+    std::map<int, int> not_once;
+    for (const auto& [number, count] : prints)
+        if (count != 1 || number < First_Number || number >= First_Number + Tickets) not_once[number] = count;
+    EXPECT_TRUE(not_once.empty()) << "ticket " << not_once.begin()->first << " printed " << not_once.begin()->second
+                                  << " times";
     env.Reconnect();
     EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHIP_DOCK where SHD_NUMBER between 5001 and 5200"_s).toInt(), Tickets);
     EXPECT_EQ(Sql_Value(u"select COR_LOAD_NUM from ZU_ORDERS where COR_PLANT = 1 and COR_NUMBER = 1001"_s).toInt(),

@@ -105,6 +105,32 @@ TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketOnTheCupsQueueOfItsPrint
     EXPECT_FALSE(QFile::exists(env.Path(u"run/tickets/SHIP_DOCK.PDF"_s)));
 }
 
+// A queue that refuses the ticket keeps it pending with a line naming it and CUPS's reason; once
+// the queue accepts again, the next run prints it once.
+TEST_F(ShipDockPrinting, ATicketTheCupsQueueRefusesStaysPendingAndPrintsOnceItAcceptsAgain)
+{
+    TPrivate_Cupsd cupsd;
+    if (!cupsd.Start()) GTEST_SKIP() << cupsd.Skip_Reason().toStdString();
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, cupsd.Add_Queue(u"Yard_Laser"_s));
+    cupsd.Reject(u"Yard_Laser"_s);
+    const auto pending = [] { return Sql_Value(u"select count(*) from ZU_SHD_PRINT_PENDING"_s).toInt(); };
+
+    do_shd(false, nullptr);
+    EXPECT_EQ(pending(), 1);
+    const QStringList lines = Log_Messages(env.Error_Log()).filter(u"ticket 1/5001 not printed: "_s);
+    ASSERT_EQ(lines.size(), 1) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"ticket 1/5001 not printed: report ZU_T_1201_0, printer Yard_Laser: "
+                                    "printing on Yard_Laser: "_s))
+        << lines[0].toStdString();
+    EXPECT_TRUE(cupsd.Printed_Jobs().empty());
+
+    cupsd.Accept(u"Yard_Laser"_s);
+    do_shd(false, nullptr);
+    do_shd(false, nullptr);
+    EXPECT_EQ(cupsd.Printed_Jobs().size(), 1u);
+    EXPECT_EQ(pending(), 0);
+}
+
 // Each copy of a ticket printed into a file has a file of its own, written whole.
 TEST_F(ShipDockPrinting, TheCopiesOfATicketPrintedIntoAFileGetFilesOfTheirOwn)
 {
