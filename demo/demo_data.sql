@@ -358,8 +358,9 @@ INSERT INTO ZU_RAW_PRICE (RMP_SUPP_CODE, RMP_SUPP_PLANT, RMP_RAW_MAT_CODE, RMP_P
 -- Delivery-ticket printing: site type 0 (every demo site) prints in format 1 (code table 3209,
 -- no print-format selection rows); format 1 (code table 121) feeds the report "ZU_T_1201_0" of
 -- demo/reports/Prj_T_1201.RAV with table definitions 1201 (the ticket, its names by joins, the
--- price in currency units) and 1202 (its additions), both on [&0] plant and [&1] ticket number;
--- no copies and no printer number, so the ticket goes to CONCRETE/SHIP_DOCK_PRINTER.
+-- price and the transport charge in currency units) and 1202 (its additions), both on [&0] plant
+-- and [&1] ticket number; no copies and no printer number, so the ticket goes to
+-- CONCRETE/SHIP_DOCK_PRINTER.
 INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, TABLETYPE, KINDID, INPUT_TYPE_ID_G, INPUT_TYPE_ID_D, TABLEDESCRIPTION) VALUES
     (121, '', 'TRAN TABLE', 0, 121, 121, 'Ticket print formats'),
     (3209, '', 'TRAN TABLE', 0, 3209, 3209, 'Site types');
@@ -378,7 +379,8 @@ INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_T
     (1202, 'ZU_SHD_ADDITION', 0, 'SQL TABLE', 0, 0, 0, 'ZU_SHD_ADDITION', 'Delivery ticket additions print', 0);
 INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES
     (1201, 1, '', 'select SHD_PLANT, SHD_NUMBER, SHD_DATE, SHD_QNT, SHD_ITEM, ZU_ITEMS.DESCRIPTION as ITEM_DESCRIPTION,'),
-    (1201, 2, '', ' SHD_ITEM_PRICE / 100.0 as ITEM_PRICE, SHD_TRUCK_NO, ZU_SUP_CUS.NAME as CUSTOMER_NAME, SITE_DESCRIPTION,'),
+    (1201, 2, '', ' SHD_ITEM_PRICE / 100.0 as ITEM_PRICE, SHD_TRANS_PRICE / 100.0 as TRANS_PRICE, SHD_TRUCK_NO,'
+        || ' ZU_SUP_CUS.NAME as CUSTOMER_NAME, SITE_DESCRIPTION,'),
     (1201, 3, '', ' PLANT.B_P_NAME as PLANT_NAME, COMPANY.B_P_NAME as COMPANY_NAME from ZU_SHIP_DOCK'),
     (1201, 4, '', ' left join ZU_ITEMS on ITEM_CODE = SHD_ITEM'),
     (1201, 5, '', ' left join ZU_SUP_CUS on SUPPLIER_CUSTOMER_CODE = SHD_CUST_CODE'),

@@ -9,6 +9,7 @@ sqlite3 libsqlite3-dev unixodbc unixodbc-dev tdsodbc libsqliteodbc
 libpugixml-dev libcurl4-openssl-dev libxlsxwriter-dev
 libzint-dev fonts-dejavu-core libpoppler-cpp-dev libzxing-dev poppler-utils unzip
 libgtest-dev libgmock-dev libbenchmark-dev
+cups printer-driver-cups-pdf libcups2-dev
 xvfb x11-apps x11-utils netpbm
 locales"
 
@@ -24,12 +25,28 @@ for p in $PACKAGES; do
     fi
 done
 
+# The tests run a cupsd of their own; the install starts no system one (a policy-rc.d that
+# refuses service starts, only while apt runs and only where the system has none).
+POLICY_RC=/usr/sbin/policy-rc.d
+own_policy=""
+drop_policy() {
+    if [ -n "$own_policy" ]; then $SUDO rm -f "$POLICY_RC"; fi
+}
+trap drop_policy EXIT
+
 if [ -n "$missing" ]; then
     echo "Installing:$missing"
     export DEBIAN_FRONTEND=noninteractive
+    if [ ! -e "$POLICY_RC" ]; then
+        printf '#!/bin/sh\nexit 101\n' | $SUDO tee "$POLICY_RC" >/dev/null
+        $SUDO chmod 755 "$POLICY_RC"
+        own_policy=1
+    fi
     $SUDO apt-get update -q
     # shellcheck disable=SC2086
     $SUDO apt-get install -y -q --no-install-recommends $missing
+    drop_policy
+    own_policy=""
 fi
 
 # "locale -a" spells it de_DE.utf8.

@@ -50,7 +50,7 @@ test_pdf_png() {
 }
 case "${1:-}" in
 # "progress [png]": the progress window of a long price run.
-progress) test_window_png progress.png server_tests 'ProgressWindow.*' "${2:-}" ;;
+progress) test_window_png progress.png server_ui_tests 'ProgressWindow.*' "${2:-}" ;;
 # "report_setup [png]": the print-setup dialog of report runs.
 report_setup) test_window_png report_setup.png reports_ui_tests 'ReportSetupDialog.HidesThePageRange*' "${2:-}" ;;
 # "sample_report [png]": page 1 of the demo's sample report, written as PDF by its test.

@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 30;
+PRAGMA user_version = 31;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -954,6 +954,22 @@ CREATE TABLE IF NOT EXISTS ZU_SHD_REMARKS (
     SDR_DATETIME DATETIME NOT NULL,
     SDR_REMARK CHAR(80) COLLATE NOCASE,
     PRIMARY KEY (SDR_PLANT, SDR_NUMBER, SDR_DATETIME)
+);
+
+-- Delivery tickets whose print the printer has not accepted yet: written with the ticket's rows,
+-- removed once the original and its copies were accepted. SPP_ORIGINAL_DONE 1: the original was
+-- accepted, only the copies are still due. SPP_TRIES counts the failed prints; at 3 the ticket
+-- waits for a person (SPP_TRIES = 0 prints it again, deleting the row drops it).
+CREATE TABLE IF NOT EXISTS ZU_SHD_PRINT_PENDING (
+    SPP_PLANT INTEGER NOT NULL,
+    SPP_NUMBER INTEGER NOT NULL,
+    SPP_PRINTER_KEY CHAR(30) COLLATE NOCASE,
+    SPP_CREATED DATETIME NOT NULL,
+    SPP_TRIES INTEGER NOT NULL DEFAULT 0,
+    SPP_ORIGINAL_DONE INTEGER NOT NULL DEFAULT 0,
+    SPP_PRINTER CHAR(250) COLLATE NOCASE,
+    SPP_LAST_ERROR CHAR(250) COLLATE NOCASE,
+    PRIMARY KEY (SPP_PLANT, SPP_NUMBER)
 );
 
 -- Batch quantities of a ticket; under the negated temporary-ticket key until the ticket exists.

@@ -2,6 +2,7 @@
 
 #include "foundation/util/drx_error.h"
 #include "foundation/util/native_path.h"
+#include "foundation/util/whole_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,15 +25,19 @@ QString Prepared_Path(const QString& file_name)
 }  // namespace
 
 TReport_Output_File::TReport_Output_File(const QString& file_name)
-    : path_(Prepared_Path(file_name)), file_(path_)
+    : path_(Prepared_Path(file_name)), buffer_(&content_)
 {
-    if (!file_.open(QIODevice::WriteOnly)) Fail(file_.errorString());
+    buffer_.open(QIODevice::WriteOnly);
 }
 
 void TReport_Output_File::Commit()
 {
-    // commit() does not see a failed write of what is still buffered
-    if (!file_.flush() || !file_.commit()) Fail(file_.errorString());
+    buffer_.close();
+    QString error;
+    if (Write_File_Whole(path_, content_, error)) return;
+    // the whole-file error names the file already
+    const QString named = u"cannot write "_s + path_ + u": "_s;
+    Fail(error.startsWith(named) ? error.mid(named.size()) : error);
 }
 
 void TReport_Output_File::Fail(const QString& reason) const { Raise(path_, reason); }
@@ -42,4 +47,12 @@ void Write_Report_File(const QString& file_name, const QByteArray& content)
     TReport_Output_File file(file_name);
     if (file.Device().write(content) != content.size()) file.Fail(file.Device().errorString());
     file.Commit();
+}
+
+QString Copy_File_Name(const QString& file_name, int copy)
+{
+    const qsizetype name_start = std::max(file_name.lastIndexOf(u'/'), file_name.lastIndexOf(u'\\')) + 1;
+    qsizetype dot = file_name.lastIndexOf(u'.');
+    if (dot <= name_start) dot = file_name.size();
+    return file_name.left(dot) + u"-copy"_s + QString::number(copy) + file_name.mid(dot);
 }

@@ -11,18 +11,22 @@ namespace {
 constexpr int Pdf_Resolution = 1200;
 }  // namespace
 
+bool Draw_Report_Pdf(const TReport_Pages& pages, QIODevice& device, QString& error)
+{
+    QPdfWriter writer(&device);
+    writer.setResolution(Pdf_Resolution);
+    writer.setCreator(u"QV_WOLK"_s);
+    if (!writer.setPageLayout(Report_Page_Layout(pages.Format, QPageSize::ExactMatch))) {
+        error = u"page size %1 x %2 mm refused"_s.arg(pages.Format.Size.width()).arg(pages.Format.Size.height());
+        return false;
+    }
+    return Paint_Report_Pages(writer, pages, 1, error);
+}
+
 void Write_Report_Pdf(const TReport_Pages& pages, const QString& file_name)
 {
     TReport_Output_File file(file_name);
-    {
-        QPdfWriter writer(&file.Device());
-        writer.setResolution(Pdf_Resolution);
-        writer.setCreator(u"QV_WOLK"_s);
-        if (!writer.setPageLayout(Report_Page_Layout(pages.Format, QPageSize::ExactMatch)))
-            file.Fail(u"page size %1 x %2 mm refused"_s.arg(pages.Format.Size.width())
-                          .arg(pages.Format.Size.height()));
-        QString error;
-        if (!Paint_Report_Pages(writer, pages, 1, error)) file.Fail(error);
-    }
+    QString error;
+    if (!Draw_Report_Pdf(pages, file.Device(), error)) file.Fail(error);
     file.Commit();
 }

@@ -12,7 +12,7 @@ std::unique_ptr<TPrinter_Backend> installed_backend;
 TPrinter_Backend& Printer_Backend()
 {
     std::lock_guard lock(backend_mutex);
-    if (!installed_backend) installed_backend = Make_Qt_Printer_Backend();
+    if (!installed_backend) installed_backend = Make_Cups_Printer_Backend();
     return *installed_backend;
 }
 

@@ -17,19 +17,29 @@ class TPrinter_Backend {
 public:
     virtual ~TPrinter_Backend() = default;
     virtual QString Current_Printer() const = 0;     // empty: no printer at all
-    virtual bool Select_Printer(const QString& name) = 0;  // false (nothing changes) when unknown
+    // The printer selected by name; empty while the current printer is the default queue.
+    virtual QString Selected_Printer() const { return Current_Printer(); }
+    // False (nothing changes) when unknown; an empty name goes back to the default queue.
+    virtual bool Select_Printer(const QString& name) = 0;
     virtual bool Printer_Exists(const QString& name) const = 0;
     virtual QStringList Printer_Names() const = 0;  // the queues; not the PDF pseudo-printer
-    // Prints on the named queue (the current one when empty); raises EDrxError on failure.
+    // Prints on the named queue (the current one when empty); returns only when the printer
+    // took every copy, and raises EDrxError naming the printer and the reason otherwise.
     virtual void Print(const TReport_Pages& pages, const QString& printer, int copies) = 0;
 };
 
-// CUPS through Qt's print support. The current printer starts as the default queue (empty when
-// there is none); names match the queues without regard to case. The PDF pseudo-printer can be
-// selected but not printed on here: only the desktop's setup dialog prints it, to a file it asks for.
-std::unique_ptr<TPrinter_Backend> Make_Qt_Printer_Backend();
+// How long the CUPS backend waits for the print server at each step (connect, request, answer).
+inline constexpr int Cups_Timeout_Ms = 5000;
 
-// The process's backend (the Qt one until another is installed).
+// CUPS through libcups, on the server libcups names (CUPS_SERVER, client.conf), read again at
+// every call. The current printer is the one selected, else the server's default destination,
+// asked at every call; names match the queues without regard to case. The pages go to the queue
+// as one PDF job with the CUPS "copies" option; a print counts only when CUPS answered with a
+// job id and no IPP error. The PDF pseudo-printer can be selected but not printed on here: only
+// the desktop's setup dialog prints it, to a file it asks for.
+std::unique_ptr<TPrinter_Backend> Make_Cups_Printer_Backend(int Timeout_Ms = Cups_Timeout_Ms);
+
+// The process's backend (the CUPS one until another is installed).
 TPrinter_Backend& Printer_Backend();
-// Installs a backend (nullptr: back to the Qt one); returns the one installed before.
+// Installs a backend (nullptr: back to the CUPS one); returns the one installed before.
 std::unique_ptr<TPrinter_Backend> Set_Printer_Backend(std::unique_ptr<TPrinter_Backend> backend);

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+class QIODevice;
 class QPainter;
 
 // Draws one page; the painter's device is a whole page of Format.Size at the given resolution
@@ -15,6 +16,8 @@ class QPainter;
 void Paint_Report_Page(QPainter& painter, const TReport_Pages& pages, int page_index, double dpi);
 
 void Write_Report_Pdf(const TReport_Pages& pages, const QString& file_name);
+// The pages as a PDF document onto a device open for writing; false with the reason.
+bool Draw_Report_Pdf(const TReport_Pages& pages, QIODevice& device, QString& error);
 // ".TXT" (form feeds between pages) and ".DAT" (none): the text grid in the ANSI code page.
 void Write_Report_Text(const TReport_Pages& pages, const QString& file_name, bool form_feeds);
 void Write_Report_Html(const TReport_Pages& pages, const QString& file_name);

@@ -12,6 +12,31 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+thread_local int raising_runs = 0;
+}  // namespace
+
+TReport_Failures_Raise::TReport_Failures_Raise()
+{
+    ++raising_runs;
+}
+
+TReport_Failures_Raise::~TReport_Failures_Raise()
+{
+    --raising_runs;
+}
+
+bool TReport_Failures_Raise::Active()
+{
+    return raising_runs > 0;
+}
+
+void Tell_Run_Failure(const QString& text)
+{
+    if (TReport_Failures_Raise::Active()) throw EDrxError(text);
+    Show_Or_Log_Msg(text);
+}
+
 void Tell_Printer_Not_Found(const QString& name)
 {
     Show_Or_Log_Msg(Translate(u"Printer not found"_s) + u' ' + name);
@@ -39,10 +64,11 @@ void TRun_Printer_Selection::Select(const QString& Output_Name)
     TPrinter_Backend& printers = Printer_Backend();
     const QString name = Trim_Both(Output_Name);
     if (name.size() >= 2) {
-        previous_ = printers.Current_Printer();
+        previous_ = printers.Selected_Printer();
         restore_ = true;
         if (!printers.Select_Printer(name)) {
-            Tell_Printer_Not_Found(name);
+            // A run whose failures raise hears the backend's reason when it prints there.
+            if (!TReport_Failures_Raise::Active()) Tell_Printer_Not_Found(name);
             told_missing_ = true;
         }
         return;
@@ -53,7 +79,8 @@ void TRun_Printer_Selection::Select(const QString& Output_Name)
 
 TRun_Printer_Selection::~TRun_Printer_Selection()
 {
-    if (!restore_ || previous_.isEmpty()) return;
+    // an empty one: back to the default queue
+    if (!restore_) return;
     try {
         Printer_Backend().Select_Printer(previous_);
     } catch (...) {
@@ -65,22 +92,29 @@ QString Print_Report_Pages(const TReport_Pages& pages, const QString& printer, i
                            const QString& Report_Name, const QString& Asked_Name, bool Told)
 {
     TPrinter_Backend& printers = Printer_Backend();
-    QString target = Trim_Both(printer);
-    if (!target.isEmpty() && target != Pdf_Printer_Name && !printers.Printer_Exists(target)) {
-        if (!Told) Tell_Printer_Not_Found(target);
-        Told = true;
-        target.clear();
+    const QString asked = Trim_Both(printer);
+    QString target = asked;
+    if (TReport_Failures_Raise::Active()) {
+        // Where it was asked or nowhere: no other printer takes its place, the backend says why.
+        if (target.isEmpty()) target = Trim_Both(Asked_Name);
+        if (target.isEmpty()) target = printers.Current_Printer();
+    } else {
+        if (!target.isEmpty() && target != Pdf_Printer_Name && !printers.Printer_Exists(target)) {
+            if (!Told) Tell_Printer_Not_Found(target);
+            Told = true;
+            target.clear();
+        }
+        if (target.isEmpty()) target = printers.Current_Printer();
+        if (target.isEmpty()) {
+            if (!Told) Tell_Printer_Not_Found(Asked_Name);
+            // Nothing to print on: the backend's attempt names the reason (no such queue, no server,
+            // no default) and raises.
+            target = asked.isEmpty() ? Trim_Both(Asked_Name) : asked;
+        }
     }
-    if (target.isEmpty()) target = printers.Current_Printer();
-    if (target.isEmpty()) {
-        if (!Told) Tell_Printer_Not_Found(Asked_Name);
-        return QString();
-    }
-    if (target == Pdf_Printer_Name) {
-        Write_Log(u"Report "_s + Report_Name + u" not printed: the printer "_s + Pdf_Printer_Name +
-                  u" asks for a file name"_s);
-        return QString();
-    }
+    if (target == Pdf_Printer_Name)
+        throw EDrxError(u"Report "_s + Report_Name + u" not printed: the printer "_s + Pdf_Printer_Name +
+                        u" asks for a file name"_s);
     printers.Print(pages, target, copies);
     return target;
 }

@@ -39,11 +39,29 @@ private:
 
 // Prints the pages on the printer (the current one when empty) with the copies. A named
 // printer that does not exist is told and the current one takes its place; with no printer at
-// all "Printer not found" + " " + Asked_Name is told (unless Told is set) and nothing prints.
-// The PDF pseudo-printer asks for a file name, which no run without its dialog can answer:
-// one log line, nothing printed. Returns the printer printed on; empty when nothing printed.
+// all "Printer not found" + " " + Asked_Name is told (unless Told is set). Returns the printer
+// printed on; whatever kept the pages from a printer raises EDrxError with the reason (the
+// backend's, naming the printer). The PDF pseudo-printer asks for a file name, which no run
+// without its dialog can answer: it raises too.
 QString Print_Report_Pages(const TReport_Pages& pages, const QString& printer, int copies,
                            const QString& Report_Name, const QString& Asked_Name, bool Told = false);
 
 // "Printer not found" + " " + name, through the translation and the operator message.
 void Tell_Printer_Not_Found(const QString& name);
+
+// While one lives on the thread, report runs raise their failures as EDrxError instead of
+// telling or logging them (a missing project or report, a file that was not written, a job the
+// printer refused), and print on the printer they were asked for or not at all: a printer not
+// found is the backend's failure to print there. Its owner counts a report printed only when the
+// run returned. Nests.
+class TReport_Failures_Raise {
+public:
+    TReport_Failures_Raise();
+    ~TReport_Failures_Raise();
+    TReport_Failures_Raise(const TReport_Failures_Raise&) = delete;
+    TReport_Failures_Raise& operator=(const TReport_Failures_Raise&) = delete;
+    static bool Active();
+};
+
+// The operator message of a run's failure, or its EDrxError while report failures raise.
+void Tell_Run_Failure(const QString& text);

@@ -109,6 +109,7 @@ void Run_Bound(const std::vector<std::pair<int, TDRXQVQuery*>>& queries, const Q
     try {
         Run_Report_Project(Rep_Name, Rep_Type, Desc, Obj_No, Rep_No, Mode, Copies, Output_Name);
     } catch (...) {
+        if (TReport_Failures_Raise::Active()) throw;
         Write_Err_Log(u"Report "_s + Effective_Report_Name(Rep_Name, Rep_Type, Obj_No, Rep_No) + u" of "_s +
                           Project_Path(Rep_Type, Obj_No) + u": "_s + Current_Exception_Log_Text(),
                       0);
@@ -164,7 +165,7 @@ void Run_Report_Project(const QString& Rep_Name, const QString& Rep_Type, const 
 
     if (!File_Can_Open(path)) {
         if (mode < 3) {
-            Show_Or_Log_Msg(Translate(u"Not Found"_s) + u' ' + path);
+            Tell_Run_Failure(Translate(u"Not Found"_s) + u' ' + path);
             return;
         }
         Show_Or_Log_Msg(Translate(u"Not Found"_s) + u"  "_s + path);
@@ -191,7 +192,7 @@ void Run_Report_Project(const QString& Rep_Name, const QString& Rep_Type, const 
 
     const TReport_Def* report = project.Find_Report(name);
     if (!report) {
-        Show_Or_Log_Msg(Translate(u"Not found"_s) + (mode == 0 ? u" "_s : u"  "_s) + name);
+        Tell_Run_Failure(Translate(u"Not found"_s) + (mode == 0 ? u" "_s : u"  "_s) + name);
         return;
     }
     const TReport_Pages pages = Layout_Report(*report, data);

@@ -1,5 +1,8 @@
 #include "reports/tickets/ship_dock_print.h"
 
+#include "reports/output/output_file.h"
+#include "reports/runs/report_output_choice.h"
+#include "reports/runs/report_printing.h"
 #include "reports/runs/report_runs.h"
 
 #include "dictionary/runtime/table_query.h"
@@ -12,6 +15,7 @@
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
 #include "foundation/db/debug_query.h"
+#include "foundation/db/transient_error.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
 
@@ -160,6 +164,19 @@ void Run_Report(int Format_Table, int Variant, int Mode, int Copies, const QStri
                         Copies, Output_Name);
 }
 
+// The copies' run. A file output takes no copies: each copy goes to a file of its own beside
+// the original's, so none overwrites another.
+void Run_Copies(int Format_Table, int Variant, int Mode, int Copies, const QString& Output_Name)
+{
+    const TReport_Engine engine = Choose_Report_Output(Output_Name, Mode).Engine;
+    if (engine != TReport_Engine::Text && engine != TReport_Engine::Html && engine != TReport_Engine::Pdf) {
+        Run_Report(Format_Table, Variant, Mode, Copies, Output_Name);
+        return;
+    }
+    for (int copy = 1; copy <= Copies; ++copy)
+        Run_Report(Format_Table, Variant, Mode, 1, Copy_File_Name(Output_Name, copy));
+}
+
 // The report variant of the plant's company: CONCRETE/"PRINT_SHD_BY_COMPANY_" + company.
 int Company_Variant(int Plant)
 {
@@ -225,36 +242,64 @@ void Ship_Dock_Calc_Fields(TDRXQVQuery& Data_Set)
     if (held->Kept_Calc_Fields) held->Kept_Calc_Fields(Data_Set);
 }
 
-void Print_Ship_Dock(int Plant, int Shd_Number, int Mode, int Default_Copies, bool Design,
-                     const QString& Printer_Name, const QString& Printer_Key, int Printer_Number)
+bool Print_Ship_Dock(int Plant, int Shd_Number, int Mode, int Default_Copies, bool Design,
+                     const QString& Printer_Name, const QString& Printer_Key, int Printer_Number,
+                     const TShip_Dock_Print_Steps& Steps)
 {
-    const int variant = Company_Variant(Plant);
-    TSlots_Release release;
-    int copies = 0, found_number = 0, format_table = 0;
-    // An empty first query still prints its empty layout.
-    if (!Prepare(Plant, Shd_Number, copies, Design, found_number, format_table).Found) return;
-
     const QString key = Trim_Both(Printer_Key).isEmpty() ? u"SHIP_DOCK_PRINTER"_s : Trim_Both(Printer_Key);
-    const QString printer = Ship_Dock_Printer(Printer_Name, key, Printer_Number > 0 ? Printer_Number : found_number);
-    TShip_Dock_Print_Slots& held = *Ship_Dock_Print_Slots;
+    int variant = 0, copies = 0, found_number = 0, format_table = 0;
+    // What the failure line names: the report once its format is known, the printer once chosen.
+    const auto failed = [&](const QString& reason) {
+        const QString report = format_table > 0 ? Rep_Report_Name(u"T"_s, format_table, variant) : QString();
+        QString printer;
+        if (format_table > 0) {
+            printer = Ship_Dock_Printer(Printer_Name, key, Printer_Number > 0 ? Printer_Number : found_number);
+            if (printer.isEmpty()) printer = u"(report printer)"_s;
+        }
+        return EShip_Dock_Print_Error(report, printer, reason);
+    };
+    try {
+        variant = Company_Variant(Plant);
+        TSlots_Release release;
+        // An empty first query still prints its empty layout.
+        if (!Prepare(Plant, Shd_Number, copies, Design, found_number, format_table).Found) return false;
 
-    if (Design) {
-        if (Get_Ini(u"GENERAL"_s, u"DESIGN_MODE"_s).left(1).toUpper() == u"T"_s)
-            Run_Report(format_table, variant, 3, 1, QString());
-        else
-            Run_Report(format_table, variant, Mode, 1, printer);
-        return;
+        const QString printer = Ship_Dock_Printer(Printer_Name, key, Printer_Number > 0 ? Printer_Number : found_number);
+        TShip_Dock_Print_Slots& held = *Ship_Dock_Print_Slots;
+
+        if (Design) {
+            if (Get_Ini(u"GENERAL"_s, u"DESIGN_MODE"_s).left(1).toUpper() == u"T"_s)
+                Run_Report(format_table, variant, 3, 1, QString());
+            else
+                Run_Report(format_table, variant, Mode, 1, printer);
+            return true;
+        }
+        TReport_Failures_Raise raising;
+        if (copies == 0) copies = Default_Copies;
+        const bool original = key.toUpper() != u"NONE"_s && !Steps.Original_Done;
+        if (original) {
+            Run_Report(format_table, variant, 0, 1, printer);
+            if (Steps.Accepted) Steps.Accepted(copies <= 0);
+        }
+        held.Copy_Text = Translate(u"Copy"_s);
+        if (copies <= 0) return true;
+        // Reopened, the calculated field reads the copy text.
+        if (held.Qry1->Active()) {
+            held.Qry1->Close();
+            held.Qry1->Open();
+        }
+        Run_Copies(format_table, variant, Default_Copies == 0 ? 0 : 1, copies, printer);
+        if (Steps.Accepted) Steps.Accepted(true);
+        return true;
+    } catch (const EShip_Dock_Print_Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The database's own trouble is no fault of the print.
+        if (Is_Transient_Main_Db_Error(e)) throw;
+        throw failed(Exception_Text(e));
+    } catch (...) {
+        throw failed(Current_Exception_Log_Text());
     }
-    if (key.toUpper() != u"NONE"_s) Run_Report(format_table, variant, 0, 1, printer);
-    held.Copy_Text = Translate(u"Copy"_s);
-    if (copies == 0) copies = Default_Copies;
-    if (copies <= 0) return;
-    // Reopened, the calculated field reads the copy text.
-    if (held.Qry1->Active()) {
-        held.Qry1->Close();
-        held.Qry1->Open();
-    }
-    Run_Report(format_table, variant, Default_Copies == 0 ? 0 : 1, copies, printer);
 }
 
 void Set_Ship_Dock_Report_Runner(TShip_Dock_Report_Runner Runner_Fn)

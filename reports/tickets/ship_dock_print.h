@@ -5,12 +5,32 @@
 // report run once for the original and once for the copies. The first print query carries the
 // calculated field "Source_Or_Copy": the translated "Original" or "Copy".
 
+#include "foundation/util/drx_error.h"
+
 #include <QString>
 
 #include <functional>
 #include <memory>
 
 class TDRXQVQuery;
+
+// A ticket print that failed: the report and the printer it was for (empty when not chosen yet;
+// the printer "(report printer)" when the report printer takes it), the message is the reason.
+class EShip_Dock_Print_Error : public EDrxError {
+public:
+    EShip_Dock_Print_Error(const QString& Report_Name, const QString& Printer_Name, const QString& Reason)
+        : EDrxError(Reason), Report(Report_Name), Printer(Printer_Name) {}
+    QString Report;
+    QString Printer;
+};
+
+// What a ticket print resumes and tells: with Original_Done the original (accepted by an earlier
+// print) is not run again; Accepted hears of each run the printer accepted, All_Done after the
+// print's last run.
+struct TShip_Dock_Print_Steps {
+    bool Original_Done = false;
+    std::function<void(bool All_Done)> Accepted;
+};
 
 // What one ticket print holds while it runs (one ticket prints at a time): its three print
 // queries, the copy text, and the first query's own calculation handler that
@@ -42,13 +62,17 @@ bool Prepare_Ship_Dock_Print(int Plant, int Shd_Number, int& Copies, bool Copy_F
 void Ship_Dock_Calc_Fields(TDRXQVQuery& Data_Set);
 
 // Prints the ticket: the original (mode 0, 1 copy) unless the printer key is "NONE", then the
-// copies. The printer is Printer_Name, or the INI value CONCRETE/key + number, else
-// CONCRETE/key (key "SHIP_DOCK_PRINTER" when none is given); fewer than 3 characters: the
-// report printer; "DEF": GENERAL/DEFAULT_PRINTER. A design request runs the report in design
-// mode when GENERAL/DESIGN_MODE begins with "T". A ticket not found prints nothing; an error
-// while preparing raises, the print queries released.
-void Print_Ship_Dock(int Plant, int Shd_Number, int Mode, int Default_Copies, bool Design,
-                     const QString& Printer_Name, const QString& Printer_Key, int Printer_Number);
+// copies (onto a file output: one file per copy, "-copy" + n before the extension). The printer
+// is Printer_Name, or the INI value CONCRETE/key + number, else CONCRETE/key (key
+// "SHIP_DOCK_PRINTER" when none is given); fewer than 3 characters: the report printer; "DEF":
+// GENERAL/DEFAULT_PRINTER. A design request runs the report in design mode when
+// GENERAL/DESIGN_MODE begins with "T". A ticket not found prints nothing and gives false.
+// Otherwise it returns only when every run was printed: any failure, while preparing or in a run
+// (a missing project or report, a printer not found, a job refused), raises
+// EShip_Dock_Print_Error, the print queries released.
+bool Print_Ship_Dock(int Plant, int Shd_Number, int Mode, int Default_Copies, bool Design,
+                     const QString& Printer_Name, const QString& Printer_Key, int Printer_Number,
+                     const TShip_Dock_Print_Steps& Steps = {});
 
 // The report run of the ticket printing (Print_Rep_3_Qry's arguments). Tests put a recording
 // one in its place; empty: back to Print_Rep_3_Qry.

@@ -2,6 +2,7 @@
 
 #include "active_orders.h"
 #include "dispatch_settings.h"
+#include "ship_dock_print_marks.h"
 #include "ship_dock_services.h"
 #include "ticket_rows.h"
 
@@ -16,6 +17,7 @@
 #include "foundation/util/date_time.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
+#include "reports/tickets/ship_dock_print.h"
 #include "server/host/wolk_main.h"
 #include "server/scheduler/job_table.h"
 #include "server/trucks/status_schedule.h"
@@ -41,6 +43,9 @@ namespace {
 
 constexpr int Job_Do_Shd = 99974;
 constexpr int Print_Error_Code = 98;
+// A ticket's print failed (one line a failure), and a ticket whose prints failed Print_Tries times.
+constexpr int Ticket_Not_Printed_Code = 9801;
+constexpr int Print_Given_Up_Code = 9802;
 const QString Log_Category = u"GRNT"_s;
 
 void Log(const QString& text)
@@ -409,23 +414,100 @@ void Add_Customer_Debit(const TTemp_Ticket& t)
     upd.ExecSQL();
 }
 
-void Print_Ticket(int plant, int number, const QString& printer_key)
+// True when the database rather than the ticket failed (Is_Transient_Main_Db_Error), or its
+// connection no longer answers. Only inside a catch block.
+bool Database_Failed()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        if (Is_Transient_Main_Db_Error(e)) return true;
+    } catch (...) {
+    }
+    try {
+        TDRXQVQuery probe;
+        probe.SQL.SetText(u"select count(*) from ZU_SHD_TEMP where 1 = 0"_s);
+        probe.Open();
+        return false;
+    } catch (...) {
+        return true;
+    }
+}
+
+QString Or_Not_Chosen(const QString& text)
+{
+    return text.isEmpty() ? u"(not chosen)"_s : text;
+}
+
+// A failed print (only inside a catch block): the line with code 98, one line that names the
+// ticket, its report and printer, and one more try counted; the last try is reported once.
+void Report_Print_Failure(const TPrint_Mark& mark)
+{
+    QString reason, report, printer;
+    try {
+        throw;
+    } catch (const EShip_Dock_Print_Error& e) {
+        reason = e.Message();
+        report = e.Report;
+        printer = e.Printer;
+    } catch (const std::exception& e) {
+        reason = Exception_Text(e);
+    } catch (...) {
+        reason = u"unknown error"_s;
+    }
+    const QString ticket = Ticket_Text(mark.Plant, mark.Number);
+    Debug_Msg(u"print error"_s);
+    Write_Err_Log(u"Print Error:"_s + reason + u":"_s + QString::number(mark.Number), Print_Error_Code);
+    Write_Err_Log(u"ticket "_s + ticket + u" not printed: report "_s + Or_Not_Chosen(report) + u", printer "_s +
+                      Or_Not_Chosen(printer) + u": "_s + reason,
+                  Ticket_Not_Printed_Code);
+    if (Count_Failed_Print(mark, printer, reason) == Print_Tries)
+        Write_Err_Log(u"ticket "_s + ticket + u" not printed after "_s + QString::number(Print_Tries) + u" tries: "_s +
+                          Or_Not_Chosen(printer) + u": "_s + reason,
+                      Print_Given_Up_Code);
+}
+
+// 17. The ticket printed by its mark. The mark goes as soon as the printer accepted the last run
+// (an accepted original is recorded on its own when copies follow), so a crash can repeat only
+// the run the printer had just accepted. A failure of the database itself ends the run and
+// leaves the mark as it was.
+void Print_Ticket(const TPrint_Mark& mark)
 {
     Debug_Msg(u"before print"_s);
+    bool removed = false;
     try {
         TPrint_Ship_Dock_Request request;
-        request.Plant = plant;
-        request.Number = number;
-        request.Printer_Key = printer_key;
+        request.Plant = mark.Plant;
+        request.Number = mark.Number;
+        request.Printer_Key = mark.Printer_Key;
+        request.Original_Done = mark.Original_Done;
+        request.Accepted = [&](bool all_done) {
+            if (!all_done) {
+                Set_Original_Printed(mark);
+                return;
+            }
+            Remove_Print_Mark(mark);
+            removed = true;
+        };
         Print_Ship_Dock(request);
-    } catch (const std::exception& e) {
-        Debug_Msg(u"print error"_s);
-        Write_Err_Log(u"Print Error:"_s + Exception_Text(e) + u":"_s + QString::number(number), Print_Error_Code);
+        if (!removed) Remove_Print_Mark(mark);
+        Log(u"Printed: "_s + Ticket_Text(mark.Plant, mark.Number));
     } catch (...) {
-        Debug_Msg(u"print error"_s);
-        Write_Err_Log(u"Print Error:"_s + u"unknown error"_s + u":"_s + QString::number(number), Print_Error_Code);
+        if (removed || Database_Failed()) throw;
+        Report_Print_Failure(mark);
     }
     Debug_Msg(u"after print"_s);
+}
+
+// The prints that failed or that a crash cut off, before any new ticket: oldest first, each
+// until its tries are used up.
+void Print_Pending_Tickets()
+{
+    for (const TPrint_Mark& mark : Print_Marks_To_Try()) {
+        Log(u"Print pending: "_s + Ticket_Text(mark.Plant, mark.Number) + u", failed "_s + QString::number(mark.Tries) +
+            u" times"_s);
+        Print_Ticket(mark);
+    }
 }
 
 // A ticket number that exists already: reported, nothing of the ticket repeated, and the
@@ -516,6 +598,8 @@ std::optional<TBuilt_Ticket> Build_Ticket(const TTemp_Ticket& t, const QString& 
     if (t.SDT_ORDER_NO > 0) Add_Order_Totals(t, q, prod);
     Delete_Temp_Additions(t.SDT_DISPATCHER, t.SDT_DATE);
     Delete_Mix_Components(t.SDT_DISPATCHER, t.SDT_DATE);
+    // Printed after the commit; the mark keeps the print due until the printer accepted it.
+    Add_Print_Mark(p, n, built.Printer_Key);
     tx.Commit();
     return built;
 }
@@ -533,28 +617,8 @@ void Finish_Ticket(const TTemp_Ticket& t, const TBuilt_Ticket& built, TTrck_Clie
             trip_failure = std::current_exception();
         }
     }
-    Print_Ticket(t.SDT_SHD_PLANT, t.SDT_SHD_NUM, built.Printer_Key);
+    Print_Ticket({.Plant = t.SDT_SHD_PLANT, .Number = t.SDT_SHD_NUM, .Printer_Key = built.Printer_Key});
     if (trip_failure) std::rethrow_exception(trip_failure);
-}
-
-// True when the database rather than the ticket failed (Is_Transient_Main_Db_Error), or its
-// connection no longer answers. Only inside a catch block.
-bool Database_Failed()
-{
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        if (Is_Transient_Main_Db_Error(e)) return true;
-    } catch (...) {
-    }
-    try {
-        TDRXQVQuery probe;
-        probe.SQL.SetText(u"select count(*) from ZU_SHD_TEMP where 1 = 0"_s);
-        probe.Open();
-        return false;
-    } catch (...) {
-        return true;
-    }
 }
 
 // The current row's values in short, to tell whether a failed row has changed since.
@@ -616,6 +680,7 @@ void do_shd(bool keep_rows, TTrck_Client* client)
 {
     try {
         Remove_Stale_Temp_Tickets();
+        Print_Pending_Tickets();
         Build_Tickets(keep_rows, client);
         Report_Stale_Unbuilt();
     } catch (const std::exception& e) {

@@ -22,8 +22,11 @@ struct TPrint_Ship_Dock_Request {
     QString Printer_Name;  // empty: taken from the key
     bool Design = false;
     int Copies = 0;         // the default copies, used when the format asks for none
+    bool Original_Done = false;  // an earlier print got the original accepted: only the copies
+    std::function<void(bool all_done)> Accepted;  // after each run the printer accepted
 };
 using TPrint_Ship_Dock_Fn = std::function<void(const TPrint_Ship_Dock_Request&)>;
 void Set_Print_Ship_Dock_Hook(TPrint_Ship_Dock_Fn fn);  // empty: back to the default
-// A failure of the print propagates.
+// Returns when the printer accepted the original and its copies; a failure of the print
+// propagates.
 void Print_Ship_Dock(const TPrint_Ship_Dock_Request& request);

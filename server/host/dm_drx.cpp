@@ -383,6 +383,13 @@ void Rebuild_Key(const QString& table, const QString& key_column, const QString&
     Exec(u"ALTER TABLE "_s + rebuilt + u" RENAME TO "_s + table);
 }
 
+// Tables of the server's own, which a customer's SQL Server database gains at start.
+const QStringList& Own_Tables()
+{
+    static const QStringList tables{u"ZU_SHD_PRINT_PENDING"_s};
+    return tables;
+}
+
 int User_Version()
 {
     TDRXQVQuery q;
@@ -392,6 +399,21 @@ int User_Version()
 }
 
 }  // namespace
+
+QString Server_Create_Table_Sql(const QString& table)
+{
+    static const QRegularExpression create_re(u"^CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+(\\w+)\\s*\\("_s,
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression collate_re(u"\\s+COLLATE\\s+NOCASE\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    for (const QString& statement : Schema_Statements()) {
+        const QRegularExpressionMatch m = create_re.match(statement);
+        if (!m.hasMatch() || m.captured(1).compare(table, Qt::CaseInsensitive) != 0) continue;
+        QString sql = statement;
+        sql.replace(0, m.capturedLength(0), u"CREATE TABLE "_s + m.captured(1) + u" ("_s);
+        return sql.remove(collate_re);
+    }
+    throw EDrxError(u"Upgrade_Db_Schema: the schema creates no table "_s + table);
+}
 
 void Upgrade_Db_Schema()
 {
@@ -421,6 +443,10 @@ void Upgrade_Db_Schema()
                 later << statement;
         }
     }
+
+    if (!embedded)
+        for (const QString& table : Own_Tables())
+            if (dialect.Column_Names(db, table).isEmpty()) Exec(Server_Create_Table_Sql(table));
 
     for (const TUpgrade& u : Upgrades()) {
         const QString table = QString::fromLatin1(u.table);

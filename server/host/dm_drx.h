@@ -28,5 +28,10 @@ extern TDM_DRX* DM_DRX;
 
 // Adds the columns that later versions need, on both products; a second run changes nothing.
 // On the embedded database it first creates the tables of the embedded schema that the file
-// lacks, and records the schema's version in the file's user_version.
+// lacks, and records the schema's version in the file's user_version. On SQL Server it creates
+// the tables the server keeps for itself (the delivery tickets' print marks) when missing.
 void Upgrade_Db_Schema();
+
+// The SQL Server statement that creates one of the server's own tables: the embedded schema's
+// statement without its SQLite words. Raises EDrxError for a table the schema does not create.
+QString Server_Create_Table_Sql(const QString& table);

@@ -1,5 +1,7 @@
 #include "tests/support/fake_printer_backend.h"
 
+#include "foundation/util/drx_error.h"
+
 bool TFake_Printer_Backend::Select_Printer(const QString& name)
 {
     Selections << name;
@@ -15,7 +17,11 @@ bool TFake_Printer_Backend::Printer_Exists(const QString& name) const
 
 void TFake_Printer_Backend::Print(const TReport_Pages& pages, const QString& printer, int copies)
 {
-    Jobs.push_back({printer.isEmpty() ? Current : printer, copies, pages});
+    TJob job{printer.isEmpty() ? Current : printer, copies, pages};
+    if (job.Printer.isEmpty()) throw EDrxError(QStringLiteral("no printer to print the report on"));
+    if (!Printer_Exists(job.Printer)) throw EDrxError(QStringLiteral("printing on %1: no such printer").arg(job.Printer));
+    if (Refuse) Refuse(job);
+    Jobs.push_back(std::move(job));
 }
 
 TFake_Printer_Scope::TFake_Printer_Scope()

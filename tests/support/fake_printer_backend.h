@@ -5,10 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
-// A printer backend that records what it is asked to print. Installed for a test's lifetime
-// by TFake_Printer_Scope.
+// A printer backend that records what it is asked to print; a printer it does not list raises as
+// a real one would. Installed for a test's lifetime by TFake_Printer_Scope.
 class TFake_Printer_Backend : public TPrinter_Backend {
 public:
     struct TJob {
@@ -21,6 +22,8 @@ public:
     QString Current = QStringLiteral("P0");
     std::vector<TJob> Jobs;
     QStringList Selections;      // every Select_Printer call, in order
+    // Sees each job before it is recorded; raising refuses it, as a printer that does not accept it.
+    std::function<void(const TJob&)> Refuse;
 
     QString Current_Printer() const override { return Current; }
     bool Select_Printer(const QString& name) override;

@@ -2,6 +2,7 @@
 
 #include "reports/engine/report_project.h"
 #include "reports/runs/rep_connections.h"
+#include "reports/runs/report_printing.h"
 
 #include "foundation/log/ui_port.h"
 #include "foundation/log/debug_messages.h"
@@ -124,7 +125,8 @@ TEST_F(ReportRuns, ReportPrinterNameIsTakenOnceAndNeverThePdfPrinter)
     EXPECT_TRUE(Fake().Jobs.empty());
 }
 
-TEST_F(ReportRuns, WithoutAnyPrinterNothingPrintsAndNoErrorIsRaised)
+// Nothing printed is a failed run: told as before, and its error line gives the printer's reason.
+TEST_F(ReportRuns, WithoutAnyPrinterNothingPrintsAndTheRunFailsWithThePrintersReason)
 {
     Fake().Printers.clear();
     Fake().Current.clear();
@@ -133,7 +135,12 @@ TEST_F(ReportRuns, WithoutAnyPrinterNothingPrintsAndNoErrorIsRaised)
     EXPECT_TRUE(Fake().Jobs.empty());
     EXPECT_EQ(Service_Messages(), QStringList({u"Msg in Service Mode:Printer not found "_s,
                                                u"Msg in Service Mode:Printer not found HP1"_s}));
-    EXPECT_TRUE(Errors().isEmpty());
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(u"Report ZU_T_7_1 of "_s + Rep_Path(u"Prj_T_7.RAV"_s) +
+                                   u": no printer to print the report on"_s))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(u": printing on HP1: no such printer"_s)) << errors[1].toStdString();
 }
 
 TEST_F(ReportRuns, MessagesOfMissingProjectsAndReports)
@@ -282,6 +289,67 @@ TEST_F(ReportRuns, AnExceptionInsideARunIsLoggedAndTheConnectionsFreed)
     }
 }
 
+// The ticket printing counts a print only when its run returned: while failures raise, every
+// fault of a run raises its text instead of a message or a log line.
+TEST_F(ReportRuns, WhileFailuresRaiseEachFaultOfARunRaisesItsText)
+{
+    env.Write_File(u"blocker"_s, "a file, not a folder");
+    struct {
+        const char* name;
+        int object = 7;
+        int report = 1;
+        QString output = {};
+        bool no_printer = false;
+        bool refusing = false;
+        QString want = {};  // empty: the run prints
+    } cases[] = {
+        {.name = "project missing", .object = 8, .want = u"Not Found "_s + Rep_Path(u"Prj_T_8.RAV"_s)},
+        {.name = "report missing", .report = 9, .want = u"Not found ZU_T_7_9"_s},
+        {.name = "a printer not found, no other in its place", .output = u"ZZ"_s,
+         .want = u"printing on ZZ: no such printer"_s},
+        {.name = "no printer at all", .no_printer = true, .want = u"no printer to print the report on"_s},
+        {.name = "the PDF pseudo-printer", .output = Pdf_Printer_Name, .want = u"asks for a file name"_s},
+        {.name = "a job refused", .output = u"HP1"_s, .refusing = true, .want = u"HP1 refuses the job"_s},
+        {.name = "a file not written", .output = env.Path(u"blocker/out.pdf"_s), .want = env.Path(u"blocker"_s)},
+        {.name = "printed", .output = u"HP1"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fake().Jobs.clear();
+        Fake().Current = c.no_printer ? QString() : u"P0"_s;
+        Fake().Refuse = [&c](const TFake_Printer_Backend::TJob& job) {
+            if (c.refusing) throw EDrxError(job.Printer + u" refuses the job"_s);
+        };
+        const QStringList messages = Service_Messages();
+        const qsizetype errors = Errors().size();
+
+        std::optional<QString> raised;
+        try {
+            TReport_Failures_Raise raising;
+            Print_Rep_Qry(&rows, QString(), QString(), u"T"_s, c.object, c.report, 0, 1, c.output);
+        } catch (const EDrxError& e) {
+            raised = e.Message();
+        }
+
+        if (c.want.isEmpty()) {
+            EXPECT_FALSE(raised) << raised.value_or(QString()).toStdString();
+            EXPECT_EQ(Job_Printers(), QStringList{u"HP1"_s});
+        } else {
+            ASSERT_TRUE(raised);
+            EXPECT_TRUE(raised->contains(c.want)) << raised->toStdString();
+            EXPECT_TRUE(Fake().Jobs.empty());
+        }
+        EXPECT_EQ(Service_Messages(), messages);
+        EXPECT_EQ(Errors().size(), errors);
+        EXPECT_TRUE(Rep_Connection_Names().isEmpty());
+        if (!c.no_printer) EXPECT_EQ(Fake().Current, u"P0"_s);
+    }
+    // Without the scope the run tells and goes on as before.
+    Fake().Jobs.clear();
+    Run(0, u"ZZ"_s);
+    EXPECT_EQ(Job_Printers(), QStringList{u"P0"_s});
+}
+
 TEST_F(ReportRuns, ModesAboveThreeRunNothing)
 {
     Run(4);
@@ -353,6 +421,7 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         bool service = true;
         QStringList want_printers;
         const char* want_log;
+        const char* want_error = "";
     } cases[] = {
         {.name = "mode 1 without a name: the report printer", .report_printer_name = "HP2",
          .want_printers = {u"HP2"_s}, .want_log = "Report ZU_T_7_1 printed on HP2 without its setup dialog"},
@@ -363,8 +432,8 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         {.name = "a desktop without a dialog installed", .report_printer_name = "HP1", .service = false,
          .want_printers = {u"HP1"_s}, .want_log = "Report ZU_T_7_1 printed on HP1 without its setup dialog"},
         {.name = "the PDF request cannot ask for a file name", .report_printer_name = "HP1", .pdf_request = true,
-         .want_printers = {},
-         .want_log = "Report ZU_T_7_1 not printed: the printer Microsoft Print to PDF asks for a file name"},
+         .want_printers = {}, .want_log = nullptr,
+         .want_error = "Report ZU_T_7_1 not printed: the printer Microsoft Print to PDF asks for a file name"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -372,7 +441,7 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         Report_Printer_Name = QString::fromUtf8(c.report_printer_name);
         Print_To_Pdf_Request = c.pdf_request;
         In_Service_Mode = Run_As_Service = c.service;
-        const qsizetype before = Log().size();
+        const qsizetype before = Log().size(), errors_before = Errors().size();
 
         Run(c.mode, QString::fromUtf8(c.output), 2);
         Run_As_Service = false;
@@ -381,7 +450,14 @@ TEST_F(ReportRuns, TheServicePrintsWhereTheSetupDialogWouldPreselect)
         if (!Fake().Jobs.empty()) {
             EXPECT_EQ(Fake().Jobs[0].Copies, 2);
         }
-        EXPECT_EQ(Log().mid(before), QStringList{QString::fromUtf8(c.want_log)});
+        EXPECT_EQ(Log().mid(before), c.want_log ? QStringList{QString::fromUtf8(c.want_log)} : QStringList());
+        const QStringList errors = Errors().mid(errors_before);
+        if (*c.want_error) {
+            ASSERT_EQ(errors.size(), 1);
+            EXPECT_TRUE(errors[0].contains(QString::fromUtf8(c.want_error))) << errors[0].toStdString();
+        } else {
+            EXPECT_EQ(errors, QStringList());
+        }
         EXPECT_FALSE(Print_To_Pdf_Request);
     }
 }

@@ -240,6 +240,31 @@ TEST_F(ShipDockPrint, TheOriginalPrintsOnceAndTheCopiesInOneMoreRun)
     }
 }
 
+// A file takes no copies: each copy goes to a file of its own beside the original's.
+TEST_F(ShipDockPrint, AFileOutputGetsAFileForEachCopyBesideTheOriginal)
+{
+    struct TCase {
+        QString printer;
+        int copies;
+        QStringList want;  // printer and copies of each run
+    };
+    const std::vector<TCase> cases = {
+        {.printer = u"run\\tickets\\SHIP_DOCK.PDF"_s, .copies = 2,
+         .want = {u"Original run\\tickets\\SHIP_DOCK.PDF x1"_s, u"Copy run\\tickets\\SHIP_DOCK-copy1.PDF x1"_s,
+                  u"Copy run\\tickets\\SHIP_DOCK-copy2.PDF x1"_s}},
+        {.printer = u"out/t.txt"_s, .copies = 1, .want = {u"Original out/t.txt x1"_s, u"Copy out/t-copy1.txt x1"_s}},
+        {.printer = u"Yard_Laser"_s, .copies = 2, .want = {u"Original Yard_Laser x1"_s, u"Copy Yard_Laser x2"_s}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.printer.toStdString());
+        Put_Concrete({{u"SHIP_DOCK_PRINTER"_s, c.printer}});
+        Format(1, {.copies = c.copies});
+        QStringList printed;
+        for (const TRun& run : Print()) printed << u"%1 %2 x%3"_s.arg(run.source, run.printer).arg(run.copies);
+        EXPECT_EQ(printed, c.want);
+    }
+}
+
 TEST_F(ShipDockPrint, TheFormatComesFromTheSiteTypeWithoutASelectionRowAndTheVariantFromTheCompany)
 {
     Exec_Sql(u"update ZU_SITES set SITE_TYPE = 4"_s);
@@ -289,16 +314,74 @@ TEST_F(ShipDockPrint, ATicketWithoutItsSiteRowPrintsNothingAndAnEmptyQueryItsEmp
     EXPECT_EQ(Ship_Dock_Print_Slots, nullptr);
 }
 
-// A failing print query leaves Print_Ship_Dock with its error and without its table records.
+// A failing print query leaves Print_Ship_Dock with its error, naming the report and printer it
+// was for, and without its table records.
 TEST_F(ShipDockPrint, AQueryThatFailsToOpenRaisesAndReleasesThePrintQueries)
 {
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, u"HP_MAIN"_s);
     dict.Table({.id = 1204, .type = u"SQL TABLE"_s}).Line(1, {}, u"select NO_SUCH_COLUMN from ZU_SHIP_DOCK"_s);
     Format(1, {.table_2 = 1204});
     const int records = Tbl_Obj_List->Count();
-    EXPECT_THROW(Print(), EDrxError);
+    try {
+        Print();
+        ADD_FAILURE() << "no error";
+    } catch (const EShip_Dock_Print_Error& e) {
+        EXPECT_EQ(e.Report, u"ZU_T_1201_0"_s);
+        EXPECT_EQ(e.Printer, u"HP_MAIN"_s);
+        EXPECT_TRUE(e.Message().contains(u"NO_SUCH_COLUMN"_s)) << e.Message().toStdString();
+    }
     EXPECT_TRUE(runs.empty());
     EXPECT_EQ(Tbl_Obj_List->Count(), records);
     EXPECT_EQ(Ship_Dock_Print_Slots, nullptr);
+}
+
+// A print tells each run the printer accepted (all done after the last), resumes after an
+// original accepted before, and a run that fails raises with the ticket's report and printer.
+TEST_F(ShipDockPrint, APrintTellsEachAcceptedRunResumesAfterTheOriginalAndNamesTheFailedRun)
+{
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, u"HP_MAIN"_s);
+    struct TCase {
+        const char* what;
+        int copies = 2;
+        bool original_done = false;
+        QString failing = {};  // the copy text of the run that fails
+        QStringList want_runs;
+        std::vector<bool> want_accepted;
+    };
+    const std::vector<TCase> cases = {
+        {.what = "original and copies", .want_runs = {u"Original"_s, u"Copy"_s}, .want_accepted = {false, true}},
+        {.what = "the original alone", .copies = 0, .want_runs = {u"Original"_s}, .want_accepted = {true}},
+        {.what = "after the original", .original_done = true, .want_runs = {u"Copy"_s}, .want_accepted = {true}},
+        {.what = "the copies fail", .failing = u"Copy"_s, .want_runs = {u"Original"_s, u"Copy"_s},
+         .want_accepted = {false}},
+        {.what = "the original fails", .failing = u"Original"_s, .want_runs = {u"Original"_s}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Format(1, {.copies = c.copies});
+        QStringList sources;
+        Set_Ship_Dock_Report_Runner([&](TDRXQVQuery* q1, TDRXQVQuery*, TDRXQVQuery*, const QString&, const QString&,
+                                        int, int, int, int, const QString&) {
+            q1->First();
+            sources << q1->FieldByName(u"Source_Or_Copy"_s).AsString();
+            if (sources.last() == c.failing) throw EDrxError(u"HP_MAIN: out of paper"_s);
+        });
+        std::vector<bool> accepted;
+        const TShip_Dock_Print_Steps steps{.Original_Done = c.original_done,
+                                           .Accepted = [&](bool all_done) { accepted.push_back(all_done); }};
+        try {
+            EXPECT_TRUE(Print_Ship_Dock(1, 5001, 0, 0, false, QString(), QString(), 0, steps));
+            EXPECT_TRUE(c.failing.isEmpty());
+        } catch (const EShip_Dock_Print_Error& e) {
+            EXPECT_FALSE(c.failing.isEmpty());
+            EXPECT_EQ(e.Report, u"ZU_T_1201_0"_s);
+            EXPECT_EQ(e.Printer, u"HP_MAIN"_s);
+            EXPECT_EQ(e.Message(), u"HP_MAIN: out of paper"_s);
+        }
+        EXPECT_EQ(sources, c.want_runs);
+        EXPECT_EQ(accepted, c.want_accepted);
+        EXPECT_EQ(Ship_Dock_Print_Slots, nullptr);
+    }
 }
 
 }  // namespace

@@ -2,25 +2,14 @@
 // demo's print format, report project and printer key (a PDF file) on the demo's rows.
 // QV_TICKET_PDF names a file for a copy of the PDF (scripts/screenshot.sh ship_dock).
 
-#include "server/dispatch/ship_dock_printing.h"
-#include "server/dispatch/ship_dock_pricing.h"
-#include "server/dispatch/ship_dock_run.h"
-#include "server/dispatch/ship_dock_services.h"
-#include "server/exchange/transfer_calls.h"
-
-#include "dictionary/engine/screen_engine.h"
-#include "pricing/contracts/dm_additions.h"
-#include "pricing/price/ticket_services.h"
 #include "reports/runs/rep_connections.h"
-#include "reports/runs/report_runs.h"
 #include "foundation/config/ini_config.h"
-#include "foundation/log/operator_messages.h"
-#include "foundation/params/code_tables.h"
-#include "foundation/params/tables_error.h"
 
 #include "tests/reports/engine/barcode_decoder.h"
 #include "tests/reports/output/pdf_reader.h"
 #include "tests/support/db_env.h"
+#include "tests/support/demo_ticket_run.h"
+#include "tests/support/private_cupsd.h"
 
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-page-renderer.h>
@@ -28,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -54,44 +44,16 @@ QString Code_128_Of_Page(const QString& pdf)
 
 class ShipDockPrinting : public ::testing::Test {
 protected:
-    void SetUp() override
+    ShipDockPrinting()
     {
-        Free_Dm_additions();
-        Reset_Code_Table_Caches();
-        Value_Err_Msg_Mode = 1;  // as in the service
-        In_Service_Mode = true;
-        env.Exec_Raw(Demo_Sql());
-        // The demo's report folder and printer key; the ticket's file lands in the test's folder.
-        Put_INI(u"General"_s, u"Rep_Dir"_s,
-                QStringLiteral(QV_SOURCE_DIR "/") + Read_Ini_Item(u"General"_s, u"Rep_Dir"_s, Demo_Ini));
+        // The demo's printer key; the ticket's file lands in the test's folder.
         printer_key = Read_Ini_Item(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, Demo_Ini);
         Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, printer_key);
-        QDir::setCurrent(env.Dir());
-        engine = std::make_unique<TFrmManagScreen>();
-        Install_Ship_Dock_Pricing();
-        Install_Ship_Dock_Printing();
-    }
-    void TearDown() override
-    {
-        Set_Calc_Ship_Dock_Hook({});
-        Set_Shd_Site_Distance_Hook({});
-        Set_Plant_Batch_Book_Hook({});
-        Set_Shd_Raw_Qnt_Hook({});
-        Set_Calc_Supp_Dock_Cost({});
-        Set_Print_Ship_Dock_Hook({});
-        engine.reset();
-        Free_Rep_Connections();
-        Free_Dm_additions();
-        Reset_Code_Table_Caches();
-        Value_Err_Msg_Mode = 0;
-        In_Service_Mode = false;
-        QDir::setCurrent(cwd);
     }
 
     TDb_Env env;
+    TDemo_Ticket_Run run{env};
     QString printer_key;
-    std::unique_ptr<TFrmManagScreen> engine;
-    const QString cwd = QDir::currentPath();
 };
 
 TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketAsAnOriginalIntoThePdfOfItsPrinterKey)
@@ -102,7 +64,8 @@ TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketAsAnOriginalIntoThePdfOf
     const QString pdf = env.Path(u"run/tickets/SHIP_DOCK.PDF"_s);
     const std::vector<TPdf_Page> pages = Read_Pdf(pdf);
     ASSERT_EQ(pages.size(), 1u) << Log_Messages(env.General_Log()).join('\n').toStdString();
-    for (const QString& want : {u"5001"_s, u"Demo Builders"_s, u"Original"_s, u"8.00"_s, u"2,560.00"_s})
+    // 8 x 320.00 and the transport charge of SHD_TRANS_PRICE.
+    for (const QString& want : {u"5001"_s, u"Demo Builders"_s, u"Original"_s, u"8.00"_s, u"2,560.00"_s, u"160.00"_s})
         EXPECT_TRUE(pages[0].Text.contains(want)) << want.toStdString() << " in " << pages[0].Text.toStdString();
     EXPECT_FALSE(pages[0].Text.contains(u"Copy"_s));
     EXPECT_EQ(Code_128_Of_Page(pdf), u"15001"_s);
@@ -114,6 +77,80 @@ TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketAsAnOriginalIntoThePdfOf
         QFile::remove(copy);
         QFile::copy(pdf, copy);
     }
+}
+
+// On a CUPS queue the ticket arrives as the PDF of one job, with the values the ticket row holds.
+TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketOnTheCupsQueueOfItsPrinterKey)
+{
+    TPrivate_Cupsd cupsd;
+    if (!cupsd.Start()) GTEST_SKIP() << cupsd.Skip_Reason().toStdString();
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, cupsd.Add_Queue(u"Yard_Laser"_s));
+
+    do_shd(false, nullptr);
+
+    const std::vector<TPrivate_Cupsd::TJob> jobs = cupsd.Printed_Jobs();
+    ASSERT_EQ(jobs.size(), 1u) << env.Error_Log().join('\n').toStdString();
+    EXPECT_EQ(jobs[0].Queue, u"Yard_Laser"_s);
+    const std::vector<TPdf_Page> pages = Read_Pdf(jobs[0].File);
+    ASSERT_EQ(pages.size(), 1u);
+    const QLocale numbers(QLocale::English);
+    const double quantity = Sql_Value(u"select SHD_QNT from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toDouble();
+    const double price = Sql_Value(u"select SHD_ITEM_PRICE from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toDouble() / 100;
+    const QString item = Sql_Value(u"select SHD_ITEM from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toString();
+    for (const QString& want : {u"5001"_s, u"Demo Builders"_s, u"Original"_s, item, numbers.toString(quantity, 'f', 2),
+                                numbers.toString(price, 'f', 2)})
+        EXPECT_TRUE(pages[0].Text.contains(want)) << want.toStdString() << " in " << pages[0].Text.toStdString();
+    EXPECT_EQ(Code_128_Of_Page(jobs[0].File), u"15001"_s);
+    EXPECT_EQ(env.Error_Log(), QStringList());
+    EXPECT_FALSE(QFile::exists(env.Path(u"run/tickets/SHIP_DOCK.PDF"_s)));
+}
+
+// A queue that refuses the ticket keeps it pending with a line naming it and CUPS's reason; once
+// the queue accepts again, the next run prints it once.
+TEST_F(ShipDockPrinting, ATicketTheCupsQueueRefusesStaysPendingAndPrintsOnceItAcceptsAgain)
+{
+    TPrivate_Cupsd cupsd;
+    if (!cupsd.Start()) GTEST_SKIP() << cupsd.Skip_Reason().toStdString();
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, cupsd.Add_Queue(u"Yard_Laser"_s));
+    cupsd.Reject(u"Yard_Laser"_s);
+    const auto pending = [] { return Sql_Value(u"select count(*) from ZU_SHD_PRINT_PENDING"_s).toInt(); };
+
+    do_shd(false, nullptr);
+    EXPECT_EQ(pending(), 1);
+    const QStringList lines = Log_Messages(env.Error_Log()).filter(u"ticket 1/5001 not printed: "_s);
+    ASSERT_EQ(lines.size(), 1) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"ticket 1/5001 not printed: report ZU_T_1201_0, printer Yard_Laser: "
+                                    "printing on Yard_Laser: "_s))
+        << lines[0].toStdString();
+    EXPECT_TRUE(cupsd.Printed_Jobs().empty());
+
+    cupsd.Accept(u"Yard_Laser"_s);
+    do_shd(false, nullptr);
+    do_shd(false, nullptr);
+    EXPECT_EQ(cupsd.Printed_Jobs().size(), 1u);
+    EXPECT_EQ(pending(), 0);
+}
+
+// Each copy of a ticket printed into a file has a file of its own, written whole.
+TEST_F(ShipDockPrinting, TheCopiesOfATicketPrintedIntoAFileGetFilesOfTheirOwn)
+{
+    Exec_Sql(u"update ZUVALUES set DATA = printf('%-6d%-6d%-6d%-4d%-4d', 1201, 1202, 0, 2, 0) "
+             "where TABLEID = 121 and LINEID = 1"_s);
+    Reset_Code_Table_Caches();
+
+    do_shd(false, nullptr);
+
+    const QDir tickets(env.Path(u"run/tickets"_s));
+    EXPECT_EQ(tickets.entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({u"SHIP_DOCK-copy1.PDF"_s, u"SHIP_DOCK-copy2.PDF"_s, u"SHIP_DOCK.PDF"_s}));
+    for (const auto& [file, want] : {std::pair{u"SHIP_DOCK.PDF"_s, u"Original"_s}, std::pair{u"SHIP_DOCK-copy1.PDF"_s, u"Copy"_s},
+                                     std::pair{u"SHIP_DOCK-copy2.PDF"_s, u"Copy"_s}}) {
+        const std::vector<TPdf_Page> pages = Read_Pdf(tickets.filePath(file));
+        ASSERT_EQ(pages.size(), 1u) << file.toStdString();
+        EXPECT_TRUE(pages[0].Text.contains(want)) << file.toStdString() << ": " << pages[0].Text.toStdString();
+        EXPECT_TRUE(pages[0].Text.contains(u"5001"_s)) << file.toStdString();
+    }
+    EXPECT_EQ(env.Error_Log(), QStringList());
 }
 
 TEST_F(ShipDockPrinting, APrintQueryThatFailsIsThePrintErrorOfTheTicketAndLeavesNoTableRecord)

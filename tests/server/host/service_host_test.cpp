@@ -1,7 +1,6 @@
 #include "server/host/service_application.h"
 #include "server/host/service_host.h"
 #include "server/host/systemd_unit.h"
-#include "server/ui/wolk_main_view.h"
 
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/clock.h"
@@ -14,7 +13,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSignalSpy>
-#include <QStatusBar>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -319,33 +317,6 @@ TEST(MainWindowLogs, ServiceModeWritesOnlyTheLog)
     EXPECT_EQ(w.lbx_console.Count(), 0);
     EXPECT_EQ(Log_Messages(env.Read_Lines("wolk.log")), QStringList{"there are 2 plants"});
     EXPECT_TRUE(env.General_Log().isEmpty());
-}
-
-TEST(MainWindowView, ShowsTheListsAndArmsTheStartTimer)
-{
-    TTemp_Env env;
-    env.Write_Ini("[GENERAL]\n");
-    TFrm_Wolk_Main w;
-    w.Log_srv("before");
-    TFrm_Wolk_Main_View view(w);
-    EXPECT_EQ(view.windowTitle(), "QV App Server HO");
-    EXPECT_EQ(view.size(), QSize(1170, 635));
-    view.show();
-    EXPECT_TRUE(w.ShowmeTimer.isActive());
-    w.Log_srv("after");
-    ASSERT_EQ(view.lbx_console->count(), 2);
-    EXPECT_TRUE(view.lbx_console->item(1)->text().endsWith(":after"));
-    EXPECT_EQ(view.lbx_console->currentRow(), 1);
-    w.Set_Txt_Comm_Dir("COMM_DIR: x");
-    w.Set_Status_Panel(3, "V 1");
-    w.Set_Edit1("e");
-    EXPECT_EQ(view.txt_comm_dir->text(), "COMM_DIR: x");
-    EXPECT_EQ(view.Status_Panels[3]->text(), "V 1");
-    EXPECT_EQ(view.Edit1->text(), "e");
-    EXPECT_EQ(view.statusBar()->objectName(), "StatusBar1");
-    for (int i = 0; i < 200; ++i) w.Log_System(QString::number(i));
-    EXPECT_EQ(view.lbx_system_log->count(), 150);
-    EXPECT_TRUE(view.lbx_system_log->item(0)->text().endsWith(":50"));
 }
 
 TEST_F(TService_Fixture, RunnerRunsTheWindowOnTheServiceThread)
