@@ -217,6 +217,23 @@ TEST_P(ShipDockPrintMarks, ThreeFailedPrintsAreReportedOnceAndTheTicketWaitsForA
     EXPECT_EQ(Errors(u"not printed after 3 tries"_s).size(), 2);
 }
 
+// A mark whose ticket was deleted meanwhile prints nothing, and says so: each try names the
+// ticket, the last is reported once.
+TEST_P(ShipDockPrintMarks, AMarkWhoseTicketIsGoneIsAFailedPrintReportedOnceAfterItsTries)
+{
+    Exec_Sql(u"insert into ZU_SHD_PRINT_PENDING (SPP_PLANT, SPP_NUMBER, SPP_PRINTER_KEY, SPP_CREATED, SPP_TRIES, "
+             "SPP_ORIGINAL_DONE) values (1, 7777, '', 1, 0, 0)"_s);
+    for (int run = 1; run <= 4; ++run) do_shd(false, nullptr);
+
+    EXPECT_EQ(Printed(), std::vector<TPrinted>({{.number = 5001}}));
+    const QStringList tries = Errors(u"ticket 1/7777 not printed: "_s);
+    ASSERT_EQ(tries.size(), 3) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(tries[0].contains(u"ticket 1/7777 not found with its site (ZU_SITES)"_s)) << tries[0].toStdString();
+    EXPECT_EQ(Errors(u"ticket 1/7777 not printed after 3 tries: "_s).size(), 1);
+    EXPECT_EQ(Errors(u":7777 Code : 98"_s).size(), 3);
+    EXPECT_EQ(Mark(7777, u"SPP_TRIES"_s).toInt(), 3);
+}
+
 // Prints that are due go before the new tickets, the oldest first.
 TEST_P(ShipDockPrintMarks, DuePrintsGoFirstTheOldestFirst)
 {
