@@ -192,6 +192,27 @@ TEST_P(ShipDockPrintMarks, AFailedPrintKeepsTheMarkAndNamesTheTicketItsReportAnd
     }
 }
 
+// Without a printer key the ticket goes to the report printer: GENERAL/REPORT_PRINTER when set,
+// and when that queue is missing, to no other one.
+TEST_P(ShipDockPrintMarks, AMissingReportPrinterIsAFailedPrintNotTheCurrentPrinter)
+{
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, QString());
+    Put_INI(u"GENERAL"_s, u"REPORT_PRINTER"_s, u"GONE_QUEUE"_s);
+    do_shd(false, nullptr);
+
+    EXPECT_TRUE(Fake().Jobs.empty()) << Fake().Jobs.front().Printer.toStdString();
+    const QStringList lines = Errors(u"ticket 1/5001 not printed: report ZU_T_1201_0, printer (report printer): "_s);
+    ASSERT_EQ(lines.size(), 1) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"GONE_QUEUE"_s)) << lines[0].toStdString();
+    EXPECT_EQ(Marks(), 1);
+
+    Put_INI(u"GENERAL"_s, u"REPORT_PRINTER"_s, u"HP2"_s);
+    do_shd(false, nullptr);
+    ASSERT_EQ(Fake().Jobs.size(), 1u);
+    EXPECT_EQ(Fake().Jobs[0].Printer, u"HP2"_s);
+    EXPECT_EQ(Marks(), 0);
+}
+
 // After 3 failed prints the ticket is reported once and left for a person, who prints it again
 // or drops it with the statements the README gives.
 TEST_P(ShipDockPrintMarks, ThreeFailedPrintsAreReportedOnceAndTheTicketWaitsForAPerson)
