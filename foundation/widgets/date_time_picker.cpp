@@ -2,6 +2,9 @@
 
 #include "foundation/util/format_settings.h"
 
+#include <QCalendarWidget>
+#include <QEvent>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +100,59 @@ QString Qt_Date_Time_Format(const QString& pattern, QChar date_separator, QChar 
     return out;
 }
 
+namespace {
+
+const QDateTime Blank_Moment(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC);
+
+// A calendar opened on a blank edit shows today's month (its own choice would be the blank's).
+class TBlank_Calendar : public QObject {
+public:
+    explicit TBlank_Calendar(QDateTimeEdit* edit) : QObject(edit), edit_(edit) { setObjectName(u"Blank_Calendar"_s); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && Shows_Blank(edit_))
+            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
+                const QDate today = To_QDateTime(Now()).date();
+                calendar->setCurrentPage(today.year(), today.month());
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDateTimeEdit* edit_;
+};
+
+// The calendar of a date edit watched; none for a time edit.
+void Watch_Calendar(QDateTimeEdit* edit)
+{
+    auto* watcher = edit->findChild<TBlank_Calendar*>(u"Blank_Calendar"_s, Qt::FindDirectChildrenOnly);
+    if (!watcher || !edit->calendarPopup()) return;
+    if (QCalendarWidget* calendar = edit->calendarWidget()) calendar->installEventFilter(watcher);
+}
+
+}  // namespace
+
+void Allow_Blank(QDateTimeEdit* edit)
+{
+    // A time edit's days are fixed by its format: they are opened again down to the blank.
+    edit->setDateTimeRange(Blank_Moment, edit->maximumDateTime());
+    edit->setSpecialValueText(u" "_s);
+    if (!edit->findChild<TBlank_Calendar*>(u"Blank_Calendar"_s, Qt::FindDirectChildrenOnly)) new TBlank_Calendar(edit);
+    Watch_Calendar(edit);
+}
+
+void Show_Blank(QDateTimeEdit* edit)
+{
+    edit->setDateTime(edit->minimumDateTime());
+}
+
+bool Shows_Blank(const QDateTimeEdit* edit)
+{
+    return !edit->specialValueText().isEmpty() && edit->dateTime() == edit->minimumDateTime();
+}
+
 TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
 {
     setTimeSpec(Qt::UTC);  // the fields as they stand, no local-time gaps
@@ -108,6 +164,14 @@ TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
 void TDateTimePicker::Set_Date_Time(TDateTime value)
 {
     value_ = value;
+    null_ = false;
+    Show_Value();
+}
+
+void TDateTimePicker::Set_Null()
+{
+    value_ = 0;
+    null_ = true;
     Show_Value();
 }
 
@@ -143,6 +207,7 @@ void TDateTimePicker::Set_Kind(TDateTimeKind kind)
         setCalendarPopup(false);
         setDisplayFormat(Qt_Date_Time_Format(fs.LongTimeFormat, fs.DateSeparator, fs.TimeSeparator));
     }
+    Allow_Blank(this);
     setting_ = false;
     Show_Value();
 }
@@ -150,18 +215,19 @@ void TDateTimePicker::Set_Kind(TDateTimeKind kind)
 void TDateTimePicker::Show_Value()
 {
     setting_ = true;
-    setDateTime(To_QDateTime(value_));
+    if (null_) Show_Blank(this);
+    else setDateTime(To_QDateTime(value_));
     setting_ = false;
 }
 
 void TDateTimePicker::Edited(const QDateTime& shown)
 {
     if (setting_) return;
-    const TDateTime edited = From_QDateTime(shown);
-    // Only the part on show was edited; the other keeps its exact value.
+    // Only the part on show was edited; the other keeps its exact value (0 after a null).
     if (kind_ == TDateTimeKind::dtkDate)
-        value_ = std::trunc(edited) + Time_Of_Day();
+        value_ = From_QDateTime(QDateTime(shown.date(), QTime(0, 0), Qt::UTC)) + Time_Of_Day();
     else
-        value_ = Day() + (edited - std::trunc(edited));
+        value_ = Day() + shown.time().msecsSinceStartOfDay() / MSecs_Per_Day;
+    null_ = false;
     emit Changed();
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/format_settings.h"
+#include "foundation/widgets/date_time_picker.h"
 
 #include <QDateTimeEdit>
 #include <QMouseEvent>
@@ -48,6 +49,8 @@ TZU_DATETIMEPICKER::TZU_DATETIMEPICKER(QWidget* parent) : QFrame(parent)
     Date_Part = New_Picker(this, QStringLiteral("Date_Part"), Qt_Pattern(Format_Settings().ShortDateFormat), 8);
     Date_Part->setCalendarPopup(true);
     Time_Part = New_Picker(this, QStringLiteral("Time_Part"), Qt_Pattern(Format_Settings().LongTimeFormat), 136);
+    Allow_Blank(Date_Part);
+    Allow_Blank(Time_Part);
     Date_Part->setCursor(Qt::ArrowCursor);
     Time_Part->setCursor(Qt::ArrowCursor);
     for (QDateTimeEdit* picker : {Date_Part, Time_Part})
@@ -72,6 +75,11 @@ TDateTime TZU_DATETIMEPICKER::Parts_Value() const
 void TZU_DATETIMEPICKER::On_Change()
 {
     Run_Guarded([this] {
+        // A part picked on a blank value: the other part takes today or midnight.
+        setting_ = true;
+        if (Shows_Blank(Date_Part)) Date_Part->setDateTime(To_QDateTime(Date()));
+        if (Shows_Blank(Time_Part)) Time_Part->setDateTime(To_QDateTime(0));
+        setting_ = false;
         Date_And_Time = Parts_Value();
         if (OnClick) OnClick(this);
     });
@@ -85,6 +93,20 @@ void TZU_DATETIMEPICKER::setdateandtime(TDateTime value)
     Time_Part->setDateTime(dt);
     setting_ = false;
     Date_And_Time = value;
+}
+
+void TZU_DATETIMEPICKER::Set_Null()
+{
+    setting_ = true;
+    Show_Blank(Date_Part);
+    Show_Blank(Time_Part);
+    setting_ = false;
+    Date_And_Time = 0;
+}
+
+bool TZU_DATETIMEPICKER::Is_Null() const
+{
+    return Shows_Blank(Date_Part) && Shows_Blank(Time_Part);
 }
 
 void TZU_DATETIMEPICKER::Set_Date_Part(TDateTime value)
