@@ -104,58 +104,59 @@ namespace {
 
 const QDateTime Blank_Moment(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC);
 
-// A calendar opened on a blank edit shows today's month (its own choice would be the blank's).
-class TBlank_Calendar : public QObject {
-public:
-    explicit TBlank_Calendar(QDateTimeEdit* edit) : QObject(edit), edit_(edit) { setObjectName(u"Blank_Calendar"_s); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && Shows_Blank(edit_))
-            if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
-                const QDate today = To_QDateTime(Now()).date();
-                calendar->setCurrentPage(today.year(), today.month());
-            }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QDateTimeEdit* edit_;
-};
-
-// The calendar of a date edit watched; none for a time edit.
-void Watch_Calendar(QDateTimeEdit* edit)
-{
-    auto* watcher = edit->findChild<TBlank_Calendar*>(u"Blank_Calendar"_s, Qt::FindDirectChildrenOnly);
-    if (!watcher || !edit->calendarPopup()) return;
-    if (QCalendarWidget* calendar = edit->calendarWidget()) calendar->installEventFilter(watcher);
-}
-
 }  // namespace
 
-void Allow_Blank(QDateTimeEdit* edit)
-{
-    // A time edit's days are fixed by its format: they are opened again down to the blank.
-    edit->setDateTimeRange(Blank_Moment, edit->maximumDateTime());
-    edit->setSpecialValueText(u" "_s);
-    if (!edit->findChild<TBlank_Calendar*>(u"Blank_Calendar"_s, Qt::FindDirectChildrenOnly)) new TBlank_Calendar(edit);
-    Watch_Calendar(edit);
-}
-
-void Show_Blank(QDateTimeEdit* edit)
-{
-    edit->setDateTime(edit->minimumDateTime());
-}
-
-bool Shows_Blank(const QDateTimeEdit* edit)
-{
-    return !edit->specialValueText().isEmpty() && edit->dateTime() == edit->minimumDateTime();
-}
-
-TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
+TBlank_Date_Time_Edit::TBlank_Date_Time_Edit(QWidget* parent) : QDateTimeEdit(parent)
 {
     setTimeSpec(Qt::UTC);  // the fields as they stand, no local-time gaps
+    Allow_Blank();
+}
+
+void TBlank_Date_Time_Edit::Allow_Blank()
+{
+    if (!calendarPopup()) return;
+    if (QCalendarWidget* calendar = calendarWidget()) calendar->installEventFilter(this);
+}
+
+void TBlank_Date_Time_Edit::Show_Blank()
+{
+    const QSignalBlocker quiet(this);
+    setDateTime(Blank_Moment);
+}
+
+bool TBlank_Date_Time_Edit::Shows_Blank() const
+{
+    return dateTime() == Blank_Moment;
+}
+
+QString TBlank_Date_Time_Edit::textFromDateTime(const QDateTime& date_time) const
+{
+    if (date_time == Blank_Moment) return QString();
+    return QDateTimeEdit::textFromDateTime(date_time);
+}
+
+void TBlank_Date_Time_Edit::stepBy(int steps)
+{
+    if (Shows_Blank()) {
+        const QSignalBlocker quiet(this);
+        const bool date_shown = displayedSections() & QDateTimeEdit::DateSections_Mask;
+        setDateTime(To_QDateTime(date_shown ? Date() : 0));
+    }
+    QDateTimeEdit::stepBy(steps);
+}
+
+bool TBlank_Date_Time_Edit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && Shows_Blank())
+        if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
+            const QDate today = To_QDateTime(Now()).date();
+            calendar->setCurrentPage(today.year(), today.month());
+        }
+    return QDateTimeEdit::eventFilter(watched, event);
+}
+
+TDateTimePicker::TDateTimePicker(QWidget* parent) : TBlank_Date_Time_Edit(parent)
+{
     value_ = Now();
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDateTimePicker::Edited);
     Set_Kind(TDateTimeKind::dtkDate);
@@ -207,7 +208,7 @@ void TDateTimePicker::Set_Kind(TDateTimeKind kind)
         setCalendarPopup(false);
         setDisplayFormat(Qt_Date_Time_Format(fs.LongTimeFormat, fs.DateSeparator, fs.TimeSeparator));
     }
-    Allow_Blank(this);
+    Allow_Blank();
     setting_ = false;
     Show_Value();
 }
@@ -215,7 +216,7 @@ void TDateTimePicker::Set_Kind(TDateTimeKind kind)
 void TDateTimePicker::Show_Value()
 {
     setting_ = true;
-    if (null_) Show_Blank(this);
+    if (null_) Show_Blank();
     else setDateTime(To_QDateTime(value_));
     setting_ = false;
 }

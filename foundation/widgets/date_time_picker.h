@@ -6,18 +6,30 @@
 
 enum class TDateTimeKind { dtkDate, dtkTime };
 
-// Blank date-time edits: the edit's lowest moment (14/09/1752 00:00) stands for no value and
-// shows blank; a calendar opened on it shows the month of today. Allow_Blank once, then
-// Show_Blank for a null value; the moments the edit holds otherwise are unchanged.
-void Allow_Blank(QDateTimeEdit* edit);
-void Show_Blank(QDateTimeEdit* edit);
-bool Shows_Blank(const QDateTimeEdit* edit);
+// A date-time edit that can show no value: the moment 14/09/1752 00:00 stands for none and shows
+// blank (a time edit's own days never reach it). Stepping a blank edit starts from today (a
+// date) or midnight (a time), and a calendar opened on it shows today's month; Allow_Blank
+// again after the calendar popup is turned on.
+class TBlank_Date_Time_Edit : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    explicit TBlank_Date_Time_Edit(QWidget* parent = nullptr);
+
+    void Allow_Blank();
+    void Show_Blank();  // no change notification
+    bool Shows_Blank() const;
+    void stepBy(int steps) override;
+
+protected:
+    QString textFromDateTime(const QDateTime& date_time) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
 
 // An edit of one date-time value that shows its date (short date format, with a calendar)
 // or its time of day (long time format, up and down keys) by its kind; the part not shown
 // keeps its value. Formats and separators are the process's; the kind can change at any time.
 // A null value shows blank until the user picks one (a time picked on it is that time of day 0).
-class TDateTimePicker : public QDateTimeEdit {
+class TDateTimePicker : public TBlank_Date_Time_Edit {
     Q_OBJECT
 public:
     explicit TDateTimePicker(QWidget* parent = nullptr);  // kind date, the value now

@@ -30,11 +30,10 @@ QString Qt_Pattern(const QString& pattern)
     return out;
 }
 
-QDateTimeEdit* New_Picker(QWidget* panel, const QString& name, const QString& format, int left)
+TBlank_Date_Time_Edit* New_Picker(QWidget* panel, const QString& name, const QString& format, int left)
 {
-    auto* picker = new QDateTimeEdit(panel);
+    auto* picker = new TBlank_Date_Time_Edit(panel);
     picker->setObjectName(name);
-    picker->setTimeSpec(Qt::UTC);
     picker->setDisplayFormat(format);
     picker->setGeometry(left, 4, 120, 21);
     return picker;
@@ -48,9 +47,8 @@ TZU_DATETIMEPICKER::TZU_DATETIMEPICKER(QWidget* parent) : QFrame(parent)
     setCursor(Qt::PointingHandCursor);
     Date_Part = New_Picker(this, QStringLiteral("Date_Part"), Qt_Pattern(Format_Settings().ShortDateFormat), 8);
     Date_Part->setCalendarPopup(true);
+    Date_Part->Allow_Blank();
     Time_Part = New_Picker(this, QStringLiteral("Time_Part"), Qt_Pattern(Format_Settings().LongTimeFormat), 136);
-    Allow_Blank(Date_Part);
-    Allow_Blank(Time_Part);
     Date_Part->setCursor(Qt::ArrowCursor);
     Time_Part->setCursor(Qt::ArrowCursor);
     for (QDateTimeEdit* picker : {Date_Part, Time_Part})
@@ -77,8 +75,8 @@ void TZU_DATETIMEPICKER::On_Change()
     Run_Guarded([this] {
         // A part picked on a blank value: the other part takes today or midnight.
         setting_ = true;
-        if (Shows_Blank(Date_Part)) Date_Part->setDateTime(To_QDateTime(Date()));
-        if (Shows_Blank(Time_Part)) Time_Part->setDateTime(To_QDateTime(0));
+        if (Date_Part->Shows_Blank()) Date_Part->setDateTime(To_QDateTime(Date()));
+        if (Time_Part->Shows_Blank()) Time_Part->setDateTime(To_QDateTime(0));
         setting_ = false;
         Date_And_Time = Parts_Value();
         if (OnClick) OnClick(this);
@@ -97,16 +95,14 @@ void TZU_DATETIMEPICKER::setdateandtime(TDateTime value)
 
 void TZU_DATETIMEPICKER::Set_Null()
 {
-    setting_ = true;
-    Show_Blank(Date_Part);
-    Show_Blank(Time_Part);
-    setting_ = false;
+    Date_Part->Show_Blank();
+    Time_Part->Show_Blank();
     Date_And_Time = 0;
 }
 
 bool TZU_DATETIMEPICKER::Is_Null() const
 {
-    return Shows_Blank(Date_Part) && Shows_Blank(Time_Part);
+    return Date_Part->Shows_Blank() && Time_Part->Shows_Blank();
 }
 
 void TZU_DATETIMEPICKER::Set_Date_Part(TDateTime value)

@@ -5,7 +5,7 @@
 
 #include <QFrame>
 
-class QDateTimeEdit;
+#include "foundation/widgets/date_time_picker.h"
 
 // One edit of a date-time value made of a date picker and a time picker on a panel. A change the
 // user makes in either picker sets Date_And_Time (the day of the date picker plus the time of day
@@ -22,8 +22,8 @@ public:
     int Old_Width = 260;
     int Old_Height = 30;
     // Children of the panel.
-    QDateTimeEdit* Date_Part = nullptr;
-    QDateTimeEdit* Time_Part = nullptr;
+    TBlank_Date_Time_Edit* Date_Part = nullptr;
+    TBlank_Date_Time_Edit* Time_Part = nullptr;
     TDateTime Date_And_Time = 0;
     // Kept for the screens; the control never calls it.
     TNotify_Event Another_Operations_On_Change;
