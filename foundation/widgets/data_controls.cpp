@@ -423,16 +423,19 @@ void TDBEdit::Write_Text()
 
 namespace {
 
-// The edits a post takes its values from: shown, writable, bound to a field of an open dataset.
+// The edits a post takes its values from: shown, writable, bound to a stored field of an open
+// dataset (a calculated one is never written).
 QList<TDBEdit*> Posting_Edits(const QList<QWidget*>& containers)
 {
     QList<TDBEdit*> edits;
     for (QWidget* container : containers) {
         if (!container) continue;
-        for (TDBEdit* edit : container->findChildren<TDBEdit*>())
-            if (!edit->isHidden() && !edit->isReadOnly() && edit->isEnabled() && edit->Bound_Field() &&
+        for (TDBEdit* edit : container->findChildren<TDBEdit*>()) {
+            const TField* f = edit->Bound_Field();
+            if (f && !f->Calculated() && !edit->isHidden() && !edit->isReadOnly() && edit->isEnabled() &&
                 !edits.contains(edit))
                 edits.append(edit);
+        }
     }
     return edits;
 }

@@ -185,7 +185,7 @@ private:
 };
 
 // Before a post: the data edits of the containers (at any depth) that are shown, writable and
-// bound to a field of an open dataset, and whose text is not what their field shows. When one
+// bound to a stored (not calculated) field of an open dataset, and whose text is not what their field shows. When one
 // holds a text that does not read in its field's class, nothing is written: its page comes to
 // the front, it takes the focus with its text selected, the message names the field and the
 // text (Show_Or_Log_Msg), and the result is false. Otherwise each of them writes its text (an

@@ -1,20 +1,16 @@
 // Numbers typed into the Customers' details (demo table view 1301) as a user types them, and the
 // customer's row in the database after Update: a value that does not read is refused on its
-// edit with the details left open, a good one is stored, an emptied edit stores null.
+// edit with the details left open, a good one is stored, an emptied edit stores null. The
+// customer's empty dates show empty and stay empty.
 
-#include "dictionary/engine/screen_engine.h"
-#include "dictionary/metadata/dm_values.h"
-#include "dictionary/ui/ctrl_handlers.h"
+#include "dictionary/ui/my_controls.h"
 #include "dictionary/views/frm_view_tbl.h"
 
-#include "foundation/config/ini_config.h"
-#include "foundation/params/code_tables.h"
-#include "foundation/params/dm_kind.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/desktop_ui_port.h"
 #include "foundation/widgets/std_controls.h"
 
-#include "tests/support/db_env.h"
+#include "tests/support/demo_dictionary.h"
 
 #include <QApplication>
 #include <QTest>
@@ -33,14 +29,6 @@ class CustomerTypedNumbers : public ::testing::Test {
 protected:
     CustomerTypedNumbers()
     {
-        env.Exec_Raw(Demo_Sql());
-        Put_INI(u"General"_s, u"BRANCH"_s, u"0"_s);
-        Reset_Code_Table_Caches();
-        engine = std::make_unique<TFrmManagScreen>();
-        Attach_Ctrl_Handlers(*engine);
-        dm_Kind = &kind;
-        values = std::make_unique<TDm_Values>();
-        Dm_Values = values.get();
         Install_Desktop_Ui_Port();
         window = std::make_unique<TFrm_View_Tbl>();
         window->Tbl_Def_No = Customers_Table;
@@ -51,11 +39,6 @@ protected:
     {
         window.reset();
         Set_Ui_Port(nullptr);
-        Dm_Values = nullptr;
-        values.reset();
-        dm_Kind = nullptr;
-        engine.reset();
-        Reset_Code_Table_Caches();
     }
 
     // The customer's details opened from the grid, the edit of the field on show.
@@ -79,11 +62,8 @@ protected:
                          QString::number(Customer));
     }
 
-    TDb_Env env;
+    TDemo_Dictionary demo;
     TMessage_Capture messages;
-    std::unique_ptr<TFrmManagScreen> engine;
-    Tdm_Kind kind;
-    std::unique_ptr<TDm_Values> values;
     std::unique_ptr<TFrm_View_Tbl> window;
 };
 
@@ -140,4 +120,35 @@ TEST_F(CustomerTypedNumbers, UpdateStoresANumberThatReadsWholeAndRefusesAnyOther
             EXPECT_EQ(edit->text(), c.typed);
         }
     }
+}
+
+TEST_F(CustomerTypedNumbers, EmptyDatesShowEmptyInTheGridAndThePickersAndStayEmptyAfterUpdate)
+{
+    ASSERT_FALSE(Stored(u"LAST_MODIFICATION_DATE"_s).isValid());
+    ASSERT_FALSE(Stored(u"OPENING_BALANCE_DATE"_s).isValid());
+    ASSERT_TRUE(window->MyQry->Locate(u"SUPPLIER_CUSTOMER_CODE"_s, {Customer}));
+    const TDataSet_Model& rows = window->DgMyGrID->Model();
+    for (const QString& field : {u"LAST_MODIFICATION_DATE"_s, u"OPENING_BALANCE_DATE"_s}) {
+        const int column = window->DgMyGrID->Column_Of_Field(field);
+        ASSERT_GE(column, 0) << field.toStdString();
+        EXPECT_EQ(rows.Cell_Text(rows.Current_Row(), column), QString()) << field.toStdString();
+    }
+
+    ASSERT_NE(Details_Edit(u"MAXIMUM_CREDIT"_s), nullptr);
+    const auto pickers = window->findChildren<TMyDate_Or_Time*>();
+    const auto both = window->findChildren<TMyDate_And_Time*>();
+    ASSERT_EQ(pickers.size(), 1);
+    ASSERT_EQ(both.size(), 1);
+    EXPECT_TRUE(pickers[0]->Is_Null());
+    EXPECT_EQ(pickers[0]->text().trimmed(), QString());
+    EXPECT_TRUE(both[0]->Is_Null());
+    EXPECT_EQ(both[0]->Date_Part->text().trimmed(), QString());
+    EXPECT_EQ(both[0]->Time_Part->text().trimmed(), QString());
+
+    QTest::mouseClick(window->Bt_Det_Confirm, Qt::LeftButton);
+    EXPECT_FALSE(Stored(u"LAST_MODIFICATION_DATE"_s).isValid());
+    EXPECT_FALSE(Stored(u"OPENING_BALANCE_DATE"_s).isValid());
+    // The demo has no font file; the grids' set-up says so.
+    messages.lines.removeAll(u" No Font file !!"_s);
+    EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u" / "_s).toStdString();
 }
