@@ -809,7 +809,8 @@ void Refresh_Date_Or_Time_Ctrls(QWidget* container)
     for (QWidget* w : Children_Of(container)) {
         auto* picker = qobject_cast<TMyDate_Or_Time*>(w);
         const TField* f = picker ? Brother_Field(picker) : nullptr;
-        if (f) picker->Set_Date_Time(f->AsDateTime());
+        if (f && f->IsNull()) picker->Set_Null();
+        else if (f) picker->Set_Date_Time(f->AsDateTime());
     }
 }
 
@@ -821,6 +822,10 @@ void Refresh_DateTime_Mask_Ctrls(QWidget* container)
         if (auto* both = qobject_cast<TMyDate_And_Time*>(w)) {
             const TField* f = Brother_Field(both);
             if (!f) continue;
+            if (f->IsNull()) {
+                both->Set_Null();
+                continue;
+            }
             const TDateTime v = f->AsDateTime();
             const TDateTime days = std::trunc(v);
             both->Set_Date_Part(days);

@@ -262,8 +262,13 @@ void TCtrl_Handlers::MyDBEdit_dtp_Change(QObject* Sender)
         auto* picker = Partner_As<TMyDate_Or_Time>(edit->Brother);
         auto* control = Partner_As<TMyDate_And_Time>(edit->Brother);
         if (!picker && !control) return;
-        const double v = Data_Set_Of(*edit)->FieldByName(edit->DataField()).AsFloat();
-        if (picker) {
+        const TField& field = Data_Set_Of(*edit)->FieldByName(edit->DataField());
+        const double v = field.AsFloat();
+        if (field.IsNull()) {
+            const QSignalBlocker silent(picker ? static_cast<QWidget*>(picker) : control);
+            if (picker) picker->Set_Null();
+            else control->Set_Null();
+        } else if (picker) {
             const QSignalBlocker silent(picker);
             picker->Set_Date_Time(picker->Kind() == TDateTimeKind::dtkTime ? Time_Part_Of(v) : Whole_Days(v));
         } else {

@@ -132,13 +132,18 @@ bool Show_Value(QWidget* w, TShown kind, const TField& f, const QVariant& value)
     case TShown::Picker: {
         const auto v = Date_Time_Of(value);
         if (!v) return false;
-        static_cast<TMyDate_Or_Time*>(w)->Set_Date_Time(*v);
+        if (!value.isValid()) static_cast<TMyDate_Or_Time*>(w)->Set_Null();
+        else static_cast<TMyDate_Or_Time*>(w)->Set_Date_Time(*v);
         return true;
     }
     case TShown::Date_And_Time: {
         const auto v = Date_Time_Of(value);
         if (!v) return false;
         auto* both = static_cast<TMyDate_And_Time*>(w);
+        if (!value.isValid()) {
+            both->Set_Null();
+            return true;
+        }
         const TDateTime days = std::trunc(*v);
         both->Set_Date_Part(days);
         both->Set_Time_Part(*v - days);
@@ -199,6 +204,7 @@ private:
         bool Checked = false;
         int Index = -1;
         TDateTime Value = 0;
+        bool Null = false;
         QDateTime Date_Part{};
         QDateTime Time_Part{};
         QPalette Palette{};
@@ -220,7 +226,10 @@ private:
         case TShown::Check: s.Checked = static_cast<TMyCheck*>(w)->isChecked(); break;
         case TShown::Radio: s.Index = static_cast<TMyRadio*>(w)->Item_Index(); break;
         case TShown::Combo: s.Index = static_cast<QComboBox*>(w)->currentIndex(); break;
-        case TShown::Picker: s.Value = static_cast<TMyDate_Or_Time*>(w)->Date_Time(); break;
+        case TShown::Picker:
+            s.Value = static_cast<TMyDate_Or_Time*>(w)->Date_Time();
+            s.Null = static_cast<TMyDate_Or_Time*>(w)->Is_Null();
+            break;
         case TShown::Date_And_Time: {
             auto* both = static_cast<TMyDate_And_Time*>(w);
             s.Value = both->Date_And_Time;
@@ -251,7 +260,10 @@ private:
         case TShown::Check: static_cast<TMyCheck*>(w)->setChecked(s.Checked); break;
         case TShown::Radio: static_cast<TMyRadio*>(w)->Set_Item_Index(s.Index); break;
         case TShown::Combo: static_cast<QComboBox*>(w)->setCurrentIndex(s.Index); break;
-        case TShown::Picker: static_cast<TMyDate_Or_Time*>(w)->Set_Date_Time(s.Value); break;
+        case TShown::Picker:
+            if (s.Null) static_cast<TMyDate_Or_Time*>(w)->Set_Null();
+            else static_cast<TMyDate_Or_Time*>(w)->Set_Date_Time(s.Value);
+            break;
         case TShown::Date_And_Time: {
             auto* both = static_cast<TMyDate_And_Time*>(w);
             both->Date_Part->setDateTime(s.Date_Part);

@@ -766,6 +766,8 @@ void TFrm_View_Tbl::Bt_Db_NewClick()
 
 void TFrm_View_Tbl::Bt_Det_ConfirmClick()
 {
+    // A typed value that does not read keeps the details open on its edit.
+    if (!Commit_Data_Edits(Detail_Containers())) return;
     pn_right_btns_grid->show();
     const auto free_panels = qScopeGuard([this] { Free_Refresh_List(); });
     if (View_type == u"TRAN TABLE"_s) {

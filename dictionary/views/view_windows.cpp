@@ -108,13 +108,15 @@ std::unique_ptr<QWidget> Make_Table_View(int table, const QVariant& received = {
     return Owned(window);
 }
 
-// The Customers view with the first customer's details open.
-std::unique_ptr<QWidget> Make_Customers_Details()
+// The Customers view with a customer's details open (0: the first customer's).
+std::unique_ptr<QWidget> Make_Customers_Details(int customer = 0)
 {
     std::unique_ptr<QWidget> owned = Make_Table_View(Customers_Table);
     auto* window = static_cast<TFrm_View_Tbl*>(owned.get());
     window->show();
     if (!window->Qry_was_built) throw EDrxError(u"The Customers view could not be built"_s);
+    if (customer != 0 && !window->MyQry->Locate(u"SUPPLIER_CUSTOMER_CODE"_s, {customer}))
+        throw EDrxError(u"No customer "_s + QString::number(customer));
     window->Bt_Db_DetailsClick();
     return owned;
 }
@@ -132,6 +134,8 @@ void Register_Dictionary_View_Windows()
     Register_Window(u"sort_groups:1301:100"_s, Make_Customer_Sort_Groups);
     Register_Window(u"view:3208"_s, [] { return Make_Table_View(3208); });
     Register_Window(u"view:1301"_s, [] { return Make_Table_View(Customers_Table); });
-    Register_Window(u"view:1301:details"_s, Make_Customers_Details);
+    Register_Window(u"view:1301:details"_s, [] { return Make_Customers_Details(); });
+    // Customer 102: no date of last change, its date-and-time picker blank.
+    Register_Window(u"view:1301:details:102"_s, [] { return Make_Customers_Details(102); });
     Register_Window(u"view:1102:1:1003"_s, [] { return Make_Table_View(Order_Export, QVariantList{1, 1003}); });
 }

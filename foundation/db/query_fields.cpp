@@ -1,6 +1,7 @@
 #include "query.h"
 
 #include "display_format.h"
+#include "field_text.h"
 #include "query_impl.h"
 
 #include "foundation/util/conversions.h"
@@ -263,38 +264,15 @@ void TField::SetAsString(const QString& value)
 
 void TField::Write_String(const QString& value)
 {
-    switch (class_) {
-    case TField_Class::Integer: {
-        if (value.isEmpty()) return owner_.Set_Current_Value(index_, QVariant());
-        int64_t r = 0;
-        if (!Try_Str_To_Int64(value, r)) Raise_Conversion(value, "integer value");
-        return owner_.Set_Current_Value(index_, static_cast<qlonglong>(r));
+    if (class_ != TField_Class::Text && class_ != TField_Class::Blob) {
+        const std::optional<QVariant> read = Field_Text_Value(class_, value);
+        if (!read) Raise_Conversion(value, Field_Class_Value_Name(class_).toLatin1().constData());
+        return owner_.Set_Current_Value(index_, *read);
     }
-    case TField_Class::Float: {
-        if (value.isEmpty()) return owner_.Set_Current_Value(index_, QVariant());
-        double r = 0;
-        if (!Try_Str_To_Float(value, r)) Raise_Conversion(value, "floating point value");
-        return owner_.Set_Current_Value(index_, r);
-    }
-    case TField_Class::DateTime: {
-        if (value.isEmpty()) return owner_.Set_Current_Value(index_, QVariant());
-        TDateTime r = 0;
-        if (!Try_Str_To_Date_Time(value, r)) Raise_Conversion(value, "date and time");
-        return owner_.Set_Current_Value(index_, r);
-    }
-    case TField_Class::Boolean: {
-        const QChar c = value.isEmpty() ? QChar() : value[0].toUpper();
-        if (c == 'T' || c == 'Y') return owner_.Set_Current_Value(index_, true);
-        if (c == 'F' || c == 'N') return owner_.Set_Current_Value(index_, false);
-        Raise_Conversion(value, "boolean value");
-    }
-    default:
-        if (QVariant* slot = owner_.Written_Value(index_)) {
-            // Made where it is held: the swap of an assignment costs more than the text.
-            std::destroy_at(slot);
-            std::construct_at(slot, value);
-        }
-        return;
+    if (QVariant* slot = owner_.Written_Value(index_)) {
+        // Made where it is held: the swap of an assignment costs more than the text.
+        std::destroy_at(slot);
+        std::construct_at(slot, value);
     }
 }
 

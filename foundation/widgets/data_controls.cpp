@@ -1,6 +1,7 @@
 #include "foundation/widgets/data_controls.h"
 
 #include "foundation/db/display_format.h"
+#include "foundation/db/field_text.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/drx_error.h"
@@ -8,6 +9,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
+#include <QTabWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -373,6 +376,9 @@ void TDBEdit::Typed(const QString& text)
     TDRXQVQuery* q = attached_.data();
     TField* f = Field();
     if (!q || !f) return;
+    // A text that does not stand for a value yet ("-", "12a") stays in the edit only: Update
+    // refuses it (Commit_Data_Edits).
+    if (!Field_Text_Value(f->Class(), text)) return;
     writing_ = true;
     bool editing = false;
     Guarded(u"Edit of "_s + field_name_, [&] {
@@ -383,4 +389,84 @@ void TDBEdit::Typed(const QString& text)
     writing_ = false;
     // A dataset that takes no edit (not live) keeps its value: the edit shows it again.
     if (!editing) Show_Field();
+}
+
+TField* TDBEdit::Bound_Field() const
+{
+    return Field();
+}
+
+bool TDBEdit::Text_Reads() const
+{
+    const TField* f = Field();
+    return !f || Field_Text_Value(f->Class(), text()).has_value();
+}
+
+bool TDBEdit::Text_Differs() const
+{
+    const TField* f = Field();
+    return f && text() != f->DisplayText();
+}
+
+void TDBEdit::Write_Text()
+{
+    TDRXQVQuery* q = attached_.data();
+    TField* f = Field();
+    if (!q || !f) return;
+    writing_ = true;
+    const auto done = qScopeGuard([this] { writing_ = false; });
+    if (q->State() == TDataSet_State::Browse) q->Edit();
+    f->SetAsString(text());
+}
+
+// ---- the edits checked before a post ----
+
+namespace {
+
+// The edits a post takes its values from: shown, writable, bound to a stored field of an open
+// dataset (a calculated one is never written).
+QList<TDBEdit*> Posting_Edits(const QList<QWidget*>& containers)
+{
+    QList<TDBEdit*> edits;
+    for (QWidget* container : containers) {
+        if (!container) continue;
+        for (TDBEdit* edit : container->findChildren<TDBEdit*>()) {
+            const TField* f = edit->Bound_Field();
+            if (f && !f->Calculated() && !edit->isHidden() && !edit->isReadOnly() && edit->isEnabled() &&
+                !edits.contains(edit))
+                edits.append(edit);
+        }
+    }
+    return edits;
+}
+
+// The pages that hold the widget brought to the front, outermost first.
+void Bring_To_Front(QWidget* w)
+{
+    QList<std::pair<QTabWidget*, QWidget*>> pages;
+    for (QWidget* child = w; child; child = child->parentWidget()) {
+        QWidget* stack = child->parentWidget();
+        auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(child) >= 0) pages.prepend({tabs, child});
+    }
+    for (const auto& [tabs, page] : pages) tabs->setCurrentWidget(page);
+}
+
+}  // namespace
+
+bool Commit_Data_Edits(const QList<QWidget*>& containers)
+{
+    QList<TDBEdit*> edits = Posting_Edits(containers);
+    edits.removeIf([](const TDBEdit* edit) { return !edit->Text_Differs(); });
+    for (TDBEdit* edit : edits) {
+        if (edit->Text_Reads()) continue;
+        const QString text = edit->text();
+        Bring_To_Front(edit);
+        edit->setFocus();
+        edit->selectAll();
+        Show_Or_Log_Msg(Field_Text_Error(*edit->Bound_Field(), text));
+        return false;
+    }
+    for (TDBEdit* edit : edits) edit->Write_Text();
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QLineEdit>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -143,8 +144,10 @@ private:
 };
 
 // An edit of one field of a data source's current row: it shows the field's text and writes a
-// typed text back after putting the dataset into Edit. Changed fires whenever its text
-// changes, typed or taken from the row after a move or a written value.
+// typed text back after putting the dataset into Edit, when the text reads whole in the field's
+// class (field_text.h); one that does not ("12a5", "-") stays in the edit and the field keeps
+// its value. Changed fires whenever its text changes, typed or taken from the row after a move
+// or a written value.
 class TDBEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -155,6 +158,16 @@ public:
     void Set_DataField(const QString& field_name);
     const QString& DataField() const { return field_name_; }
     int Tag = 0;
+
+    // The field of an open dataset the edit shows; null without one.
+    TField* Bound_Field() const;
+    // The text stands for a value of the field (empty: null); true without a field.
+    bool Text_Reads() const;
+    // The text is not what the field shows (typed but not written, or set in code).
+    bool Text_Differs() const;
+    // The text written into the field, the dataset put into Edit first; raises as
+    // TField::SetAsString does.
+    void Write_Text();
 
 signals:
     void Changed();
@@ -170,3 +183,11 @@ private:
     QString field_name_;
     bool writing_ = false;
 };
+
+// Before a post: the data edits of the containers (at any depth) that are shown, writable and
+// bound to a stored (not calculated) field of an open dataset, and whose text is not what their field shows. When one
+// holds a text that does not read in its field's class, nothing is written: its page comes to
+// the front, it takes the focus with its text selected, the message names the field and the
+// text (Show_Or_Log_Msg), and the result is false. Otherwise each of them writes its text (an
+// emptied edit writes null) and the result is true.
+bool Commit_Data_Edits(const QList<QWidget*>& containers);

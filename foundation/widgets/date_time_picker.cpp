@@ -2,6 +2,9 @@
 
 #include "foundation/util/format_settings.h"
 
+#include <QCalendarWidget>
+#include <QEvent>
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -97,9 +100,63 @@ QString Qt_Date_Time_Format(const QString& pattern, QChar date_separator, QChar 
     return out;
 }
 
-TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
+namespace {
+
+const QDateTime Blank_Moment(QDate(1752, 9, 14), QTime(0, 0), Qt::UTC);
+
+}  // namespace
+
+TBlank_Date_Time_Edit::TBlank_Date_Time_Edit(QWidget* parent) : QDateTimeEdit(parent)
 {
     setTimeSpec(Qt::UTC);  // the fields as they stand, no local-time gaps
+    Allow_Blank();
+}
+
+void TBlank_Date_Time_Edit::Allow_Blank()
+{
+    if (!calendarPopup()) return;
+    if (QCalendarWidget* calendar = calendarWidget()) calendar->installEventFilter(this);
+}
+
+void TBlank_Date_Time_Edit::Show_Blank()
+{
+    const QSignalBlocker quiet(this);
+    setDateTime(Blank_Moment);
+}
+
+bool TBlank_Date_Time_Edit::Shows_Blank() const
+{
+    return dateTime() == Blank_Moment;
+}
+
+QString TBlank_Date_Time_Edit::textFromDateTime(const QDateTime& date_time) const
+{
+    if (date_time == Blank_Moment) return QString();
+    return QDateTimeEdit::textFromDateTime(date_time);
+}
+
+void TBlank_Date_Time_Edit::stepBy(int steps)
+{
+    if (Shows_Blank()) {
+        const QSignalBlocker quiet(this);
+        const bool date_shown = displayedSections() & QDateTimeEdit::DateSections_Mask;
+        setDateTime(To_QDateTime(date_shown ? Date() : 0));
+    }
+    QDateTimeEdit::stepBy(steps);
+}
+
+bool TBlank_Date_Time_Edit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && Shows_Blank())
+        if (auto* calendar = qobject_cast<QCalendarWidget*>(watched)) {
+            const QDate today = To_QDateTime(Now()).date();
+            calendar->setCurrentPage(today.year(), today.month());
+        }
+    return QDateTimeEdit::eventFilter(watched, event);
+}
+
+TDateTimePicker::TDateTimePicker(QWidget* parent) : TBlank_Date_Time_Edit(parent)
+{
     value_ = Now();
     connect(this, &QDateTimeEdit::dateTimeChanged, this, &TDateTimePicker::Edited);
     Set_Kind(TDateTimeKind::dtkDate);
@@ -108,6 +165,14 @@ TDateTimePicker::TDateTimePicker(QWidget* parent) : QDateTimeEdit(parent)
 void TDateTimePicker::Set_Date_Time(TDateTime value)
 {
     value_ = value;
+    null_ = false;
+    Show_Value();
+}
+
+void TDateTimePicker::Set_Null()
+{
+    value_ = 0;
+    null_ = true;
     Show_Value();
 }
 
@@ -143,6 +208,7 @@ void TDateTimePicker::Set_Kind(TDateTimeKind kind)
         setCalendarPopup(false);
         setDisplayFormat(Qt_Date_Time_Format(fs.LongTimeFormat, fs.DateSeparator, fs.TimeSeparator));
     }
+    Allow_Blank();
     setting_ = false;
     Show_Value();
 }
@@ -150,18 +216,19 @@ void TDateTimePicker::Set_Kind(TDateTimeKind kind)
 void TDateTimePicker::Show_Value()
 {
     setting_ = true;
-    setDateTime(To_QDateTime(value_));
+    if (null_) Show_Blank();
+    else setDateTime(To_QDateTime(value_));
     setting_ = false;
 }
 
 void TDateTimePicker::Edited(const QDateTime& shown)
 {
     if (setting_) return;
-    const TDateTime edited = From_QDateTime(shown);
-    // Only the part on show was edited; the other keeps its exact value.
+    // Only the part on show was edited; the other keeps its exact value (0 after a null).
     if (kind_ == TDateTimeKind::dtkDate)
-        value_ = std::trunc(edited) + Time_Of_Day();
+        value_ = From_QDateTime(QDateTime(shown.date(), QTime(0, 0), Qt::UTC)) + Time_Of_Day();
     else
-        value_ = Day() + (edited - std::trunc(edited));
+        value_ = Day() + shown.time().msecsSinceStartOfDay() / MSecs_Per_Day;
+    null_ = false;
     emit Changed();
 }

@@ -6,16 +6,38 @@
 
 enum class TDateTimeKind { dtkDate, dtkTime };
 
+// A date-time edit that can show no value: the moment 14/09/1752 00:00 stands for none and shows
+// blank (a time edit's own days never reach it). Stepping a blank edit starts from today (a
+// date) or midnight (a time), and a calendar opened on it shows today's month; Allow_Blank
+// again after the calendar popup is turned on.
+class TBlank_Date_Time_Edit : public QDateTimeEdit {
+    Q_OBJECT
+public:
+    explicit TBlank_Date_Time_Edit(QWidget* parent = nullptr);
+
+    void Allow_Blank();
+    void Show_Blank();  // no change notification
+    bool Shows_Blank() const;
+    void stepBy(int steps) override;
+
+protected:
+    QString textFromDateTime(const QDateTime& date_time) const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
 // An edit of one date-time value that shows its date (short date format, with a calendar)
 // or its time of day (long time format, up and down keys) by its kind; the part not shown
 // keeps its value. Formats and separators are the process's; the kind can change at any time.
-class TDateTimePicker : public QDateTimeEdit {
+// A null value shows blank until the user picks one (a time picked on it is that time of day 0).
+class TDateTimePicker : public TBlank_Date_Time_Edit {
     Q_OBJECT
 public:
     explicit TDateTimePicker(QWidget* parent = nullptr);  // kind date, the value now
 
-    TDateTime Date_Time() const { return value_; }
+    TDateTime Date_Time() const { return value_; }  // 0 while null
     void Set_Date_Time(TDateTime value);
+    bool Is_Null() const { return null_; }
+    void Set_Null();
     TDateTime Day() const;          // the whole day
     void Set_Day(TDateTime day);    // the time of day stays
     TDateTime Time_Of_Day() const;  // the fraction
@@ -34,6 +56,7 @@ private:
     TDateTime value_ = 0;
     TDateTimeKind kind_ = TDateTimeKind::dtkDate;
     bool setting_ = false;
+    bool null_ = false;
 };
 
 // A date-time pattern of the platform (d m y h n s z, am/pm, quoted text, "/" and ":") as a

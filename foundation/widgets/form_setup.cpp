@@ -141,16 +141,18 @@ QWidget* Holder_Of(QWidget* container)
     return container;
 }
 
-// The controls of a container in creation order: its child widgets, without windows, menu bars
-// and the item buttons of a radio group.
+// The controls of a container in creation order: its child widgets, without windows, menu bars,
+// the item buttons of a radio group and the tab bar of a tab control.
 QList<QWidget*> Controls_Of(QWidget* holder)
 {
     QList<QWidget*> controls;
     const bool radio_group = qobject_cast<TRadioGroup*>(holder) != nullptr;
+    const auto* tab_control = qobject_cast<TTabControl*>(holder);
     for (QObject* o : holder->children()) {
         auto* w = qobject_cast<QWidget*>(o);
         if (!w || w->isWindow() || qobject_cast<QMenuBar*>(w)) continue;
         if (radio_group && qobject_cast<QRadioButton*>(w)) continue;
+        if (tab_control && w == tab_control->Tab_Bar()) continue;
         controls.append(w);
     }
     return controls;
@@ -377,6 +379,12 @@ void Setup_Or_Caption(QWidget* child, bool follows)
     else Set_Caption_And_BiDi(child);
 }
 
+void Translate_Tabs(TTabControl* tabs)
+{
+    const QStringList texts = tabs->Tabs();
+    for (int i = 0; i < texts.size(); ++i) tabs->Set_Tab_Text(i, Translate(texts[i]));
+}
+
 // The checks of one control, in their order; an error ends the setup.
 void Setup_Control(QWidget* child, int percent, const QSet<QWidget*>& edge_labels)
 {
@@ -400,6 +408,10 @@ void Setup_Control(QWidget* child, int percent, const QSet<QWidget*>& edge_label
         const bool follows = Follows_Parent_Direction(pages);
         for (int i = 0; i < pages->Page_Count(); ++i) Setup_Or_Caption(pages->Pages(i), follows);
         pages->Set_Active_Page(active);
+    }
+    if (auto* tabs = qobject_cast<TTabControl*>(child)) {
+        Translate_Tabs(tabs);
+        Setup_Or_Caption(tabs, Follows_Parent_Direction(tabs));
     }
     if (auto* radio = qobject_cast<TRadioGroup*>(child)) {
         const QStringList items = radio->Items();
@@ -718,6 +730,9 @@ void Fit_Grids(QWidget* container)
                 if (hidden) sheet->Set_Tab_Visible(false);
             }
             pages->Set_Active_Page(active);
+        } else if (auto* tabs = qobject_cast<TTabControl*>(child)) {
+            Translate_Tabs(tabs);
+            Fit_Grids(tabs);
         } else if (qobject_cast<TPanel*>(child) || qobject_cast<QGroupBox*>(child)) {
             Fit_Grids(child);
         }

@@ -25,7 +25,8 @@ void Open_Form_Datasets(QWidget* form);
 // Mirrors and scales the children of a container filled at run time; designed_rtl says in which
 // direction its content was designed.
 void Align_Control(QWidget* container, bool designed_rtl);
-// Fits the grids to their containers, through page controls, panels and group boxes.
+// Fits the grids to their containers, through page controls, tab controls (their tab texts
+// translated first), panels and group boxes.
 void Align_Child_Controls(QWidget* container);
 // "M" restores the saved placement (GENERAL/"FRM_LOC_" + name), "N" makes the form a normal
 // window; then Align_Child_Controls. A malformed saved value raises EDrxError.

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -358,6 +359,84 @@ bool TScrollBox::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+// ---- TTabControl
+
+TTabControl::TTabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this))
+{
+    bar_->setObjectName(QStringLiteral("Tab_Bar"));
+    bar_->setDrawBase(false);
+    connect(bar_, &QTabBar::currentChanged, this, [this] { emit Change(); });
+    resize(289, 193);
+    Place_Bar();
+}
+
+QStringList TTabControl::Tabs() const
+{
+    QStringList tabs;
+    for (int i = 0; i < bar_->count(); ++i) tabs.append(bar_->tabText(i));
+    return tabs;
+}
+
+void TTabControl::Set_Tabs(const QStringList& tabs)
+{
+    const QSignalBlocker quiet(bar_);
+    while (bar_->count() > 0) bar_->removeTab(0);
+    for (const QString& tab : tabs) bar_->addTab(tab);
+    bar_->setCurrentIndex(tabs.isEmpty() ? -1 : 0);
+    Place_Bar();
+}
+
+void TTabControl::Set_Tab_Text(int index, const QString& text)
+{
+    if (index < 0 || index >= bar_->count()) Raise_Index(index);
+    bar_->setTabText(index, text);
+    Place_Bar();
+}
+
+int TTabControl::Tab_Index() const
+{
+    return bar_->currentIndex();
+}
+
+void TTabControl::Set_Tab_Index(int index)
+{
+    const QSignalBlocker quiet(bar_);
+    if (index >= 0 && index < bar_->count()) bar_->setCurrentIndex(index);
+}
+
+void TTabControl::Place_Bar()
+{
+    const int height = bar_->count() > 0 ? bar_->sizeHint().height() : 0;
+    bar_->setGeometry(0, 0, width(), height);
+    bar_->setVisible(height > 0);
+    // A frame of two pixels round the client area, below the tabs.
+    setContentsMargins(2, height + 2, 2, 2);
+}
+
+void TTabControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Place_Bar();
+}
+
+void TTabControl::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LayoutDirectionChange)
+        Place_Bar();
+}
+
+void TTabControl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(0, bar_->isVisible() ? bar_->height() : 0, 0, 0);
+    frame.tabBarSize = bar_->size();
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
 }
 
 // ---- TTabSheet, TPageControl

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QString>
 #include <QStringList>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -195,6 +196,39 @@ public:
     void Set_Active_Page(TTabSheet* sheet);
     int Active_Page_Index() const { return currentIndex(); }
     void Set_Active_Page_Index(int index) { setCurrentIndex(index); }
+};
+
+// Tabs over one client area that holds the control's own controls: choosing a tab changes no
+// page, the screen reads Tab_Index (Change says when the user chose another; code does not
+// raise it). The tab bar stands at the top; the client
+// area below it is the rect aligned children fill. Children are made with the control as
+// parent; the tab bar is no control of the form's.
+class TTabControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTabControl(QWidget* parent = nullptr);  // 289x193, no tabs
+
+    QStringList Tabs() const;
+    void Set_Tabs(const QStringList& tabs);
+    void Set_Tab_Text(int index, const QString& text);  // raises EDrxError for an index that does not exist
+    int Tab_Index() const;  // -1 without tabs
+    void Set_Tab_Index(int index);  // an index that does not exist changes nothing
+    QTabBar* Tab_Bar() const { return bar_; }
+    QRect Display_Rect() const { return contentsRect(); }
+
+signals:
+    // The user chose another tab.
+    void Change();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Place_Bar();
+
+    QTabBar* bar_;
 };
 
 // Radio items in a group box, arranged in columns (top to bottom, then the next column).

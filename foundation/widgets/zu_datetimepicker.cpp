@@ -2,6 +2,7 @@
 
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/format_settings.h"
+#include "foundation/widgets/date_time_picker.h"
 
 #include <QDateTimeEdit>
 #include <QMouseEvent>
@@ -29,11 +30,10 @@ QString Qt_Pattern(const QString& pattern)
     return out;
 }
 
-QDateTimeEdit* New_Picker(QWidget* panel, const QString& name, const QString& format, int left)
+TBlank_Date_Time_Edit* New_Picker(QWidget* panel, const QString& name, const QString& format, int left)
 {
-    auto* picker = new QDateTimeEdit(panel);
+    auto* picker = new TBlank_Date_Time_Edit(panel);
     picker->setObjectName(name);
-    picker->setTimeSpec(Qt::UTC);
     picker->setDisplayFormat(format);
     picker->setGeometry(left, 4, 120, 21);
     return picker;
@@ -47,6 +47,7 @@ TZU_DATETIMEPICKER::TZU_DATETIMEPICKER(QWidget* parent) : QFrame(parent)
     setCursor(Qt::PointingHandCursor);
     Date_Part = New_Picker(this, QStringLiteral("Date_Part"), Qt_Pattern(Format_Settings().ShortDateFormat), 8);
     Date_Part->setCalendarPopup(true);
+    Date_Part->Allow_Blank();
     Time_Part = New_Picker(this, QStringLiteral("Time_Part"), Qt_Pattern(Format_Settings().LongTimeFormat), 136);
     Date_Part->setCursor(Qt::ArrowCursor);
     Time_Part->setCursor(Qt::ArrowCursor);
@@ -72,6 +73,11 @@ TDateTime TZU_DATETIMEPICKER::Parts_Value() const
 void TZU_DATETIMEPICKER::On_Change()
 {
     Run_Guarded([this] {
+        // A part picked on a blank value: the other part takes today or midnight.
+        setting_ = true;
+        if (Date_Part->Shows_Blank()) Date_Part->setDateTime(To_QDateTime(Date()));
+        if (Time_Part->Shows_Blank()) Time_Part->setDateTime(To_QDateTime(0));
+        setting_ = false;
         Date_And_Time = Parts_Value();
         if (OnClick) OnClick(this);
     });
@@ -85,6 +91,18 @@ void TZU_DATETIMEPICKER::setdateandtime(TDateTime value)
     Time_Part->setDateTime(dt);
     setting_ = false;
     Date_And_Time = value;
+}
+
+void TZU_DATETIMEPICKER::Set_Null()
+{
+    Date_Part->Show_Blank();
+    Time_Part->Show_Blank();
+    Date_And_Time = 0;
+}
+
+bool TZU_DATETIMEPICKER::Is_Null() const
+{
+    return Date_Part->Shows_Blank() && Time_Part->Shows_Blank();
 }
 
 void TZU_DATETIMEPICKER::Set_Date_Part(TDateTime value)

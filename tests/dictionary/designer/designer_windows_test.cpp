@@ -3,18 +3,12 @@
 #include "dictionary/designer/designer_windows.h"
 #include "dictionary/designer/frm_get_size_font.h"
 #include "dictionary/designer/frm_size_font.h"
-#include "dictionary/engine/screen_engine.h"
-#include "dictionary/metadata/dm_values.h"
-#include "dictionary/ui/ctrl_handlers.h"
 
-#include "foundation/config/ini_config.h"
-#include "foundation/params/code_tables.h"
-#include "foundation/params/dm_kind.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/std_controls.h"
 #include "foundation/widgets/window_registry.h"
 
-#include "tests/support/db_env.h"
+#include "tests/support/demo_dictionary.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,32 +24,10 @@ namespace {
 
 class DesignerWindows : public ::testing::Test {
 protected:
-    DesignerWindows()
-    {
-        env.Exec_Raw(Demo_Sql());
-        Put_INI(u"General"_s, u"BRANCH"_s, u"0"_s);
-        Reset_Code_Table_Caches();
-        engine = std::make_unique<TFrmManagScreen>();
-        Attach_Ctrl_Handlers(*engine);
-        dm_Kind = &kind;
-        values = std::make_unique<TDm_Values>();
-        Dm_Values = values.get();
-        Register_Designer_Windows();
-    }
-    ~DesignerWindows() override
-    {
-        Dm_Values = nullptr;
-        values.reset();
-        dm_Kind = nullptr;
-        engine.reset();
-        Reset_Code_Table_Caches();
-    }
+    DesignerWindows() { Register_Designer_Windows(); }
 
-    TDb_Env env;
+    TDemo_Dictionary demo;
     TMessage_Capture messages;
-    std::unique_ptr<TFrmManagScreen> engine;
-    Tdm_Kind kind;
-    std::unique_ptr<TDm_Values> values;
 };
 
 TEST_F(DesignerWindows, SizeFontShowsTheNameLabelOfTheCustomersDetails)
