@@ -4,7 +4,7 @@
 -- database file gains the tables it lacks.
 
 -- The schema's version, kept in the file: raise it with every change to this file.
-PRAGMA user_version = 31;
+PRAGMA user_version = 32;
 
 -- Further databases.
 CREATE TABLE IF NOT EXISTS ZUDATABASES (
@@ -959,7 +959,8 @@ CREATE TABLE IF NOT EXISTS ZU_SHD_REMARKS (
 -- Delivery tickets whose print the printer has not accepted yet: written with the ticket's rows,
 -- removed once the original and its copies were accepted. SPP_ORIGINAL_DONE 1: the original was
 -- accepted, only the copies are still due. SPP_TRIES counts the failed prints; at 3 the ticket
--- waits for a person (SPP_TRIES = 0 prints it again, deleting the row drops it).
+-- waits for a person (SPP_TRIES = 0 prints it again, deleting the row drops it). SPP_JOB_NAME:
+-- the name of the print job sent last and not yet known accepted, looked for at the next try.
 CREATE TABLE IF NOT EXISTS ZU_SHD_PRINT_PENDING (
     SPP_PLANT INTEGER NOT NULL,
     SPP_NUMBER INTEGER NOT NULL,
@@ -969,6 +970,7 @@ CREATE TABLE IF NOT EXISTS ZU_SHD_PRINT_PENDING (
     SPP_ORIGINAL_DONE INTEGER NOT NULL DEFAULT 0,
     SPP_PRINTER CHAR(250) COLLATE NOCASE,
     SPP_LAST_ERROR CHAR(250) COLLATE NOCASE,
+    SPP_JOB_NAME CHAR(80),
     PRIMARY KEY (SPP_PLANT, SPP_NUMBER)
 );
 

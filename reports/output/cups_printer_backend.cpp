@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr qsizetype Chunk_Size = 64 * 1024;
 constexpr int Max_Queue_Name = 127;
-const char* const Job_Name = "QV_WOLK";
 
 struct TIpp_Delete {
     void operator()(ipp_t* ipp) const { ippDelete(ipp); }
@@ -228,7 +228,8 @@ public:
         ipp_t* request = New_Request(IPP_OP_PRINT_JOB);
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri.constData());
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, Job_Name);
+        const QByteArray job_name = TPrint_Job_Name::Current().toUtf8();
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, job_name.constData());
         ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
         // one job: the server takes all copies or none
         if (copies > 1) ippAddInteger(request, IPP_TAG_JOB, IPP_TAG_INTEGER, "copies", copies);
@@ -238,7 +239,83 @@ public:
         if (!job || ippGetInteger(job, 0) <= 0) fail(u"the print server gave no job id"_s);
     }
 
+    bool Job_Submitted(const QString& job_name) const override
+    {
+        const auto fail = [&job_name](const QString& reason) {
+            throw EDrxError(u"the print server cannot tell whether it holds the job \"%1\": "_s.arg(job_name) + reason);
+        };
+        TCups_Connection cups(timeout_ms_);
+        if (!cups.Connected()) fail(cups.Failure());
+        ipp_t* request = New_Request(IPP_OP_GET_JOBS);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+        ippAddBoolean(request, IPP_TAG_OPERATION, "my-jobs", 1);
+        static const char* const wanted[] = {"job-id", "job-name"};
+        ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+        const TIpp response = cups.Request(request, "/");
+        if (!response) fail(cups.Failure());
+
+        std::vector<TListed_Job> jobs = Listed_Jobs(response.get());
+        if (std::any_of(jobs.begin(), jobs.end(), [&](const TListed_Job& j) { return j.Named && j.Name == job_name; }))
+            return true;
+        // cupsd lists the names only of the jobs it holds in memory; the others are asked one by
+        // one, the newest first
+        std::sort(jobs.begin(), jobs.end(), [](const TListed_Job& a, const TListed_Job& b) { return a.Id > b.Id; });
+        for (const TListed_Job& job : jobs) {
+            if (job.Named) continue;
+            ipp_t* ask = New_Request(IPP_OP_GET_JOB_ATTRIBUTES);
+            const QByteArray uri = u"ipp://localhost/jobs/%1"_s.arg(job.Id).toUtf8();
+            ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
+            ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+            ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-name");
+            const TIpp answer = cups.Request(ask, "/");
+            if (!answer) {
+                // purged since the list: not the job looked for, which is newer
+                if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND) continue;
+                fail(cups.Failure());
+            }
+            ipp_attribute_t* name = ippFindAttribute(answer.get(), "job-name", IPP_TAG_NAME);
+            if (!name) fail(u"job %1 gives no name"_s.arg(job.Id));
+            if (Cups_Text(ippGetString(name, 0, nullptr)) == job_name) return true;
+        }
+        return false;
+    }
+
 private:
+    struct TListed_Job {
+        int Id = 0;
+        bool Named = false;
+        QString Name;
+    };
+
+    // The jobs of a Get-Jobs answer; each job's attributes end at a separator.
+    static std::vector<TListed_Job> Listed_Jobs(ipp_t* response)
+    {
+        std::vector<TListed_Job> jobs;
+        TListed_Job job;
+        const auto take = [&] {
+            if (job.Id > 0) jobs.push_back(job);
+            job = {};
+        };
+        for (ipp_attribute_t* attr = ippFirstAttribute(response); attr; attr = ippNextAttribute(response)) {
+            const char* name = ippGetName(attr);
+            if (!name) {
+                take();
+                continue;
+            }
+            if (ippGetGroupTag(attr) != IPP_TAG_JOB) continue;
+            if (qstrcmp(name, "job-id") == 0 && ippGetValueTag(attr) == IPP_TAG_INTEGER) {
+                job.Id = ippGetInteger(attr, 0);
+            } else if (qstrcmp(name, "job-name") == 0) {
+                job.Named = true;
+                job.Name = Cups_Text(ippGetString(attr, 0, nullptr));
+            }
+        }
+        take();
+        return jobs;
+    }
+
     // The server's default destination; empty with the reason when there is none.
     QString Default_Queue(QString& reason) const
     {

@@ -1,6 +1,7 @@
 #include "reports/tickets/ship_dock_print.h"
 
 #include "reports/output/output_file.h"
+#include "reports/output/printer_backend.h"
 #include "reports/runs/report_output_choice.h"
 #include "reports/runs/report_printing.h"
 #include "reports/runs/report_runs.h"
@@ -19,6 +20,7 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
 
+#include <QDateTime>
 #include <QVariantList>
 
 #include <utility>
@@ -164,12 +166,17 @@ void Run_Report(int Format_Table, int Variant, int Mode, int Copies, const QStri
                         Copies, Output_Name);
 }
 
+bool Is_File_Output(const QString& Output_Name, int Mode)
+{
+    const TReport_Engine engine = Choose_Report_Output(Output_Name, Mode).Engine;
+    return engine == TReport_Engine::Text || engine == TReport_Engine::Html || engine == TReport_Engine::Pdf;
+}
+
 // The copies' run. A file output takes no copies: each copy goes to a file of its own beside
 // the original's, so none overwrites another.
 void Run_Copies(int Format_Table, int Variant, int Mode, int Copies, const QString& Output_Name)
 {
-    const TReport_Engine engine = Choose_Report_Output(Output_Name, Mode).Engine;
-    if (engine != TReport_Engine::Text && engine != TReport_Engine::Html && engine != TReport_Engine::Pdf) {
+    if (!Is_File_Output(Output_Name, Mode)) {
         Run_Report(Format_Table, Variant, Mode, Copies, Output_Name);
         return;
     }
@@ -276,9 +283,23 @@ bool Print_Ship_Dock(int Plant, int Shd_Number, int Mode, int Default_Copies, bo
         }
         TReport_Failures_Raise raising;
         if (copies == 0) copies = Default_Copies;
+        QString in_flight = Steps.In_Flight;
+        // One run under a job name of its own, told before it is sent; none when the printer
+        // holds the job an earlier print sent of it.
+        const auto run = [&](bool copy_run, int mode, const std::function<void()>& report) {
+            const QString name = Ship_Dock_Job_Name(Plant, Shd_Number, copy_run);
+            // an earlier name of this run differs only in its moment
+            const QString earlier = std::exchange(in_flight, QString());
+            if (earlier.startsWith(name.left(name.lastIndexOf(u' ') + 1)) && !Is_File_Output(printer, mode) &&
+                Printer_Backend().Job_Submitted(earlier))
+                return;
+            if (Steps.Submitting) Steps.Submitting(name);
+            const TPrint_Job_Name job(name);
+            report();
+        };
         const bool original = key.toUpper() != u"NONE"_s && !Steps.Original_Done;
         if (original) {
-            Run_Report(format_table, variant, 0, 1, printer);
+            run(false, 0, [&] { Run_Report(format_table, variant, 0, 1, printer); });
             if (Steps.Accepted) Steps.Accepted(copies <= 0);
         }
         held.Copy_Text = Translate(u"Copy"_s);
@@ -288,7 +309,8 @@ bool Print_Ship_Dock(int Plant, int Shd_Number, int Mode, int Default_Copies, bo
             held.Qry1->Close();
             held.Qry1->Open();
         }
-        Run_Copies(format_table, variant, Default_Copies == 0 ? 0 : 1, copies, printer);
+        const int copies_mode = Default_Copies == 0 ? 0 : 1;
+        run(true, copies_mode, [&] { Run_Copies(format_table, variant, copies_mode, copies, printer); });
         if (Steps.Accepted) Steps.Accepted(true);
         return true;
     } catch (const EShip_Dock_Print_Error&) {
@@ -305,4 +327,10 @@ bool Print_Ship_Dock(int Plant, int Shd_Number, int Mode, int Default_Copies, bo
 void Set_Ship_Dock_Report_Runner(TShip_Dock_Report_Runner Runner_Fn)
 {
     Runner() = std::move(Runner_Fn);
+}
+
+QString Ship_Dock_Job_Name(int Plant, int Shd_Number, bool Copies)
+{
+    const QString moment = QDateTime::currentDateTimeUtc().toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s);
+    return u"ticket %1/%2 %3 %4"_s.arg(Plant).arg(Shd_Number).arg(Copies ? u"copies"_s : u"original"_s, moment);
 }

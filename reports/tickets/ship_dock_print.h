@@ -25,10 +25,16 @@ public:
 };
 
 // What a ticket print resumes and tells: with Original_Done the original (accepted by an earlier
-// print) is not run again; Accepted hears of each run the printer accepted, All_Done after the
-// print's last run.
+// print) is not run again. Submitting hears the job name of each run before it goes to the
+// printer, Accepted of each run the printer accepted, All_Done after the print's last run.
+// In_Flight: the name an earlier print gave the run now due without hearing it accepted; when
+// the printer holds a job of that name, that run counts as accepted and is not sent again
+// (when the printer cannot tell, the print fails). A file output is written again instead: it
+// replaces the same file whole.
 struct TShip_Dock_Print_Steps {
     bool Original_Done = false;
+    QString In_Flight;
+    std::function<void(const QString& Job_Name)> Submitting;
     std::function<void(bool All_Done)> Accepted;
 };
 
@@ -81,3 +87,7 @@ using TShip_Dock_Report_Runner =
                        const QString& Rep_Type, int Obj_No, int Rep_No, int Mode, int Copies,
                        const QString& Output_Name)>;
 void Set_Ship_Dock_Report_Runner(TShip_Dock_Report_Runner Runner);
+
+// The job name of one run of a ticket's print: "ticket P/N original" or "... copies", then the
+// moment in UTC to the millisecond, so that no other run gives it.
+QString Ship_Dock_Job_Name(int Plant, int Shd_Number, bool Copies);

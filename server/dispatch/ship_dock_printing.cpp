@@ -9,7 +9,10 @@ using namespace Qt::StringLiterals;
 void Install_Ship_Dock_Printing()
 {
     Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request& r) {
-        const TShip_Dock_Print_Steps steps{.Original_Done = r.Original_Done, .Accepted = r.Accepted};
+        const TShip_Dock_Print_Steps steps{.Original_Done = r.Original_Done,
+                                           .In_Flight = r.In_Flight,
+                                           .Submitting = r.Submitting,
+                                           .Accepted = r.Accepted};
         if (!Print_Ship_Dock(r.Plant, r.Number, r.Mode, r.Copies, r.Design, r.Printer_Name, r.Printer_Key,
                              r.Printer_Index, steps))
             throw EShip_Dock_Print_Error(QString(), QString(),

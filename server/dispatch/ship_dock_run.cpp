@@ -467,10 +467,11 @@ void Report_Print_Failure(const TPrint_Mark& mark)
                       Print_Given_Up_Code);
 }
 
-// 17. The ticket printed by its mark. The mark goes as soon as the printer accepted the last run
-// (an accepted original is recorded on its own when copies follow), so a crash can repeat only
-// the run the printer had just accepted. A failure of the database itself ends the run and
-// leaves the mark as it was.
+// 17. The ticket printed by its mark. Each run's job name is on the mark before the run goes to
+// the printer, and the mark goes as soon as the printer accepted the last run (an accepted
+// original is recorded on its own when copies follow): a run cut off between the printer's
+// acceptance and the mark is found by its name at the next try instead of being sent again. A
+// failure of the database itself ends the run and leaves the mark as it was.
 void Print_Ticket(const TPrint_Mark& mark)
 {
     Debug_Msg(u"before print"_s);
@@ -481,6 +482,8 @@ void Print_Ticket(const TPrint_Mark& mark)
         request.Number = mark.Number;
         request.Printer_Key = mark.Printer_Key;
         request.Original_Done = mark.Original_Done;
+        request.In_Flight = mark.Job_Name;
+        request.Submitting = [&](const QString& job_name) { Set_Print_In_Flight(mark, job_name); };
         request.Accepted = [&](bool all_done) {
             if (!all_done) {
                 Set_Original_Printed(mark);

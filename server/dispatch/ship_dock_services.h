@@ -23,6 +23,8 @@ struct TPrint_Ship_Dock_Request {
     bool Design = false;
     int Copies = 0;         // the default copies, used when the format asks for none
     bool Original_Done = false;  // an earlier print got the original accepted: only the copies
+    QString In_Flight;  // the job name an earlier print sent the run now due under, unconfirmed
+    std::function<void(const QString& job_name)> Submitting;  // before each run goes to the printer
     std::function<void(bool all_done)> Accepted;  // after each run the printer accepted
 };
 using TPrint_Ship_Dock_Fn = std::function<void(const TPrint_Ship_Dock_Request&)>;

@@ -210,6 +210,8 @@ std::vector<TUpgrade> Ticket_Columns()
          {{"SDT_TRAILER_NO", "CHAR(15)"}, {"SDT_FIXED_PRICE", "CHAR(1)"}, {"SDT_FIXED_TRANS_PRICE", "CHAR(1)"}}},
         {"ZU_ITEMS", "ITM_WEIGH_ON_ENTRY", {{"ITM_WEIGH_ON_ENTRY", "CHAR(1)"}, {"ITM_WEIGH_ON_EXIT", "CHAR(1)"}}},
         {"ZU_TRC_WORK_PLAN", "TWP_TRIPS", {{"TWP_TRIPS", "INT"}, {"TWP_DISTANCE", "INT"}}},
+        // The job a ticket's print sent last, looked for by its name after a crash.
+        {"ZU_SHD_PRINT_PENDING", "SPP_JOB_NAME", {{"SPP_JOB_NAME", "CHAR(80)"}}},
     };
 }
 

@@ -16,6 +16,7 @@ public:
         QString Printer;
         int Copies = 0;
         TReport_Pages Pages;
+        QString Name;  // the job's name
     };
 
     QStringList Printers{QStringLiteral("P0"), QStringLiteral("HP1"), QStringLiteral("HP2")};
@@ -30,6 +31,9 @@ public:
     bool Printer_Exists(const QString& name) const override;
     QStringList Printer_Names() const override { return Printers; }
     void Print(const TReport_Pages& pages, const QString& printer, int copies) override;
+    // Among the jobs recorded; Unanswered set: raises it as the reason.
+    bool Job_Submitted(const QString& job_name) const override;
+    QString Unanswered;
 };
 
 // Installs a fake for its lifetime and puts back the backend that was there.

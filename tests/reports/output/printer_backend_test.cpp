@@ -125,6 +125,38 @@ TEST_F(CupsPrinter, TheDefaultQueueIsAskedAtEveryPrint)
                                     u"Office:last"_s}));
 }
 
+// A job is found by its name on whichever queue it went to, while waiting and once printed (cupsd
+// lists the names of printed jobs only for some of them); a job the queue refused, or never sent,
+// is not; a server that does not answer cannot tell.
+TEST_F(CupsPrinter, AJobIsFoundByItsNameOnEveryQueueOnceTheServerAcceptedIt)
+{
+    cupsd.Add_Queue(u"Office"_s);
+    const auto print = [&](const QString& name, const QString& queue) {
+        const TPrint_Job_Name job(name);
+        backend->Print(Report_Of_Texts({name}), queue, 1);
+    };
+    for (int i = 1; i <= 3; ++i) print(u"ticket 1/500%1 original 2026-12-17T08:00:00.000Z"_s.arg(i), u"Yard_Laser"_s);
+    print(u"ticket 1/5004 copies 2026-12-17T08:00:00.000Z"_s, u"Office"_s);
+    cupsd.Reject(u"Office"_s);
+    EXPECT_NE(Raised([&] { print(u"ticket 1/5005 original 2026-12-17T08:00:00.000Z"_s, u"Office"_s); }),
+              u"(nothing raised)"_s);
+    ASSERT_EQ(cupsd.Printed_Jobs().size(), 4u);
+
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_TRUE(backend->Job_Submitted(u"ticket 1/500%1 original 2026-12-17T08:00:00.000Z"_s.arg(i))) << i;
+    EXPECT_TRUE(backend->Job_Submitted(u"ticket 1/5004 copies 2026-12-17T08:00:00.000Z"_s));
+    EXPECT_FALSE(backend->Job_Submitted(u"ticket 1/5005 original 2026-12-17T08:00:00.000Z"_s));
+    EXPECT_FALSE(backend->Job_Submitted(u"ticket 1/5001 original 2026-12-17T08:00:00.001Z"_s));
+    EXPECT_FALSE(backend->Job_Submitted(u"QV_WOLK"_s));
+
+    cupsd.Stop();
+    const QString first = u"ticket 1/5001 original 2026-12-17T08:00:00.000Z"_s;
+    const QString raised = Raised([&] { backend->Job_Submitted(first); });
+    EXPECT_TRUE(raised.startsWith(u"the print server cannot tell whether it holds the job \""_s + first +
+                                  u"\": the print server "_s + cupsd.Socket() + u" does not answer"_s))
+        << raised.toStdString();
+}
+
 // A socket that takes connections and never answers: every call ends within its timeouts.
 TEST(CupsSilentServer, AServerThatNeverAnswersFailsThePrintInsteadOfHangingIt)
 {

@@ -1,5 +1,6 @@
 #include "reports/tickets/ship_dock_print.h"
 
+#include "reports/output/printer_backend.h"
 #include "reports/runs/report_runs.h"
 
 #include "dictionary/engine/screen_engine.h"
@@ -12,6 +13,7 @@
 
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"
+#include "tests/support/fake_printer_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +384,77 @@ TEST_F(ShipDockPrint, APrintTellsEachAcceptedRunResumesAfterTheOriginalAndNamesT
         EXPECT_EQ(accepted, c.want_accepted);
         EXPECT_EQ(Ship_Dock_Print_Slots, nullptr);
     }
+}
+
+// Each run goes under a job name of its own, told before it is sent. A run an earlier print sent
+// under the name now in flight is looked for on the printer: held there, it counts as accepted
+// and is not sent again; a file is written again; a printer that cannot tell fails the print.
+TEST_F(ShipDockPrint, ARunInFlightIsSentAgainOnlyWhenThePrinterDoesNotHoldIt)
+{
+    TFake_Printer_Scope printers;
+    const QString held = u"ticket 1/5001 original 2026-12-17T08:00:00.000Z"_s;
+    const QString held_copies = u"ticket 1/5001 copies 2026-12-17T08:00:00.000Z"_s;
+    printers.Fake().Jobs = {{.Printer = u"HP_MAIN"_s, .Copies = 1, .Name = held},
+                            {.Printer = u"HP_MAIN"_s, .Copies = 2, .Name = held_copies}};
+    struct TCase {
+        const char* what;
+        QString key = u"HP_MAIN"_s;
+        bool original_done = false;
+        QString in_flight;
+        QString unanswered = {};
+        QStringList want_runs;
+        std::vector<bool> want_accepted;
+    };
+    const std::vector<TCase> cases = {
+        {.what = "the original held", .in_flight = held, .want_runs = {u"Copy"_s}, .want_accepted = {false, true}},
+        {.what = "the original not held", .in_flight = u"ticket 1/5001 original 2026-12-17T09:00:00.000Z"_s,
+         .want_runs = {u"Original"_s, u"Copy"_s}, .want_accepted = {false, true}},
+        {.what = "the copies held", .original_done = true, .in_flight = held_copies, .want_accepted = {true}},
+        {.what = "a name of the copies while the original is due", .in_flight = held_copies,
+         .want_runs = {u"Original"_s, u"Copy"_s}, .want_accepted = {false, true}},
+        {.what = "a file", .key = u"run\\SHIP_DOCK.PDF"_s, .in_flight = held,
+         .want_runs = {u"Original"_s, u"Copy"_s, u"Copy"_s}, .want_accepted = {false, true}},
+        {.what = "the printer cannot tell", .in_flight = held, .unanswered = u"the print server does not answer"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, c.key);
+        Format(1, {.copies = 2});
+        printers.Fake().Unanswered = c.unanswered;
+        QStringList sources, run_names, told;
+        Set_Ship_Dock_Report_Runner([&](TDRXQVQuery* q1, TDRXQVQuery*, TDRXQVQuery*, const QString&, const QString&,
+                                        int, int, int, int, const QString&) {
+            q1->First();
+            sources << q1->FieldByName(u"Source_Or_Copy"_s).AsString();
+            run_names << TPrint_Job_Name::Current();
+        });
+        std::vector<bool> accepted;
+        const TShip_Dock_Print_Steps steps{.Original_Done = c.original_done,
+                                           .In_Flight = c.in_flight,
+                                           .Submitting = [&](const QString& name) { told << name; },
+                                           .Accepted = [&](bool all_done) { accepted.push_back(all_done); }};
+        try {
+            EXPECT_TRUE(Print_Ship_Dock(1, 5001, 0, 0, false, QString(), QString(), 0, steps));
+            EXPECT_TRUE(c.unanswered.isEmpty());
+        } catch (const EShip_Dock_Print_Error& e) {
+            EXPECT_EQ(e.Message(), c.unanswered);
+            EXPECT_EQ(e.Printer, u"HP_MAIN"_s);
+        }
+        EXPECT_EQ(sources, c.want_runs);
+        EXPECT_EQ(accepted, c.want_accepted);
+        // the copies' files are one run
+        run_names.removeDuplicates();
+        EXPECT_EQ(run_names, told);
+        QStringList parts = sources;
+        parts.removeDuplicates();
+        ASSERT_EQ(told.size(), parts.size());
+        for (qsizetype i = 0; i < told.size(); ++i) {
+            const QString part = parts[i] == u"Original"_s ? u"original"_s : u"copies"_s;
+            EXPECT_TRUE(told[i].startsWith(u"ticket 1/5001 "_s + part + u' ')) << told[i].toStdString();
+            EXPECT_NE(told[i], c.in_flight);
+        }
+    }
+    EXPECT_EQ(TPrint_Job_Name::Current(), u"QV_WOLK"_s);
 }
 
 }  // namespace

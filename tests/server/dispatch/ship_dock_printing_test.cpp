@@ -148,6 +148,27 @@ QString Print_Mark_Error(int number)
         .toString();
 }
 
+// The ticket each printed job shows, by queue, oldest first.
+QStringList Printed_Tickets(const TPrivate_Cupsd& cupsd)
+{
+    QStringList printed;
+    for (const TPrivate_Cupsd::TJob& job : cupsd.Printed_Jobs()) {
+        const std::vector<TPdf_Page> pages = Read_Pdf(job.File);
+        const QString ticket = pages.empty()                     ? u"(no page)"_s
+                               : pages[0].Text.contains(u"5002"_s) ? u"5002"_s
+                                                                   : u"5001"_s;
+        printed << job.Queue + u':' + ticket;
+    }
+    return printed;
+}
+
+QString Mark_Job_Name(int number)
+{
+    return Sql_Value(
+               u"select SPP_JOB_NAME from ZU_SHD_PRINT_PENDING where SPP_PLANT = 1 and SPP_NUMBER = %1"_s.arg(number))
+        .toString();
+}
+
 // No printer key: the server's default queue, asked at each print. A server down at the first
 // print keeps that ticket pending; once it is back, that ticket and the next reach the queue.
 TEST_F(ShipDockPrinting, WithTheCupsServerDownAtTheFirstPrintTheNextTicketsReachTheDefaultQueue)
@@ -170,12 +191,47 @@ TEST_F(ShipDockPrinting, WithTheCupsServerDownAtTheFirstPrintTheNextTicketsReach
     env.Exec_Raw(u"update ZU_SHD_TEMP set SDT_SHD_NUM = 5002 where SDT_DATE = 5002"_s);
     do_shd(false, nullptr);
 
-    QStringList printed;
-    for (const TPrivate_Cupsd::TJob& job : cupsd.Printed_Jobs()) {
-        const std::vector<TPdf_Page> pages = Read_Pdf(job.File);
-        printed << job.Queue + u':' + (pages.empty() ? u"(no page)"_s : pages[0].Text.contains(u"5002"_s) ? u"5002"_s : u"5001"_s);
-    }
-    EXPECT_EQ(printed, QStringList({u"Yard_Laser:5001"_s, u"Yard_Laser:5002"_s})) << env.Error_Log().join('\n').toStdString();
+    EXPECT_EQ(Printed_Tickets(cupsd), QStringList({u"Yard_Laser:5001"_s, u"Yard_Laser:5002"_s}))
+        << env.Error_Log().join('\n').toStdString();
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHD_PRINT_PENDING"_s).toInt(), 0);
+}
+
+// A crash after the queue accepted a ticket and before its mark went leaves the mark with the
+// job's name: the next run finds that job on the queue and prints nothing. A name the queue does
+// not hold prints once; while the server cannot tell, nothing prints and the mark waits.
+TEST_F(ShipDockPrinting, AJobTheQueueAcceptedBeforeACrashIsNotPrintedAgain)
+{
+    TPrivate_Cupsd cupsd;
+    if (!cupsd.Start()) GTEST_SKIP() << cupsd.Skip_Reason().toStdString();
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, cupsd.Add_Queue(u"Yard_Laser"_s));
+    Add_Temp_Ticket(env, 5002);
+    // the crash: the marks outlive the queue's acceptance
+    env.Exec_Raw(u"create trigger KEEP_MARKS before delete on ZU_SHD_PRINT_PENDING "
+                 "begin select raise(abort, 'killed'); end"_s);
+    do_shd(false, nullptr);
+    env.Exec_Raw(u"drop trigger KEEP_MARKS"_s);
+    ASSERT_EQ(Printed_Tickets(cupsd), QStringList({u"Yard_Laser:5001"_s, u"Yard_Laser:5002"_s}));
+    const QString sent = Mark_Job_Name(5001);
+    ASSERT_TRUE(sent.startsWith(u"ticket 1/5001 original "_s)) << sent.toStdString();
+    // 5002 as if cut off before its job reached the queue
+    const QString unsent = u"ticket 1/5002 original 2026-12-17T08:00:00.000Z"_s;
+    env.Exec_Raw(u"update ZU_SHD_PRINT_PENDING set SPP_JOB_NAME = '%1' where SPP_NUMBER = 5002"_s.arg(unsent));
+
+    cupsd.Stop();
+    do_shd(false, nullptr);
+    const QStringList lines = Log_Messages(env.Error_Log()).filter(u"ticket 1/5001 not printed: "_s);
+    ASSERT_EQ(lines.size(), 2) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(lines[1].contains(u"printer Yard_Laser: the print server cannot tell whether it holds the job \""_s +
+                                  sent + u"\": the print server "_s))
+        << lines[1].toStdString();
+    EXPECT_EQ(Mark_Job_Name(5001), sent);
+    EXPECT_EQ(Mark_Job_Name(5002), unsent);
+
+    ASSERT_TRUE(cupsd.Start()) << cupsd.Skip_Reason().toStdString();
+    do_shd(false, nullptr);
+    do_shd(false, nullptr);
+    EXPECT_EQ(Printed_Tickets(cupsd), QStringList({u"Yard_Laser:5001"_s, u"Yard_Laser:5002"_s, u"Yard_Laser:5002"_s}))
+        << env.Error_Log().join('\n').toStdString();
     EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHD_PRINT_PENDING"_s).toInt(), 0);
 }
 

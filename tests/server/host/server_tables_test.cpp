@@ -35,3 +35,25 @@ TEST(ServerTables, ThePrintMarksStatementBuildsTheEmbeddedTableWithoutSqliteWord
 
     EXPECT_THROW(Server_Create_Table_Sql(u"NO_SUCH_TABLE"_s), EDrxError);
 }
+
+// A file whose print marks predate the job name gains the column at start, its marks kept.
+TEST(ServerTables, OlderPrintMarksGainTheJobNameAtStart)
+{
+    TDb_Env env;
+    env.Exec_Raw(u"drop table ZU_SHD_PRINT_PENDING;"
+                 "create table ZU_SHD_PRINT_PENDING (SPP_PLANT INTEGER NOT NULL, SPP_NUMBER INTEGER NOT NULL, "
+                 "SPP_PRINTER_KEY CHAR(30), SPP_CREATED DATETIME NOT NULL, SPP_TRIES INTEGER NOT NULL DEFAULT 0, "
+                 "SPP_ORIGINAL_DONE INTEGER NOT NULL DEFAULT 0, SPP_PRINTER CHAR(250), SPP_LAST_ERROR CHAR(250), "
+                 "PRIMARY KEY (SPP_PLANT, SPP_NUMBER));"
+                 "insert into ZU_SHD_PRINT_PENDING (SPP_PLANT, SPP_NUMBER, SPP_CREATED, SPP_TRIES) "
+                 "values (1, 5001, 1, 2);"
+                 "pragma user_version = 31;"_s);
+    env.Reconnect();
+    Upgrade_Db_Schema();
+
+    TQV_DATABASE_OBJECT& db = env.Db();
+    EXPECT_TRUE(db.Dialect().Has_Column(db, u"ZU_SHD_PRINT_PENDING"_s, u"SPP_JOB_NAME"_s));
+    EXPECT_EQ(Sql_Value(u"select SPP_TRIES from ZU_SHD_PRINT_PENDING where SPP_NUMBER = 5001"_s).toInt(), 2);
+    EXPECT_TRUE(Sql_Value(u"select SPP_JOB_NAME from ZU_SHD_PRINT_PENDING where SPP_NUMBER = 5001"_s).isNull());
+    EXPECT_GT(Sql_Value(u"pragma user_version"_s).toInt(), 31);
+}
