@@ -1,6 +1,7 @@
 #include "pricing/price/supp_dock_cost.h"
 
 #include "pricing/price/item_price.h"
+#include "pricing/price/price_run_rows.h"
 #include "pricing/price/ticket_services.h"
 
 #include "foundation/db/query.h"
@@ -604,5 +605,43 @@ TEST_F(SuppDockCost, TrucksWhoseNumbersCompareEqualGiveOneCostOnEveryPath)
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// The keyed look-up itself on both paths to the database: the same row for every spelling of
+// a key, none for a key that only begins like one or is empty.
+class KeyedLookUpOnPath : public ::testing::TestWithParam<TDb_Path> {};
+
+TEST_P(KeyedLookUpOnPath, EverySpellingFindsTheSameRow)
+{
+    TDb_Env env(GetParam());
+    env.Exec_Raw(u"insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_OWNER) values (1, 'T1 ', 10), (2, 't1', 20), (3, 'T1', 30),"
+                 "(4, 'ÄB', 40), (5, ' T2', 50)"_s);
+    struct TCase {
+        const char* key;
+        int owner;  // 0: none
+    };
+    const TCase cases[] = {
+        {"T1", 30}, {"t1", 30}, {"T1  ", 30}, {" T1", 0}, {"T", 0}, {"", 0}, {"   ", 0},
+        {"äb", 40}, {"ÄB ", 40}, {"T2", 0}, {" t2", 50},
+    };
+    TDRXQVQuery q;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.key + "'");
+        const bool found = Open_By_Text_Key(q, u"select TRU_NO, TRU_OWNER from ZU_TRUCKS"_s, u"TRU_NO"_s,
+                                            QString::fromUtf8(c.key));
+        EXPECT_EQ(found, c.owner != 0);
+        if (found) EXPECT_EQ(q.FieldByName(u"TRU_OWNER"_s).AsInteger(), c.owner);
+    }
+    Open_All(q, u"select TRU_NO, TRU_OWNER from ZU_TRUCKS"_s);
+    const QHash<QString, int> rows = Index_Rows(q, u"TRU_NO"_s);
+    q.SetRecNo(rows.value(Text_Key(u"t1"_s)));
+    EXPECT_EQ(q.FieldByName(u"TRU_OWNER"_s).AsInteger(), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, KeyedLookUpOnPath, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
 }  // namespace
