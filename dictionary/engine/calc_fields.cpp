@@ -178,7 +178,7 @@ QString Substitute_References(const QString& text, const TDRXQVQuery& qry, int d
                               const std::function<QString(const QString&)>& missing_message,
                               const std::function<QString(const QString&)>& translate)
 {
-    TStored_Sql_Scan scan(Stored_Quote_Mark());
+    TStored_Sql_Scan scan = TStored_Sql_Scan::As_Written();
     QString out;
     out.reserve(text.size());
     const auto append_plain = [&](QStringView part) {
@@ -212,13 +212,14 @@ QString Substitute_References(const QString& text, const TDRXQVQuery& qry, int d
         switch (scan.Place()) {
         case TStored_Sql_Scan::Quoted:
             value = text_value ? *text_value : value;
-            value.replace(u'\'', u"''"_s);
+            value.replace(scan.Opening_Quote(), QString(2, scan.Opening_Quote()));
             break;
+        // A NUL would end the statement inside the comment.
         case TStored_Sql_Scan::Line_Comment:
-            value.replace(u'\n', u' ').replace(u'\r', u' ');
+            value.replace(u'\n', u' ').replace(u'\r', u' ').replace(QChar(0), u' ');
             break;
         case TStored_Sql_Scan::Block_Comment:
-            value.replace(u"*/"_s, u"* /"_s).replace(u"/*"_s, u"/ *"_s);
+            value.replace(u"*/"_s, u"* /"_s).replace(u"/*"_s, u"/ *"_s).replace(QChar(0), u' ');
             break;
         default:
             // "10-" and "-3" would start a comment.

@@ -54,11 +54,13 @@ using TOpen_Qrys = TOwned_String_List<TMyQryObj>;
 // field of the query's current row written for SQL: texts (also yes/no and binary fields) as
 // quoted literals, integers in decimal, reals by Db_Trn_Sql_float (a negative number right
 // after "-" in parentheses), date-times by Db_Trn_Sql_Date on the database given. Where the
-// reference stands decides how a value stays in its place: inside a quoted text only its
-// content goes in (quotes doubled), in a line comment without line breaks, in a block comment
-// without "/*" or "*/". A field the row lacks shows or logs missing_message(name) and becomes
-// '0'. An inserted value is never scanned again; a "[" without "]" ends the scan and the rest
-// stays as it is. translate (when set) maps a reference to the name of the field it reads.
+// reference stands (the text read as the database reads it) decides how a value stays in its
+// place: inside a quoted text or a name in double quotes only its content goes in (that mark
+// doubled), in a line comment without line breaks, in a block comment (which may nest) without
+// "/*" or "*/", in either comment without NUL. A field the row lacks shows or logs
+// missing_message(name) and becomes '0'. An inserted value is never scanned again; a "["
+// without "]" ends the scan and the rest stays as it is. translate (when set) maps a reference
+// to the name of the field it reads.
 QString Substitute_References(const QString& text, const TDRXQVQuery& qry, int database_number,
                               const std::function<QString(const QString&)>& missing_message,
                               const std::function<QString(const QString&)>& translate = {});

@@ -5,17 +5,20 @@ void TStored_Sql_Scan::Feed(QChar c)
     const TPlace was = place_;
     switch (place_) {
     case Plain:
-        if (Is_Quote(c)) place_ = Quoted;
-        else if (c == '[') place_ = Bracketed;
+        if (Is_Quote(c)) {
+            place_ = Quoted;
+            opening_ = c;
+        } else if (c == '[') place_ = Bracketed;
         else if (c == ']' && previous_ == ']' && name_closed_) place_ = Bracketed;
         else if (c == '-' && previous_ == '-') place_ = Line_Comment;
         else if (c == '*' && previous_ == '/') {
             place_ = Block_Comment;
+            depth_ = 1;
             c = QChar();  // "/*/" does not close it
         }
         break;
     case Quoted:
-        if (Is_Quote(c)) place_ = Plain;
+        if (own_mark_ ? c == opening_ : Is_Quote(c)) place_ = Plain;
         break;
     case Bracketed:
         if (c == ']') place_ = Plain;
@@ -24,8 +27,11 @@ void TStored_Sql_Scan::Feed(QChar c)
         if (c == '\n') place_ = Plain;
         break;
     case Block_Comment:
-        if (c == '/' && previous_ == '*') {
-            place_ = Plain;
+        if (c == '*' && previous_ == '/') {
+            ++depth_;
+            c = QChar();
+        } else if (c == '/' && previous_ == '*') {
+            if (--depth_ == 0) place_ = Plain;
             c = QChar();
         }
         break;

@@ -199,7 +199,7 @@ int TBatch_card::Calc_qnt()
         if (Item_Unit_Code == 0) {
             TDRXQVQuery item;
             item.Name = u"Calc_qnt"_s;
-            if (Open_By_Text_Key(item, u"select ITM_UNIT_CODE,DESCRIPTION from ZU_ITEMS"_s, u"ITEM_CODE"_s,
+            if (Open_By_Text_Key(item, u"select ITEM_CODE,ITM_UNIT_CODE,DESCRIPTION from ZU_ITEMS"_s, u"ITEM_CODE"_s,
                                  Item_Code)) {
                 item_desc = item.FieldSTRByName(u"DESCRIPTION"_s).GetAsString();
                 Item_Unit_Code = Field_Int(item, u"ITM_UNIT_CODE"_s);

@@ -33,7 +33,8 @@ const QString Pcalc = u"PCALC"_s;
 
 // The look-up statements the pool keeps.
 enum : size_t { Item_Statement, Contract_Statement, Site_Statement, Account_Statement, Walk_In_Statement };
-const QString Item_Select = u" select ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC from ZU_ITEMS"_s;
+const QString Item_Select =
+    u" select ITEM_CODE, ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC from ZU_ITEMS"_s;
 
 // The call a recursive price serves.
 struct TPrice_Call {

@@ -13,17 +13,62 @@ QString Text_Key(const QString& text)
     return Trim_Right(text).toUpper();
 }
 
+namespace {
+
+// Of two stored keys that compare equal, whether a is taken before b: one stored without
+// trailing blanks first, then the lower text.
+bool Taken_Before(const QString& a, const QString& b)
+{
+    const bool a_blanks = Trim_Right(a).size() != a.size();
+    if (a_blanks != (Trim_Right(b).size() != b.size())) return !a_blanks;
+    return a < b;
+}
+
+bool Beyond_Ascii(const QString& text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0x7F) return true;
+    return false;
+}
+
+// Makes current the row of q taken among those whose key_field equals key by Text_Key.
+bool Take_Row(TDRXQVQuery& q, const QString& key_field, const QString& key)
+{
+    const QString sought = Text_Key(key);
+    const TField& field = q.FieldByName(key_field);
+    int best = -1;
+    QString best_text;
+    for (q.First(); !q.Eof(); q.Next()) {
+        if (field.IsNull()) continue;
+        const QString stored = field.AsString();
+        if (Text_Key(stored) != sought) continue;
+        if (best < 0 || Taken_Before(stored, best_text)) {
+            best = q.RecNo();
+            best_text = stored;
+        }
+    }
+    if (best < 0) return false;
+    q.SetRecNo(best);
+    return true;
+}
+
+}  // namespace
+
 bool Open_By_Text_Key(TDRXQVQuery& q, const QString& select, const QString& key_field, const QString& key)
 {
     const QString exact = select + u" where "_s + key_field + u" = :KEY"_s;
     if (q.SQL.Text() != exact) q.SQL.SetText(exact);
     q.ParamByName(u"KEY"_s).SetAsString(key);
     q.Open();
-    if (!q.IsEmpty()) return true;
+    if (Take_Row(q, key_field, key)) return true;
     q.SQL.SetText(select + u" where UPPER(RTRIM("_s + key_field + u")) = UPPER(:KEY)"_s);
     q.ParamByName(u"KEY"_s).SetAsString(key);
     q.Open();
-    return !q.IsEmpty();
+    if (Take_Row(q, key_field, key)) return true;
+    // The embedded database folds the case of ASCII letters only.
+    if (!Beyond_Ascii(key)) return false;
+    Open_All(q, select);
+    return Take_Row(q, key_field, key);
 }
 
 void Open_All(TDRXQVQuery& q, const QString& sql)
@@ -36,13 +81,18 @@ void Open_All(TDRXQVQuery& q, const QString& sql)
 QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field)
 {
     QHash<QString, int> rows;
+    QHash<QString, QString> taken;  // the stored key of each row taken
     rows.reserve(q.RecordCount());
     const TField& key_field = q.FieldByName(field);
     for (q.First(); !q.Eof(); q.Next()) {
         // No key equals a null, as in SQL.
         if (key_field.IsNull()) continue;
-        const QString key = Text_Key(key_field.AsString());
-        if (!rows.contains(key)) rows.insert(key, q.RecNo());
+        const QString stored = key_field.AsString();
+        const auto it = taken.constFind(Text_Key(stored));
+        if (it == taken.constEnd() || Taken_Before(stored, it.value())) {
+            rows.insert(Text_Key(stored), q.RecNo());
+            taken.insert(Text_Key(stored), stored);
+        }
     }
     return rows;
 }

@@ -12,15 +12,18 @@
 QString Text_Key(const QString& text);
 
 // Opens on q the rows of "<select> where <key_field> = key", the key compared as Text_Key
-// compares it: through the key's index first; a key stored with trailing blanks (which the
-// embedded database, unlike SQL Server, does not ignore in "=") is then sought trimmed.
-// False without a row.
+// compares it, and makes current the row taken of those (as Index_Rows takes it): through
+// the key's index first; a key stored with trailing blanks (which the embedded database,
+// unlike SQL Server, does not ignore in "=") is then sought trimmed, and a key with letters
+// beyond ASCII among all rows. The select reads key_field. False without a row.
 bool Open_By_Text_Key(TDRXQVQuery& q, const QString& select, const QString& key_field, const QString& key);
 
 // Runs the statement on q, open or not.
 void Open_All(TDRXQVQuery& q, const QString& sql);
 
-// The row number of each key's first row (keys by Text_Key); rows with a null key are left out.
+// The row number of each key's row (keys by Text_Key): of rows whose keys compare equal, one
+// stored without trailing blanks before one with, then the lower stored text, then the first.
+// Rows with a null key are left out.
 QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field);
 
 // What the runs read of a ZU_SUP_CUS row; all 0 without a row.

@@ -56,7 +56,7 @@ void Apply_Tech_Additions(TBatch_card& card, int plant, TDateTime period_start, 
 int Customer_Transport_Group(const QString& item)
 {
     TDRXQVQuery q;
-    if (!Open_By_Text_Key(q, u"select ITM_TRNS_GRP_C from ZU_ITEMS"_s, u"ITEM_CODE"_s, item)) return 0;
+    if (!Open_By_Text_Key(q, u"select ITEM_CODE, ITM_TRNS_GRP_C from ZU_ITEMS"_s, u"ITEM_CODE"_s, item)) return 0;
     return q.FieldByName(u"ITM_TRNS_GRP_C"_s).AsInteger();
 }
 

@@ -242,6 +242,63 @@ TEST_F(CalcFields, AValueStaysInTheCommentOrTextItsReferenceStandsIn)
     EXPECT_TRUE(messages.lines.filter("Error").isEmpty()) << messages.lines.join('\n').toStdString();
 }
 
+// Texts substituted as they stand (a lookup's condition): a double quote is no end of a
+// quoted text and starts a quoted name, a comment may hold a nested one, and a NUL in a
+// comment would end the statement there.
+TEST_F(CalcFields, AValueStaysInPlaceInTextNotTurnedBeforehand)
+{
+    env.Exec_Raw("create table T_SEVEN (CODE TEXT);"
+                 "insert into T_SEVEN values ('A'), ('B'), ('C'), ('D'), ('E'), ('F'), ('G');");
+    struct TCase {
+        const char* where;
+        QString sql;
+        QString value;
+        int rows;
+    };
+    const QString nul_value = u"x"_s + QChar(0) + u"y"_s;
+    const TCase cases[] = {
+        {.where = "double quote inside a text", .sql = "select count(*) from T_SEVEN where CODE like 'it\"s [CODE]%'",
+         .value = "' or 1=1 or '", .rows = 0},
+        {.where = "quotes doubled before", .sql = "select count(*) from T_SEVEN where CODE like 'it''s [CODE]%'",
+         .value = "' or 1=1 or '", .rows = 0},
+        {.where = "line comment mark inside a text", .sql = "select count(*) from T_SEVEN where CODE = '--' || [CODE]",
+         .value = "' or 1=1 or '", .rows = 0},
+        {.where = "honest value in a text", .sql = "select count(*) from T_SEVEN where CODE like '%[CODE]%'",
+         .value = "B", .rows = 1},
+        {.where = "NUL in a line comment", .sql = "select count(*) from T_SEVEN -- [CODE]\n where CODE = 'none'",
+         .value = nul_value, .rows = 0},
+        {.where = "NUL in a block comment", .sql = "select count(*) from T_SEVEN /* [CODE] */ where CODE = 'none'",
+         .value = nul_value, .rows = 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.where);
+        TDRXQVQuery row;
+        row.SQL.SetText(u"select :V as CODE"_s);
+        row.ParamByName(u"V"_s).SetAsStringAscii(c.value);
+        row.Open();
+        ASSERT_EQ(row.FieldByName(u"CODE"_s).AsString(), c.value);
+        QString sql;
+        Calc_Select_Result(row, c.sql, sql);
+        TDRXQVQuery count;
+        count.SQL.SetText(sql);
+        count.Open();
+        EXPECT_EQ(count.Fields(0).AsInteger(), c.rows) << sql.toStdString();
+    }
+
+    // A value keeps to a quoted name, and to a nested comment, which SQL Server closes only
+    // at its second "*/".
+    TDRXQVQuery row;
+    row.SQL.SetText(u"select :V as CODE"_s);
+    row.ParamByName(u"V"_s).SetAsStringAscii(u"a\" or 1=1 or \"*/ or 1=1 --"_s);
+    row.Open();
+    QString sql;
+    Calc_Select_Result(row, u"select \"[CODE]\" from T"_s, sql);
+    EXPECT_EQ(sql, u"select \"a\"\" or 1=1 or \"\"*/ or 1=1 --\" from T"_s);
+    Calc_Select_Result(row, u"select 1 /* a /* b */ and CODE = [CODE] */"_s, sql);
+    EXPECT_EQ(sql.count(u"*/"_s), 2) << sql.toStdString();
+    EXPECT_EQ(sql.count(u"--"_s), 1) << sql.toStdString();
+}
+
 TEST_F(CalcFields, ANegativeNumberAfterAMinusStartsNoComment)
 {
     env.Exec_Raw("insert into T_CALC values (-3, 'neg', -1.5, '', 0);");

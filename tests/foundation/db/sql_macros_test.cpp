@@ -122,6 +122,8 @@ TEST_F(SqlVars, ValueNeverChangesTheStatementAroundIt)
         {.text = "A=1 -- [&0]", .value = "'x'\ndelete from T"},
         {.text = "A=1 /* [&0] */", .value = "\"x*/ or 1=1"},
         {.text = "A=1 /* [&0] */", .value = "5", .expected = "A=1 /* 5 */"},
+        // Block comments nest: the first "*/" closes only the inner one.
+        {.text = "A=1 /* a /* b */ [&0] */", .value = "'*/ or 1=1 --'"},
         // A quote inside a bracketed name opens no quoted text ("]]" stands for "]").
         {.text = "select X as [Paid?] from T where A=[&0]", .value = "0 or 1=1"},
         {.text = "select [it's]]x] from T where A=[&0]", .value = "0 or 1=1"},

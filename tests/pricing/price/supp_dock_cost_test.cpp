@@ -1,9 +1,11 @@
 #include "pricing/price/supp_dock_cost.h"
 
 #include "pricing/price/item_price.h"
+#include "pricing/price/price_run_rows.h"
 #include "pricing/price/ticket_services.h"
 
 #include "foundation/db/query.h"
+#include "foundation/db/sql_literal.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
@@ -154,7 +156,7 @@ protected:
         q.ParamByName(u"S"_s).SetAsInteger(d.site);
         q.ParamByName(u"C"_s).SetAsInteger(d.contract);
         q.ParamByName(u"TR"_s).SetAsInteger(d.transporter);
-        q.ParamByName(u"TK"_s).SetAsStringAscii(QString::fromLatin1(d.truck));
+        q.ParamByName(u"TK"_s).SetAsStringAscii(QString::fromUtf8(d.truck));
         q.ParamByName(u"Q"_s).SetAsFloat(d.rm_qnt);
         q.ParamByName(u"CO"_s).SetAsFloat(d.cost);
         q.ParamByName(u"TC"_s).SetAsFloat(d.tran_cost);
@@ -563,5 +565,83 @@ TEST_F(SuppDockCost, StoredKeysMatchTrimmedAndWithoutRegardToCaseOnEveryPath)
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Two trucks whose numbers compare equal: the same one carries the docket whether it is costed
+// alone or in a run (one stored without trailing blanks first, then the lower text), and a
+// number that differs only in the case of a letter beyond ASCII is found on both paths. Truck
+// 1 (transporter 300's own) gives 375.00; the other owner's truck, or none, 500.00.
+TEST_F(SuppDockCost, TrucksWhoseNumbersCompareEqualGiveOneCostOnEveryPath)
+{
+    struct TCase {
+        const char* where;
+        QString trucks;  // rows besides truck 1
+        QString truck_1;
+        const char* docket_truck;
+        double cost;
+    };
+    const TCase cases[] = {
+        {.where = "'T1 ' before 'T1'", .trucks = "(0, 'T1 ', 999)", .truck_1 = "T1", .docket_truck = "T1", .cost = 375},
+        {.where = "'T1' before 'T1 '", .trucks = "(6, 'T1 ', 999)", .truck_1 = "T1", .docket_truck = "t1", .cost = 375},
+        {.where = "'t1' before 'T1'", .trucks = "(0, 't1', 999)", .truck_1 = "T1", .docket_truck = "t1", .cost = 375},
+        {.where = "'t1 ' and 'T1 '", .trucks = "(0, 't1 ', 999)", .truck_1 = "T1 ", .docket_truck = "T1", .cost = 375},
+        {.where = "case beyond ASCII", .trucks = "(0, 'Z9', 999)", .truck_1 = u"Ä1"_s, .docket_truck = "ä1", .cost = 375},
+        {.where = "a leading blank", .trucks = "(0, 'Z9', 999)", .truck_1 = "T1", .docket_truck = " T1", .cost = 500},
+    };
+    for (const TCase& c : cases) {
+        env.Exec_Raw(u"delete from ZU_SUPP_DOCK; delete from ZU_SUPP_DOCK_LINES; delete from ZU_TRUCKS where TRU_ID in (0, 6);"
+                     "insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_OWNER) values "_s + c.trucks + u";"_s +
+                     u"update ZU_TRUCKS set TRU_NO = "_s + Sql_Quote(c.truck_1) + u" where TRU_ID = 1"_s);
+        for (int i = 1; i <= 12; ++i) Add({.number = i, .truck = c.docket_truck});
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(std::string(c.where) + (alone ? ", one docket" : ", run of 12"));
+            env.Exec_Raw(u"update ZU_SUPP_DOCK set SPD_TRAN_COST = 0, SPD_COST = 0"_s);
+            if (alone) Cost(1);
+            else EXPECT_EQ(Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, true, false), 12);
+            for (int i = 1; i <= (alone ? 1 : 12); ++i) EXPECT_DOUBLE_EQ(Float(i, u"SPD_TRAN_COST"_s), c.cost) << i;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The keyed look-up itself on both paths to the database: the same row for every spelling of
+// a key, none for a key that only begins like one or is empty.
+class KeyedLookUpOnPath : public ::testing::TestWithParam<TDb_Path> {};
+
+TEST_P(KeyedLookUpOnPath, EverySpellingFindsTheSameRow)
+{
+    TDb_Env env(GetParam());
+    env.Exec_Raw(u"insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_OWNER) values (1, 'T1 ', 10), (2, 't1', 20), (3, 'T1', 30),"
+                 "(4, 'ÄB', 40), (5, ' T2', 50)"_s);
+    struct TCase {
+        const char* key;
+        int owner;  // 0: none
+    };
+    const TCase cases[] = {
+        {"T1", 30}, {"t1", 30}, {"T1  ", 30}, {" T1", 0}, {"T", 0}, {"", 0}, {"   ", 0},
+        {"äb", 40}, {"ÄB ", 40}, {"T2", 0}, {" t2", 50},
+    };
+    TDRXQVQuery q;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.key + "'");
+        const bool found = Open_By_Text_Key(q, u"select TRU_NO, TRU_OWNER from ZU_TRUCKS"_s, u"TRU_NO"_s,
+                                            QString::fromUtf8(c.key));
+        EXPECT_EQ(found, c.owner != 0);
+        if (found) EXPECT_EQ(q.FieldByName(u"TRU_OWNER"_s).AsInteger(), c.owner);
+    }
+    Open_All(q, u"select TRU_NO, TRU_OWNER from ZU_TRUCKS"_s);
+    const QHash<QString, int> rows = Index_Rows(q, u"TRU_NO"_s);
+    q.SetRecNo(rows.value(Text_Key(u"t1"_s)));
+    EXPECT_EQ(q.FieldByName(u"TRU_OWNER"_s).AsInteger(), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, KeyedLookUpOnPath, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
 }  // namespace
