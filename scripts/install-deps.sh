@@ -1,6 +1,7 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need, and the comma-decimal locale the
-# tests run under a second time; does nothing when all are present.
+# Installs the Debian packages the build, the tests and the desktop need (xdg-utils: xdg-open
+# opens the folders and files of its Open buttons), and the comma-decimal locale the tests run
+# under a second time; does nothing when all are present.
 set -eu
 
 PACKAGES="g++ cmake ninja-build pkg-config
@@ -11,6 +12,7 @@ libzint-dev fonts-dejavu-core libpoppler-cpp-dev libzxing-dev poppler-utils unzi
 libgtest-dev libgmock-dev libbenchmark-dev
 cups printer-driver-cups-pdf libcups2-dev
 xvfb x11-apps x11-utils netpbm
+xdg-utils
 locales"
 
 TEST_LOCALE="de_DE.UTF-8"

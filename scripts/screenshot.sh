@@ -1,21 +1,23 @@
 #!/bin/sh
 # Takes a screenshot of the desktop window ("/W") on the demo database under a virtual X
-# server and prints the PNG's path (default screenshot.png in the repository folder, or $1).
-# "-w NAME [png]": one window of the window tour instead, cut out of the screen (default
-# NAME.png). Works in a temporary folder: the files under run/ are not touched. QV_BUILD_DIR
-# names another build folder than build/.
+# server and prints the PNG's path (default screenshots/screenshot.png in the repository
+# folder, a folder git ignores; or $1). "-w NAME [png]": one window of the window tour instead,
+# cut out of the screen (default screenshots/NAME.png). Works in a temporary folder: the files
+# under run/ are not touched. QV_BUILD_DIR names another build folder than build/.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
+SHOTS="$ROOT/screenshots"
 WINDOW=""
 if [ "${1:-}" = "-w" ]; then
     [ -n "${2:-}" ] || { echo "usage: $0 -w NAME [png]" >&2; exit 2; }
     WINDOW="$2"
-    OUT="${3:-$ROOT/$WINDOW.png}"
+    OUT="${3:-$SHOTS/$WINDOW.png}"
 else
-    OUT="${1:-$ROOT/screenshot.png}"
+    OUT="${1:-$SHOTS/screenshot.png}"
 fi
 case "$OUT" in /*) ;; *) OUT="$(pwd)/$OUT" ;; esac
+mkdir -p "$(dirname "$OUT")"
 
 ./scripts/install-deps.sh
 BUILD="${QV_BUILD_DIR:-build}"
@@ -24,8 +26,9 @@ cmake -S . -B "$BUILD" -G Ninja >/dev/null
 # A window drawn offscreen by its test, which saves it to QV_WINDOW_PNG: the default file name,
 # the test binary, the test filter, the file given.
 test_window_png() {
-    OUT="${4:-$ROOT/$1}"
+    OUT="${4:-$SHOTS/$1}"
     case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
+    mkdir -p "$(dirname "$OUT")"
     cmake --build "$BUILD" --target "$2" >/dev/null
     QT_QPA_PLATFORM=offscreen QV_WINDOW_PNG="$OUT" "$BUILD/tests/$2" --gtest_filter="$3" >/dev/null
     [ -s "$OUT" ] || { echo "The picture could not be made." >&2; exit 1; }
@@ -35,8 +38,9 @@ test_window_png() {
 # Page 1 of a PDF that a test writes to the file named by its variable, as PNG: the default file
 # name, the test binary, the test filter, the variable, the resolution, the file given.
 test_pdf_png() {
-    OUT="${6:-$ROOT/$1}"
+    OUT="${6:-$SHOTS/$1}"
     case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
+    mkdir -p "$(dirname "$OUT")"
     cmake --build "$BUILD" --target "$2" >/dev/null
     PDF_DIR="$(mktemp -d)"
     trap 'rm -rf "$PDF_DIR"' EXIT

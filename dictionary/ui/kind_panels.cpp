@@ -8,6 +8,7 @@
 #include "dictionary/metadata/dm_tables.h"
 #include "dictionary/metadata/dm_values.h"
 #include "dictionary/metadata/font_file.h"
+#include "dictionary/runtime/default_text.h"
 #include "dictionary/runtime/kind_readers.h"
 #include "dictionary/runtime/tbl_object.h"
 #include "dictionary/ui/control_factory.h"
@@ -437,7 +438,7 @@ void Set_Default_Values(QWidget* detail_panel, const QVariantList& parameters)
         QWidget* ctrl = list.Ctrl(i);
         if (!ctrl) continue;
         QString text = list.Text(i);
-        if (text.contains(u"[&"_s)) text = parameters.isEmpty() ? QString() : Expand_Sql_Vars(text, parameters);
+        text = Expand_Default_Text(text, parameters);
         if (text.isEmpty()) continue;
         Set_One_Default(ctrl, text);
     }

@@ -40,7 +40,7 @@ void Build_Add_Data_Pages(TDRXQVQuery* query, TDataSource* source, TPageControl*
 void Design_Detail_Panel(TDRXQVQuery* query, TDataSource* source, QWidget* detail_panel, TPageControl* page_control);
 
 // Writes the default values of the detail panel's controls into the new row; "[&n]" texts take
-// the parameters (none: the default is skipped). A text that does not convert for its field
+// the parameters as plain text (Expand_Default_Text; none: the default is skipped). A text that does not convert for its field
 // raises EDrxError.
 void Set_Default_Values(QWidget* detail_panel, const QVariantList& parameters);
 

@@ -5,6 +5,7 @@
 #include "dictionary/metadata/dm_tables.h"
 #include "dictionary/metadata/dm_values.h"
 #include "dictionary/runtime/batch_tables.h"
+#include "dictionary/runtime/kind_readers.h"
 #include "dictionary/runtime/report_hooks.h"
 #include "dictionary/runtime/table_query.h"
 #include "dictionary/runtime/totals.h"
@@ -27,6 +28,7 @@
 #include "foundation/db/vars_array.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/params/dm_kind.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
@@ -42,7 +44,6 @@
 #include <QApplication>
 #include <QCheckBox>
 
-#include <algorithm>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QMetaObject>
@@ -50,6 +51,9 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -512,8 +516,8 @@ void TFrm_View_Tbl::Build_Pn_Tbl_Grid(QWidget* container)
         const int table_id = pn->Information->Tableid;
         auto* first = new TPanel(pn);
         auto* second = new TPanel(pn);
+        // The main grid's double click is not theirs: it would rebuild the details.
         auto* grid = new TDBGrid(pn);
-        connect(grid, &TDBGrid::Dbl_Click, this, [this] { Run_Handler([this] { DBGrid1DblClick(); }); });
         if (Get_Tbl_Type(table_id).trimmed().toUpper() == u"TRAN TABLE"_s) {
             pn->Information->Refresh_Rate = 0;
             Prepare_Code_Table_Grid(grid, first, second, table_id);
@@ -742,13 +746,20 @@ void TFrm_View_Tbl::Bt_Db_NewClick()
     Pn1->hide();
     Free_Child_Ctrls(Pn2);
     Pn2->show();
-    Build_Detail_Panel(MyQry.get(), MyDSource, Pn2, Tbl_Def_No, MyPage);
-    MyQry->Insert();
-    MyQry->Edit();
-    Preset_New_Record(Tbl_Def_No, *MyQry);
-    // The pages' controls have their defaults too (the credit limit of the demo's Balances).
-    for (QWidget* container : Detail_Containers()) Set_Default_Values(container, Var_Arr);
-    Refresh_Details_Ctrls(false);
+    try {
+        Build_Detail_Panel(MyQry.get(), MyDSource, Pn2, Tbl_Def_No, MyPage);
+        MyQry->Insert();
+        MyQry->Edit();
+        Preset_New_Record(Tbl_Def_No, *MyQry);
+        // The pages' controls have their defaults too (the credit limit of the demo's Balances).
+        for (QWidget* container : Detail_Containers()) Set_Default_Values(container, Var_Arr);
+        Refresh_Details_Ctrls(false);
+    } catch (const std::exception& e) {
+        // No half-made row stays behind for the next Insert to post.
+        Bt_Det_CancelClick();
+        Show_Or_Log_Msg(u"Table #"_s + QString::number(Tbl_Def_No) + u": new row cancelled: "_s + Exception_Text(e));
+        return;
+    }
     Show_Details_Buttons(true);
     Focus_First_Edit(Pn2);
 }
@@ -783,10 +794,23 @@ void TFrm_View_Tbl::Bt_Det_ConfirmClick()
         Dm_Values->QryValues.Locate(u"LINEID"_s, {is_number ? line_id : 0});
         Return_To_Grid();
     } else if (View_type == u"DB TABLE"_s) {
+        // The details of an empty view have no row: typing there must not insert one.
+        if (!NewMode && (MyQry->IsEmpty() || MyQry->State() == TDataSet_State::Insert)) {
+            Show_Or_Log_Msg(u"Table #"_s + QString::number(Tbl_Def_No) + u": no current row to update"_s);
+            return;
+        }
         QString key_fields;
         QVariant key_values;
-        // Only a new row draws its counters: an existing row keeps its key.
-        Set_Counters_And_Key(*MyQry, NewMode, key_fields, key_values);
+        {
+            // The counters and keys are the detail kind's, whatever a page, an embedded panel or
+            // a sub-table window loaded into dm_Kind since.
+            Tdm_Kind detail_kind;
+            detail_kind.ExecQryKind(Get_Detail_Kind(Object_Type()));
+            Tdm_Kind* const shared = std::exchange(dm_Kind, &detail_kind);
+            const auto restore = qScopeGuard([shared] { dm_Kind = shared; });
+            // Only a new row draws its counters: an existing row keeps its key.
+            Set_Counters_And_Key(*MyQry, NewMode, key_fields, key_values);
+        }
         MyQry->Edit();
         MyQry->Post();
         Return_To_Grid();

@@ -74,21 +74,34 @@ QString Get_Lookup_Value(const QString& lookup_sql, const QString& by_field, con
 QString Get_DbSelect_Value(const QString& select_sql, const QString& by_field, const QString& result_field,
                            const QString& value, bool code_is_text)
 {
+    Q_UNUSED(by_field);
     if (value.isEmpty()) return QString();
     const QString code = Trim_Right(value);
-    QString literal;
-    if (code_is_text) {
-        literal = Sql_Quote(code);
-    } else {
-        const int64_t number = Integer_Code(code, by_field);
-        // In parentheses, so that a minus sign never meets one that ends the statement.
-        literal = number < 0 ? u"("_s + QString::number(number) + u")"_s : QString::number(number);
+    // The statement as far as it was made, for the message.
+    QString statement = select_sql;
+    try {
+        // The stored statement is expanded first: the quote normalisation must not touch the code.
+        statement = Expand_Sql_Vars(select_sql, {});
+        QString literal;
+        int64_t number = 0;
+        if (code_is_text) {
+            literal = Sql_Quote(code);
+        } else if (!Try_Str_To_Int64(code, number)) {
+            statement += code;
+            throw EDrxError(u"not an integer code"_s);
+        } else {
+            // In parentheses, so that a minus sign never meets one that ends the statement.
+            literal = number < 0 ? u"("_s + QString::number(number) + u")"_s : QString::number(number);
+        }
+        statement += literal;
+        TDRXQVQuery q;
+        q.Name = u"Get_DbSelect_Value"_s;
+        q.SQL.SetText(statement);
+        Check_Read_Only_Sql(q, q.Name);
+        q.Open();
+        return First_Row_Field(q, result_field);
+    } catch (...) {
+        Show_Or_Log_Msg(u"InvalID Sql Operations :"_s + statement);
+        return QString();
     }
-    TDRXQVQuery q;
-    q.Name = u"Get_DbSelect_Value"_s;
-    // The stored statement is expanded first: the quote normalisation must not touch the code.
-    q.SQL.SetText(Expand_Sql_Vars(select_sql, {}) + literal);
-    Check_Read_Only_Sql(q, q.Name);
-    q.Open();
-    return First_Row_Field(q, result_field);
 }

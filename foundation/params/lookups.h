@@ -18,7 +18,8 @@ QString Get_Lookup_Value(const QString& lookup_sql, const QString& by_field, con
 
 // The result field of the first row of the select statement (its "[&" placeholders and quotes
 // expanded) followed by the value without trailing blanks: quoted when the code is text,
-// otherwise as an integer (a value that is none raises EDrxError).
-// Empty for an empty value or when there is no row.
+// otherwise as an integer. Empty for an empty value or when there is no row. Any failure (a
+// code that is no integer, a statement that writes or does not run) shows or logs "InvalID Sql
+// Operations :" + the statement and gives empty.
 QString Get_DbSelect_Value(const QString& select_sql, const QString& by_field, const QString& result_field,
                            const QString& value, bool code_is_text);

@@ -74,7 +74,9 @@ void TRun_Printer_Selection::Select(const QString& Output_Name)
         return;
     }
     const QString report_printer = Trim_Both(Get_Ini(u"GENERAL"_s, u"REPORT_PRINTER"_s));
-    if (report_printer.size() >= 2 && report_printer.toUpper() != u"DEF"_s) printers.Select_Printer(report_printer);
+    if (report_printer.size() >= 2 && report_printer.toUpper() != u"DEF"_s && !printers.Select_Printer(report_printer) &&
+        TReport_Failures_Raise::Active())
+        unselected_report_printer_ = report_printer;
 }
 
 TRun_Printer_Selection::~TRun_Printer_Selection()

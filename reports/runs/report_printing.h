@@ -30,11 +30,15 @@ public:
     void Select(const QString& Output_Name);
     // Whether "Printer not found" was told for this run.
     bool Told_Missing() const { return told_missing_; }
+    // While report failures raise: GENERAL/REPORT_PRINTER when it could not be selected, the
+    // printer the run must print on rather than the current one.
+    const QString& Unselected_Report_Printer() const { return unselected_report_printer_; }
 
 private:
     bool restore_ = false;
     QString previous_;
     bool told_missing_ = false;
+    QString unselected_report_printer_;
 };
 
 // Prints the pages on the printer (the current one when empty) with the copies. A named

@@ -203,7 +203,11 @@ void Run_Report_Project(const QString& Rep_Name, const QString& Rep_Type, const 
     case TReport_Engine::Port_Printer: Print_Report_Pages(pages, out.Name, Copies, name, out.Name); break;
     case TReport_Engine::System:
         if (Opens_Setup_Dialog(out)) Run_Setup_Dialog(pages, name, Copies);
-        else Print_Report_Pages(pages, QString(), Copies, name, out.Name, printer.Told_Missing());
+        else
+            Print_Report_Pages(pages, QString(), Copies, name,
+                               printer.Unselected_Report_Printer().isEmpty() ? out.Name
+                                                                             : printer.Unselected_Report_Printer(),
+                               printer.Told_Missing());
         break;
     }
 }

@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 Tzuprint::Tzuprint(QWidget* parent) : QPushButton(parent)
 {
-    Setup_Report_Button(*this, u"print"_s, QString());
+    Setup_Report_Button(*this, u"print"_s, QString(), u"Print"_s);
     connect(this, &QPushButton::clicked, this, [this] { Run_Guarded([this] { ZU_Print_Click(); }); });
 }
 
@@ -39,7 +39,7 @@ void Tzuprint::ZU_Print_Click()
 
 TZuPrint_Stg::TZuPrint_Stg(QWidget* parent) : QPushButton(parent)
 {
-    Setup_Report_Button(*this, u"print"_s, QString());
+    Setup_Report_Button(*this, u"print"_s, QString(), u"Print"_s);
     connect(this, &QPushButton::clicked, this, [this] { Run_Guarded([this] { ZU_Print_Stg_Click(); }); });
 }
 
@@ -86,17 +86,20 @@ void Install_Print_Button_Maker()
     });
 }
 
-void Setup_Report_Button(QPushButton& button, const QString& kind, const QString& caption)
+void Setup_Report_Button(QPushButton& button, const QString& kind, const QString& caption,
+                         const QString& caption_without_glyph)
 {
     if (Trim_Both(Pic_Dir).size() < 3) Pic_Dir = u"C:\\vorn\\pictures"_s;
     button.resize(75, 25);
     button.setCursor(Qt::PointingHandCursor);
     button.setText(caption);
     // The picture buttons' glyph rules (the file found without regard to case, two to four
-    // images side by side); a missing file leaves the button without a picture.
+    // images side by side); a missing file leaves the button without a picture, with a caption.
     TZU_PIC_BTN glyph;
     if (glyph.Load_Glyph(kind)) {
         button.setIcon(glyph.icon());
         button.setIconSize(glyph.iconSize());
+    } else if (!caption_without_glyph.isEmpty()) {
+        button.setText(caption_without_glyph);
     }
 }

@@ -2,8 +2,8 @@
 
 // The print buttons of the screens: Tzuprint opens the report manager over a query (and an
 // optional detail query) of a report type and object; TZuPrint_Stg over a string grid. Both
-// are 75x25 with a hand cursor, no caption and the glyph print.bmp of the picture folder (no
-// picture when the file is missing).
+// are 75x25 with a hand cursor, no caption and the glyph print.bmp of the picture folder (the
+// caption "Print" when the file is missing).
 
 #include "reports/manage/rep_manage.h"
 
@@ -76,6 +76,8 @@ TStg_Values Stg_Values(const TStringGrid& grid);
 void Install_Print_Button_Maker();
 
 // The reports' picture buttons: 75x25, hand cursor, the caption, the glyph kind + ".bmp" of the
-// picture folder (none when the file is missing); a Pic_Dir of fewer than 3 characters becomes
-// "C:\vorn\pictures" first, for the whole process.
-void Setup_Report_Button(QPushButton& button, const QString& kind, const QString& caption);
+// picture folder (when the file is missing none, and the caption without glyph where one is
+// given); a Pic_Dir of fewer than 3 characters becomes "C:\vorn\pictures" first, for the
+// whole process.
+void Setup_Report_Button(QPushButton& button, const QString& kind, const QString& caption,
+                         const QString& caption_without_glyph = QString());

@@ -10,19 +10,15 @@
 #include "foundation/util/app_info.h"
 #include "foundation/util/native_path.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
+#include <QDir>
+
 #include <pwd.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 TService_Switches Parse_Service_Switches(const QStringList& params)
@@ -104,58 +100,6 @@ int Install_Service(TDRXQVHeadOfficeSrvr& service, const TService_Switches& swit
     service.ServiceAfterUninstall();
     if (!switches.Silent) std::printf("Service uninstalled successfully\n");
     return 0;
-}
-
-QStringList Instance_Lock_Files(const QString& ini_file)
-{
-    const QFileInfo info(ini_file);
-    QString canonical = info.canonicalFilePath();
-    if (canonical.isEmpty()) canonical = QDir::cleanPath(info.absoluteFilePath());
-    const QString name =
-        QFileInfo(canonical).fileName() + '-' +
-        QString::fromLatin1(QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16)) +
-        QStringLiteral(".lock");
-    QStringList files{canonical + QStringLiteral(".lock")};
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    for (const QString& dir : {runtime, QStringLiteral("/run"), QStringLiteral("/tmp")})
-        if (!dir.isEmpty()) files << QDir(dir).filePath(name);
-    return files;
-}
-
-TInstance_Lock::TInstance_Lock(const QStringList& lock_files)
-{
-    // Every file that opens is locked: instances started with other environments (runtime
-    // folder, user) try other first files, and meet only on a file both can open.
-    for (const QString& file : lock_files) {
-        const QByteArray name = QFile::encodeName(file);
-        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);  // another user's file
-        if (fd < 0) continue;  // folder not writable: the next one
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            fds_.push_back(fd);
-            if (file_.isEmpty()) file_ = file;
-            continue;
-        }
-        const int err = errno;
-        ::close(fd);
-        if (err == EWOULDBLOCK) {
-            Release();
-            held_elsewhere_ = true;
-            file_ = file;
-            return;
-        }
-    }
-}
-
-void TInstance_Lock::Release()
-{
-    for (int fd : fds_) ::close(fd);
-    fds_.clear();
-}
-
-TInstance_Lock::~TInstance_Lock()
-{
-    Release();
 }
 
 TService_Runner::TService_Runner(TDRXQVHeadOfficeSrvr& service) : service_(service)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instance_lock.h"
 #include "service_host.h"
 
 #include <QObject>
@@ -7,7 +8,6 @@
 #include <QThread>
 
 #include <functional>
-#include <vector>
 
 // The framework's switches "INSTALL", "UNINSTALL", "SILENT" (with or without "/" or "-",
 // any case).
@@ -23,32 +23,6 @@ bool Is_System_Shutting_Down();
 
 // Writes or removes the unit file; prints the confirmation unless silent. Exit code.
 int Install_Service(TDRXQVHeadOfficeSrvr& service, const TService_Switches& switches);
-
-// One service per INI file: an flock on a lock file, which the kernel drops when the process
-// ends. Every file of the list that can be opened is locked; one held by another process means
-// another instance.
-class TInstance_Lock {
-public:
-    explicit TInstance_Lock(const QStringList& lock_files);
-    ~TInstance_Lock();
-    TInstance_Lock(const TInstance_Lock&) = delete;
-    TInstance_Lock& operator=(const TInstance_Lock&) = delete;
-
-    bool Acquired() const { return !fds_.empty(); }
-    bool Held_Elsewhere() const { return held_elsewhere_; }
-    QString File() const { return file_; }
-
-private:
-    void Release();
-
-    std::vector<int> fds_;
-    bool held_elsewhere_ = false;
-    QString file_;
-};
-
-// The lock files of an INI, in the order tried: beside the INI, then under $XDG_RUNTIME_DIR,
-// /run and /tmp with a name made from the INI's canonical path.
-QStringList Instance_Lock_Files(const QString& ini_file);
 
 // Runs the service object on its own thread and hands it the control events.
 class TService_Runner : public QObject {

@@ -5,15 +5,25 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/util/debug_services.h"
+#include "foundation/util/native_path.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace {
 
-// The folder or file as stored, trimmed; empty when opened, else the message.
+// The folder or file as stored, trimmed; empty when opened, else the message. A path that is
+// there but finds no program to open it says what is missing.
 QString Open_Or_Message(const QString& stored)
 {
     const QString path = stored.trimmed();
     if (Open_In_Explorer(path)) return QString();
-    return QStringLiteral("Could not open: ") + path;
+    const QString message = QStringLiteral("Could not open: ") + path;
+    const QString resolved = Resolve_Path(path);
+    if (resolved.isEmpty() || !QFileInfo::exists(resolved)) return message;
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) return message;
+    return message + QStringLiteral(" (no program here opens files or folders: xdg-open is missing,"
+                                    " package xdg-utils)");
 }
 
 QString Open_General_Item(const QString& item)
@@ -25,11 +35,13 @@ QString Open_General_Item(const QString& item)
 
 void TFrm_Wolk_Main::btn_optimization_processClick(int passes)
 {
+    if (Jobs_Off) return;
     for (int i = 0; i < passes; ++i) Run_Blocking_Jobs();
 }
 
 void TFrm_Wolk_Main::SpeedButton2DblClick()
 {
+    if (Jobs_Off) return;
     Counter_Do_shd = Freq_do_shd + 1;
     counter_Activate_Order = Freq_Activate_Order + 1;
     counter_DO_IMP_EXP = Freq_DO_IMP_EXP + 1;
@@ -38,6 +50,7 @@ void TFrm_Wolk_Main::SpeedButton2DblClick()
 
 void TFrm_Wolk_Main::SpeedButton3DblClick()
 {
+    if (Jobs_Off) return;
     counter_DO_IMP_EXP = Freq_DO_IMP_EXP + 1;
 }
 

@@ -107,6 +107,15 @@ void TFrm_Wolk_Main::Set_Txt_Comm_Dir(const QString& text)
     emit View_Changed();
 }
 
+void TFrm_Wolk_Main::Set_Jobs_Off(const QString& ini_file, const QString& lock_file)
+{
+    Jobs_Off = true;
+    Caption = QStringLiteral("QV App Server HO - jobs off: another instance runs them");
+    Log_srv(QStringLiteral("Jobs off: another instance runs the jobs of ") + ini_file + QStringLiteral(" (it holds ") +
+            lock_file + ')');
+    emit View_Changed();
+}
+
 void TFrm_Wolk_Main::FormCreate()
 {
     run_as_service = false;
@@ -278,6 +287,10 @@ void TFrm_Wolk_Main::InitializeForm()
     Log_srv(QStringLiteral("InitializeForm ") + Version_Text);
 
     truck_trk_client.reset();
+    if (Jobs_Off) {
+        Timer1.start();  // the clock only
+        return;
+    }
     if (Truck_Tracking_Mode == 2) {
         truck_trk_client = Make_Truck_Client(this);
         if (truck_trk_client && !Loop_Held) Truck_tracking_timer.start();

@@ -117,6 +117,10 @@ public:
     int Truck_Status_On_New_Ticket = 0;
 
     bool run_as_service = false;
+    // Another instance holds the INI's lock and runs the jobs: here the main loop, the watchdog,
+    // truck tracking, the mail jobs and the manual job buttons stay off.
+    bool Jobs_Off = false;
+    void Set_Jobs_Off(const QString& ini_file, const QString& lock_file);
     // Set by the service's pause: the initialisation then leaves the main loop off.
     bool Loop_Held = false;
     // The initialisation has come to the start of the main loop (a continue before it waits).

@@ -295,7 +295,7 @@ void TFrm_Wolk_Main::Timer_GeneralTimer()
 {
     // A tick that arrives while a cycle runs (a job letting events through) starts nothing,
     // also after the watchdog has cleared Global_In_Timer.
-    if (Cycle_Running || Global_In_Timer) return;
+    if (Cycle_Running || Global_In_Timer || Jobs_Off) return;
     TCycle_Mark running(Cycle_Running);
     Global_In_Timer = true;
     Db_Is_OK = false;
@@ -327,6 +327,7 @@ void TFrm_Wolk_Main::Timer1Timer()
             Set_Status_Panel(2, Time_To_Str(now));
         });
     }
+    if (Jobs_Off) return;  // no loop to watch
     ++w_dog_counter;
     if (w_dog_counter > 100) {
         Global_In_Timer = false;

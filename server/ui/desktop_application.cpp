@@ -8,7 +8,10 @@
 #include "foundation/widgets/message_box.h"
 #include "foundation/widgets/ui_direction.h"
 #include "reports/ui/desktop_report_ui.h"
+#include "server/host/instance_lock.h"
 #include "server/host/signal_bridge.h"
+
+#include "foundation/config/ini_config.h"
 
 #include <QApplication>
 
@@ -32,6 +35,7 @@ int Run_Desktop_Application(int argc, char** argv)
 
     auto main = std::make_unique<TFrm_Wolk_Main>();
     Frm_Wolk_Main = main.get();
+    const auto lock = Lock_Desktop_Jobs(*main, Ini_File_Name);
     int rc = 0;
     {
         TFrm_Wolk_Main_View view(*main);

@@ -47,7 +47,6 @@ TFrm_Wolk_Main_View::TFrm_Wolk_Main_View(TFrm_Wolk_Main& main, QWidget* parent)
     };
 
     setObjectName(QStringLiteral("Frm_Wolk_Main"));
-    setWindowTitle(main.Caption);
     resize(main.Width, main.Height);
     QFont f(QStringLiteral("Tahoma"));
     setFont(f);
@@ -168,6 +167,11 @@ QWidget* TFrm_Wolk_Main_View::Create_Controls(QWidget* parent)
 
 void TFrm_Wolk_Main_View::Refresh_Texts()
 {
+    setWindowTitle(main_.Caption);
+    // Another instance runs the jobs: nothing here may start them.
+    QAbstractButton* const job_buttons[] = {btn_optimization_process, SpeedButton2, SpeedButton3};
+    for (QAbstractButton* b : job_buttons)
+        if (b) b->setEnabled(!main_.Jobs_Off);
     if (SpeedButton1) SpeedButton1->setText(TFrm_Wolk_Main::Debug_Button_Caption());
     txt_comm_dir->setText(main_.txt_comm_dir);
     lbl_file_name->setText(main_.lbl_file_name);

@@ -208,10 +208,12 @@ TEST(TicketPrintKill, EveryTicketIsBuiltOnceAndPrintedOnceAcrossAKill)
     TDb_Env env;
     TPrivate_Cupsd cupsd;
     std::unique_ptr<TTicket_Printer> printer;
+    QString no_cupsd;
     if (cupsd.Start()) {
         printer = std::make_unique<TCups_Queue>(cupsd);
     } else {
-        std::cout << "No private cupsd (" << cupsd.Skip_Reason().toStdString() << "): the tickets print into PDF files"
+        no_cupsd = cupsd.Skip_Reason();
+        std::cout << "No private cupsd (" << no_cupsd.toStdString() << "): the tickets print into PDF files"
                   << std::endl;
         printer = std::make_unique<TPdf_Files>(env.Path(u"tickets"_s));
     }
@@ -264,4 +266,7 @@ TEST(TicketPrintKill, EveryTicketIsBuiltOnceAndPrintedOnceAcrossAKill)
     EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHD_PRINT_PENDING"_s).toInt(), 0);
     EXPECT_EQ(env.Read_Lines(u"err.log"_s).filter(u"Print Error"_s), QStringList());
     EXPECT_EQ(env.Read_Lines(u"grnt.log"_s).filter(u"->Print pending: "_s).size(), pending);
+    // Checked on PDF files only: skipped, so that it does not pass for the queue it never reached.
+    if (!no_cupsd.isEmpty())
+        GTEST_SKIP() << "no private cupsd (" << no_cupsd.toStdString() << "): the tickets printed into PDF files";
 }

@@ -25,6 +25,7 @@
 #include "foundation/widgets/zu_pic_btn.h"
 
 #include "tests/support/db_env.h"
+#include "tests/support/demo_view_env.h"
 #include "tests/support/modal_answer.h"
 
 #include <QApplication>
@@ -40,15 +41,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void Retype(QLineEdit* edit, const QString& text)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    edit->selectAll();
-    edit->clear();
-    QTest::keyClicks(edit, text);
-}
-
 QVariant Value_Of(const QString& sql)
 {
     TDRXQVQuery q;
@@ -57,37 +49,13 @@ QVariant Value_Of(const QString& sql)
     return q.Eof() ? QVariant() : q.Fields(0).Value();
 }
 
-class TableViewsDemo : public ::testing::Test {
+class TableViewsDemo : public ::testing::Test, public TDemo_View_Env {
 protected:
-    TableViewsDemo()
-    {
-        env.Exec_Raw(Demo_Sql());
-        // The demo office's branch, as its INI has it.
-        Put_INI(u"General"_s, u"BRANCH"_s, u"0"_s);
-        Reset_Code_Table_Caches();
-        engine = std::make_unique<TFrmManagScreen>();
-        Attach_Ctrl_Handlers(*engine);
-        dm_Kind = &kind;
-        values = std::make_unique<TDm_Values>();
-        Dm_Values = values.get();
-        Install_Desktop_Ui_Port();
-        Install_Param_Dialogs();
-        Install_Table_View();
-    }
     ~TableViewsDemo() override
     {
         window.reset();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<TFRM_DATA*>(w) || qobject_cast<TFRM_SORT_GROUP_ENTRY_OBJ*>(w)) delete w;
-        Set_Table_View_Window({});
-        Set_Tbl_Params_Dialog({});
-        Set_Batch_Params_Dialog({});
-        Set_Ui_Port(nullptr);
-        Dm_Values = nullptr;
-        values.reset();
-        dm_Kind = nullptr;
-        engine.reset();
-        Reset_Code_Table_Caches();
     }
 
     TFrm_View_Tbl& Shown(int table, const QVariant& received = {})
@@ -108,11 +76,6 @@ protected:
         return window->findChild<T*>(name);
     }
 
-    TDb_Env env;
-    TMessage_Capture messages;
-    std::unique_ptr<TFrmManagScreen> engine;
-    Tdm_Kind kind;
-    std::unique_ptr<TDm_Values> values;
     std::unique_ptr<TFrm_View_Tbl> window;
 };
 

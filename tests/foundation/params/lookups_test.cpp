@@ -74,7 +74,7 @@ TEST_F(Lookups, DbSelectValueAppendsTheCodeAsALiteral)
         QString value;
         bool text;
         QString want;
-        bool raises = false;
+        QString report = {};  // the statement named after "InvalID Sql Operations :"
     };
     const QString by_name = "select LINEID from ZUVALUES where TABLEID = 70 and DESCRIPTION = ";
     const QString by_line = "select DESCRIPTION from ZUVALUES where TABLEID = 70 and LINEID = ";
@@ -85,29 +85,28 @@ TEST_F(Lookups, DbSelectValueAppendsTheCodeAsALiteral)
         {.sql = by_line, .value = "2", .text = false, .want = "Smith"},
         {.sql = "select DESCRIPTION from ZUVALUES where TABLEID = 70 and LINEID = 0-", .value = "-2", .text = false,
          .want = "Smith"},
-        {.sql = by_line, .value = "2 or 1=1", .text = false, .want = "", .raises = true},
-        {.sql = by_line, .value = "2; delete from ZUVALUES --", .text = false, .want = "", .raises = true},
+        {.sql = by_line, .value = "2 or 1=1", .text = false, .want = "", .report = by_line + "2 or 1=1"},
+        {.sql = by_line, .value = "2; delete from ZUVALUES --", .text = false, .want = "",
+         .report = by_line + "2; delete from ZUVALUES --"},
         {.sql = by_name, .value = "x'; delete from ZUVALUES; --", .text = true, .want = ""},
         // A stored double quote becomes a single quote before the code is added.
         {.sql = "select LINEID from ZUVALUES where DESCRIPTION = \"Smith\" and LINEID = ", .value = "2",
          .text = false, .want = "2"},
+        // A stored statement that writes is refused before it runs.
+        {.sql = "delete from ZUVALUES where TABLEID = 70 and LINEID = ", .value = "2", .text = false, .want = "",
+         .report = "delete from ZUVALUES where TABLEID = 70 and LINEID = 2"},
+        {.sql = "select NO_SUCH from ZUVALUES where LINEID = ", .value = "2", .text = false, .want = "",
+         .report = "select NO_SUCH from ZUVALUES where LINEID = 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql.toStdString() + "<" + c.value.toStdString() + ">");
-        const QString result = c.sql.startsWith("select LINEID") ? "LINEID" : "DESCRIPTION";
-        if (c.raises) EXPECT_THROW(Get_DbSelect_Value(c.sql, "LINEID", result, c.value, c.text), EDrxError);
-        else EXPECT_EQ(Get_DbSelect_Value(c.sql, "LINEID", result, c.value, c.text), c.want);
+        messages.lines.clear();
+        const QString result = c.sql.startsWith("select DESCRIPTION") ? "DESCRIPTION" : "LINEID";
+        EXPECT_EQ(Get_DbSelect_Value(c.sql, "LINEID", result, c.value, c.text), c.want);
+        EXPECT_EQ(messages.lines,
+                  c.report.isEmpty() ? QStringList() : QStringList{"InvalID Sql Operations :" + c.report});
     }
-    EXPECT_EQ(Get_Values_Desc(70, 2), "Smith");  // nothing was run from a code
-
-    // A stored statement that writes is refused before it runs.
-    try {
-        Get_DbSelect_Value("delete from ZUVALUES where TABLEID = 70 and LINEID = ", "LINEID", "LINEID", "2", false);
-        ADD_FAILURE() << "not refused";
-    } catch (const EDrxError& e) {
-        EXPECT_EQ(e.Message(), "Get_DbSelect_Value: not a read-only statement, refused");
-    }
-    EXPECT_EQ(Get_Values_Desc(70, 2), "Smith");
+    EXPECT_EQ(Get_Values_Desc(70, 2), "Smith");  // nothing was run from a code or a writing statement
 
     // A text code's quotes, colons and letters reach the statement as one literal.
     const QString hebrew = QString::fromUtf8("\u05D0\u05D1 :A -- ';");

@@ -127,7 +127,8 @@ TEST_F(ZuPrint, TheButtonsTakeTheirGlyphFromThePictureFolder)
             EXPECT_EQ(Pic_Dir, c.want_pic_dir);
             EXPECT_EQ(button->size(), QSize(75, 25));
             EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
-            EXPECT_TRUE(button->text().isEmpty());
+            // Without its picture the button is not blank: it shows its caption.
+            EXPECT_EQ(button->text(), c.want_icon ? QString() : u"Print"_s);
             EXPECT_EQ(!button->icon().isNull(), c.want_icon);
             if (c.want_icon) {
                 EXPECT_EQ(button->iconSize(), QSize(16, 16));
@@ -171,12 +172,14 @@ TEST_F(ZuPrint, TheTableRuntimeMakesPrintButtonsBoundToItsQuery)
 {
     EXPECT_EQ(Make_Print_Button(nullptr, nullptr, nullptr, u"T"_s, 1), nullptr);
     Install_Print_Button_Maker();
+    Pic_Dir = env.Path(u"no pictures"_s);
     QWidget screen;
     TDRXQVQuery qry, det;
     QWidget* made = Make_Print_Button(&screen, &qry, &det, u"T"_s, 1101);
     auto* button = qobject_cast<Tzuprint*>(made);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->parentWidget(), &screen);
+    EXPECT_EQ(button->text(), u"Print"_s);  // no picture folder
     EXPECT_EQ(button->ZU_REP_QRY(), &qry);
     EXPECT_EQ(button->ZU_REP_QRY_DET(), &det);
     EXPECT_EQ(button->ZU_REP_TYPE(), u"T"_s);

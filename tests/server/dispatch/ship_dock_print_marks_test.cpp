@@ -192,6 +192,27 @@ TEST_P(ShipDockPrintMarks, AFailedPrintKeepsTheMarkAndNamesTheTicketItsReportAnd
     }
 }
 
+// Without a printer key the ticket goes to the report printer: GENERAL/REPORT_PRINTER when set,
+// and when that queue is missing, to no other one.
+TEST_P(ShipDockPrintMarks, AMissingReportPrinterIsAFailedPrintNotTheCurrentPrinter)
+{
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, QString());
+    Put_INI(u"GENERAL"_s, u"REPORT_PRINTER"_s, u"GONE_QUEUE"_s);
+    do_shd(false, nullptr);
+
+    EXPECT_TRUE(Fake().Jobs.empty()) << Fake().Jobs.front().Printer.toStdString();
+    const QStringList lines = Errors(u"ticket 1/5001 not printed: report ZU_T_1201_0, printer (report printer): "_s);
+    ASSERT_EQ(lines.size(), 1) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"GONE_QUEUE"_s)) << lines[0].toStdString();
+    EXPECT_EQ(Marks(), 1);
+
+    Put_INI(u"GENERAL"_s, u"REPORT_PRINTER"_s, u"HP2"_s);
+    do_shd(false, nullptr);
+    ASSERT_EQ(Fake().Jobs.size(), 1u);
+    EXPECT_EQ(Fake().Jobs[0].Printer, u"HP2"_s);
+    EXPECT_EQ(Marks(), 0);
+}
+
 // After 3 failed prints the ticket is reported once and left for a person, who prints it again
 // or drops it with the statements the README gives.
 TEST_P(ShipDockPrintMarks, ThreeFailedPrintsAreReportedOnceAndTheTicketWaitsForAPerson)
@@ -215,6 +236,23 @@ TEST_P(ShipDockPrintMarks, ThreeFailedPrintsAreReportedOnceAndTheTicketWaitsForA
     EXPECT_EQ(Printed(), std::vector<TPrinted>({{.number = 5001}}));
     EXPECT_EQ(Marks(), 0);
     EXPECT_EQ(Errors(u"not printed after 3 tries"_s).size(), 2);
+}
+
+// A mark whose ticket was deleted meanwhile prints nothing, and says so: each try names the
+// ticket, the last is reported once.
+TEST_P(ShipDockPrintMarks, AMarkWhoseTicketIsGoneIsAFailedPrintReportedOnceAfterItsTries)
+{
+    Exec_Sql(u"insert into ZU_SHD_PRINT_PENDING (SPP_PLANT, SPP_NUMBER, SPP_PRINTER_KEY, SPP_CREATED, SPP_TRIES, "
+             "SPP_ORIGINAL_DONE) values (1, 7777, '', 1, 0, 0)"_s);
+    for (int run = 1; run <= 4; ++run) do_shd(false, nullptr);
+
+    EXPECT_EQ(Printed(), std::vector<TPrinted>({{.number = 5001}}));
+    const QStringList tries = Errors(u"ticket 1/7777 not printed: "_s);
+    ASSERT_EQ(tries.size(), 3) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(tries[0].contains(u"ticket 1/7777 not found with its site (ZU_SITES)"_s)) << tries[0].toStdString();
+    EXPECT_EQ(Errors(u"ticket 1/7777 not printed after 3 tries: "_s).size(), 1);
+    EXPECT_EQ(Errors(u":7777 Code : 98"_s).size(), 3);
+    EXPECT_EQ(Mark(7777, u"SPP_TRIES"_s).toInt(), 3);
 }
 
 // Prints that are due go before the new tickets, the oldest first.

@@ -96,9 +96,12 @@ TEST_F(ShipDockPrinting, TheTicketRunPrintsTheDemoTicketOnTheCupsQueueOfItsPrint
     const QLocale numbers(QLocale::English);
     const double quantity = Sql_Value(u"select SHD_QNT from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toDouble();
     const double price = Sql_Value(u"select SHD_ITEM_PRICE from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toDouble() / 100;
+    const double transport =
+        Sql_Value(u"select SHD_TRANS_PRICE from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toDouble() / 100;
     const QString item = Sql_Value(u"select SHD_ITEM from ZU_SHIP_DOCK where SHD_NUMBER = 5001"_s).toString();
+    ASSERT_GT(transport, 0);
     for (const QString& want : {u"5001"_s, u"Demo Builders"_s, u"Original"_s, item, numbers.toString(quantity, 'f', 2),
-                                numbers.toString(price, 'f', 2)})
+                                numbers.toString(price, 'f', 2), numbers.toString(transport, 'f', 2)})
         EXPECT_TRUE(pages[0].Text.contains(want)) << want.toStdString() << " in " << pages[0].Text.toStdString();
     EXPECT_EQ(Code_128_Of_Page(jobs[0].File), u"15001"_s);
     EXPECT_EQ(env.Error_Log(), QStringList());
@@ -129,6 +132,88 @@ TEST_F(ShipDockPrinting, ATicketTheCupsQueueRefusesStaysPendingAndPrintsOnceItAc
     do_shd(false, nullptr);
     EXPECT_EQ(cupsd.Printed_Jobs().size(), 1u);
     EXPECT_EQ(pending(), 0);
+}
+
+// A temporary ticket like the demo's with its own number (also its stamp).
+void Add_Temp_Ticket(const TDb_Env& env, int number)
+{
+    env.Exec_Raw(u"create table if not exists TEMP_TEMPLATE as select * from ZU_SHD_TEMP where SDT_SHD_NUM = 5001;"
+                 "update TEMP_TEMPLATE set SDT_DATE = %1, SDT_SHD_NUM = %1;"
+                 "insert into ZU_SHD_TEMP select * from TEMP_TEMPLATE;"_s.arg(number));
+}
+
+QString Print_Mark_Error(int number)
+{
+    return Sql_Value(u"select SPP_LAST_ERROR from ZU_SHD_PRINT_PENDING where SPP_PLANT = 1 and SPP_NUMBER = %1"_s.arg(number))
+        .toString();
+}
+
+// No printer key: the server's default queue, asked at each print. A server down at the first
+// print keeps that ticket pending; once it is back, that ticket and the next reach the queue.
+TEST_F(ShipDockPrinting, WithTheCupsServerDownAtTheFirstPrintTheNextTicketsReachTheDefaultQueue)
+{
+    TPrivate_Cupsd cupsd;
+    if (!cupsd.Start()) GTEST_SKIP() << cupsd.Skip_Reason().toStdString();
+    cupsd.Set_Default(cupsd.Add_Queue(u"Yard_Laser"_s));
+    Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, QString());
+    Add_Temp_Ticket(env, 5002);
+    env.Exec_Raw(u"update ZU_SHD_TEMP set SDT_SHD_NUM = 0 where SDT_SHD_NUM = 5002"_s);
+    cupsd.Stop();
+
+    do_shd(false, nullptr);
+    const QStringList lines = Log_Messages(env.Error_Log()).filter(u"ticket 1/5001 not printed: "_s);
+    ASSERT_EQ(lines.size(), 1) << env.Error_Log().join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"printer (report printer): no printer to print the report on: the print server "_s))
+        << lines[0].toStdString();
+
+    ASSERT_TRUE(cupsd.Start()) << cupsd.Skip_Reason().toStdString();
+    env.Exec_Raw(u"update ZU_SHD_TEMP set SDT_SHD_NUM = 5002 where SDT_DATE = 5002"_s);
+    do_shd(false, nullptr);
+
+    QStringList printed;
+    for (const TPrivate_Cupsd::TJob& job : cupsd.Printed_Jobs()) {
+        const std::vector<TPdf_Page> pages = Read_Pdf(job.File);
+        printed << job.Queue + u':' + (pages.empty() ? u"(no page)"_s : pages[0].Text.contains(u"5002"_s) ? u"5002"_s : u"5001"_s);
+    }
+    EXPECT_EQ(printed, QStringList({u"Yard_Laser:5001"_s, u"Yard_Laser:5002"_s})) << env.Error_Log().join('\n').toStdString();
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SHD_PRINT_PENDING"_s).toInt(), 0);
+}
+
+// A printer key that is no queue's name, whatever queue names it holds, prints nowhere else:
+// neither on the queue it names in part nor on the default; the ticket stays pending.
+TEST_F(ShipDockPrinting, APrinterKeyWithOddCharactersPrintsOnNoOtherQueue)
+{
+    TPrivate_Cupsd cupsd;
+    if (!cupsd.Start()) GTEST_SKIP() << cupsd.Skip_Reason().toStdString();
+    cupsd.Set_Default(cupsd.Add_Queue(u"Yard_Laser"_s));
+    cupsd.Add_Queue(u"Office"_s);
+    const struct {
+        QString key;
+        QString want_reason;
+    } cases[] = {
+        {u"Office -o copies=9"_s, u"not a name of a CUPS queue"_s},
+        {u"../Office"_s, u"not a name of a CUPS queue"_s},
+        {u"Office/.."_s, u"not a name of a CUPS queue"_s},
+        {u"..."_s, u"The printer or class does not exist."_s},
+        {u"Yard_Laser/."_s, u"not a name of a CUPS queue"_s},
+        {u"Office%2F..%2FYard_Laser"_s, u"The printer or class does not exist."_s},
+        {u"-oOffice"_s, u"The printer or class does not exist."_s},
+        {u"Yard Laser"_s, u"not a name of a CUPS queue"_s},
+    };
+    int number = 5100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        Add_Temp_Ticket(env, ++number);
+        Put_INI(u"CONCRETE"_s, u"SHIP_DOCK_PRINTER"_s, c.key);
+
+        do_shd(false, nullptr);
+
+        const QString want = u"ticket 1/%1 not printed: report ZU_T_1201_0, printer %2: printing on %2: %3"_s.arg(number)
+                                 .arg(c.key, c.want_reason);
+        EXPECT_EQ(Log_Messages(env.Error_Log()).filter(want).size(), 1) << env.Error_Log().join('\n').toStdString();
+        EXPECT_TRUE(Print_Mark_Error(number).contains(c.want_reason)) << Print_Mark_Error(number).toStdString();
+    }
+    EXPECT_TRUE(cupsd.Printed_Jobs().empty());
 }
 
 // Each copy of a ticket printed into a file has a file of its own, written whole.

@@ -8,6 +8,7 @@
 
 #include "tests/support/db_env.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -103,6 +104,49 @@ TEST(OptimizationButtonDb, BlocksRowsAndLogsEachPass)
     EXPECT_EQ(console.filter("[Update ZUVALUES 7010 - Export Trucks] Status:Success").size(), 3);
     EXPECT_EQ(console.filter("[BLOCKING INACTIVE TRUCKS] Status:Success").size(), 3);
     Reset_Job_Table();
+}
+
+// The PATH of the process replaced while it lives.
+class TPath_Scope {
+public:
+    explicit TPath_Scope(const QString& path) : saved_(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
+    ~TPath_Scope() { qputenv("PATH", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+// With no desktop handler on the machine (no xdg-open on the PATH) the message names the path
+// and what is missing; a path that is not there only says it could not be opened.
+TEST(OpenButtons, WithoutAHandlerTheMessageSaysSo)
+{
+    TTemp_Env env;
+    env.Write_File("logs/err.log", "x");
+    QDir().mkpath(env.Path("no programs"));
+    env.Write_Ini("[GENERAL]\nLOG_DRX_ERR= " + env.Path("logs/err.log").toUtf8() +
+                  " \nLOG_DRX_QV=" + env.Path("logs/qv.log").toUtf8() + "\n");
+    TFrm_Wolk_Main main;
+    main.Comm_Dir = env.Path("logs");
+    const QString no_handler =
+        " (no program here opens files or folders: xdg-open is missing, package xdg-utils)";
+    const struct {
+        const char* what;
+        QString (TFrm_Wolk_Main::*click)();
+        QString want;
+    } cases[] = {
+        {.what = "a log file", .click = &TFrm_Wolk_Main::open_error_logClick,
+         .want = "Could not open: " + env.Path("logs/err.log") + no_handler},
+        {.what = "a folder", .click = &TFrm_Wolk_Main::btn_open_comm_dirClick,
+         .want = "Could not open: " + env.Path("logs") + no_handler},
+        {.what = "a file that is not there", .click = &TFrm_Wolk_Main::open_qv_logClick,
+         .want = "Could not open: " + env.Path("logs/qv.log")},
+        {.what = "a key not set", .click = &TFrm_Wolk_Main::open_import_logClick, .want = "Could not open: *"},
+    };
+    const TPath_Scope path(env.Path("no programs"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ((main.*c.click)(), c.want);
+    }
 }
 
 }  // namespace

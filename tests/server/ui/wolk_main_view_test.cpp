@@ -242,4 +242,29 @@ TEST(MainWindowView, ShowsTheListsAndArmsTheStartTimer)
     EXPECT_TRUE(view.lbx_system_log->item(0)->text().endsWith(":50"));
 }
 
+// Beside another instance of the INI the window says so and offers no button that starts a job;
+// the open buttons and the debug switch stay.
+TEST(MainWindowView, JobsOffShowsInTheTitleAndTheListAndLeavesNoJobButton)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    TFrm_Wolk_Main w;
+    TFrm_Wolk_Main_View view(w);
+    EXPECT_TRUE(view.SpeedButton2->isEnabled());
+    w.Set_Jobs_Off(env.Ini_Path(), env.Ini_Path() + ".lock");
+    EXPECT_EQ(view.windowTitle(), "QV App Server HO - jobs off: another instance runs them");
+    ASSERT_EQ(view.lbx_console->count(), 1);
+    EXPECT_TRUE(view.lbx_console->item(0)->text().endsWith(":Jobs off: another instance runs the jobs of " +
+                                                            env.Ini_Path() + " (it holds " + env.Ini_Path() +
+                                                            ".lock)"));
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{view.btn_optimization_process, view.SpeedButton2,
+                                                                     view.SpeedButton3})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{view.SpeedButton1, view.SpeedButton4,
+                                                                     view.btn_open_comm_dir, view.open_error_log})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+    QTest::mouseClick(view.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(w.Counter_Do_shd, 0);
+}
+
 }  // namespace
