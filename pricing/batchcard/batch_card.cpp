@@ -27,6 +27,7 @@ void TBatch_card::close(bool Clear_mix)
     }
     // Its objects are the items just freed.
     Card_List_By_Grading.reset();
+    Bu_Fit.reset();
     if (Clear_mix) {
         TDRXQVQuery q;
         q.Name = u"Batch_card_close"_s;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TBatch_card;
@@ -291,4 +292,12 @@ private:
     std::vector<QString> Items_Loading;             // the base-item chain being loaded
     std::vector<const TBatch_card_item*> Items_In_Calc;  // items whose calc_related_rm is running
     bool Relation_Cycle_Reported = false;           // a relative-dosing cycle reported in this calculation
+    // The batch unit build_for_bu split the items over, with its answer: a card is split once.
+    struct TBu_Fit {
+        int Plant = 0;
+        int Batch_unit = 0;
+        int Errors = 0;
+        QString Reply;
+    };
+    std::optional<TBu_Fit> Bu_Fit;
 };

@@ -80,7 +80,7 @@ int Split_Over_Silos(TBatch_card& card, TBatch_card_item& it, int plant, int bat
             it.Modif = 0;
             it.Raw_Mat_added_Manualy = q.FieldByName(u"BUS_WGH_CHN_NUM"_s).AsInteger() <= 0;
             it.bus_adjustment_factor = q.FieldByName(u"BUS_ADJUSTMENT_FACTOR"_s).AsFloat();
-            const QString method = q.FieldByName(u"BUS_ADJUSTMENT_METHOD"_s).AsString().trimmed();
+            const QString method = q.FieldSTRByName(u"BUS_ADJUSTMENT_METHOD"_s).GetAsString().trimmed();
             it.bus_adjustment_method = method.isEmpty() ? QChar(u'Q') : method.at(0).toUpper();
         } else {
             auto added = std::make_unique<TBatch_card_item>(&card);
@@ -102,6 +102,14 @@ int Split_Over_Silos(TBatch_card& card, TBatch_card_item& it, int plant, int bat
     return percent_sum;
 }
 
+// Whether an item already stands on a silo of a batch unit (the items were fitted to one).
+bool On_Silos(const TBatch_card_list& items)
+{
+    for (const auto& e : items)
+        if (e.Object->Raw_mat_code > 0 && e.Object->Bu_Silo_num > 0) return true;
+    return false;
+}
+
 }  // namespace
 
 int TBatch_card::build_for_bu(int plant, int batch_unit, QString& reply_msg)
@@ -109,6 +117,19 @@ int TBatch_card::build_for_bu(int plant, int batch_unit, QString& reply_msg)
     reply_msg.clear();
     int errors = 0;
     if (!Card_List) return 0;
+    // Split once: the same batch unit again gives the same answer and leaves the items as they
+    // are; another one is refused.
+    if (On_Silos(*Card_List)) {
+        if (Bu_Fit && Bu_Fit->Plant == plant && Bu_Fit->Batch_unit == batch_unit) {
+            reply_msg = Bu_Fit->Reply;
+            return Bu_Fit->Errors;
+        }
+        reply_msg = u"Batch card "_s + QString::number(Date_time) + u" ("_s + Item_Code +
+                    u") is already split over the silos of a batch unit; not split again for plant "_s +
+                    QString::number(plant) + u", batch unit "_s + QString::number(batch_unit);
+        Show_Or_Log_Msg(reply_msg);
+        return 1;
+    }
     // Parts added for further silos are not visited again.
     const int count = Card_List->Count();
     for (int i = 0; i < count; ++i) {
@@ -135,6 +156,7 @@ int TBatch_card::build_for_bu(int plant, int batch_unit, QString& reply_msg)
             Take_Silo(it, q);
         }
     }
+    Bu_Fit = TBu_Fit{plant, batch_unit, errors, reply_msg};
     return errors;
 }
 

@@ -213,7 +213,7 @@ int TBatch_card::Get_Count_Of_Grades()
                           Batch_Card_Err_Code);
             break;
         }
-        Grd_Desc[lines] = q.FieldByName(u"DESCRIPTION"_s).AsString();
+        Grd_Desc[lines] = q.FieldSTRByName(u"DESCRIPTION"_s).GetAsString();
         double accept = 0;
         Get_Float_Fld(Screens_tbl, Field_Int(q, u"LINEID"_s), u"OPT_DIFF"_s, accept);
         OPT_diff_Accept[lines] = accept;

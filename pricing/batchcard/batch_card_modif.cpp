@@ -100,7 +100,7 @@ int TBatch_card::Modify_book(int modif_book_No, double oper_factor, bool Add_non
     q.Open();
     if (q.IsEmpty()) return 99;
     q.First();
-    const bool fixed = q.FieldByName(u"MBK_OPER_TYPE"_s).AsString().toUpper() == u"F"_s;
+    const bool fixed = q.FieldSTRByName(u"MBK_OPER_TYPE"_s).GetAsString().toUpper() == u"F"_s;
 
     // A version dated at the card's date is already active.
     q.SQL.SetText(u"select max(MDT_VER) LAST_MODIF_VER from ZU_MODIF_TICKETS where MDT_NO = :BOOK and "
@@ -137,9 +137,9 @@ int TBatch_card::Modify_book(int modif_book_No, double oper_factor, bool Add_non
     q.ParamByName(u"VER"_s).SetAsInteger(version);
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
-        const QString mask = q.FieldByName(u"MDO_ITEM_MASK"_s).AsString();
+        const QString mask = q.FieldSTRByName(u"MDO_ITEM_MASK"_s).GetAsString();
         if (!Match_Mask(mask, Item_Code)) continue;
-        double r = Do_Modif_oper(fixed, q.FieldByName(u"MDO_MODIF_TYPE"_s).AsString() == u"T"_s, Add_non_exist_Rm,
+        double r = Do_Modif_oper(fixed, q.FieldSTRByName(u"MDO_MODIF_TYPE"_s).GetAsString() == u"T"_s, Add_non_exist_Rm,
                                  save_modif, modif_book_No, version, Field_Int(q, u"MDO_RAW_MAT_GRP"_s),
                                  Field_Float(q, u"MDO_MODIF"_s), oper_factor, mask);
         const int set_off = Field_Int(q, u"MDO_SET_OFF_RMG"_s);

@@ -16,7 +16,7 @@ inline constexpr int Batch_Card_Err_Code = 2011;
 // batched code, mix and usage units with their abbreviations, density units, volumetric flag,
 // relativity, replacement and modification groups, and the dosing ratio of a relatively dosed
 // material. RM_TYPE is left to the caller.
-void Fill_Raw_Mat(TBatch_card_item& item, const TDRXQVQuery& raw_mats);
+void Fill_Raw_Mat(TBatch_card_item& item, TDRXQVQuery& raw_mats);
 
 // ABBR of a unit of measure; empty when the unit has none.
 QString Unit_Abbr(int unit);
@@ -30,7 +30,7 @@ QChar Raw_Mat_Type(int group);
 // (the query's current row; without one they stay empty and the material is batched as itself);
 // an absolutely dosed material also gets its quantities for the card's production.
 std::unique_ptr<TBatch_card_item> New_Mix_Item(TBatch_card& card, int code, double base_qnt, const QString& mask,
-                                               const TDRXQVQuery* raw_mat);
+                                               TDRXQVQuery* raw_mat);
 
 // A material the card lacks, as a per-material modification book adds it: base 0, the amount as
 // its modification, the book's stamp and the mask, silo 0 at 100 %, the card's screens table and

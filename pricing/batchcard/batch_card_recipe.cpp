@@ -2,6 +2,8 @@
 #include "batch_card_mix_key.h"
 #include "batch_card_raw_mat.h"
 
+#include "pricing/price/price_run_rows.h"
+
 #include "foundation/db/query.h"
 #include "foundation/log/log_files.h"
 #include "foundation/money/round_amount.h"
@@ -99,9 +101,9 @@ const QString Raw_Mats_Sql = u"select RM_CODE, RM_DESCRIPTION, RM_LINKED_RM_CODE
 
 }  // namespace
 
-void Fill_Raw_Mat(TBatch_card_item& item, const TDRXQVQuery& raw_mats)
+void Fill_Raw_Mat(TBatch_card_item& item, TDRXQVQuery& raw_mats)
 {
-    item.Raw_Mat_desc = raw_mats.FieldByName(u"RM_DESCRIPTION"_s).AsString();
+    item.Raw_Mat_desc = raw_mats.FieldSTRByName(u"RM_DESCRIPTION"_s).GetAsString();
     const int linked = Field_Int(raw_mats, u"RM_LINKED_RM_CODE"_s);
     item.Raw_Mat_Batched_RM_code = linked != 0 ? linked : item.Raw_mat_code;
     item.Raw_mat_mix_unit_code = Field_Int(raw_mats, u"RM_MIX_UNIT"_s);
@@ -125,7 +127,7 @@ void Fill_Raw_Mat(TBatch_card_item& item, const TDRXQVQuery& raw_mats)
 }
 
 std::unique_ptr<TBatch_card_item> New_Mix_Item(TBatch_card& card, int code, double base_qnt, const QString& mask,
-                                               const TDRXQVQuery* raw_mat)
+                                               TDRXQVQuery* raw_mat)
 {
     auto item = std::make_unique<TBatch_card_item>(&card);
     item->Batch_Book_item = card.Batch_book;
@@ -197,12 +199,9 @@ int TBatch_card::Calc_qnt()
         if (Item_Unit_Code == 0) {
             TDRXQVQuery item;
             item.Name = u"Calc_qnt"_s;
-            item.SQL.SetText(u"select ITM_UNIT_CODE,DESCRIPTION from ZU_ITEMS where ITEM_CODE = :ITEM"_s);
-            item.ParamByName(u"ITEM"_s).SetAsString(Item_Code);
-            item.Open();
-            if (!item.IsEmpty()) {
-                item.First();
-                item_desc = item.FieldByName(u"DESCRIPTION"_s).AsString();
+            if (Open_By_Text_Key(item, u"select ITM_UNIT_CODE,DESCRIPTION from ZU_ITEMS"_s, u"ITEM_CODE"_s,
+                                 Item_Code)) {
+                item_desc = item.FieldSTRByName(u"DESCRIPTION"_s).GetAsString();
                 Item_Unit_Code = Field_Int(item, u"ITM_UNIT_CODE"_s);
                 Item_unit_code_desc = Unit_Abbr(Item_Unit_Code);
                 Item_def_weigh_unit = Unit_Int(Item_Unit_Code, u"DISPLAY_WEIGH_UNIT"_s);
@@ -276,7 +275,7 @@ int TBatch_card::Load_Mix_From_Book(const QString& item_code)
     q.First();
     if (W_order_code == 0) W_order_code = Field_Int(q, u"BBM_WEIGH_ORDER"_s);
     if (D_Method_code == 0) D_Method_code = Field_Int(q, u"BBM_DISCHARGE_TYPE"_s);
-    const QString base_item = q.FieldByName(u"BBM_BASE_ITEM"_s).AsString().trimmed();
+    const QString base_item = q.FieldSTRByName(u"BBM_BASE_ITEM"_s).GetAsString().trimmed();
     if (item_code == Item_Code) C_Ver = version;
 
     const QString components = u"select * from ZU_BBK_MIX_COMP where "_s + Mix_Key(u"BBC_"_s) +

@@ -58,7 +58,7 @@ int Returned_Book(int batch_book, TDateTime batched_at)
 // A material of the returned concrete, per unit of the earlier ticket (q_per_unit), as an item
 // of the work card; raw_mat is the material's row.
 std::unique_ptr<TBatch_card_item> Returned_Item(TBatch_card& work, const TBatch_card& card, int code,
-                                                double q_per_unit, const TDRXQVQuery& raw_mat)
+                                                double q_per_unit, TDRXQVQuery& raw_mat)
 {
     auto item = New_Mix_Item(work, code, q_per_unit, work.Item_Code, &raw_mat);
     item->Raw_Mat_Batched_RM_code = code;
@@ -129,7 +129,7 @@ void TBatch_card::Calc_Returned_Qnt()
     work.Date_time = Returned_From_shd_No;
     work.Prod_qnt = Returned_Shd_Qnt;
     Returned_shd_total_qnt = ticket_qnt;
-    work.Item_Code = q.FieldByName(u"SHD_ITEM"_s).AsString().trimmed();
+    work.Item_Code = q.FieldSTRByName(u"SHD_ITEM"_s).GetAsString().trimmed();
     const int book = Returned_Book(Field_Int(q, u"SHD_BATCH_BOOK"_s), Field_Date(q, u"SHD_DATE"_s));
 
     q.SQL.SetText(u"select * from (select SUM(SDQ_REAL_QNT) as REAL_QNT, SUM(SDQ_REQ_QNT) as REQ_QNT, SDQ_RAW_MAT "
@@ -219,7 +219,7 @@ int TBatch_card::Modify_book_on_ret(int modif_book_No, double oper_factor, bool 
     bool fixed = false;
     if (!q.IsEmpty()) {
         q.First();
-        fixed = q.FieldByName(u"MBK_OPER_TYPE"_s).AsString().toUpper() == u"F"_s;
+        fixed = q.FieldSTRByName(u"MBK_OPER_TYPE"_s).GetAsString().toUpper() == u"F"_s;
     }
     if (fixed)
         for (const auto& e : *Card_List) e.Object->Active_modif_grp = e.Object->Raw_mat_code;
@@ -230,9 +230,9 @@ int TBatch_card::Modify_book_on_ret(int modif_book_No, double oper_factor, bool 
     q.ParamByName(u"VER"_s).SetAsInteger(version);
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
-        const QString mask = q.FieldByName(u"MDO_ITEM_MASK"_s).AsString();
+        const QString mask = q.FieldSTRByName(u"MDO_ITEM_MASK"_s).GetAsString();
         if (!Match_Mask(mask, Item_Code)) continue;
-        double m = Do_Modif_oper_on_ret(fixed, q.FieldByName(u"MDO_MODIF_TYPE"_s).AsString() == u"T"_s,
+        double m = Do_Modif_oper_on_ret(fixed, q.FieldSTRByName(u"MDO_MODIF_TYPE"_s).GetAsString() == u"T"_s,
                                         Add_non_exist_Rm, modif_book_No, version, Field_Int(q, u"MDO_RAW_MAT_GRP"_s),
                                         Field_Float(q, u"MDO_MODIF"_s), oper_factor, mask);
         const int set_off = Field_Int(q, u"MDO_SET_OFF_RMG"_s);

@@ -212,11 +212,11 @@ QString Load_Columns()
 }
 
 // The stored values of an item row into the item; supplier and prices are left to the book.
-void Read_Item_Row(TBatch_card_item& it, const TDRXQVQuery& q)
+void Read_Item_Row(TBatch_card_item& it, TDRXQVQuery& q)
 {
-    it.Mdo_modif_Mask = q.FieldByName(u"MCT_MODIF_MASK"_s).AsString();
+    it.Mdo_modif_Mask = q.FieldSTRByName(u"MCT_MODIF_MASK"_s).GetAsString();
     it.Base_Qnt = Field_Float(q, u"MCT_BASE_QNT"_s);
-    it.Modif_Type = q.FieldByName(u"MCT_MODIF_TYPE"_s).AsString() == u"T"_s;
+    it.Modif_Type = q.FieldSTRByName(u"MCT_MODIF_TYPE"_s).GetAsString() == u"T"_s;
     it.Modif = Field_Float(q, u"MCT_MODIF_QNT"_s);
     it.Modif_Percent = Field_Float(q, u"MCT_MODIF_PERCENT"_s);
     it.Real_qnt = Field_Float(q, u"MCT_QNT"_s);
@@ -341,7 +341,7 @@ int TBatch_card::Load_batch_card(bool With_RM0)
         Get_Int_Fld(Tbl_Grade_Types, gradation_type, u"SCREENS_TBL"_s, Screens_tbl);
         Get_Str_Fld(Tbl_Grade_Types, gradation_type, u"DESIGN"_s, design);
         Item_Unit_Code = Field_Int(rows, u"ITM_UNIT_CODE"_s);
-        item_desc = rows.FieldByName(u"DESCRIPTION"_s).AsString();
+        item_desc = rows.FieldSTRByName(u"DESCRIPTION"_s).GetAsString();
         Item_unit_code_desc = Unit_Abbr(Item_Unit_Code);
         Item_def_weigh_unit = Unit_Int(Item_Unit_Code, u"DISPLAY_WEIGH_UNIT"_s);
         Item_def_weigh_Unit_desc = Unit_Abbr(Item_def_weigh_unit);
@@ -358,7 +358,7 @@ int TBatch_card::Load_batch_card(bool With_RM0)
         Batch_book = Field_Int(rows, u"MCT_BOOK_NO"_s);
         Cust_code = Field_Int(rows, u"MCT_CUST_CODE"_s);
         Job_site_code = Field_Int(rows, u"MCT_SITE_NUMBER"_s);
-        Item_Code = rows.FieldByName(u"MCT_ITEM_CODE"_s).AsString();
+        Item_Code = rows.FieldSTRByName(u"MCT_ITEM_CODE"_s).GetAsString();
         C_Ver = Field_Int(rows, u"MCT_VER_NO"_s);
 
         auto item = std::make_unique<TBatch_card_item>(this);

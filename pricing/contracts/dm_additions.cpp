@@ -3,6 +3,7 @@
 #include "foundation/db/db_error.h"
 #include "foundation/log/log_files.h"
 #include "foundation/db/debug_query.h"
+#include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 
 #include <QCoreApplication>
@@ -72,7 +73,7 @@ const TField_Binding Time_Frame_Fields[] = {
 
 bool Flag_Is_T(const TField* f)
 {
-    return f->AsString() == "T"_L1;
+    return Trim_Right(f->AsString()) == "T"_L1;
 }
 
 qint64 Msecs(TDateTime t)

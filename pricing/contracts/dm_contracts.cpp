@@ -121,7 +121,7 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
         return false;
     }
 
-    const QString index_mode = contract_qry.FieldByName(u"CTR_AUTO_INDEX"_s).AsString();
+    const QString index_mode = contract_qry.FieldSTRByName(u"CTR_AUTO_INDEX"_s).GetAsString();
     auto_index_type = index_mode.isEmpty() ? -1 : static_cast<int>(u"FTUD"_s.indexOf(index_mode));
 
     Trans_contract_no = contract_qry.FieldByName(u"CTR_TRANS_CONT"_s).AsInteger();
@@ -264,7 +264,7 @@ int TDm_Contracts::Find(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list_qry, 
         TField& branch = price_list_qry.FieldByName(u"PRC_BRANCH"_s);
         TField& mask = price_list_qry.FieldByName(u"PRC_ITEM"_s);
         for (price_list_qry.First(); !price_list_qry.Eof(); price_list_qry.Next()) {
-            const int score = Match_Item_Mask(item, mask.AsString());
+            const int score = Match_Item_Mask(item, Trim_Right(mask.AsString()));
             const int line_plant = branch.AsInteger();
             if (score > best_score && (line_plant == plant || line_plant == 0)) {
                 best_score = score;

@@ -1,5 +1,7 @@
 #include "item_price.h"
 
+#include "pricing/price/price_run_rows.h"
+
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_literal.h"
@@ -31,8 +33,7 @@ const QString Pcalc = u"PCALC"_s;
 
 // The look-up statements the pool keeps.
 enum : size_t { Item_Statement, Contract_Statement, Site_Statement, Account_Statement, Walk_In_Statement };
-const QString Item_Text =
-    u" select ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC from ZU_ITEMS where ITEM_CODE = :ITEM"_s;
+const QString Item_Select = u" select ITM_PRC_CALC, ITM_BASE_ITEM_PRC, ITM_BASE_ITEM_QNT_PRC from ZU_ITEMS"_s;
 
 // The call a recursive price serves.
 struct TPrice_Call {
@@ -116,7 +117,7 @@ int Price_From_Parts(const TPrice_Call& call, int contract, const QString& item,
                   u" and ITMI_TYPE = 'S' "_s);
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
-            parts.push_back({q.FieldByName(u"ITMI_INCLUDED_ITEM"_s).AsString(),
+            parts.push_back({q.FieldSTRByName(u"ITMI_INCLUDED_ITEM"_s).GetAsString(),
                              q.FieldByName(u"ITMI_INCLUDED_QNT"_s).AsFloat()});
     }
     price = 0;
@@ -190,10 +191,8 @@ TItem_Mode Read_Item_Mode(const TPrice_Call& call, const QString& item)
     {
         // The columns read, the code bound: one prepared statement serves every item. Read
         // whole before a deeper call runs it again.
-        TDRXQVQuery& q = call.Pool.Statement(Item_Statement, Item_Text);
-        q.ParamByName(u"ITEM"_s).SetAsString(item);
-        q.Open();
-        if (!q.IsEmpty()) {
+        TDRXQVQuery& q = call.Pool.Statement(Item_Statement, QString());
+        if (Open_By_Text_Key(q, Item_Select, u"ITEM_CODE"_s, item)) {
             m.Mode = q.FieldByName(u"ITM_PRC_CALC"_s).AsInteger();
             m.Base_Item = Trim_Right(q.FieldByName(u"ITM_BASE_ITEM_PRC"_s).AsString());
             m.Ratio = q.FieldByName(u"ITM_BASE_ITEM_QNT_PRC"_s).AsFloat();

@@ -13,6 +13,19 @@ QString Text_Key(const QString& text)
     return Trim_Right(text).toUpper();
 }
 
+bool Open_By_Text_Key(TDRXQVQuery& q, const QString& select, const QString& key_field, const QString& key)
+{
+    const QString exact = select + u" where "_s + key_field + u" = :KEY"_s;
+    if (q.SQL.Text() != exact) q.SQL.SetText(exact);
+    q.ParamByName(u"KEY"_s).SetAsString(key);
+    q.Open();
+    if (!q.IsEmpty()) return true;
+    q.SQL.SetText(select + u" where UPPER(RTRIM("_s + key_field + u")) = UPPER(:KEY)"_s);
+    q.ParamByName(u"KEY"_s).SetAsString(key);
+    q.Open();
+    return !q.IsEmpty();
+}
+
 void Open_All(TDRXQVQuery& q, const QString& sql)
 {
     q.Close();

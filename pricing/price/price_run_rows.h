@@ -11,6 +11,12 @@
 // A key as the database compares it: without regard to case and trailing blanks.
 QString Text_Key(const QString& text);
 
+// Opens on q the rows of "<select> where <key_field> = key", the key compared as Text_Key
+// compares it: through the key's index first; a key stored with trailing blanks (which the
+// embedded database, unlike SQL Server, does not ignore in "=") is then sought trimmed.
+// False without a row.
+bool Open_By_Text_Key(TDRXQVQuery& q, const QString& select, const QString& key_field, const QString& key);
+
 // Runs the statement on q, open or not.
 void Open_All(TDRXQVQuery& q, const QString& sql);
 

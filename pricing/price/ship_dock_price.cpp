@@ -120,10 +120,7 @@ void Read_Item(TRun_State& s, TShd_Ticket& t)
             q = &s.Run.Items;
         }
     } else {
-        one.SQL.SetText(u"select * from ZU_ITEMS where ITEM_CODE = :ITEM"_s);
-        one.ParamByName(u"ITEM"_s).SetAsString(t.Item);
-        one.Open();
-        if (!one.IsEmpty()) q = &one;
+        if (Open_By_Text_Key(one, u"select * from ZU_ITEMS"_s, u"ITEM_CODE"_s, t.Item)) q = &one;
     }
     if (!q) return;
     t.Itm_Prc_Calc = Field_Int(*q, u"ITM_PRC_CALC"_s);
@@ -150,10 +147,7 @@ void Read_Truck(TRun_State& s, TShd_Ticket& t)
             q = &s.Run.Trucks;
         }
     } else {
-        one.SQL.SetText(u" select * from ZU_TRUCKS where TRU_NO = :TRUCK"_s);
-        one.ParamByName(u"TRUCK"_s).SetAsString(truck);
-        one.Open();
-        if (!one.IsEmpty()) q = &one;
+        if (Open_By_Text_Key(one, u" select * from ZU_TRUCKS"_s, u"TRU_NO"_s, truck)) q = &one;
     }
     if (!q) return;
     const bool trailer = Trim_Both(t.Row->FieldByName(u"SHD_TRAILER_NO"_s).AsString()).size() > 2;

@@ -35,7 +35,6 @@ public:
     TKeyed_Table(const QString& table, const QString& key_field, const QString& other_fields)
         : columns_(u"select "_s + key_field + u", "_s + other_fields + u" from "_s + table), key_field_(key_field)
     {
-        one_.SQL.SetText(columns_ + u" where "_s + key_field + u" = :KEY"_s);
     }
     void Read_Whole()
     {
@@ -52,9 +51,7 @@ public:
             all_.SetRecNo(it.value());
             return &all_;
         }
-        one_.ParamByName(u"KEY"_s).SetAsString(key);
-        one_.Open();
-        return one_.IsEmpty() ? nullptr : &one_;
+        return Open_By_Text_Key(one_, columns_, key_field_, key) ? &one_ : nullptr;
     }
 
 private:

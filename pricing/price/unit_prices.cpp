@@ -3,6 +3,7 @@
 #include "pricing/batchcard/batch_card.h"
 #include "pricing/contracts/dm_additions.h"
 #include "pricing/price/ticket_services.h"
+#include "pricing/price/price_run_rows.h"
 #include "pricing/price/trans_price.h"
 
 #include "foundation/config/ini_config.h"
@@ -55,10 +56,8 @@ void Apply_Tech_Additions(TBatch_card& card, int plant, TDateTime period_start, 
 int Customer_Transport_Group(const QString& item)
 {
     TDRXQVQuery q;
-    q.SQL.SetText(u"select ITM_TRNS_GRP_C from ZU_ITEMS where ITEM_CODE = :ITEM"_s);
-    q.ParamByName(u"ITEM"_s).SetAsString(item);
-    q.Open();
-    return q.IsEmpty() ? 0 : q.FieldByName(u"ITM_TRNS_GRP_C"_s).AsInteger();
+    if (!Open_By_Text_Key(q, u"select ITM_TRNS_GRP_C from ZU_ITEMS"_s, u"ITEM_CODE"_s, item)) return 0;
+    return q.FieldByName(u"ITM_TRNS_GRP_C"_s).AsInteger();
 }
 
 double Calc_Def_Trans_Price(const QString& item, int plant, int trn_contract, int /*customer*/,

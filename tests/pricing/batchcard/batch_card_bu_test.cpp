@@ -459,3 +459,38 @@ TEST_P(BatchCardBuPaths, TheUnitChangesOnlyByAWholeSend)
     EXPECT_FALSE(peer.Poll().has_value());
     EXPECT_EQ(Grnt_Log(env).filter(u"raw material 30 () not sent"_s).size(), 1);
 }
+
+// A card is split once: fitted again to the same unit it sends the same rows with the same
+// answer; another unit is refused with one line and the items stay as they are.
+TEST_F(BatchCardBu, ACardIsSplitOverTheSilosOnce)
+{
+    Load_Unit_2();
+    Add_Silo({.num = 1, .rm = 10, .percent = 50, .unit = 3});
+    auto card = Card_100();
+    TFake_Batch_Control peer = Peer();
+    QString reply;
+    ASSERT_EQ(card->build_for_bu(Card_Plant, Unit, reply), 1);
+    card->send_to_bu(Card_Plant, Unit);
+    const TFake_Bu_Request first = peer.Read();
+    const QStringList keys = Keys(*card);
+    ASSERT_THAT(Of(first, &TFake_Bu_Silo::req_qnt), Near({1440, 960, 800, 1360.8, 3232, 1939.2, 8078, 32}));
+
+    TMessage_Capture messages;
+    reply.clear();
+    EXPECT_EQ(card->build_for_bu(Card_Plant, Unit, reply), 1);
+    EXPECT_EQ(reply, u"Sand 0-4"_s);
+    EXPECT_EQ(Keys(*card), keys);
+    card->send_to_bu(Card_Plant, Unit);
+    const TFake_Bu_Request second = peer.Read();
+    for (double TFake_Bu_Silo::*field : {&TFake_Bu_Silo::req_qnt, &TFake_Bu_Silo::req_qnt_total,
+                                         &TFake_Bu_Silo::base_req_qnt, &TFake_Bu_Silo::ret_qty})
+        EXPECT_EQ(Of(second, field), Of(first, field));
+    EXPECT_TRUE(messages.lines.isEmpty());
+
+    EXPECT_EQ(card->build_for_bu(Card_Plant, 3, reply), 1);
+    EXPECT_EQ(messages.lines, QStringList{reply});
+    EXPECT_TRUE(reply.contains(u"not split again for plant 1, batch unit 3"_s)) << reply.toStdString();
+    EXPECT_EQ(Keys(*card), keys);
+    EXPECT_DOUBLE_EQ(Part(*card, u"10"_s).Total_qnt, 1440);
+    EXPECT_EQ(Part(*card, u"10"_s).Bu_Silo_num, 1);
+}

@@ -332,3 +332,17 @@ TEST_P(BatchCardLoadPaths, ASavedCardLoadsAndItsMaterialUseIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(Paths, BatchCardLoadPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+// The stored mask and modification type come back without trailing blanks.
+TEST_F(BatchCardLoad, StoredTextsLoadWithoutTrailingBlanks)
+{
+    Saved_Special_Card();
+    env.Exec_Raw(u"update ZU_TEMP_MIX_COMP set MCT_MODIF_TYPE = 'T ', MCT_MODIF_MASK = '30?PA  ' "
+                 "where MCT_RM_CODE = 30"_s);
+    auto card = Blank_Card();
+    ASSERT_EQ(card->Load_batch_card(false), 0);
+    const TBatch_card_item& water = Card_Item(*card, 30);
+    EXPECT_TRUE(water.Modif_Type);
+    EXPECT_EQ(water.Mdo_modif_Mask, u"30?PA"_s);
+    EXPECT_EQ(water.Base_Qnt, 162);
+}

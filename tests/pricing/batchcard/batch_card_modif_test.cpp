@@ -434,3 +434,35 @@ TEST_P(BatchCardModifPaths, ABookVersionDatedAtTheCalculationTimeApplies)
 
 INSTANTIATE_TEST_SUITE_P(Paths, BatchCardModifPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+// Book and operation texts are read without their trailing blanks (as a CHAR column gives them
+// back): the mask still matches, "T " is still a percentage and "F " a per-material book, in
+// the book of a load and in the book of returned concrete alike.
+TEST_F(BatchCardModif, StoredTextsWithTrailingBlanksReadAsWithout)
+{
+    struct TCase {
+        const char* name;
+        QString book_type;
+        TModif_Oper oper;
+    };
+    const TCase cases[] = {
+        {"mask", u"G"_s, {.mask = u"30?PA "_s, .grp = 3, .modif = -10, .type = u"T"_s}},
+        {"percentage", u"G"_s, {.mask = u"30?PA"_s, .grp = 3, .modif = -10, .type = u"T "_s}},
+        {"per-material book", u"F  "_s, {.mask = u"30?PA"_s, .grp = 30, .modif = -10, .type = u"T"_s}},
+    };
+    int book = 20;
+    for (const TCase& c : cases) {
+        ++book;
+        Add_Modif_Book(env, book, c.book_type);
+        Add_Modif_Version(env, book, 1, Encode_Date(2024, 1, 1), {c.oper});
+        for (const bool on_ret : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (on_ret ? ", returned" : ", load"));
+            auto card = Version_2_Card();
+            ASSERT_EQ(on_ret ? card->Modify_book_on_ret(book, 1, false) : card->Modify_book(book, 1, false, false), 0);
+            EXPECT_DOUBLE_EQ(Card_Item(*card, 30).Real_qnt, 162);
+            EXPECT_DOUBLE_EQ(Card_Item(*card, 30).Total_qnt, 162 * 8);
+            EXPECT_TRUE(Card_Item(*card, 30).Modif_Type);
+            card->close(true);
+        }
+    }
+}

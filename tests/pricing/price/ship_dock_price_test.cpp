@@ -320,6 +320,18 @@ TEST_F(ShipDockPrice, TrailerOfThreeCharactersSelectsTheTruckTypeWithTrailerAlso
     }
 }
 
+// A truck number stored with trailing blanks is found by key as in memory.
+TEST_F(ShipDockPrice, ATruckStoredWithTrailingBlanksIsFoundOneByOneAndInARun)
+{
+    env.Exec_Raw(u"update ZU_TRUCKS set TRU_NO = '33 ' where TRU_ID = 9"_s);
+    TRecording_Steps& steps = Install_Recorder();
+    for (int i = 0; i < 11; ++i) Add_Ticket({.number = i + 1, .truck = "33"});
+    Calc_One_Ship_Dock(Plant, 1, false);
+    EXPECT_EQ(Calc_Ship_Docs({u"and SHD_PLANT= 5"_s}, false), 11);
+    ASSERT_EQ(steps.seen.size(), 12u);
+    for (const TSeen& s : steps.seen) EXPECT_EQ(s.truck_id, 9) << s.number;
+}
+
 TEST_F(ShipDockPrice, ExtraFactorIsTheVatCodeTimes1000PlusThePaymentTermOrMinusOne)
 {
     const struct {

@@ -527,3 +527,41 @@ TEST_F(SuppDockCost, ElevenDocketsCostAsOneByOneAndShowAWindowOnlyOnTheDesktop)
 }
 
 }  // namespace
+
+namespace {
+
+// A truck and an item as stored, in any case and with trailing blanks, are found the same way
+// whether one docket is costed alone (looked up by key) or in a run of twelve (searched in
+// memory): truck T1's own contract carries dockets 375.00, and CEM1's transport group makes a
+// docket without truck 500.00 by the transporter's contract (425.00 without the group).
+TEST_F(SuppDockCost, StoredKeysMatchTrimmedAndWithoutRegardToCaseOnEveryPath)
+{
+    struct TStored {
+        const char* truck;
+        const char* item;
+    };
+    const TStored stored[] = {{"T1", "CEM1"}, {"T1 ", "CEM1 "}, {"t1", "cem1"}};
+    for (const TStored& s : stored) {
+        env.Exec_Raw(u"delete from ZU_SUPP_DOCK; delete from ZU_SUPP_DOCK_LINES;"
+                     "update ZU_TRUCKS set TRU_NO = '%1' where TRU_ID = 1;"
+                     "update ZU_ITEMS set ITEM_CODE = '%2' where ITM_TRNS_GRP_T = 3"_s.arg(QString::fromLatin1(s.truck),
+                                                                                         QString::fromLatin1(s.item)));
+        for (int i = 1; i <= 12; ++i) Add({.number = i, .truck = i % 2 == 1 ? "T1" : ""});
+        for (const bool alone : {true, false}) {
+            SCOPED_TRACE(std::string("stored '") + s.truck + "', '" + s.item + (alone ? "', one docket" : "', run of 12"));
+            env.Exec_Raw(u"update ZU_SUPP_DOCK set SPD_TRAN_COST = 0, SPD_COST = 0"_s);
+            if (alone) {
+                Cost(1);
+                Cost(2);
+            } else {
+                EXPECT_EQ(Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, true, false), 12);
+            }
+            for (int i = 1; i <= (alone ? 2 : 12); ++i) {
+                EXPECT_DOUBLE_EQ(Float(i, u"SPD_TRAN_COST"_s), i % 2 == 1 ? 375 : 500) << i;
+                EXPECT_DOUBLE_EQ(Float(i, u"SPD_COST"_s), 1) << i;
+            }
+        }
+    }
+}
+
+}  // namespace
