@@ -8,6 +8,7 @@
 #include "foundation/db/query.h"
 #include "foundation/db/sql_literal.h"
 #include "foundation/db/sql_macros.h"
+#include "foundation/db/stored_sql_scan.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
@@ -18,6 +19,8 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
 #include "foundation/db/vars_array.h"
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -175,31 +178,55 @@ QString Substitute_References(const QString& text, const TDRXQVQuery& qry, int d
                               const std::function<QString(const QString&)>& missing_message,
                               const std::function<QString(const QString&)>& translate)
 {
+    TStored_Sql_Scan scan(Stored_Quote_Mark());
     QString out;
     out.reserve(text.size());
+    const auto append_plain = [&](QStringView part) {
+        for (QChar c : part) scan.Feed(c);
+        out += part;
+    };
     qsizetype pos = 0;
     while (pos < text.size()) {
         const qsizetype open = text.indexOf(u'[', pos);
         const qsizetype close = open < 0 ? -1 : text.indexOf(u']', open + 1);
         if (close < 0) break;
-        out += QStringView(text).mid(pos, open - pos);
+        append_plain(QStringView(text).mid(pos, open - pos));
         const QString reference = text.mid(open + 1, close - open - 1);
         const TField* f = qry.FindField(translate ? translate(reference) : reference);
+        // A text goes in as a literal outside quotes and as its content inside one.
+        QString value;
+        std::optional<QString> text_value;
+        bool is_number = false;
         if (!f) {
             Show_Or_Log_Msg(missing_message(reference));
-            out += u"'0'"_s;
+            text_value = u"0"_s;
         } else {
-            // "10-" and "-3" would start a comment.
-            const auto number = [&out](const QString& n) {
-                out += n.startsWith(u'-') && out.endsWith(u'-') ? u'(' + n + u')' : n;
-            };
             switch (f->Class()) {
-            case TField_Class::Integer: number(QString::number(f->AsLargeInt())); break;
-            case TField_Class::Float: number(Db_Trn_Sql_float(f->AsFloat())); break;
-            case TField_Class::DateTime: out += Db_Trn_Sql_Date(f->AsDateTime(), database_number); break;
-            default: out += Sql_Quote(f->AsString()); break;
+            case TField_Class::Integer: value = QString::number(f->AsLargeInt()); is_number = true; break;
+            case TField_Class::Float: value = Db_Trn_Sql_float(f->AsFloat()); is_number = true; break;
+            case TField_Class::DateTime: value = Db_Trn_Sql_Date(f->AsDateTime(), database_number); break;
+            default: text_value = f->AsString(); break;
             }
         }
+        if (text_value) value = Sql_Quote(*text_value);
+        switch (scan.Place()) {
+        case TStored_Sql_Scan::Quoted:
+            value = text_value ? *text_value : value;
+            value.replace(u'\'', u"''"_s);
+            break;
+        case TStored_Sql_Scan::Line_Comment:
+            value.replace(u'\n', u' ').replace(u'\r', u' ');
+            break;
+        case TStored_Sql_Scan::Block_Comment:
+            value.replace(u"*/"_s, u"* /"_s).replace(u"/*"_s, u"/ *"_s);
+            break;
+        default:
+            // "10-" and "-3" would start a comment.
+            if (is_number && value.startsWith(u'-') && out.endsWith(u'-')) value = u'(' + value + u')';
+            break;
+        }
+        out += value;
+        scan.Value_Inserted();
         pos = close + 1;
     }
     out += QStringView(text).mid(pos);

@@ -53,10 +53,12 @@ using TOpen_Qrys = TOwned_String_List<TMyQryObj>;
 // Replaces each "[name]" of the text, in one scan from left to right, by the value of that
 // field of the query's current row written for SQL: texts (also yes/no and binary fields) as
 // quoted literals, integers in decimal, reals by Db_Trn_Sql_float (a negative number right
-// after "-" in parentheses), date-times by Db_Trn_Sql_Date on the database given. A field the
-// row lacks shows or logs missing_message(name) and becomes '0'. An inserted value is never scanned again; a "[" without
-// "]" ends the scan and the rest stays as it is. translate (when set) maps a reference to the
-// name of the field it reads.
+// after "-" in parentheses), date-times by Db_Trn_Sql_Date on the database given. Where the
+// reference stands decides how a value stays in its place: inside a quoted text only its
+// content goes in (quotes doubled), in a line comment without line breaks, in a block comment
+// without "/*" or "*/". A field the row lacks shows or logs missing_message(name) and becomes
+// '0'. An inserted value is never scanned again; a "[" without "]" ends the scan and the rest
+// stays as it is. translate (when set) maps a reference to the name of the field it reads.
 QString Substitute_References(const QString& text, const TDRXQVQuery& qry, int database_number,
                               const std::function<QString(const QString&)>& missing_message,
                               const std::function<QString(const QString&)>& translate = {});

@@ -3,6 +3,7 @@
 #include "db_error.h"
 #include "main_db_object.h"
 #include "sql_literal.h"
+#include "stored_sql_scan.h"
 
 #include "foundation/config/ini_config.h"
 #include "foundation/log/operator_messages.h"
@@ -185,64 +186,6 @@ QChar Stored_Quote_Mark()
 namespace {
 
 enum class TVars_Target { Sql, Text };
-
-// Where the stored SQL stands after a character: outside quotes, inside a quoted text (between
-// two of ', " and the stored quote mark, all written as '), in a bracketed name ("]]" standing
-// for "]"), or in a comment.
-class TStored_Sql_Scan {
-public:
-    enum TPlace { Plain, Quoted, Bracketed, Line_Comment, Block_Comment };
-    explicit TStored_Sql_Scan(QChar quote) : quote_(quote) {}
-
-    TPlace Place() const { return place_; }
-    bool Is_Quote(QChar c) const { return c == '\'' || c == '"' || c == quote_; }
-
-    void Feed(QChar c)
-    {
-        const TPlace was = place_;
-        switch (place_) {
-        case Plain:
-            if (Is_Quote(c)) place_ = Quoted;
-            else if (c == '[') place_ = Bracketed;
-            else if (c == ']' && previous_ == ']' && name_closed_) place_ = Bracketed;
-            else if (c == '-' && previous_ == '-') place_ = Line_Comment;
-            else if (c == '*' && previous_ == '/') {
-                place_ = Block_Comment;
-                c = QChar();  // "/*/" does not close it
-            }
-            break;
-        case Quoted:
-            if (Is_Quote(c)) place_ = Plain;
-            break;
-        case Bracketed:
-            if (c == ']') place_ = Plain;
-            break;
-        case Line_Comment:
-            if (c == '\n') place_ = Plain;
-            break;
-        case Block_Comment:
-            if (c == '/' && previous_ == '*') {
-                place_ = Plain;
-                c = QChar();
-            }
-            break;
-        }
-        name_closed_ = was == Bracketed && place_ == Plain;
-        previous_ = c;
-    }
-    // An inserted value joins no two-character marker with the text around it.
-    void Value_Inserted()
-    {
-        previous_ = QChar();
-        name_closed_ = false;
-    }
-
-private:
-    QChar quote_;
-    TPlace place_ = Plain;
-    QChar previous_;
-    bool name_closed_ = false;  // the last character closed a bracketed name
-};
 
 bool Is_Ascii_Digit(QChar c)
 {

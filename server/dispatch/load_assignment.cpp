@@ -1,6 +1,7 @@
 #include "server/dispatch/load_assignment.h"
 
 #include "server/dispatch/active_orders.h"
+#include "server/dispatch/ship_dock_run.h"
 #include "server/host/wolk_main.h"
 #include "server/trucks/status_schedule.h"
 #include "server/trucks/truck_routines.h"
@@ -486,6 +487,33 @@ void Create_Temp_Ticket(int dispatcher, int truck, int driver_code, int transpor
     tx.Commit();
 }
 
+namespace {
+
+// A request for a next supply the ticket run would remove as stale (a late plant ticket can
+// move it days back) would be removed and written again on every cycle: the order's next
+// supply moves to now, its required arrival by as much, and the request goes from there.
+TDue_Order Request_Not_Stale(const TDue_Order& o, TDateTime now)
+{
+    if (o.aco_next_supp_req >= now - Temp_Ticket_Stale_Age + Due_Ahead) return o;
+    TDue_Order moved = o;
+    moved.aco_next_supp_req = now;
+    moved.aco_req_date = o.aco_req_date + (now - o.aco_next_supp_req);
+    TDRXQVQuery q;
+    q.SQL.SetText(u"update ZU_ACTIVE_ORDER set ACO_NEXT_SUPP_REQ = :SUPP, ACO_REQ_DATE = :ARR, ACO_CALC_PRIORITY = :PRIO "
+                  "where ACO_PLANT = :PL and ACO_NUMBER = :NO"_s);
+    q.ParamByName(u"SUPP"_s).SetAsDateTime(moved.aco_next_supp_req);
+    q.ParamByName(u"ARR"_s).SetAsDateTime(moved.aco_req_date);
+    q.ParamByName(u"PRIO"_s).SetAsInteger(Calc_Order_Priority(o.cor_priority, moved.aco_next_supp_req));
+    q.ParamByName(u"PL"_s).SetAsInteger(o.aco_plant);
+    q.ParamByName(u"NO"_s).SetAsInteger(o.aco_number);
+    q.ExecSQL();
+    Write_Log(u"Auto_Assign_Loads: order "_s + Order_Text(o) + u" next supply "_s + Date_Time_To_Str(o.aco_next_supp_req) +
+              u" too old for a load request, moved to "_s + Date_Time_To_Str(moved.aco_next_supp_req));
+    return moved;
+}
+
+}  // namespace
+
 void Auto_Assign_Loads(int dispatcher)
 {
     const TDateTime now = Now();
@@ -520,10 +548,11 @@ void Auto_Assign_Loads(int dispatcher)
         if (requested_plant == 0) requested_plant = o.aco_req_plant;
         if (return_plant == 0) return_plant = o.aco_req_plant;
 
+        const TDue_Order due = Request_Not_Stale(o, now);
         stamp = Unused_Stamp(dispatcher, stamp);
         Create_Temp_Ticket(dispatcher, truck->truck_id, truck->driver_code, truck->transporter, requested_plant,
-                           return_plant, stamp, load_size, truck->truck_no, truck->driver_name, o.aco_next_supp_req,
-                           o.aco_req_date, o);
+                           return_plant, stamp, load_size, truck->truck_no, truck->driver_name, due.aco_next_supp_req,
+                           due.aco_req_date, due);
         Write_Log(u"Auto_Assign_Loads: load request "_s + QString::number(stamp) + u" for order "_s + Order_Text(o) +
                   u", truck "_s + truck->truck_no);
         truck->requested = true;

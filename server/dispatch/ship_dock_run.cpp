@@ -107,7 +107,7 @@ void Remove_Stale_Temp_Tickets()
     const QString condition = Stale_Condition + Unbuilt_Case + u" = 0"_s;
     TDRXQVQuery sel;
     sel.SQL.SetText(u"select SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM"_s + condition);
-    sel.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - 1);
+    sel.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - Temp_Ticket_Stale_Age);
     sel.Open();
     if (sel.IsEmpty()) return;
 
@@ -121,7 +121,7 @@ void Remove_Stale_Temp_Tickets()
     }
     TDRXQVQuery del;
     del.SQL.SetText(u"delete"_s + condition);
-    del.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - 1);
+    del.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - Temp_Ticket_Stale_Age);
     del.ExecSQL();
     tx.Commit();
     Log(u"Remove completed"_s);
@@ -134,7 +134,7 @@ void Report_Stale_Unbuilt()
     TDRXQVQuery sel;
     sel.SQL.SetText(u"select SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM"_s + Stale_Condition +
                     Unbuilt_Case + u" = 1"_s);
-    sel.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - 1);
+    sel.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - Temp_Ticket_Stale_Age);
     sel.Open();
 
     const int today = Day_Number(Now());

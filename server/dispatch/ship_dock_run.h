@@ -2,6 +2,9 @@
 
 class TTrck_Client;
 
+// A temporary ticket requested longer ago than this (days) is removed by the run.
+constexpr double Temp_Ticket_Stale_Age = 1.0;
+
 // The delivery-ticket creation run. First it removes temporary tickets requested more than a
 // day ago (unless SDT_PHYSICAL_NUM is negative) with their additions and mix components, except
 // a finished one that was not built: that one stays for a person, named by one error line a

@@ -3,6 +3,7 @@
 #include "dictionary/engine/screen_engine.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
+#include "foundation/db/sql_literal.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
@@ -183,6 +184,62 @@ TEST_F(CalcFields, QuoteMarksInsideATextValueStayInsideItsLiteral)
     q.Open();
     EXPECT_EQ(trace.Count("where CODE = 'a\" or 1=1 or \"b?'"), 1);
     EXPECT_EQ(q.FieldByName("Calc_X_A_X_57_X_V").AsInteger(), 1);
+}
+
+// A value written into a comment or into a quoted text stays there: the hostile values count
+// the rows an honest value that matches nothing counts.
+TEST_F(CalcFields, AValueStaysInTheCommentOrTextItsReferenceStandsIn)
+{
+    env.Exec_Raw("create table T_SEVEN (CODE TEXT);"
+                 "insert into T_SEVEN values ('A'), ('B'), ('C'), ('D'), ('E'), ('F'), ('G');");
+    struct TPlace_Case {
+        const char* where;
+        int table;
+        QString sql;
+    };
+    const TPlace_Case places[] = {
+        {.where = "block comment", .table = 60, .sql = "select count(*) as V from T_SEVEN where CODE = 'none' /* and CODE = [CODE] */"},
+        {.where = "line comment", .table = 61, .sql = "select count(*) as V from T_SEVEN where CODE = 'none' -- and CODE = [CODE]"},
+        {.where = "quoted text", .table = 62, .sql = "select count(*) as V from T_SEVEN where CODE like '%[CODE]%'"},
+    };
+    struct TValue_Case {
+        QString value;
+        int rows[3];  // by place
+    };
+    const TValue_Case values[] = {
+        {.value = "B", .rows = {0, 0, 1}},
+        {.value = "Q", .rows = {0, 0, 0}},
+        {.value = "*/ or 1=1 /*", .rows = {0, 0, 0}},
+        {.value = "x\nor 1=1 --", .rows = {0, 0, 0}},
+        {.value = "x\r\nor 1=1 /*", .rows = {0, 0, 0}},
+        {.value = "' or 1=1 or '", .rows = {0, 0, 0}},
+        {.value = "%' or '1'='1", .rows = {0, 0, 0}},
+    };
+    std::vector<std::pair<QString, TField_Class>> fields;
+    for (const TPlace_Case& p : places) {
+        Sql_Table(p.table, p.sql);
+        fields.push_back({u"Calc_X_A_X_"_s + QString::number(p.table) + u"_X_V"_s, TField_Class::Integer});
+    }
+    int n = 100;
+    for (const TValue_Case& v : values)
+        env.Exec_Raw(u"insert into T_CALC values ("_s + QString::number(n++) + u", "_s + Sql_Quote(v.value) + u", 0, '', 0)"_s);
+
+    TDRXQVQuery& q = Query(fields, "where N >= 100");
+    q.Open();
+    q.First();
+    for (const TValue_Case& v : values) {
+        ASSERT_FALSE(q.Eof());
+        for (size_t i = 0; i < std::size(places); ++i) {
+            SCOPED_TRACE(QString(places[i].where + u" / "_s + v.value).toStdString());
+            EXPECT_EQ(q.FieldByName(fields[i].first).AsInteger(), v.rows[i]);
+        }
+        QString text;
+        Calc_Select_Result(q, u"x /* [CODE] */ y"_s, text);
+        EXPECT_EQ(text.count(u"/*"_s), 1) << text.toStdString();
+        EXPECT_EQ(text.count(u"*/"_s), 1) << text.toStdString();
+        q.Next();
+    }
+    EXPECT_TRUE(messages.lines.filter("Error").isEmpty()) << messages.lines.join('\n').toStdString();
 }
 
 TEST_F(CalcFields, ANegativeNumberAfterAMinusStartsNoComment)

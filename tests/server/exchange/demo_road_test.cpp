@@ -2,6 +2,7 @@
 // plant file demo/plant_files/S5002.XML arrives from plant 1, with the real price run installed;
 // the supplier docket demo/plant_files/D1_1_7001.XML arrives and is costed.
 
+#include "server/dispatch/active_orders.h"
 #include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_run.h"
 #include "server/dispatch/ship_dock_services.h"
@@ -13,6 +14,7 @@
 #include "pricing/price/ticket_services.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/db/query.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
@@ -179,6 +181,48 @@ TEST_F(DemoRoad, TicketRunThenReceivedFile)
     Receive_S5002();
     Expect_Both_Priced(env);
     EXPECT_EQ(Sql_Value(u"select COR_LOAD_NUM from ZU_ORDERS where COR_PLANT = 1 and COR_NUMBER = 1001"_s).toInt(), 2);
+}
+
+// The load requests of order 1/1001 waiting for a plant: stamp and requested time.
+QList<std::pair<int, TDateTime>> Requests_1001()
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select SDT_DATE, SDT_REQ_DATE from ZU_SHD_TEMP where SDT_ORDER_PLANT = 1 and SDT_ORDER_NO = 1001 "
+                  "and SDT_SHD_NUM = 0 order by SDT_DATE"_s);
+    q.Open();
+    QList<std::pair<int, TDateTime>> out;
+    for (q.First(); !q.Eof(); q.Next()) out.append({q.Fields(0).AsInteger(), q.Fields(1).AsDateTime()});
+    return out;
+}
+
+// Ticket 5002 is days late and the order's latest load: its import moves the next supply back
+// to that day. The dispatcher requests the load from now on, so the ticket run keeps it and the
+// next cycle writes no other.
+TEST_F(DemoRoad, ALateTicketLeavesNoRequestTheTicketRunRemoves)
+{
+    do_shd(false, nullptr);
+    Receive_S5002();
+    const auto next_supply = [] {
+        return Sql_Value(u"select ACO_NEXT_SUPP_REQ from ZU_ACTIVE_ORDER where ACO_PLANT = 1 and ACO_NUMBER = 1001"_s)
+            .toDouble();
+    };
+    ASSERT_LT(next_supply(), Now() - 1);
+    const auto cycle = [&] {
+        clock.Advance_Secs(4);
+        do_shd(false, nullptr);
+        dispatcher_timer_oper(1, true);
+    };
+
+    cycle();
+    const QList<std::pair<int, TDateTime>> first = Requests_1001();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_NEAR(first[0].second, Now(), 1.0 / 86400);
+    EXPECT_GT(next_supply(), Now());
+    cycle();
+    EXPECT_EQ(Requests_1001(), first);
+
+    EXPECT_EQ(Log_Messages(env.General_Log()).filter(u"order 1/1001 next supply"_s).size(), 1);
+    EXPECT_EQ(env.Error_Log(), QStringList());
 }
 
 TEST_F(DemoRoad, ReceivedFileThenTicketRun)
