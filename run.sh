@@ -20,12 +20,8 @@ if [ ! -f run/vorn.db ]; then
     echo "Creating the demo database run/vorn.db"
     cat db/sqlite/schema.sql demo/demo_data.sql | sqlite3 run/vorn.db
 fi
-# Qt wants a private runtime folder; a login session has one, a plain shell may not.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-    XDG_RUNTIME_DIR="$PWD/run/xdg-runtime"
-    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-    export XDG_RUNTIME_DIR
-fi
+. scripts/runtime-dir.sh
+private_runtime_dir "$PWD/run/xdg-runtime"
 # The demo's plants collect their files while the server (this process, after exec) runs.
 scripts/demo-plants.sh run/comm $$ &
 echo "Logs: run/DRX_log.LOG and run/DRX_ERR.LOG (Ctrl-C stops the server)"
