@@ -6,7 +6,13 @@
 set -u
 comm="$1"
 watch="${2:-}"
-while [ -z "$watch" ] || kill -0 "$watch" 2>/dev/null; do
+# A stopped server that nobody has collected yet (a zombie) counts as ended.
+running() {
+    [ -z "$watch" ] && return 0
+    state="$(ps -o stat= -p "$watch" 2>/dev/null)" || return 1
+    case "$state" in Z*) return 1 ;; esac
+}
+while running; do
     for xmt in "$comm"/P*/XMT; do
         [ -d "$xmt" ] || continue
         plant="$(dirname -- "$xmt")"

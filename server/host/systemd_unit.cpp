@@ -87,7 +87,11 @@ QString Service_Unit_Text(const TService_Unit& unit)
     t += QStringLiteral("Restart=on-failure\n");
     // A stop waits for the running job: the longest (the daily run over all customers) takes
     // about 45 s.
-    t += QStringLiteral("TimeoutStopSec=120\n\n");
+    t += QStringLiteral("TimeoutStopSec=120\n");
+    // Qt wants a private runtime folder, which a service has no session to give.
+    t += QStringLiteral("RuntimeDirectory=DRXQVHeadOfficeSrvr\n");
+    t += QStringLiteral("RuntimeDirectoryMode=0700\n");
+    t += QStringLiteral("Environment=XDG_RUNTIME_DIR=%t/DRXQVHeadOfficeSrvr\n\n");
     t += QStringLiteral("[Install]\n");
     t += QStringLiteral("WantedBy=multi-user.target\n");
     return t;

@@ -306,6 +306,8 @@ TEST(SystemdUnit, StopWaitsForTheLongestJob)
     const QStringList lines =
         Service_Unit_Text({.display_name = "D", .exe_path = "/opt/qv/QV_WOLK", .working_dir = "/opt/qv"}).split('\n');
     EXPECT_TRUE(lines.contains("TimeoutStopSec=120"));
+    EXPECT_TRUE(lines.contains("RuntimeDirectory=DRXQVHeadOfficeSrvr"));
+    EXPECT_TRUE(lines.contains("Environment=XDG_RUNTIME_DIR=%t/DRXQVHeadOfficeSrvr"));
 }
 
 TEST(SystemdUnit, SystemdAcceptsTheUnitInAnAwkwardFolder)
