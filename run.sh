@@ -20,5 +20,9 @@ if [ ! -f run/vorn.db ]; then
     echo "Creating the demo database run/vorn.db"
     cat db/sqlite/schema.sql demo/demo_data.sql | sqlite3 run/vorn.db
 fi
+. scripts/runtime-dir.sh
+private_runtime_dir "$PWD/run/xdg-runtime"
+# The demo's plants collect their files while the server (this process, after exec) runs.
+scripts/demo-plants.sh run/comm $$ &
 echo "Logs: run/DRX_log.LOG and run/DRX_ERR.LOG (Ctrl-C stops the server)"
 exec build/app/QV_WOLK "$@" run/QV_WOLK.INI

@@ -7,7 +7,9 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/util/code_page.h"
 #include "foundation/util/app_info.h"
+#include "foundation/log/log_files.h"
 #include "server/dispatch/active_orders.h"
+#include "server/dispatch/dispatch_settings.h"
 #include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_printing.h"
 #include "server/dispatch/ship_dock_run.h"
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) params << QString::fromLocal8Bit(argv[i]);
     Set_Command_Line_Params(params);
 
+    // The first log line (a new file's header) carries the version; the settings add the date.
+    Version_Text = Get_File_Version_Text();
     const bool window = Init_Ini_File_Name();
     const QString code_page = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("ANSI_CODE_PAGE"));
     if (code_page != QLatin1String("*")) Set_Ansi_Code_Page(code_page);

@@ -22,6 +22,8 @@ mkdir -p "$(dirname "$OUT")"
 ./scripts/install-deps.sh
 BUILD="${QV_BUILD_DIR:-build}"
 cmake -S . -B "$BUILD" -G Ninja >/dev/null
+. scripts/runtime-dir.sh
+case "$BUILD" in /*) private_runtime_dir "$BUILD/xdg-runtime" ;; *) private_runtime_dir "$ROOT/$BUILD/xdg-runtime" ;; esac
 
 # A window drawn offscreen by its test, which saves it to QV_WINDOW_PNG: the default file name,
 # the test binary, the test filter, the file given.

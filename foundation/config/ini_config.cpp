@@ -299,13 +299,24 @@ QString Default_Ini_File_Name()
     return Native_Path(QStringLiteral("C:\\vorn\\ini\\vorn.ini"));
 }
 
+QString Service_Switch_Name(const QString& param)
+{
+    QString p = param;
+    if (p.startsWith('/') || p.startsWith('-')) p = p.mid(1);
+    p = p.toUpper();
+    for (const char* name : {"INSTALL", "UNINSTALL", "SILENT"})
+        if (p == QLatin1String(name)) return p;
+    return {};
+}
+
 bool Init_Ini_File_Name()
 {
     TProcess_Guard guard(Process_Lock());
     if (!cache) cache = std::make_unique<TIni_Cache>();
     ++generation;
     Ini_File_Name = Change_File_Ext(Application_Exe_Name(), QStringLiteral(".INI"));
-    const QStringList params = Command_Line_Params();
+    QStringList params = Command_Line_Params();
+    params.removeIf([](const QString& p) { return !Service_Switch_Name(p).isEmpty(); });
     bool window = false;
     for (const QString& p : params) {
         if (p.toUpper() == QLatin1String("/W")) window = true;

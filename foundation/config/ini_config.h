@@ -15,8 +15,12 @@ public:
 extern QString Ini_File_Name;
 
 // Resolves Ini_File_Name from the command line and creates the empty cache; true when the
-// command line holds "/W".
+// command line holds "/W". The service's switches (Service_Switch_Name) name no INI.
 bool Init_Ini_File_Name();
+
+// "INSTALL", "UNINSTALL" or "SILENT" for a parameter that is one of the service's switches
+// (with or without "/" or "-", any case), else empty.
+QString Service_Switch_Name(const QString& param);
 
 QString Read_Ini_Item(const QString& section, const QString& item, const QString& file_name);
 QString Get_Ini(const QString& section, const QString& item);

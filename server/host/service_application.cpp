@@ -8,6 +8,7 @@
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/app_info.h"
+#include "foundation/util/native_path.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,13 +16,16 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <QDir>
+
+#include <pwd.h>
+#include <unistd.h>
 
 TService_Switches Parse_Service_Switches(const QStringList& params)
 {
     TService_Switches s;
-    for (QString p : params) {
-        if (p.startsWith('/') || p.startsWith('-')) p = p.mid(1);
-        p = p.toUpper();
+    for (const QString& param : params) {
+        const QString p = Service_Switch_Name(param);
         if (p == QLatin1String("INSTALL")) s.Install = true;
         else if (p == QLatin1String("UNINSTALL")) s.Uninstall = true;
         else if (p == QLatin1String("SILENT")) s.Silent = true;
@@ -44,14 +48,42 @@ bool Is_System_Shutting_Down()
     return QString::fromLatin1(p.readAllStandardOutput()).trimmed() == QLatin1String("stopping");
 }
 
+QString Service_User(QString* error)
+{
+    QString user = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("SERVICE_USER"));
+    const bool asked = user != QLatin1String("*");
+    if (!asked) {
+        user = qEnvironmentVariable("SUDO_USER");
+        if (user.isEmpty()) {
+            const passwd* me = ::getpwuid(::geteuid());
+            if (me) user = QString::fromLocal8Bit(me->pw_name);
+        }
+    }
+    if (user.isEmpty() || !::getpwnam(QFile::encodeName(user).constData())) {
+        *error = QStringLiteral("no user named \"") + user + QStringLiteral("\" (GENERAL/SERVICE_USER)");
+        return {};
+    }
+    if (user == QLatin1String("root") && !asked) {
+        *error = QStringLiteral("the service would run as root: name its user in GENERAL/SERVICE_USER "
+                                "(root only when set so)");
+        return {};
+    }
+    return user;
+}
+
 int Install_Service(TDRXQVHeadOfficeSrvr& service, const TService_Switches& switches)
 {
     const QString dir = Service_Unit_Dir();
     QString error;
     if (switches.Install) {
-        const QString exe = Application_Exe_Name();
-        if (!Install_Service_Unit(dir, service.Name(), service.DisplayName(), exe,
-                                  QFileInfo(exe).absolutePath(), &error)) {
+        TService_Unit unit;
+        unit.display_name = service.DisplayName();
+        unit.exe_path = Application_Exe_Name();
+        // Relative paths of the INI resolve from where it was installed, as they did then.
+        unit.working_dir = QDir::currentPath();
+        if (File_Exists(Ini_File_Name)) unit.ini_path = QFileInfo(Resolve_Path(Ini_File_Name)).absoluteFilePath();
+        unit.user = Service_User(&error);
+        if (unit.user.isEmpty() || !Install_Service_Unit(dir, service.Name(), unit, &error)) {
             std::fprintf(stderr, "Service \"%s\" failed to install with error: \"%s\"\n",
                          qPrintable(service.Name()), qPrintable(error));
             return 1;

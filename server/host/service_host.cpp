@@ -36,8 +36,8 @@ void TDRXQVHeadOfficeSrvr::ServiceStart(bool& Started)
         main_window_->ShowmeTimer.start();
         DRXFormCreated = true;
 
-        Restart_Bat_File = Get_Ini(QStringLiteral("general"), QStringLiteral("Batch_Location")) +
-                           QStringLiteral("\\restartWOLK.bat");
+        Restart_Bat_File = Native_Path(Get_Ini(QStringLiteral("general"), QStringLiteral("Batch_Location")) +
+                                       QStringLiteral("\\restartWOLK.bat"));
         if (File_Exists(Restart_Bat_File))
             Write_Log(QStringLiteral("Restart Service Batch File found : ") + Restart_Bat_File);
         else

@@ -29,7 +29,7 @@ QString Exec_Word(const QString& arg)
     return '"' + a + '"';
 }
 
-// The command of ExecStart. systemd refuses an executable whose path holds a quote, a backslash
+// The executable of ExecStart. systemd refuses an executable whose path holds a quote, a backslash
 // or a control character; such a path is started through the shell as its argument.
 QString Exec_Line(const QString& exe_path)
 {
@@ -37,7 +37,7 @@ QString Exec_Line(const QString& exe_path)
         return c.unicode() < 0x20 || c.unicode() == 0x7f || c == '"' || c == '\'' || c == '\\';
     });
     if (safe) return Exec_Word(exe_path);
-    return QStringLiteral("/bin/sh -c ") + Exec_Word(QStringLiteral("exec \"$0\"")) + ' ' + Exec_Word(exe_path);
+    return QStringLiteral("/bin/sh -c ") + Exec_Word(QStringLiteral("exec \"$0\" \"$@\"")) + ' ' + Exec_Word(exe_path);
 }
 
 // A path setting such as WorkingDirectory= takes the rest of the line as it stands: no quotes,
@@ -70,30 +70,35 @@ QString Service_Unit_File(const QString& dir, const QString& service_name)
     return QDir(dir).filePath(service_name + QStringLiteral(".service"));
 }
 
-QString Service_Unit_Text(const QString& display_name, const QString& exe_path,
-                          const QString& working_dir)
+QString Service_Unit_Text(const TService_Unit& unit)
 {
     QString t;
     t += QStringLiteral("[Unit]\n");
-    t += QStringLiteral("Description=") + display_name + '\n';
+    t += QStringLiteral("Description=") + unit.display_name + '\n';
     t += QStringLiteral("After=network-online.target\n");
     t += QStringLiteral("Wants=network-online.target\n\n");
     t += QStringLiteral("[Service]\n");
     t += QStringLiteral("Type=simple\n");
-    t += QStringLiteral("ExecStart=") + Exec_Line(exe_path) + '\n';
-    t += QStringLiteral("WorkingDirectory=") + Path_Value(working_dir) + '\n';
+    t += QStringLiteral("ExecStart=") + Exec_Line(unit.exe_path);
+    if (!unit.ini_path.isEmpty()) t += ' ' + Exec_Word(unit.ini_path);
+    t += '\n';
+    if (!unit.user.isEmpty()) t += QStringLiteral("User=") + unit.user + '\n';
+    t += QStringLiteral("WorkingDirectory=") + Path_Value(unit.working_dir) + '\n';
     t += QStringLiteral("Restart=on-failure\n");
     // A stop waits for the running job: the longest (the daily run over all customers) takes
     // about 45 s.
-    t += QStringLiteral("TimeoutStopSec=120\n\n");
+    t += QStringLiteral("TimeoutStopSec=120\n");
+    // Qt wants a private runtime folder, which a service has no session to give.
+    t += QStringLiteral("RuntimeDirectory=DRXQVHeadOfficeSrvr\n");
+    t += QStringLiteral("RuntimeDirectoryMode=0700\n");
+    t += QStringLiteral("Environment=XDG_RUNTIME_DIR=%t/DRXQVHeadOfficeSrvr\n\n");
     t += QStringLiteral("[Install]\n");
     t += QStringLiteral("WantedBy=multi-user.target\n");
     return t;
 }
 
-bool Install_Service_Unit(const QString& dir, const QString& service_name,
-                          const QString& display_name, const QString& exe_path,
-                          const QString& working_dir, QString* error)
+bool Install_Service_Unit(const QString& dir, const QString& service_name, const TService_Unit& unit,
+                          QString* error)
 {
     if (!QDir().mkpath(dir)) {
         if (error) *error = QStringLiteral("cannot create ") + dir;
@@ -104,7 +109,7 @@ bool Install_Service_Unit(const QString& dir, const QString& service_name,
         if (error) *error = f.errorString();
         return false;
     }
-    const QByteArray text = Service_Unit_Text(display_name, exe_path, working_dir).toUtf8();
+    const QByteArray text = Service_Unit_Text(unit).toUtf8();
     // commit() alone misses a failed write still in the buffer (a full disk).
     if (f.write(text) != text.size() || !f.flush() || !f.commit()) {
         if (error) *error = f.errorString();

@@ -8,10 +8,18 @@
 QString Service_Unit_Dir();
 QString Service_Unit_File(const QString& dir, const QString& service_name);
 
-QString Service_Unit_Text(const QString& display_name, const QString& exe_path,
-                          const QString& working_dir);
+// What the unit runs: the executable with the INI it was installed with (none: the
+// executable's own), as the named user, in the named folder.
+struct TService_Unit {
+    QString display_name;
+    QString exe_path;
+    QString working_dir;
+    QString ini_path;
+    QString user;
+};
 
-bool Install_Service_Unit(const QString& dir, const QString& service_name,
-                          const QString& display_name, const QString& exe_path,
-                          const QString& working_dir, QString* error);
+QString Service_Unit_Text(const TService_Unit& unit);
+
+bool Install_Service_Unit(const QString& dir, const QString& service_name, const TService_Unit& unit,
+                          QString* error);
 bool Uninstall_Service_Unit(const QString& dir, const QString& service_name, QString* error);

@@ -88,6 +88,33 @@ TEST(ServiceProcess, StartPauseContinueStop)
     const QStringList lines = Read_Log(log);
     EXPECT_EQ(lines.last(), "Service Stopped : DRXQVHeadOfficeSrvr");
     EXPECT_LT(lines.indexOf("Service Paused"), lines.indexOf("Service Continued"));
+    QFile written(log);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readLine(), "Created by :" QV_WOLK_EXE " V 1.0.0.0\n");
+}
+
+TEST(ServiceProcess, InstallWritesTheUnitWithItsIniAndLogsThere)
+{
+    TService_Folder folder;
+    QFile f(folder.ini);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write("SERVICE_USER=nobody\n");
+    f.close();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QV_SYSTEMD_UNIT_DIR", folder.dir.filePath("units"));
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(folder.dir.path());
+    child.start(QStringLiteral(QV_WOLK_EXE), {"INSTALL", "/SILENT", folder.ini});
+    ASSERT_TRUE(child.waitForFinished(20000));
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    QFile unit(folder.dir.filePath("units/DRXQVHeadOfficeSrvr.service"));
+    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(unit.readAll());
+    EXPECT_TRUE(text.contains("\nExecStart=" QV_WOLK_EXE " " + folder.ini + "\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nUser=nobody\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nWorkingDirectory=" + folder.dir.path() + "\n")) << text.toStdString();
+    EXPECT_EQ(folder.Count("installed Service Name: DRXQVHeadOfficeSrvr"), 1);
 }
 
 TEST(ServiceProcess, SecondInstanceOnTheSameIniEndsAtOnce)

@@ -302,10 +302,12 @@ void Run_Program(int ID_pa, const TBatch_Line& line, const QString& L, const TVa
     }
     const QString before = u"Befeore Executing Windows Program [2025]:"_s + L;
     Write_Log(before, Category);
-    int code = 0;
-    if (line.Window_Null || (line.WINDOW_SIZE >= 0 && line.WINDOW_SIZE <= 2))
-        code = Callees().Start_Program ? Callees().Start_Program(L) : Exec_Windows_Program(L);
-    Write_Log(before + u" ,Ret Code:"_s + QString::number(code), Category);
+    if (!line.Window_Null && (line.WINDOW_SIZE < 0 || line.WINDOW_SIZE > 2)) {
+        Write_Log(before + u" ,not started: window size "_s + QString::number(line.WINDOW_SIZE), Category);
+        return;
+    }
+    const int code = Callees().Start_Program ? Callees().Start_Program(L) : Exec_Windows_Program(L);
+    Write_Log(before + u" ,"_s + Program_Start_Text(code), Category);
 }
 
 void Run_Line(int ID_pa, const TBatch_Line& line, const QString& L, const TValues& words, const TValues& line_params)

@@ -123,8 +123,8 @@ int Open_Batch_Log()
 
 // Starts argv in a session of its own: stdin /dev/null, stdout and stderr on the batch log, no
 // other descriptor, the signals at their defaults, the server's environment and folder. 0 when
-// started, else the error number.
-int Start_In_Session(const QList<QByteArray>& args, const QString& what)
+// started (its pid in *started_pid), else the error number.
+int Start_In_Session(const QList<QByteArray>& args, const QString& what, pid_t* started_pid = nullptr)
 {
     Stop_Idle_Reaper(Reap_Ended());
 
@@ -160,6 +160,7 @@ int Start_In_Session(const QList<QByteArray>& args, const QString& what)
     posix_spawn_file_actions_destroy(&actions);
     if (log_fd >= 0) close(log_fd);
     if (rc != 0) return rc;
+    if (started_pid) *started_pid = pid;
 
     {
         std::lock_guard lock(started_mutex);
@@ -206,8 +207,16 @@ QString Batch_Folder()
 
 int Exec_Windows_Program(const QString& L)
 {
-    const int rc = Start_In_Session({QFile::encodeName(Shell_Path()), "-c", L.toUtf8()}, L);
-    return rc == 0 ? 33 : rc;
+    pid_t pid = 0;
+    const int rc = Start_In_Session({QFile::encodeName(Shell_Path()), "-c", L.toUtf8()}, L, &pid);
+    return rc == 0 ? int(pid) : -rc;
+}
+
+QString Program_Start_Text(int code)
+{
+    if (code > 0) return u"started, pid "_s + QString::number(code);
+    if (code < 0) return u"not started: "_s + Errno_Text(-code);
+    return u"not started"_s;
 }
 
 void ExecBatch(int ID_pa, const QStringList& lines, const QStringList& words)

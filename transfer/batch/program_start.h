@@ -15,8 +15,10 @@ QString Batch_Folder_Of(const QString& location);
 // The batch folder of the INI in use, spelt as on disk and created when missing.
 QString Batch_Folder();
 
-// Starts "/bin/sh -c L": 33 when started, else the error number of the failed start.
+// Starts "/bin/sh -c L": the started pid, else minus the error number of the failed start.
 int Exec_Windows_Program(const QString& L);
+// What a start gave, for the log: "started, pid N", "not started: <error>", or "not started" (0).
+QString Program_Start_Text(int code);
 
 // Writes the lines of a "B" operation into its script (general/Batch_command when 4 characters
 // or longer, else the batch folder's "DRX_BAT.bat") and starts it with the non-empty words as

@@ -45,6 +45,10 @@ TEST(IniResolution, CommandLineTable)
         {{"/W", a, b}, true, b},
         {{"/W"}, true, own},
         {{missing}, false, Default_Ini_File_Name()},
+        // The service's switches name no INI: it is installed with the file that follows.
+        {{"INSTALL", a}, false, a},
+        {{"/install", "-SILENT", b}, false, b},
+        {{"UNINSTALL"}, false, own},
     };
     for (const auto& c : cases) {
         Reset_Ini_Cache();

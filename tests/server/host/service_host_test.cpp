@@ -60,7 +60,7 @@ TEST_F(TService_Fixture, RestartBatchFileIsOnlyLookedUp)
     env.Write_File("restartWOLK.bat", "echo restart\n");
     bool started = false;
     service.ServiceStart(started);
-    EXPECT_EQ(Restart_Bat_File, env.Dir() + "\\restartWOLK.bat");
+    EXPECT_EQ(Restart_Bat_File, env.Dir() + "/restartWOLK.bat");
     EXPECT_EQ(Messages()[1], "Restart Service Batch File found : " + Restart_Bat_File);
 }
 
@@ -222,12 +222,17 @@ TEST(ServiceSwitches, Table)
 TEST_F(TService_Fixture, InstallWritesTheUnitAndUninstallRemovesIt)
 {
     qputenv("QV_SYSTEMD_UNIT_DIR", env.Path("units").toUtf8());
+    env.Write_Ini("[GENERAL]\nSERVICE_USER=nobody\n");
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(env.Dir());
     EXPECT_EQ(Install_Service(service, {true, false, true}), 0);
+    QDir::setCurrent(cwd);
     const QString unit = env.Path("units/DRXQVHeadOfficeSrvr.service");
     const QString text = QString::fromUtf8(env.Read_File("units/DRXQVHeadOfficeSrvr.service"));
     EXPECT_TRUE(text.contains("Description=QV Head Office APP SRVR\n"));
     EXPECT_TRUE(text.contains("Restart=on-failure\n"));
-    EXPECT_TRUE(text.contains("ExecStart=" + env.Exe_Path() + "\n"));
+    EXPECT_TRUE(text.contains("ExecStart=" + env.Exe_Path() + " " + env.Ini_Path() + "\n"));
+    EXPECT_TRUE(text.contains("User=nobody\n"));
     EXPECT_TRUE(text.contains("WorkingDirectory=" + env.Dir() + "\n"));
     EXPECT_EQ(Install_Service(service, {false, true, true}), 0);
     EXPECT_FALSE(QFileInfo::exists(unit));
@@ -239,25 +244,58 @@ TEST_F(TService_Fixture, InstallWritesTheUnitAndUninstallRemovesIt)
     qunsetenv("QV_SYSTEMD_UNIT_DIR");
 }
 
+TEST_F(TService_Fixture, InstallRunsAsTheInstallingUserAndNeverAsRootUnlessAsked)
+{
+    qputenv("QV_SYSTEMD_UNIT_DIR", env.Path("units").toUtf8());
+    const QByteArray sudo_user = qgetenv("SUDO_USER");
+    const bool root = ::geteuid() == 0;
+    struct {
+        QString setting, sudo_user;
+        int rc;
+        QString user;
+    } cases[] = {
+        {.setting = "", .sudo_user = "nobody", .rc = 0, .user = "nobody"},
+        {.setting = "SERVICE_USER=root", .sudo_user = "nobody", .rc = 0, .user = "root"},
+        {.setting = "SERVICE_USER=no such user", .sudo_user = "", .rc = 1, .user = ""},
+        // Installed by root itself: root only when the setting says so.
+        {.setting = "", .sudo_user = "", .rc = root ? 1 : 0, .user = ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString() + "/" + c.sudo_user.toStdString());
+        QFile::remove(env.Path("units/DRXQVHeadOfficeSrvr.service"));
+        env.Write_Ini("[GENERAL]\n" + c.setting.toUtf8() + "\n");
+        qputenv("SUDO_USER", c.sudo_user.toUtf8());
+        EXPECT_EQ(Install_Service(service, {true, false, true}), c.rc);
+        if (c.rc == 0 && !c.user.isEmpty())
+            EXPECT_TRUE(env.Read_File("units/DRXQVHeadOfficeSrvr.service").contains("\nUser=" + c.user.toUtf8() + "\n"));
+        if (c.rc != 0) EXPECT_FALSE(QFileInfo::exists(env.Path("units/DRXQVHeadOfficeSrvr.service")));
+    }
+    qputenv("SUDO_USER", sudo_user);
+    qunsetenv("QV_SYSTEMD_UNIT_DIR");
+}
+
 TEST(SystemdUnit, ExecStartIsQuotedAndWorkingDirectoryTakenAsItStands)
 {
     struct {
         QString dir, exec_start, working_dir;
     } cases[] = {
-        {.dir = "/opt/qv", .exec_start = "/opt/qv/QV_WOLK", .working_dir = "/opt/qv"},
-        {.dir = "/opt/my dir", .exec_start = "\"/opt/my dir/QV_WOLK\"", .working_dir = "/opt/my dir"},
-        {.dir = "/opt/50%", .exec_start = "/opt/50%%/QV_WOLK", .working_dir = "/opt/50%%"},
-        {.dir = "/opt/$HOME", .exec_start = "/opt/$$HOME/QV_WOLK", .working_dir = "/opt/$HOME"},
+        {.dir = "/opt/qv", .exec_start = "/opt/qv/QV_WOLK \"/opt/qv/my ini\"", .working_dir = "/opt/qv"},
+        {.dir = "/opt/my dir", .exec_start = "\"/opt/my dir/QV_WOLK\" \"/opt/my dir/my ini\"", .working_dir = "/opt/my dir"},
+        {.dir = "/opt/50%", .exec_start = "/opt/50%%/QV_WOLK \"/opt/50%%/my ini\"", .working_dir = "/opt/50%%"},
+        {.dir = "/opt/$HOME", .exec_start = "/opt/$$HOME/QV_WOLK \"/opt/$$HOME/my ini\"", .working_dir = "/opt/$HOME"},
         // systemd refuses such an executable path; the shell gets it as an argument.
         {.dir = "/opt/a\"b",
-         .exec_start = R"(/bin/sh -c "exec \"$$0\"" "/opt/a\"b/QV_WOLK")",
+         .exec_start = R"(/bin/sh -c "exec \"$$0\" \"$$@\"" "/opt/a\"b/QV_WOLK" "/opt/a\"b/my ini")",
          .working_dir = "/opt/a\"b"},
         {.dir = "/opt/a\\b",
-         .exec_start = R"(/bin/sh -c "exec \"$$0\"" "/opt/a\\b/QV_WOLK")",
+         .exec_start = R"(/bin/sh -c "exec \"$$0\" \"$$@\"" "/opt/a\\b/QV_WOLK" "/opt/a\\b/my ini")",
          .working_dir = "/opt/a\\b"},
     };
     for (const auto& c : cases) {
-        const QStringList lines = Service_Unit_Text("D", c.dir + "/QV_WOLK", c.dir).split('\n');
+        const QStringList lines =
+            Service_Unit_Text({.display_name = "D", .exe_path = c.dir + "/QV_WOLK", .working_dir = c.dir,
+                               .ini_path = c.dir + "/my ini"})
+                .split('\n');
         EXPECT_TRUE(lines.contains("ExecStart=" + c.exec_start)) << c.dir.toStdString();
         EXPECT_TRUE(lines.contains("WorkingDirectory=" + c.working_dir)) << c.dir.toStdString();
     }
@@ -265,8 +303,11 @@ TEST(SystemdUnit, ExecStartIsQuotedAndWorkingDirectoryTakenAsItStands)
 
 TEST(SystemdUnit, StopWaitsForTheLongestJob)
 {
-    const QStringList lines = Service_Unit_Text("D", "/opt/qv/QV_WOLK", "/opt/qv").split('\n');
+    const QStringList lines =
+        Service_Unit_Text({.display_name = "D", .exe_path = "/opt/qv/QV_WOLK", .working_dir = "/opt/qv"}).split('\n');
     EXPECT_TRUE(lines.contains("TimeoutStopSec=120"));
+    EXPECT_TRUE(lines.contains("RuntimeDirectory=DRXQVHeadOfficeSrvr"));
+    EXPECT_TRUE(lines.contains("Environment=XDG_RUNTIME_DIR=%t/DRXQVHeadOfficeSrvr"));
 }
 
 TEST(SystemdUnit, SystemdAcceptsTheUnitInAnAwkwardFolder)
@@ -279,8 +320,13 @@ TEST(SystemdUnit, SystemdAcceptsTheUnitInAnAwkwardFolder)
         env.Write_File(folder + "/QV_WOLK", "#!/bin/sh\n");
         QFile(dir + "/QV_WOLK").setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QString error;
-        ASSERT_TRUE(Install_Service_Unit(env.Path("units"), "DRXQVHeadOfficeSrvr", "QV Head Office APP SRVR",
-                                         dir + "/QV_WOLK", dir, &error))
+        ASSERT_TRUE(Install_Service_Unit(env.Path("units"), "DRXQVHeadOfficeSrvr",
+                                         {.display_name = "QV Head Office APP SRVR",
+                                          .exe_path = dir + "/QV_WOLK",
+                                          .working_dir = dir,
+                                          .ini_path = dir + "/QV_WOLK.INI",
+                                          .user = "nobody"},
+                                         &error))
             << error.toStdString();
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);

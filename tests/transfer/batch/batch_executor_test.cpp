@@ -65,7 +65,7 @@ protected:
             .Table_View = [=, this](int c, const QVariantList& p) { Call(u"V:%1:%2"_s.arg(c).arg(words(p))); },
             .Start_Program = [this](const QString& L) {
                 Call(u"P:"_s + L);
-                return 33;
+                return 4242;
             },
             .Start_Script = [this](int id, const QStringList& lines, const QStringList& w) {
                 Call(u"B:%1:%2:%3"_s.arg(id).arg(lines.join(u'|'), w.join(u'|')));
@@ -304,8 +304,9 @@ TEST_F(BatchExecutor, ProgramLineStartsByWindowSize)
         EXPECT_TRUE(ExecOperation(900, {0}));
         const QString before = u"Befeore Executing Windows Program [2025]:run it"_s;
         EXPECT_EQ(Log().mid(Log().indexOf(before)),
-                  (c.started ? QStringList{before, u"called P:run it"_s, before + u" ,Ret Code:33"_s}
-                             : QStringList{before, before + u" ,Ret Code:0"_s}));
+                  (c.started ? QStringList{before, u"called P:run it"_s, before + u" ,started, pid 4242"_s}
+                             : QStringList{before, before + u" ,not started: window size "_s +
+                                                       QString::number(c.window.value_or(0))}));
     }
 }
 
@@ -319,8 +320,9 @@ TEST_F(BatchExecutor, ProgramLineLogsTheStartAndTheProgramsEnd)
     Wait_For_Started_Programs();
     const QStringList log = Log();
     ASSERT_EQ(log.size(), 4) << log.join(u'\n').toStdString();
-    EXPECT_EQ(log[2], u"Befeore Executing Windows Program [2025]:exit 7 ,Ret Code:33"_s);
-    EXPECT_TRUE(log[3].startsWith(u"Program ended: pid "_s) && log[3].endsWith(u", exit code 7: exit 7"_s));
+    const QString started = u"Befeore Executing Windows Program [2025]:exit 7 ,started, pid "_s;
+    ASSERT_TRUE(log[2].startsWith(started)) << log[2].toStdString();
+    EXPECT_EQ(log[3], u"Program ended: pid "_s + log[2].mid(started.size()) + u", exit code 7: exit 7"_s);
 }
 
 TEST_F(BatchExecutor, OperationReachingItselfIsRefusedOnce)

@@ -210,18 +210,20 @@ TEST_F(ProgramStart, ProgramEndIsLoggedWithItsExitCodeOrSignal)
         {.command = u"kill -KILL $$"_s, .want = u", signal 9: kill -KILL $$"_s},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Exec_Windows_Program(c.command), 33);
+        const int pid = Exec_Windows_Program(c.command);
+        ASSERT_GT(pid, 0);
         Wait_For_Started_Programs();
         const QStringList lines = ExecB();
         ASSERT_FALSE(lines.isEmpty()) << Text(c.command);
-        EXPECT_TRUE(lines.last().startsWith(u"Program ended: pid "_s)) << Text(lines.last());
+        EXPECT_TRUE(lines.last().startsWith(u"Program ended: pid "_s + QString::number(pid) + u", "_s))
+            << Text(lines.last());
         EXPECT_TRUE(lines.last().endsWith(c.want)) << Text(lines.last());
     }
 }
 
 TEST_F(ProgramStart, MissingProgramStartsTheShellAndItsErrorReachesTheLog)
 {
-    EXPECT_EQ(Exec_Windows_Program(u"no_such_program_here"_s), 33);
+    EXPECT_GT(Exec_Windows_Program(u"no_such_program_here"_s), 0);
     Wait_For_Started_Programs();
     EXPECT_TRUE(Batch_Log().contains(u"no_such_program_here: not found"_s)) << Text(Batch_Log());
 }
@@ -229,7 +231,8 @@ TEST_F(ProgramStart, MissingProgramStartsTheShellAndItsErrorReachesTheLog)
 TEST_F(ProgramStart, UnstartableShellGivesTheErrorNumber)
 {
     Set_Batch_Shell_Path(env.Path(u"no/sh"_s));
-    EXPECT_EQ(Exec_Windows_Program(u"exit 0"_s), ENOENT);
+    EXPECT_EQ(Exec_Windows_Program(u"exit 0"_s), -ENOENT);
+    EXPECT_EQ(Program_Start_Text(-ENOENT), u"not started: "_s + QString::fromLocal8Bit(std::strerror(ENOENT)));
     EXPECT_TRUE(ExecB().isEmpty()) << Text(ExecB());
 }
 
@@ -238,9 +241,9 @@ TEST_F(ProgramStart, ProgramRunsInItsOwnSessionWithNoInheritedDescriptor)
     // A descriptor of the server that a child would inherit.
     const int leaked = open(QFile::encodeName(env.Ini_Path()).constData(), O_RDONLY);
     ASSERT_GE(leaked, 3);
-    EXPECT_EQ(Exec_Windows_Program(u"ls /proc/$$/fd; readlink /proc/$$/fd/0; "
+    EXPECT_GT(Exec_Windows_Program(u"ls /proc/$$/fd; readlink /proc/$$/fd/0; "
                                    "test \"$(cut -d' ' -f6 /proc/$$/stat)\" = $$ && echo own session"_s),
-              33);
+              0);
     Wait_For_Started_Programs();
     close(leaked);
     EXPECT_EQ(Batch_Log(), u"0\n1\n2\n/dev/null\nown session\n"_s);
@@ -250,7 +253,7 @@ TEST_F(ProgramStart, UnopenableLogSendsTheOutputToDevNull)
 {
     env.Write_File(u"blocked"_s, "a file, not a folder");
     Ini({}, env.Path(u"blocked/batch"_s));
-    EXPECT_EQ(Exec_Windows_Program(u"echo lost"_s), 33);
+    EXPECT_GT(Exec_Windows_Program(u"echo lost"_s), 0);
     Wait_For_Started_Programs();
     const QStringList general = Log_Messages(env.General_Log());
     ASSERT_EQ(general.size(), 1) << Text(general);
@@ -261,12 +264,12 @@ TEST_F(ProgramStart, UnopenableLogSendsTheOutputToDevNull)
 
 TEST_F(ProgramStart, EachStartCollectsProgramsThatHaveEnded)
 {
-    ASSERT_EQ(Exec_Windows_Program(u"exit 3"_s), 33);
+    ASSERT_GT(Exec_Windows_Program(u"exit 3"_s), 0);
     // Until it has ended, without collecting it.
     siginfo_t info{};
     ASSERT_EQ(waitid(P_ALL, 0, &info, WEXITED | WNOWAIT), 0);
 
-    ASSERT_EQ(Exec_Windows_Program(u"exit 0"_s), 33);
+    ASSERT_GT(Exec_Windows_Program(u"exit 0"_s), 0);
     const QStringList lines = ExecB();
     ASSERT_EQ(lines.size(), 1) << Text(lines);
     EXPECT_EQ(lines[0], u"Program ended: pid %1, exit code 3: exit 3"_s.arg(info.si_pid));
