@@ -740,6 +740,8 @@ void TFrm_View_Tbl::Bt_Tran_NewClick()
 void TFrm_View_Tbl::Bt_Db_NewClick()
 {
     pn_right_btns_grid->hide();
+    // A row still in the details is dropped, not posted by the Insert below.
+    MyQry->Cancel();
     NewMode = true;
     MyPage->setParent(Panel1);
     Pn3->hide();

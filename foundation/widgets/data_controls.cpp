@@ -348,8 +348,15 @@ void TDBEdit::Attach()
         connect(q, &TDRXQVQuery::Data_Opened, this, &TDBEdit::Show_Field);
         connect(q, &TDRXQVQuery::Data_Closed, this, &TDBEdit::Show_Field);
         connect(q, &TDRXQVQuery::Row_Moved, this, &TDBEdit::Show_Field);
-        connect(q, &TDRXQVQuery::State_Changed, this, &TDBEdit::Show_Field);
-        connect(q, &TDRXQVQuery::Field_Written, this, [this](int) { Show_Field(); });
+        connect(q, &TDRXQVQuery::State_Changed, this, [this, q] {
+            if (q->State() == TDataSet_State::Edit) Row_Touched();
+            else Show_Field();
+        });
+        connect(q, &TDRXQVQuery::Field_Written, this, [this](int index) {
+            const TField* f = Field();
+            if (f && f->Index() != index && !f->Calculated()) Row_Touched();
+            else Show_Field();
+        });
     }
     Show_Field();
 }
@@ -361,9 +368,15 @@ TField* TDBEdit::Field() const
     return q->FindField(field_name_);
 }
 
+void TDBEdit::Row_Touched()
+{
+    if (!typed_unread_) Show_Field();
+}
+
 void TDBEdit::Show_Field()
 {
     if (writing_) return;
+    typed_unread_ = false;
     QString text;
     Guarded(u"Edit of "_s + field_name_, [&] {
         if (const TField* f = Field()) text = f->DisplayText();
@@ -378,7 +391,8 @@ void TDBEdit::Typed(const QString& text)
     if (!q || !f) return;
     // A text that does not stand for a value yet ("-", "12a") stays in the edit only: Update
     // refuses it (Commit_Data_Edits).
-    if (!Field_Text_Value(f->Class(), text)) return;
+    typed_unread_ = !Field_Text_Value(f->Class(), text);
+    if (typed_unread_) return;
     writing_ = true;
     bool editing = false;
     Guarded(u"Edit of "_s + field_name_, [&] {

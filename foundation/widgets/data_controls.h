@@ -146,7 +146,8 @@ private:
 // An edit of one field of a data source's current row: it shows the field's text and writes a
 // typed text back after putting the dataset into Edit, when the text reads whole in the field's
 // class (field_text.h); one that does not ("12a5", "-") stays in the edit and the field keeps
-// its value. Changed fires whenever its text changes, typed or taken from the row after a move
+// its value; it stays there also while other fields of the row are written or the dataset goes
+// into Edit, until the row moves, the edit ends or its own field is written. Changed fires whenever its text changes, typed or taken from the row after a move
 // or a written value.
 class TDBEdit : public QLineEdit {
     Q_OBJECT
@@ -175,6 +176,9 @@ signals:
 private:
     void Attach();
     void Show_Field();
+    // A change of the row that leaves this edit's field as it was: a typed text the field
+    // does not hold stays.
+    void Row_Touched();
     void Typed(const QString& text);
     TField* Field() const;
 
@@ -182,6 +186,7 @@ private:
     QPointer<TDRXQVQuery> attached_;
     QString field_name_;
     bool writing_ = false;
+    bool typed_unread_ = false;  // the text typed does not read and is not in the field
 };
 
 // Before a post: the data edits of the containers (at any depth) that are shown, writable and

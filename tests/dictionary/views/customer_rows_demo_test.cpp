@@ -12,6 +12,7 @@
 
 #include "tests/support/db_env.h"
 #include "tests/support/demo_view_env.h"
+#include "tests/support/modal_answer.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -25,7 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 enum class TEmbedded { None, Keyed, Keyless };
-enum class TAction { New, Details_Of_Third_Row };
+enum class TAction { New, New_Twice, Details_Of_Third_Row };
 
 // An embedded table panel in the customer's details, over customer 100's orders: the demo's
 // orders table (its grid kind keyed by plant and number) or a table whose grid kind has no key.
@@ -131,6 +132,9 @@ TEST(CustomerRowsDemo, NewAndChangedCustomersAreStoredAsShownAndStayCurrent)
          .typed = u"New Site Works"_s, .want_code = 301, .want_name = u"New Site Works"_s},
         {.name = "new, keyless panel", .action = TAction::New, .embedded = TEmbedded::Keyless,
          .typed = u"New Site Works"_s, .want_code = 301, .want_name = u"New Site Works"_s},
+        // New again over a pending new row starts afresh: the pending row is not posted.
+        {.name = "new twice", .action = TAction::New_Twice, .typed = u"New Site Works"_s, .want_code = 301,
+         .want_name = u"New Site Works"_s},
         {.name = "third row", .action = TAction::Details_Of_Third_Row, .typed = u"Precast Two"_s, .want_code = 102,
          .want_name = u"Precast Two"_s},
         {.name = "third row, keyed panel", .action = TAction::Details_Of_Third_Row, .embedded = TEmbedded::Keyed,
@@ -141,6 +145,9 @@ TEST(CustomerRowsDemo, NewAndChangedCustomersAreStoredAsShownAndStayCurrent)
          .want_code = 301, .want_name = u"Acme Ltd"_s},
         {.name = "default text with a quote", .action = TAction::New, .default_field = u"2"_s,
          .vars = {u"O'Brien"_s}, .want_code = 301, .want_name = u"O'Brien"_s},
+        // The value is the text: a "]" or a placeholder in it is not expanded again.
+        {.name = "default text with marks", .action = TAction::New, .default_field = u"2"_s,
+         .vars = {u"A]b [&1]"_s, u"second"_s}, .want_code = 301, .want_name = u"A]b [&1]"_s},
         {.name = "default integer", .action = TAction::New, .default_field = u"3"_s, .vars = {9},
          .typed = u"Blocked Works"_s, .want_code = 301, .want_name = u"Blocked Works"_s, .want_status = 9},
         // A default that does not convert cancels the new row, each time: nothing half made is posted.
@@ -163,6 +170,9 @@ TEST(CustomerRowsDemo, NewAndChangedCustomersAreStoredAsShownAndStayCurrent)
         if (c.action == TAction::New) {
             QTest::mouseClick(w.Bt_Db_New, Qt::LeftButton);
             if (!w.pn_det->isVisible()) QTest::mouseClick(w.Bt_Db_New, Qt::LeftButton);
+        } else if (c.action == TAction::New_Twice) {
+            w.Bt_Db_NewClick();
+            w.Bt_Db_NewClick();
         } else {
             if (c.customers_sql.isEmpty()) Click_Row(w.DgMyGrID, 2);
             QTest::mouseClick(w.Bt_Db_Details, Qt::LeftButton);
@@ -193,7 +203,7 @@ TEST(CustomerRowsDemo, NewAndChangedCustomersAreStoredAsShownAndStayCurrent)
         }
 
         EXPECT_EQ(screen.Messages(), c.want_messages);
-        const bool stored_new = c.action == TAction::New && c.want_code != 0;
+        const bool stored_new = c.action != TAction::Details_Of_Third_Row && c.want_code != 0;
         EXPECT_EQ(Customer_Count(), customers + (stored_new ? 1 : 0));
         EXPECT_EQ(Get_Counter(0, 11), stored_new ? 301 : 300);
         EXPECT_EQ(w.MyQry->State(), TDataSet_State::Browse);
@@ -212,6 +222,56 @@ TEST(CustomerRowsDemo, NewAndChangedCustomersAreStoredAsShownAndStayCurrent)
         EXPECT_TRUE(w.Pn1->isVisible());
         EXPECT_EQ(w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger(), c.want_code);
         EXPECT_EQ(w.MyQry->FieldByName(u"NAME"_s).AsString().trimmed(), c.want_name);
+    }
+}
+
+// The updated row stays current for what the user does next: Details shows it again, Delete
+// deletes it; on the last row and on a view that no longer lists the row.
+TEST(CustomerRowsDemo, TheUpdatedRowIsTheOneTheNextActionTakes)
+{
+    struct Case {
+        const char* name;
+        QString customers_sql = {};
+        QString typed;
+        bool listed_after;  // the view still lists the renamed row
+    };
+    const Case cases[] = {
+        {.name = "last row", .typed = u"Last Works"_s, .listed_after = true},
+        {.name = "renamed out of a narrowed view",
+         .customers_sql = u"select * from ZU_SUP_CUS where CUSTOMER = ''T'' and NAME like ''Demo%''"_s,
+         .typed = u"Elsewhere"_s, .listed_after = false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCustomers_Screen screen(TEmbedded::None, c.customers_sql);
+        TFrm_View_Tbl& w = screen.Shown({});
+        ASSERT_TRUE(w.Qry_was_built && w.DgMyGrID);
+        Click_Row(w.DgMyGrID, w.DgMyGrID->model()->rowCount() - 1);
+        const int code = w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger();
+        const int rows = w.MyQry->RecordCount();
+        QTest::mouseClick(w.Bt_Db_Details, Qt::LeftButton);
+        Retype(screen.Ctrl<TMyMaskEdit>(u"Val_1302X2"_s), c.typed);
+        QTest::mouseClick(w.Bt_Det_Confirm, Qt::LeftButton);
+        ASSERT_FALSE(w.pn_det->isVisible());
+        EXPECT_EQ(Customer_Name(code), c.typed);
+        EXPECT_EQ(w.MyQry->RecordCount(), c.listed_after ? rows : rows - 1);
+        const int current = w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger();
+        if (c.listed_after) EXPECT_EQ(current, code);
+        // Details show the current row; Delete deletes it and only it.
+        const QString current_name = Customer_Name(current);
+        QTest::mouseClick(w.Bt_Db_Details, Qt::LeftButton);
+        EXPECT_EQ(screen.Ctrl<TMyMaskEdit>(u"Val_1302X2"_s)->text().trimmed(), current_name);
+        QTest::mouseClick(w.Bt_Det_Cancel, Qt::LeftButton);
+        const int customers = Customer_Count();
+        {
+            TModal_Answer yes(Click_Button(QMessageBox::Yes));
+            QTest::mouseClick(w.Bt_Db_Delete, Qt::LeftButton);
+            EXPECT_TRUE(yes.Done());
+        }
+        EXPECT_EQ(Customer_Count(), customers - 1);
+        EXPECT_EQ(Customer_Name(current), QString());
+        if (!c.listed_after) EXPECT_EQ(Customer_Name(code), c.typed);
+        EXPECT_TRUE(screen.Messages().isEmpty()) << screen.Messages().join(u" / "_s).toStdString();
     }
 }
 

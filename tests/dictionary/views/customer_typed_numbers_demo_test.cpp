@@ -11,6 +11,7 @@
 #include "foundation/widgets/std_controls.h"
 
 #include "tests/support/demo_dictionary.h"
+#include "tests/support/demo_view_env.h"
 
 #include <QApplication>
 #include <QTest>
@@ -47,9 +48,13 @@ protected:
         if (window->pn_det->isVisible()) QTest::mouseClick(window->Bt_Det_Cancel, Qt::LeftButton);
         EXPECT_TRUE(window->MyQry->Locate(u"SUPPLIER_CUSTOMER_CODE"_s, {Customer}));
         emit window->DgMyGrID->Dbl_Click();
+        return Details_Edit_On_Show(field);
+    }
+    // The edit of the field in the open details, its page (or the first) on show.
+    TDBEdit* Details_Edit_On_Show(const QString& field)
+    {
         for (TDBEdit* edit : window->findChildren<TDBEdit*>())
             if (edit->DataField() == field && !edit->isHidden()) {
-                // The edit's page clicked to the front.
                 for (int i = 0; i < window->MyPage->count(); ++i)
                     if (window->MyPage->widget(i)->isAncestorOf(edit)) window->MyPage->setCurrentIndex(i);
                 return edit;
@@ -93,6 +98,24 @@ TEST_F(CustomerTypedNumbers, UpdateStoresANumberThatReadsWholeAndRefusesAnyOther
          .message = refused(u"1.5.5"_s, "floating point value", u"Maximum credit"_s)},
         {.field = u"CUSTOMERS_STATUS"_s, .typed = u"1 or 1=1"_s, .stored = status,
          .message = refused(u"1 or 1=1"_s, "integer value", u"Status"_s)},
+        // The platform's forms of a number: leading blanks and a sign, hexadecimal integers,
+        // exponents in floats; never the host's grouping or decimal comma.
+        {.field = u"CUSTOMERS_STATUS"_s, .typed = u"1 "_s, .stored = status,
+         .message = refused(u"1 "_s, "integer value", u"Status"_s)},
+        {.field = u"CUSTOMERS_STATUS"_s, .typed = u"1e3"_s, .stored = status,
+         .message = refused(u"1e3"_s, "integer value", u"Status"_s)},
+        {.field = u"CUSTOMERS_STATUS"_s, .typed = u"99999999999999999999"_s, .stored = status,
+         .message = refused(u"99999999999999999999"_s, "integer value", u"Status"_s)},
+        {.field = u"MAXIMUM_CREDIT"_s, .typed = u"1.000,5"_s, .stored = credit,
+         .message = refused(u"1.000,5"_s, "floating point value", u"Maximum credit"_s)},
+        {.field = u"MAXIMUM_CREDIT"_s, .typed = u"0x10"_s, .stored = credit,
+         .message = refused(u"0x10"_s, "floating point value", u"Maximum credit"_s)},
+        {.field = u"CUSTOMERS_STATUS"_s, .typed = u" 9"_s, .stored = 9LL},
+        {.field = u"CUSTOMERS_STATUS"_s, .typed = u"+1"_s, .stored = 1LL},
+        {.field = u"CUSTOMERS_STATUS"_s, .typed = u"0x9"_s, .stored = 9LL},
+        {.field = u"CUSTOMERS_STATUS"_s, .typed = u"-0"_s, .stored = 0LL},
+        {.field = u"MAXIMUM_CREDIT"_s, .typed = u"1e3"_s, .stored = 1000.0},
+        {.field = u"MAXIMUM_CREDIT"_s, .typed = u" 12 "_s, .stored = 12.0},
         {.field = u"MAXIMUM_CREDIT"_s, .typed = u"1.5"_s, .stored = 1.5},
         {.field = u"MAXIMUM_CREDIT"_s, .typed = u"-2500"_s, .stored = -2500.0},
         {.field = u"CUSTOMERS_STATUS"_s, .typed = u"1"_s, .stored = 1LL},
@@ -120,6 +143,40 @@ TEST_F(CustomerTypedNumbers, UpdateStoresANumberThatReadsWholeAndRefusesAnyOther
             EXPECT_EQ(edit->text(), c.typed);
         }
     }
+}
+
+// The credit on the second page holds "1,5" ("1" was written as it was typed) while the status
+// on the first is typed: Update brings the credit's page back and stores nothing; Cancel leaves
+// the row as stored and the next Details show it.
+TEST_F(CustomerTypedNumbers, ARefusedValueOnTheSecondPageSurvivesOtherTypingAndCancelStoresNothing)
+{
+    const QVariant credit = Stored(u"MAXIMUM_CREDIT"_s);
+    const QVariant status = Stored(u"CUSTOMERS_STATUS"_s);
+    TDBEdit* credit_edit = Details_Edit(u"MAXIMUM_CREDIT"_s);
+    ASSERT_NE(credit_edit, nullptr);
+    const QString shown = credit_edit->text();
+    Retype(credit_edit, u"1,5"_s);
+    TDBEdit* status_edit = Details_Edit_On_Show(u"CUSTOMERS_STATUS"_s);
+    ASSERT_NE(status_edit, nullptr);
+    Retype(status_edit, u"9"_s);
+    EXPECT_EQ(credit_edit->text(), u"1,5"_s);
+
+    messages.lines.clear();
+    QTest::mouseClick(window->Bt_Det_Confirm, Qt::LeftButton);
+    EXPECT_EQ(messages.lines,
+              QStringList{u"'1,5' is not a valid floating point value for field 'Maximum credit'"_s});
+    EXPECT_TRUE(credit_edit->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), credit_edit);
+    EXPECT_EQ(Stored(u"MAXIMUM_CREDIT"_s), credit);
+    EXPECT_EQ(Stored(u"CUSTOMERS_STATUS"_s), status);
+
+    QTest::mouseClick(window->Bt_Det_Cancel, Qt::LeftButton);
+    EXPECT_EQ(Stored(u"MAXIMUM_CREDIT"_s), credit);
+    EXPECT_EQ(Stored(u"CUSTOMERS_STATUS"_s), status);
+    EXPECT_EQ(window->MyQry->FieldByName(u"MAXIMUM_CREDIT"_s).Value(), credit);
+    TDBEdit* again = Details_Edit(u"MAXIMUM_CREDIT"_s);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->text(), shown);
 }
 
 TEST_F(CustomerTypedNumbers, EmptyDatesShowEmptyInTheGridAndThePickersAndStayEmptyAfterUpdate)

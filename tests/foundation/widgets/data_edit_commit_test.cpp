@@ -137,3 +137,31 @@ TEST_F(DataEditCommit, EditsThatShowTheirFieldsTextOrTakeNoTypingAreLeftAlone)
     EXPECT_EQ(q.FieldByName(u"STATUS"_s).AsInteger(), 3);
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u" / "_s).toStdString();
 }
+
+TEST_F(DataEditCommit, ATextThatDoesNotReadStaysWhileOtherFieldsAreTypedUntilTheEditEnds)
+{
+    // "1,5" is typed "1" (written), "1,", "1,5"; "abc" never reads and the row stays in Browse
+    // until the status is typed.
+    for (const QString& typed : {u"1,5"_s, u"abc"_s}) {
+        SCOPED_TRACE(typed.toStdString());
+        q.Cancel();
+        messages.lines.clear();
+        Retype(credit, typed);
+        Retype(status, u"9"_s);
+        EXPECT_EQ(credit->text(), typed);
+        ASSERT_FALSE(Commit_Data_Edits({&window}));
+        EXPECT_EQ(messages.lines,
+                  QStringList{u"'"_s + typed + u"' is not a valid floating point value for field 'CREDIT'"_s});
+        EXPECT_EQ(QApplication::focusWidget(), credit);
+        // The edit ended: the row's values again.
+        q.Cancel();
+        EXPECT_EQ(credit->text(), u"500"_s);
+        EXPECT_EQ(status->text(), u"3"_s);
+    }
+    EXPECT_EQ(Stored(u"CREDIT"_s), 500.0);
+    // Its own field written elsewhere replaces the text.
+    Retype(credit, u"x"_s);
+    q.Edit();
+    q.FieldByName(u"CREDIT"_s).SetAsFloat(20);
+    EXPECT_EQ(credit->text(), u"20"_s);
+}
