@@ -504,13 +504,13 @@ INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPE
     (1301, 2, 'NAME', 'Name', 4, '', '', 0, 0, '', 160, 2, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
     (1301, 3, 'CUSTOMERS_STATUS', 'Status', 7, '', '', 3240, 30, '', 50, 3, 4, 110, 'Status name', 0, 'F', '', 0, '',
     'F', 'CUSTOMERS_STATUS', -3240),
-    (1301, 4, 'MAXIMUM_CREDIT', 'Maximum credit', 2, '', '', 0, 0, '', 110, 5, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
-    (1301, 5, 'CUSTOMER', 'Customer', 9, '', '', 0, 0, '', 70, 6, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
+    (1301, 4, 'MAXIMUM_CREDIT', 'Maximum credit', 2, '', '', 0, 0, '', 125, 5, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
+    (1301, 5, 'CUSTOMER', 'Customer', 9, '', '', 0, 0, '', 85, 6, 0, 0, '', 0, 'F', '', 0, '', 'F', '', 0),
     (1301, 6, 'SUPPLIER', 'Supplier', 13, 'Supplier', 'Not a supplier', 0, 0, '', 110, 7, 0, 0, '', 0, 'F', '', 0, '',
     'F', '', 0),
     (1301, 7, 'LAST_MODIFICATION_DATE', 'Last modified', 10, '', '', 0, 0, '', 130, 8, 0, 0, '', 0, 'F', '', 0, '',
     'F', '', 0),
-    (1301, 8, 'OPENING_BALANCE_DATE', 'Opening balance', 3, '', '', 0, 0, '', 120, 9, 0, 0, '', 0, 'F', '', 0,
+    (1301, 8, 'OPENING_BALANCE_DATE', 'Opening balance', 3, '', '', 0, 0, '', 135, 9, 0, 0, '', 0, 'F', '', 0,
     '', 'F', '', 0);
 -- The detail panel: labels on the left, the controls beside them; the status's code edit with its
 -- description combo to the right of it; the supplier choice as a radio group of two items.

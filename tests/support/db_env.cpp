@@ -22,7 +22,8 @@ void TDb_Env::Create_Database(const QString& db_file)
     if (sqlite3_open(db_file.toUtf8().constData(), &db) != SQLITE_OK)
         throw EDrxError(QStringLiteral("cannot create ") + db_file);
     char* err = nullptr;
-    const QByteArray sql = Schema_Sql().toUtf8();
+    // One transaction: one sync for the whole schema instead of one a statement.
+    const QByteArray sql = "begin;\n" + Schema_Sql().toUtf8() + "\ncommit;\n";
     const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err);
     const QString msg = err ? QString::fromUtf8(err) : QString();
     sqlite3_free(err);
@@ -137,6 +138,7 @@ QVariant Sql_Value(const QString& sql)
 QString Demo_Sql()
 {
     QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/demo_data.sql"));
-    f.open(QIODevice::ReadOnly);
-    return QString::fromUtf8(f.readAll());
+    if (!f.open(QIODevice::ReadOnly)) throw EDrxError(QStringLiteral("demo_data.sql not found"));
+    // One transaction, as the schema.
+    return QStringLiteral("begin;\n") + QString::fromUtf8(f.readAll()) + QStringLiteral("\ncommit;\n");
 }
