@@ -50,6 +50,7 @@ struct TRange_Field_Row {
     int Field_Type = 0;     // QFF_FIELDTYPE
     bool May_Change = true; // QFF_GET_RNG = "T"
     bool Or_Group = false;  // QFF_OR_AND = "T"
+    bool operator==(const TRange_Field_Row&) const = default;
 };
 
 // A line as it starts: the values its controls show (the defaults, date codes turned into

@@ -2,6 +2,7 @@
 
 #include "reports/ranges/range_apply.h"
 #include "reports/ranges/range_conditions.h"
+#include "reports/ranges/range_store.h"
 #include "reports/ui/frm_select_range.h"
 #include "reports/ui/zuprint.h"
 #include "reports/ui/zuqbf.h"
@@ -14,7 +15,6 @@
 #include "foundation/log/ui_port.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/date_time.h"
-#include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
@@ -111,26 +111,6 @@ TDRXQVQuery* New_Query(QObject* owner, const QString& name)
     return q;
 }
 
-// A statement of the window on the main database; its parameters follow.
-struct TStatement {
-    TDRXQVQuery q;
-    explicit TStatement(const QString& sql)
-    {
-        q.SetDatabaseName(u"VornDb"_s);
-        q.SQL.SetText(sql);
-    }
-    TStatement& Int(const QString& name, int value)
-    {
-        q.ParamByName(name).SetAsInteger(value);
-        return *this;
-    }
-    TStatement& Str(const QString& name, const QString& value)
-    {
-        q.ParamByName(name).SetAsString(value);
-        return *this;
-    }
-};
-
 QString Text_Of(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsString().trimmed(); }
 
 bool Is_Date_Kind(int field_type) { return field_type == 3 || field_type == 10 || field_type == 11; }
@@ -158,7 +138,7 @@ TFrm_Define_Range::TFrm_Define_Range(QWidget* parent) : QDialog(parent)
     Qry_qbf = New_Query(this, u"Qry_qbf"_s);
     Qry_qff = New_Query(this, u"Qry_qff"_s);
     Qry_Groups = New_Query(this, u"Qry_Groups"_s);
-    Qry_Groups->SQL.SetText(u"Select GROUPID, GROUPNAME from ZUGROUPS"_s);
+    Qry_Groups->SQL.SetText(TRange_Store::Groups_Sql());
     Qry_qbf->Add_Lookup_Field(u"GROUP_NAME"_s, TField_Class::Text, 50, u"QBF_RES_GROUP"_s, Qry_Groups,
                               u"GROUPID"_s, u"GROUPNAME"_s);
     Qry_qbf->AfterScroll = [this](TDRXQVQuery&) {
@@ -227,9 +207,8 @@ TFrm_Define_Range::TFrm_Define_Range(QWidget* parent) : QDialog(parent)
         SELECT_GROUP = new TSlctAdo(edits, Lb_Select_GRoup);
         SELECT_GROUP->setObjectName(u"SELECT_GROUP"_s);
         SELECT_GROUP->setGeometry(100, 68, 70, 22);
-        SELECT_GROUP->Sel_Sql = QStringList{u"Select GROUPID as CODE,GROUPNAME as GROUP_NAME "_s,
-                                            u"FRom ZUGROUPS WHERE GROUPID>-1"_s};
-        SELECT_GROUP->Loc_Sql = u"AND GROUPID="_s;
+        SELECT_GROUP->Sel_Sql = TRange_Store::Group_Select_Sql();
+        SELECT_GROUP->Loc_Sql = TRange_Store::Group_Locate_Sql();
         SELECT_GROUP->Sel_Code_FNAME = u"CODE"_s;
         SELECT_GROUP->Sel_Desc_FNAME = u"GROUP_NAME"_s;
         SELECT_GROUP->Sel_DATAbaseNAME = u"VornDb"_s;
@@ -456,18 +435,13 @@ void TFrm_Define_Range::FormShow()
     setWindowTitle(Translate(u"Define QBF"_s));
     PageControl1->setTabVisible(PageControl1->indexOf(Tbs_Pers_Result), false);
     if (QBF_TYPE == u"T"_s) {
-        TStatement t(Range_Table_Description_Sql(QBF_OBJ_NO));
-        t.q.Open();
-        if (!t.q.IsEmpty())
-            setWindowTitle(Translate(u"Query By Form Definition for :"_s) + Text_Of(t.q, u"TABLEDESCRIPTION"_s));
+        if (const std::optional<QString> description = Store().Table_Description())
+            setWindowTitle(Translate(u"Query By Form Definition for :"_s) + *description);
     }
     PageControl1->setCurrentWidget(Ts_QBF_List);
     Qry_Groups->Close();
     Qry_Groups->Open();
-    Qry_qbf->Close();
-    Qry_qbf->SQL.SetText(u" Select * from ZU_QBF Where QBF_OBJ_NO=:OBJ_NO AND QBF_TYPE=:QBF_TYPE ORDER BY QBF_DESCRIPTION"_s);
-    Qry_qbf->ParamByName(u"OBJ_NO"_s).SetAsInteger(QBF_OBJ_NO);
-    Qry_qbf->ParamByName(u"QBF_TYPE"_s).SetAsString(QBF_TYPE);
+    Store().Set_Ranges_Query(*Qry_qbf);
     ZuPrint_Stg1->Set_ZU_REP_STG(Pers_Res_Grid);
     ZuPrint_Stg1->Set_ZU_REP_OBJ_NO(QBF_OBJ_NO);
     Qry_qbf->Open();
@@ -532,30 +506,7 @@ void TFrm_Define_Range::Load_Owner_Fields(std::vector<TRange_Obj>& fields)
         }
         return;
     }
-    TStatement tbl(Range_Table_Def_Sql(QBF_OBJ_NO));
-    tbl.q.Open();
-    const bool found = !tbl.q.IsEmpty();
-    if (found && Is_Tran_Table(Text_Of(tbl.q, u"TABLETYPE"_s))) {
-        fields.push_back({u"LINEID"_s, Translate_No_Add(u"LINEID"_s), 1});
-        fields.push_back({u"DESCRIPTION"_s, Translate_No_Add(u"DESCRIPTION"_s), 4});
-        return;
-    }
-    TStatement input(Range_Input_Def_Sql(found ? tbl.q.FieldByName(u"OBJECTTYPE"_s).AsInteger() : 0));
-    input.q.Open();
-    const int kind = input.q.IsEmpty() ? 0 : input.q.FieldByName(u"DATA_INPUT_DEF_CODE_G"_s).AsInteger();
-    if (kind == 0) return;
-    TStatement defs(Range_Table_Fields_Sql(QBF_OBJ_NO));
-    defs.q.Open();
-    if (defs.q.IsEmpty()) {
-        defs.q.Close();
-        defs.q.SQL.SetText(Range_Kind_Fields_Sql(kind));
-        Debug_Show_Query(defs.q);
-        defs.q.Open();
-    }
-    for (defs.q.First(); !defs.q.Eof(); defs.q.Next())
-        fields.push_back(Range_Obj_Of_Def(Text_Of(defs.q, u"FIELDNAME"_s),
-                                          Translate_No_Add(Text_Of(defs.q, u"FIELDDISPLAYLABEL"_s)),
-                                          defs.q.FieldByName(u"FIELDTYPEID"_s).AsInteger()));
+    fields = Store().Table_Fields();
 }
 
 void TFrm_Define_Range::Qry_qbfAfterScroll()
@@ -565,20 +516,9 @@ void TFrm_Define_Range::Qry_qbfAfterScroll()
     Enable_Btn = Range_Enable_Btn(Manag_Athorization, res_group, res_group == 0 || Check_User_Group(res_group));
     Qfs_No = has_ranges ? Qry_qbf->FieldByName(u"QBF_NO"_s).AsInteger() : 0;
 
-    std::vector<TRange_Sort_Item> sort_order;
-    {
-        TStatement s(u" Select * from ZU_QBF_SORT  Where (QFS_OBJ_NO=:OBJ_NO) And QFS_NO=:QBF_NO AND QFS_TYPE=:QBF_TYPE"
-                     " ORDER BY QFS_SORT_ORDER"_s);
-        s.Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, Qfs_No).Str(u"QBF_TYPE"_s, QBF_TYPE);
-        s.q.Open();
-        for (s.q.First(); !s.q.Eof(); s.q.Next())
-            sort_order.push_back({Text_Of(s.q, u"QFS_FIELD_LABEL"_s), Text_Of(s.q, u"QFS_FIELD_NAME"_s).toUpper()});
-    }
-    Qry_qff->Close();
-    Qry_qff->SQL.SetText(u"Select * from ZU_QBF_FIELDS  where QFF_OBJ_NO=:OBJ_NO And   QFF_NO=:QBF_NO AND QFF_TYPE=:QBF_TYPE"_s);
-    Qry_qff->ParamByName(u"OBJ_NO"_s).SetAsInteger(QBF_OBJ_NO);
-    Qry_qff->ParamByName(u"QBF_NO"_s).SetAsInteger(Qfs_No);
-    Qry_qff->ParamByName(u"QBF_TYPE"_s).SetAsString(QBF_TYPE);
+    const TRange_Store store = Store();
+    const std::vector<TRange_Sort_Item> sort_order = store.Sort_Order(Qfs_No);
+    store.Set_Fields_Query(*Qry_qff, Qfs_No);
 
     std::vector<TRange_Obj> owner_fields;
     Load_Owner_Fields(owner_fields);
@@ -641,22 +581,9 @@ void TFrm_Define_Range::QRY_QFFAfterScroll()
     Rdg_Or_And->Set_Item_Index(Text_Of(*Qry_qff, u"QFF_OR_AND"_s) == u"T"_s ? 1 : 0);
 }
 
-int TFrm_Define_Range::Get_Next_Range_Code()
-{
-    TStatement s(u" Select Max(QBF_NO) as Max_No from ZU_QBF Where QBF_OBJ_NO=:OBJ_NO And QBF_TYPE=:QBF_TYPE"_s);
-    s.Int(u"OBJ_NO"_s, QBF_OBJ_NO).Str(u"QBF_TYPE"_s, QBF_TYPE);
-    s.q.Open();
-    return s.q.FieldByName(u"Max_No"_s).AsInteger() + 1;
-}
+TRange_Store TFrm_Define_Range::Store() const { return {QBF_TYPE, QBF_OBJ_NO}; }
 
-int TFrm_Define_Range::Get_Next_Fld_Code()
-{
-    TStatement s(u"Select Max(QFF_FIELD_NO) as Max_No from ZU_QBF_FIELDS  Where QFF_OBJ_NO=:OBJ_NO And  QFF_NO=:QBF_NO"
-                 " AND QFF_TYPE=:QBF_TYPE"_s);
-    s.Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, Qfs_No).Str(u"QBF_TYPE"_s, QBF_TYPE);
-    s.q.Open();
-    return s.q.FieldByName(u"Max_No"_s).AsInteger() + 1;
-}
+int TFrm_Define_Range::Get_Next_Range_Code() { return Store().Next_Range_No(); }
 
 void TFrm_Define_Range::Bt_New_RangeClick()
 {
@@ -682,24 +609,18 @@ void TFrm_Define_Range::Bt_Add_RangeClick()
     bool ok = false;
     const int group = SELECT_GROUP->text().trimmed().toInt(&ok);
     const int code = Ed_Range_Code->text().trimmed().toInt();
-    const QString by_filter = Cbx_Qbf_By_filter->isChecked() ? u"T"_s : u"F"_s;
+    const TStored_Range range{.QBF_NO = code,
+                              .Description = description,
+                              .Rep_Name = Ed_Report_Name->text(),
+                              .Res_Group = ok ? group : 0,
+                              .By_Filter = Cbx_Qbf_By_filter->isChecked()};
     if (NewMode) {
-        TStatement s(u"Insert into ZU_QBF (QBF_TYPE, QBF_OBJ_NO, QBF_NO, QBF_DESCRIPTION, QBF_REP_NAME, QBF_RES_GROUP,"
-                     " QBF_BY_FILTER) Values (:QBF_TYPE, :OBJ_NO, :QBF_NO, :DESCRIPTION, :REP_NAME, :RES_GROUP, :BY_FILTER)"_s);
-        s.Str(u"QBF_TYPE"_s, QBF_TYPE).Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, code);
-        s.Str(u"DESCRIPTION"_s, description).Str(u"REP_NAME"_s, Ed_Report_Name->text());
-        s.Int(u"RES_GROUP"_s, ok ? group : 0).Str(u"BY_FILTER"_s, by_filter);
-        s.q.ExecSQL();
+        Store().Insert_Range(range);
         // Only a stored range leaves the new-range state: a refused insert must not turn the
         // next "Add" into an update of another window's range under the same code.
         NewMode = false;
     } else {
-        TStatement s(u"Update ZU_QBF Set QBF_DESCRIPTION=:DESCRIPTION, QBF_REP_NAME=:REP_NAME, QBF_RES_GROUP=:RES_GROUP,"
-                     " QBF_BY_FILTER=:BY_FILTER Where QBF_TYPE=:QBF_TYPE And QBF_OBJ_NO=:OBJ_NO And QBF_NO=:QBF_NO"_s);
-        s.Str(u"DESCRIPTION"_s, description).Str(u"REP_NAME"_s, Ed_Report_Name->text());
-        s.Int(u"RES_GROUP"_s, ok ? group : 0).Str(u"BY_FILTER"_s, by_filter);
-        s.Str(u"QBF_TYPE"_s, QBF_TYPE).Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, code);
-        s.q.ExecSQL();
+        Store().Update_Range(range);
     }
     // The saved range stays the current one.
     loading_ = true;
@@ -730,47 +651,14 @@ void TFrm_Define_Range::Bt_Delete_RangeClick()
                                   TUi_Buttons::Ok_Cancel, TUi_Icon::Warning) != TUi_Answer::Ok ||
         !self || !Qry_qbf->Active() || Qry_qbf->IsEmpty())
         return;
-    const int code = Qry_qbf->FieldByName(u"QBF_NO"_s).AsInteger();
-    for (const QString& sql :
-         {u"Delete From ZU_QBF  Where QBF_OBJ_NO=:OBJ_NO And   QBF_NO=:QBF_NO AND QBF_TYPE=:QBF_TYPE"_s,
-          u"Delete From ZU_QBF_FIELDS  Where QFF_OBJ_NO=:OBJ_NO And   QFF_NO=:QBF_NO AND QFF_TYPE=:QBF_TYPE"_s,
-          u"Delete From ZU_QBF_SORT  Where QFS_OBJ_NO=:OBJ_NO And   QFS_NO=:QBF_NO AND QFS_TYPE=:QBF_TYPE"_s}) {
-        TStatement s(sql);
-        s.Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, code).Str(u"QBF_TYPE"_s, QBF_TYPE);
-        s.q.ExecSQL();
-    }
+    Store().Delete_Range(Qry_qbf->FieldByName(u"QBF_NO"_s).AsInteger());
     // Reopening loads the first range left, or switches to a new one.
     Reopen(*Qry_qbf);
 }
 
-void TFrm_Define_Range::Insert_To_QFF(const TRange_Obj& field)
-{
-    TStatement s(u"Insert into ZU_QBF_FIELDS (QFF_TYPE, QFF_OBJ_NO, QFF_NO, QFF_FIELD_NO, QFF_FIELD_NAME,"
-                 " QFF_FIELD_LABEL, QFF_FIELDTYPE, QFF_DEF_MIN, QFF_DEF_MAX, QFF_OP1, QFF_OP2, QFF_LOGICAL_OP,"
-                 " QFF_GET_RNG, QFF_OR_AND) Values (:QBF_TYPE, :OBJ_NO, :QBF_NO, :FIELD_NO, :FIELD_NAME, :FIELD_LABEL,"
-                 " :FIELDTYPE, :DEF_MIN, :DEF_MAX, '>=', '<=', 'AND', 'T', 'F')"_s);
-    s.Str(u"QBF_TYPE"_s, QBF_TYPE).Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, Qfs_No);
-    s.Int(u"FIELD_NO"_s, Get_Next_Fld_Code());
-    s.Str(u"FIELD_NAME"_s, field.FIELDNAME.toUpper()).Str(u"FIELD_LABEL"_s, field.FieldLabel);
-    s.Int(u"FIELDTYPE"_s, field.FieldTYPE);
-    const auto defaults = New_Range_Field_Defaults(field.FieldTYPE);
-    // Kinds without defaults store none.
-    if (defaults) {
-        s.Str(u"DEF_MIN"_s, defaults->first).Str(u"DEF_MAX"_s, defaults->second);
-    } else {
-        s.q.ParamByName(u"DEF_MIN"_s).Clear();
-        s.q.ParamByName(u"DEF_MAX"_s).Clear();
-    }
-    s.q.ExecSQL();
-}
+void TFrm_Define_Range::Insert_To_QFF(const TRange_Obj& field) { Store().Insert_Field(Qfs_No, field); }
 
-void TFrm_Define_Range::Delete_Fld_From_QFF(int field_no)
-{
-    TStatement s(u" Delete from ZU_QBF_FIELDS  Where QFF_OBJ_NO=:OBJ_NO And   QFF_NO=:QBF_NO And   QFF_FIELD_NO=:FIELD_NO"
-                 " AND   QFF_TYPE=:QBF_TYPE"_s);
-    s.Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, Qfs_No).Int(u"FIELD_NO"_s, field_no).Str(u"QBF_TYPE"_s, QBF_TYPE);
-    s.q.ExecSQL();
-}
+void TFrm_Define_Range::Delete_Fld_From_QFF(int field_no) { Store().Delete_Field(Qfs_No, field_no); }
 
 void TFrm_Define_Range::Bt_AddClick()
 {
@@ -802,17 +690,15 @@ void TFrm_Define_Range::Bt_Update_Fld_RngClick()
     const int type = Qry_qff->FieldByName(u"QFF_FIELDTYPE"_s).AsInteger();
     const int field_no = Qry_qff->FieldByName(u"QFF_FIELD_NO"_s).AsInteger();
     const bool dates = Is_Date_Kind(type);
-    TStatement s(u"Update ZU_QBF_FIELDS Set QFF_OP1=:OP1, QFF_OP2=:OP2, QFF_LOGICAL_OP=:LOGICAL_OP, QFF_DEF_MIN=:DEF_MIN,"
-                 " QFF_DEF_MAX=:DEF_MAX, QFF_GET_RNG=:GET_RNG, QFF_OR_AND=:OR_AND Where QFF_OBJ_NO=:OBJ_NO"
-                 " And QFF_NO=:QBF_NO And QFF_FIELD_NO=:FIELD_NO And QFF_TYPE=:QBF_TYPE"_s);
-    s.Str(u"OP1"_s, Cmbx_Op1->currentText()).Str(u"OP2"_s, Cmbx_Op2->currentText());
-    s.Str(u"LOGICAL_OP"_s, Cmbx_Logical_Op->currentText());
-    s.Str(u"DEF_MIN"_s, dates ? QString::number(Cmbx_MinDate->currentIndex()) : Ed_Min->text());
-    s.Str(u"DEF_MAX"_s, dates ? QString::number(Cmbx_MaxDate->currentIndex()) : Ed_Max->text());
-    s.Str(u"GET_RNG"_s, Cbx_Get_Range->isChecked() ? u"T"_s : u"F"_s);
-    s.Str(u"OR_AND"_s, Rdg_Or_And->Item_Index() == 1 ? u"T"_s : u"F"_s);
-    s.Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, Qfs_No).Int(u"FIELD_NO"_s, field_no).Str(u"QBF_TYPE"_s, QBF_TYPE);
-    s.q.ExecSQL();
+    Store().Update_Field(
+        Qfs_No, field_no,
+        {.Op1 = Cmbx_Op1->currentText(),
+         .Op2 = Cmbx_Op2->currentText(),
+         .Logical_Op = Cmbx_Logical_Op->currentText(),
+         .Def_Min = dates ? QString::number(Cmbx_MinDate->currentIndex()) : Ed_Min->text(),
+         .Def_Max = dates ? QString::number(Cmbx_MaxDate->currentIndex()) : Ed_Max->text(),
+         .May_Change = Cbx_Get_Range->isChecked(),
+         .Or_Group = Rdg_Or_And->Item_Index() == 1});
     Reopen(*Qry_qff);
     // The updated field stays the current one.
     Qry_qff->Locate(u"QFF_FIELD_NO"_s, {field_no});
@@ -872,19 +758,7 @@ void TFrm_Define_Range::bt_Ord_dnClick()
 
 void TFrm_Define_Range::bt_Update_Sort_OrdClick()
 {
-    {
-        TStatement s(u" Delete from ZU_QBF_SORT Where QFS_OBJ_NO=:OBJ_NO And QFS_NO=:QBF_NO And QFS_TYPE=:QBF_TYPE"_s);
-        s.Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, Qfs_No).Str(u"QBF_TYPE"_s, QBF_TYPE);
-        s.q.ExecSQL();
-    }
-    int order = 0;
-    for (const TRange_Sort_Item& item : Lists.Sort_Selected()) {
-        TStatement s(u"Insert into ZU_QBF_SORT (QFS_TYPE, QFS_OBJ_NO, QFS_NO, QFS_SORT_ORDER, QFS_FIELD_NAME,"
-                     " QFS_FIELD_LABEL) Values (:QBF_TYPE, :OBJ_NO, :QBF_NO, :SORT_ORDER, :FIELD_NAME, :FIELD_LABEL)"_s);
-        s.Str(u"QBF_TYPE"_s, QBF_TYPE).Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, Qfs_No);
-        s.Int(u"SORT_ORDER"_s, ++order).Str(u"FIELD_NAME"_s, item.Str).Str(u"FIELD_LABEL"_s, item.Label);
-        s.q.ExecSQL();
-    }
+    Store().Write_Sort_Order(Qfs_No, Lists.Sort_Selected());
     sort_moved_ = false;
     Apply_Buttons();
 }
@@ -893,16 +767,9 @@ QString TFrm_Define_Range::Get_OrdStr() const { return ::Get_OrdStr(QBF_TYPE, QB
 
 std::optional<TFrm_Define_Range::TEntry_Result> TFrm_Define_Range::Ask_Range_Values()
 {
-    const QString fields_sql =
-        u" Select * from ZU_QBF_FIELDS Where QFF_OBJ_NO=:OBJ_NO And   QFF_NO=:QBF_NO AND   QFF_TYPE=:QBF_TYPE"_s;
-    const auto any = [this](const QString& sql) {
-        TStatement s(sql);
-        s.Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, Qfs_No).Str(u"QBF_TYPE"_s, QBF_TYPE);
-        s.q.Open();
-        return !s.q.IsEmpty();
-    };
-    const bool has_fields = any(fields_sql);
-    const bool may_change = has_fields && any(fields_sql + u" AND   QFF_GET_RNG='T'"_s);
+    const TRange_Store store = Store();
+    const bool has_fields = store.Has_Fields(Qfs_No);
+    const bool may_change = has_fields && store.Has_Input_Fields(Qfs_No);
     if (!has_fields) return TEntry_Result{};
 
     const QPointer<TFrm_Define_Range> self(this);

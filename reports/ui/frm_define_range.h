@@ -30,6 +30,7 @@ class TFrm_Select_Range;
 class TLabel;
 class TPanel;
 class TRadioGroup;
+class TRange_Store;
 class TSlctAdo;
 class TStatusBar;
 class TZU_PIC_BTN;
@@ -161,7 +162,6 @@ public:
     void btn_exitClick();
 
     int Get_Next_Range_Code();
-    int Get_Next_Fld_Code();
     void Insert_To_QFF(const TRange_Obj& field);
     void Delete_Fld_From_QFF(int field_no);
     QString Get_OrdStr() const;
@@ -188,6 +188,8 @@ private:
     void Fill_List_Widgets(int select_field = -1, int select_sorted = -1, int select_unsorted = -1);
     void Load_Owner_Fields(std::vector<TRange_Obj>& fields);
     void Reopen(TDRXQVQuery& q);
+    // The stored ranges of the owner the window was opened for.
+    TRange_Store Store() const;
     void Show_Clock();
     void Show_Pers_Results();
     bool shown_ = false;

@@ -1,9 +1,9 @@
 #include "reports/ui/frm_select_range.h"
 
 #include "reports/ranges/range_entry_rules.h"
+#include "reports/ranges/range_store.h"
 
 #include "foundation/db/query.h"
-#include "foundation/db/sql_literal.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/ui_port.h"
 #include "foundation/text/translation.h"
@@ -112,21 +112,6 @@ int Index_Of_Radio(TRange_Radio radio)
     case TRange_Radio::None: break;
     }
     return -1;
-}
-
-TRange_Field_Row Row_Of(const TDRXQVQuery& q)
-{
-    auto text = [&](const QString& name) { return q.FieldByName(name).AsString().trimmed(); };
-    return {.Field_Name = text(u"QFF_FIELD_NAME"_s),
-            .Field_Label = text(u"QFF_FIELD_LABEL"_s),
-            .Op1 = text(u"QFF_OP1"_s),
-            .Op2 = text(u"QFF_OP2"_s),
-            .Logical_Op = text(u"QFF_LOGICAL_OP"_s),
-            .Def_Min = text(u"QFF_DEF_MIN"_s),
-            .Def_Max = text(u"QFF_DEF_MAX"_s),
-            .Field_Type = q.FieldByName(u"QFF_FIELDTYPE"_s).AsInteger(),
-            .May_Change = text(u"QFF_GET_RNG"_s) == u"T"_s,
-            .Or_Group = text(u"QFF_OR_AND"_s) == u"T"_s};
 }
 
 }  // namespace
@@ -260,38 +245,15 @@ void TFrm_Select_Range::In_Show(QObject* sender)
 {
     the_Kind = 0;
     KNFLDDEF_QRY.reset();
+    const TRange_Store store(QBF_TYPE, QBF_OBJ_No);
     if (QBF_TYPE == u"T"_s) {
-        TDRXQVQuery tbl;
-        tbl.SetDatabaseName(u"VornDb"_s);
-        tbl.SQL.SetText(u"Select * from ZUTBLDEF Where TABLEID=:TABLEID"_s);
-        tbl.ParamByName(u"TABLEID"_s).SetAsInteger(QBF_OBJ_No);
-        tbl.Open();
-        TDRXQVQuery input;
-        input.SetDatabaseName(u"VornDb"_s);
-        input.SQL.SetText(u"Select * from ZU_OBJ_INPUT_DEF Where OBJECT_TYPE_9001=:OBJECT_TYPE"_s);
-        input.ParamByName(u"OBJECT_TYPE"_s)
-            .SetAsInteger(tbl.IsEmpty() ? 0 : tbl.FieldByName(u"OBJECTTYPE"_s).AsInteger());
-        input.Open();
-        if (!input.IsEmpty()) {
-            the_Kind = input.FieldByName(u"DATA_INPUT_DEF_CODE_G"_s).AsInteger();
-            // Definitions under the negated table id come before those of the kind.
-            for (const int kind : {-QBF_OBJ_No, the_Kind}) {
-                auto q = std::make_unique<TDRXQVQuery>();
-                q->SetDatabaseName(u"VornDb"_s);
-                q->SQL.SetText(u"Select * from ZUKNFLDDEF WHERE KINDID=:KINDID And FIELDTYPEID<999"_s);
-                q->ParamByName(u"KINDID"_s).SetAsInteger(kind);
-                q->Open();
-                if (!q->IsEmpty()) {
-                    KNFLDDEF_QRY = std::move(q);
-                    break;
-                }
-            }
+        if (const std::optional<int> kind = store.Entry_Kind()) {
+            the_Kind = *kind;
+            KNFLDDEF_QRY = store.Open_Field_Defs(the_Kind);
         }
     }
-    Select_Range->Sel_Sql = QStringList{
-        u"Select QBF_NO as CODE,QBF_DESCRIPTION as RANGE From ZU_QBF Where QBF_OBJ_NO="_s +
-        QString::number(QBF_OBJ_No) + u" AND QBF_TYPE="_s + Sql_Quote(QBF_TYPE)};
-    Select_Range->Loc_Sql = u" AND QBF_NO="_s;
+    Select_Range->Sel_Sql = store.Range_Select_Sql();
+    Select_Range->Loc_Sql = TRange_Store::Range_Locate_Sql();
     if (Old_Selected_Range != 0) {
         Select_Range->setText(QString::number(Old_Selected_Range));
         Select_Range->Do_Tran(Select_Range);
@@ -323,17 +285,11 @@ void Load_Group(TFrm_Select_Range& w, int& count, bool or_group)
 {
     bool ok = false;
     const int qbf_no = w.Select_Range->text().trimmed().toInt(&ok);
-    TDRXQVQuery q;
-    q.SetDatabaseName(u"VornDb"_s);
-    q.SQL.SetText(u" Select * from ZU_QBF_FIELDS Where QFF_OBJ_NO=:OBJ_NO And   QFF_NO=:QBF_NO AND   QFF_TYPE=:QBF_TYPE"_s +
-                  (or_group ? u" AND   QFF_OR_AND='T'"_s : u" AND   NOT(QFF_OR_AND='T')"_s));
-    q.ParamByName(u"OBJ_NO"_s).SetAsInteger(w.QBF_OBJ_No);
-    q.ParamByName(u"QBF_NO"_s).SetAsInteger(ok ? qbf_no : 0);
-    q.ParamByName(u"QBF_TYPE"_s).SetAsString(w.QBF_TYPE);
-    q.Open();
-    Debug_Msg_Level(3000, QString::number(q.RecordCount()) + (or_group ? u" Or "_s : u" And "_s));
-    for (q.First(); !q.Eof(); q.Next()) {
-        TRange_Field_Row row = Row_Of(q);
+    const std::vector<TStored_Range_Field> fields =
+        TRange_Store(w.QBF_TYPE, w.QBF_OBJ_No).Fields(ok ? qbf_no : 0, or_group);
+    Debug_Msg_Level(3000, QString::number(fields.size()) + (or_group ? u" Or "_s : u" And "_s));
+    for (const TStored_Range_Field& field : fields) {
+        TRange_Field_Row row = field.Row;
         row.Or_Group = or_group;
         ++count;
         w.Build_Range_Line(count, row);
@@ -454,9 +410,8 @@ void TFrm_Select_Range::Build_Code_Edits(TRange_Line_Ctrls& line, const TRange_F
         edit->Sel_DATAbaseNAME = u"VornDb"_s;
         edit->Sel_Sql.clear();
         if (kind == TRange_Kind::Code) {
-            edit->Sel_Sql << u"Select LINEID as CODE,DESCRIPTION from ZUVALUES WHERE TABLEID="_s +
-                                 QString::number(select_id);
-            edit->Loc_Sql = u"AND LINEID="_s;
+            edit->Sel_Sql << TRange_Store::Code_Select_Sql(select_id);
+            edit->Loc_Sql = TRange_Store::Code_Locate_Sql();
             edit->Sel_Code_FNAME = u"CODE"_s;
             edit->Sel_Desc_FNAME = u"DESCRIPTION"_s;
         } else {
