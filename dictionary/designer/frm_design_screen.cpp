@@ -29,6 +29,7 @@
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/date_time_picker.h"
 #include "foundation/widgets/db_select.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/mask_edit.h"
 #include "foundation/widgets/select_edit.h"
@@ -189,16 +190,6 @@ private:
 
 namespace {
 
-TZU_PIC_BTN* New_Button(QWidget* parent, const QString& name, const QString& caption, int left, int top,
-                        int width = 140)
-{
-    auto* b = new TZU_PIC_BTN(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setGeometry(left, top, width, 25);
-    return b;
-}
-
 // The font code of a control: the last font of the list that gives the control's font and
 // text colour; 0 when none does.
 int Font_Code_Of(const QWidget* ctrl, const TFont_List& fonts)
@@ -294,17 +285,23 @@ TFrmDesignScreen::TFrmDesignScreen(QWidget* parent) : Tform1(parent)
 
     Pn_Buttons = New_Aligned_Panel(Panel1, u"Pn_Buttons"_s, TAlign::alTop);
     Pn_Buttons->resize(Pn_Buttons->width(), 100);
-    BtDesign = New_Button(Pn_Buttons, u"BtDesign"_s, u"Design Table/SQL"_s, 8, 8);
-    BtDesignValues = New_Button(Pn_Buttons, u"BtDesignValues"_s, u"Design Values"_s, 8, 38);
-    BtDesignDetails = New_Button(Pn_Buttons, u"BtDesignDetails"_s, u"Design Update/Details"_s, 156, 8, 170);
-    BtConfirmGrIDDesign = New_Button(Pn_Buttons, u"BtConfirmGrIDDesign"_s, u"Confirm Grid Design"_s, 334, 8);
-    BtCancelGrIDDesign = New_Button(Pn_Buttons, u"BtCancelGrIDDesign"_s, u"Cancel Design Grid"_s, 334, 38);
-    BtConfirmDetailsDesign =
-        New_Button(Pn_Buttons, u"BtConfirmDetailsDesign"_s, u"Confirm Details Design"_s, 156, 38, 170);
-    BtCancelDesignUpdate =
-        New_Button(Pn_Buttons, u"BtCancelDesignUpdate"_s, u"Cancel Design Update/Details"_s, 156, 68, 170);
+    BtDesign = New_Button(Pn_Buttons, u"BtDesign"_s, u"Design Table/SQL"_s,
+                          {8, 8, 140, 25}, [this] { BtDesignClick(); });
+    BtDesignValues = New_Button(Pn_Buttons, u"BtDesignValues"_s, u"Design Values"_s,
+                                {8, 38, 140, 25}, [this] { BtDesignValuesClick(); });
+    BtDesignDetails = New_Button(Pn_Buttons, u"BtDesignDetails"_s, u"Design Update/Details"_s,
+                                 {156, 8, 170, 25}, [this] { BtDesignDetailsClick(); });
+    BtConfirmGrIDDesign = New_Button(Pn_Buttons, u"BtConfirmGrIDDesign"_s, u"Confirm Grid Design"_s,
+                                     {334, 8, 140, 25}, [this] { BtConfirmGrIDDesignClick(); });
+    BtCancelGrIDDesign = New_Button(Pn_Buttons, u"BtCancelGrIDDesign"_s, u"Cancel Design Grid"_s,
+                                    {334, 38, 140, 25}, [this] { BtCancelGrIDDesignClick(); });
+    BtConfirmDetailsDesign = New_Button(Pn_Buttons, u"BtConfirmDetailsDesign"_s, u"Confirm Details Design"_s,
+                                        {156, 38, 170, 25}, [this] { BtConfirmDetailsDesignClick(); });
+    BtCancelDesignUpdate = New_Button(Pn_Buttons, u"BtCancelDesignUpdate"_s, u"Cancel Design Update/Details"_s,
+                                      {156, 68, 170, 25}, [this] { BtCancelDesignUpdateClick(); });
     BtCancelDesignUpdate->resize(std::max(170, BtCancelDesignUpdate->sizeHint().width() + 16), 25);
-    BtDragResize = New_Button(Pn_Buttons, u"BtDragResize"_s, u"Drag Mode"_s, 482, 8, 100);
+    BtDragResize = New_Button(Pn_Buttons, u"BtDragResize"_s, u"Drag Mode"_s,
+                              {482, 8, 100, 25}, [this] { BtDragResizeClick(); });
     Qbf_design = new QPushButton(u"QBF"_s, Pn_Buttons);
     Qbf_design->setObjectName(u"Qbf_design"_s);
     Qbf_design->setGeometry(482, 38, 100, 25);
@@ -314,9 +311,7 @@ TFrmDesignScreen::TFrmDesignScreen(QWidget* parent) : Tform1(parent)
     Pn_Griding->setObjectName(u"Pn_Griding"_s);
     Pn_Griding->setGeometry(590, 4, 200, 90);
     // Each row: its caption, the label with the up-down's position, the up-down.
-    auto* caption_v = new TLabel(u"Vertical"_s, Pn_Griding);
-    caption_v->setObjectName(u"Lb_V_Caption"_s);
-    caption_v->move(8, 8);
+    New_Label(Pn_Griding, u"Lb_V_Caption"_s, u"Vertical"_s, {8, 8});
     Lb_V_Grid = new TLabel(Pn_Griding);
     Lb_V_Grid->setObjectName(u"Lb_V_Grid"_s);
     Lb_V_Grid->move(80, 8);
@@ -324,9 +319,7 @@ TFrmDesignScreen::TFrmDesignScreen(QWidget* parent) : Tform1(parent)
     UD_V_Grid->setObjectName(u"UD_V_Grid"_s);
     UD_V_Grid->setRange(0, 100);
     UD_V_Grid->setGeometry(110, 4, 60, 22);
-    auto* caption_h = new TLabel(u"Horizontal"_s, Pn_Griding);
-    caption_h->setObjectName(u"Lb_H_Caption"_s);
-    caption_h->move(8, 36);
+    New_Label(Pn_Griding, u"Lb_H_Caption"_s, u"Horizontal"_s, {8, 36});
     lb_H_Grid = new TLabel(Pn_Griding);
     lb_H_Grid->setObjectName(u"lb_H_Grid"_s);
     lb_H_Grid->move(80, 36);
@@ -334,8 +327,8 @@ TFrmDesignScreen::TFrmDesignScreen(QWidget* parent) : Tform1(parent)
     UD_H_GRID->setObjectName(u"UD_H_GRID"_s);
     UD_H_GRID->setRange(0, 100);
     UD_H_GRID->setGeometry(110, 32, 60, 22);
-    Bt_Allign = New_Button(Pn_Griding, u"Bt_Allign"_s, u"Align"_s, 8, 60, 112);
-    ZU_PIC_BTN1 = New_Button(Pn_Buttons, u"ZU_PIC_BTN1"_s, u"Exit"_s, 800, 8, 75);
+    Bt_Allign = New_Button(Pn_Griding, u"Bt_Allign"_s, u"Align"_s, {8, 60, 112, 25}, [this] { Bt_AllignClick(); });
+    ZU_PIC_BTN1 = New_Button(Pn_Buttons, u"ZU_PIC_BTN1"_s, u"Exit"_s, {800, 8, 75, 25}, [this] { BTN_EXITClick(); });
     ZU_PIC_BTN1->Btn_Kind = u"Exit"_s;
 
     Main_Panel = New_Aligned_Panel(Panel1, u"Main_Panel"_s, TAlign::alClient);
@@ -354,19 +347,6 @@ TFrmDesignScreen::TFrmDesignScreen(QWidget* parent) : Tform1(parent)
                        static_cast<QWidget*>(MyPage), static_cast<QWidget*>(MyCtrlGrid_To_Design)})
         w->hide();
 
-    const auto on = [this](TZU_PIC_BTN* b, void (TFrmDesignScreen::*handler)()) {
-        b->OnClick = [this, handler](QObject*) { Run_Guarded([this, handler] { (this->*handler)(); }); };
-    };
-    on(BtDesign, &TFrmDesignScreen::BtDesignClick);
-    on(BtDesignValues, &TFrmDesignScreen::BtDesignValuesClick);
-    on(BtDesignDetails, &TFrmDesignScreen::BtDesignDetailsClick);
-    on(BtConfirmGrIDDesign, &TFrmDesignScreen::BtConfirmGrIDDesignClick);
-    on(BtCancelGrIDDesign, &TFrmDesignScreen::BtCancelGrIDDesignClick);
-    on(BtConfirmDetailsDesign, &TFrmDesignScreen::BtConfirmDetailsDesignClick);
-    on(BtCancelDesignUpdate, &TFrmDesignScreen::BtCancelDesignUpdateClick);
-    on(BtDragResize, &TFrmDesignScreen::BtDragResizeClick);
-    on(Bt_Allign, &TFrmDesignScreen::Bt_AllignClick);
-    ZU_PIC_BTN1->OnClick = [this](QObject*) { Run_Guarded([this] { BTN_EXITClick(); }); };
     connect(UD_V_Grid, &QSpinBox::valueChanged, this, [this](int v) {
         Vertical_Grid = v;
         Lb_V_Grid->Set_Caption(QString::number(v));

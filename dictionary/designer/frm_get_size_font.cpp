@@ -6,6 +6,7 @@
 #include "dictionary/ui/control_factory.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/widgets/align_layout.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/std_controls.h"
 
@@ -27,13 +28,13 @@ TFrm_Get_Size_Font::TFrm_Get_Size_Font(QWidget* parent) : QDialog(parent)
     pnl_info = New_Aligned_Panel(this, u"pnl_info"_s, TAlign::alTop);
     pnl_info->resize(pnl_info->width(), 33);
 
-    LbWIDth = New_Size_Label(this, u"LbWIDth"_s, u"Width"_s, 16, 48);
+    LbWIDth = New_Label(this, u"LbWIDth"_s, u"Width"_s, {16, 48});
     EdtWIDth = Named(new QLineEdit(this), u"EdtWIDth"_s);
     EdtWIDth->setGeometry(90, 44, 80, 21);
-    LbHeight = New_Size_Label(this, u"LbHeight"_s, u"Height"_s, 16, 76);
+    LbHeight = New_Label(this, u"LbHeight"_s, u"Height"_s, {16, 76});
     EdtHeight = Named(new QLineEdit(this), u"EdtHeight"_s);
     EdtHeight->setGeometry(90, 72, 80, 21);
-    Lb_Font = New_Size_Label(this, u"Lb_Font"_s, u"Font"_s, 16, 104);
+    Lb_Font = New_Label(this, u"Lb_Font"_s, u"Font"_s, {16, 104});
     CmbxGetFont = Named(new QComboBox(this), u"CmbxGetFont"_s);
     CmbxGetFont->setGeometry(90, 100, 220, 21);
 
@@ -42,7 +43,7 @@ TFrm_Get_Size_Font::TFrm_Get_Size_Font(QWidget* parent) : QDialog(parent)
     RgHebrewEnabled->Set_Items({u"Right To Left"_s, u"Left To Right"_s, u"Parent"_s});
     RgHebrewEnabled->setGeometry(16, 130, 294, 90);
 
-    Lbl_Label = New_Size_Label(this, u"Lbl_Label"_s, u"Label"_s, 16, 232);
+    Lbl_Label = New_Label(this, u"Lbl_Label"_s, u"Label"_s, {16, 232});
     Edt_Label = Named(new QLineEdit(this), u"Edt_Label"_s);
     Edt_Label->setGeometry(90, 228, 220, 21);
     Lbl_Label->setEnabled(false);

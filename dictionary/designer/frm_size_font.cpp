@@ -9,6 +9,7 @@
 #include "foundation/util/conversions.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/select_edit.h"
 #include "foundation/widgets/std_controls.h"
@@ -80,37 +81,37 @@ TFrmSizeFont::TFrmSizeFont(QWidget* parent) : QDialog(parent)
 
     StatusBar1 = New_Base_Status_Bar(this);
 
-    LbTop = New_Size_Label(this, u"LbTop"_s, u"Top"_s, 16, 16);
-    EdtTop = New_Size_Edit(this, u"EdtTop"_s, 80, 12);
-    LbLeft = New_Size_Label(this, u"LbLeft"_s, u"Left"_s, 16, 44);
-    EdtLeft = New_Size_Edit(this, u"EdtLeft"_s, 80, 40);
-    LbWIDth = New_Size_Label(this, u"LbWIDth"_s, u"WIDth"_s, 16, 72);
-    EdtWIDth = New_Size_Edit(this, u"EdtWIDth"_s, 80, 68);
-    LbHeight = New_Size_Label(this, u"LbHeight"_s, u"Height"_s, 16, 100);
-    EdtHeight = New_Size_Edit(this, u"EdtHeight"_s, 80, 96);
+    LbTop = New_Label(this, u"LbTop"_s, u"Top"_s, {16, 16});
+    EdtTop = New_Edit(this, u"EdtTop"_s, {80, 12, 80, 21});
+    LbLeft = New_Label(this, u"LbLeft"_s, u"Left"_s, {16, 44});
+    EdtLeft = New_Edit(this, u"EdtLeft"_s, {80, 40, 80, 21});
+    LbWIDth = New_Label(this, u"LbWIDth"_s, u"WIDth"_s, {16, 72});
+    EdtWIDth = New_Edit(this, u"EdtWIDth"_s, {80, 68, 80, 21});
+    LbHeight = New_Label(this, u"LbHeight"_s, u"Height"_s, {16, 100});
+    EdtHeight = New_Edit(this, u"EdtHeight"_s, {80, 96, 80, 21});
 
-    LbColor = New_Size_Label(this, u"LbColor"_s, u"Color"_s, 200, 16);
+    LbColor = New_Label(this, u"LbColor"_s, u"Color"_s, {200, 16});
     PnColor = Named(new TPanel(this), u"PnColor"_s);
     PnColor->setGeometry(260, 10, 140, 25);
     PnColor->installEventFilter(this);
-    Lb_Allign = New_Size_Label(this, u"Lb_Allign"_s, u"Allign"_s, 200, 44);
+    Lb_Allign = New_Label(this, u"Lb_Allign"_s, u"Allign"_s, {200, 44});
     Cmb_Allign = Named(new QComboBox(this), u"Cmb_Allign"_s);
     Cmb_Allign->setGeometry(260, 40, 140, 21);
-    lb_font = New_Size_Label(this, u"lb_font"_s, u"Font"_s, 200, 72);
+    lb_font = New_Label(this, u"lb_font"_s, u"Font"_s, {200, 72});
     CmbxGetFont = Named(new QComboBox(this), u"CmbxGetFont"_s);
     CmbxGetFont->setGeometry(260, 68, 140, 21);
 
     Grp_CTRL_Def = Named(new QGroupBox(u"CTRL GRID  Definitions "_s, this), u"Grp_CTRL_Def"_s);
     Grp_CTRL_Def->setGeometry(10, 130, 400, 150);
-    Lb_Panel_Height = New_Size_Label(Grp_CTRL_Def, u"Lb_Panel_Height"_s, u"Panel Height"_s, 10, 28);
+    Lb_Panel_Height = New_Label(Grp_CTRL_Def, u"Lb_Panel_Height"_s, u"Panel Height"_s, {10, 28});
     Edt_Panel_Height = Named(new TMaskEdit(Grp_CTRL_Def), u"Edt_Panel_Height"_s);
     Edt_Panel_Height->setGeometry(120, 24, 80, 21);
-    Lb_Color_Fld = New_Size_Label(Grp_CTRL_Def, u"Lb_Color_Fld"_s, u"Color by Field"_s, 10, 60);
+    Lb_Color_Fld = New_Label(Grp_CTRL_Def, u"Lb_Color_Fld"_s, u"Color by Field"_s, {10, 60});
     Cmbx_Color_Fld = Named(new QComboBox(Grp_CTRL_Def), u"Cmbx_Color_Fld"_s);
     Cmbx_Color_Fld->setEditable(true);
     Cmbx_Color_Fld->setGeometry(120, 56, 200, 21);
-    Lb_Color_Table = New_Size_Label(Grp_CTRL_Def, u"Lb_Color_Table"_s, u" Color Table"_s, 10, 92);
-    Lb_Select_Color_Table = New_Size_Label(Grp_CTRL_Def, u"Lb_Select_Color_Table"_s, u"(Empty)"_s, 210, 92);
+    Lb_Color_Table = New_Label(Grp_CTRL_Def, u"Lb_Color_Table"_s, u" Color Table"_s, {10, 92});
+    Lb_Select_Color_Table = New_Label(Grp_CTRL_Def, u"Lb_Select_Color_Table"_s, u"(Empty)"_s, {210, 92});
     Select_Color_Table = Named(new TSlctAdo(Grp_CTRL_Def, Lb_Select_Color_Table), u"Select_Color_Table"_s);
     Select_Color_Table->setGeometry(120, 88, 80, 21);
     Select_Color_Table->Sel_Sql = {

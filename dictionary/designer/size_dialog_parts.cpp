@@ -15,20 +15,6 @@
 
 using namespace Qt::StringLiterals;
 
-TLabel* New_Size_Label(QWidget* parent, const QString& name, const QString& caption, int left, int top)
-{
-    auto* label = Named(new TLabel(caption, parent), name);
-    label->move(left, top);
-    return label;
-}
-
-QLineEdit* New_Size_Edit(QWidget* parent, const QString& name, int left, int top, int width)
-{
-    auto* edit = Named(new QLineEdit(parent), name);
-    edit->setGeometry(left, top, width, 21);
-    return edit;
-}
-
 TOk_Cancel New_Ok_Cancel(QDialog* dialog, int top, int cancel_left)
 {
     auto* ok = Named(new QPushButton(u"OK"_s, dialog), u"BtOk"_s);

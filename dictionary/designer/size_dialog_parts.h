@@ -27,9 +27,6 @@ T* Named(T* w, const QString& name)
     return w;
 }
 
-TLabel* New_Size_Label(QWidget* parent, const QString& name, const QString& caption, int left, int top);
-QLineEdit* New_Size_Edit(QWidget* parent, const QString& name, int left, int top, int width = 80);
-
 // "OK" (BtOk, the default button) at the left and "CANCEL" (BtCancel) at cancel_left, 90 x 28.
 struct TOk_Cancel {
     QPushButton* Ok;

@@ -6,6 +6,7 @@
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/date_time_picker.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/mask_edit.h"
 #include "foundation/widgets/select_edit.h"
@@ -34,19 +35,10 @@ const QRect Design_Edit(170, 1, 160, 22);
 const QRect Design_Select(170, 1, 80, 22);
 const QRect Design_Date_Time(170, 1, 220, 30);
 
-TLabel* Make_Label(QWidget* parent, const QString& name, const QString& caption, int x, int y)
-{
-    auto* label = new TLabel(caption, parent);
-    label->setObjectName(name);
-    label->move(x, y);
-    return label;
-}
-
 QLineEdit* Make_Number_Edit(QWidget* parent, const QString& name, int x, int y)
 {
-    auto* edit = new QLineEdit(u"0"_s, parent);
-    edit->setObjectName(name);
-    edit->setGeometry(x, y, 50, 22);
+    QLineEdit* edit = New_Edit(parent, name, {x, y, 50, 22});
+    edit->setText(u"0"_s);
     return edit;
 }
 
@@ -74,17 +66,17 @@ TFrm_Get_Tbl_Params::TFrm_Get_Tbl_Params(QWidget* parent) : TParam_Dialog(parent
 
     Grp_period_def = new QGroupBox(u"Periodic Summary Definition"_s, this);
     Grp_period_def->setObjectName(u"Grp_period_def"_s);
-    Make_Label(Grp_period_def, u"Lb_Start"_s, u"Start"_s, 10, 24);
+    New_Label(Grp_period_def, u"Lb_Start"_s, u"Start"_s, {10, 24});
     Dtp_start = new TDateTimePicker(Grp_period_def);
     Dtp_start->setObjectName(u"Dtp_start"_s);
     Dtp_start->setGeometry(110, 20, 120, 22);
     Dtp_start->Set_Date_Time(Date());
-    Make_Label(Grp_period_def, u"Lb_Steps"_s, u"Steps"_s, 260, 24);
+    New_Label(Grp_period_def, u"Lb_Steps"_s, u"Steps"_s, {260, 24});
     Edt_steps = Make_Number_Edit(Grp_period_def, u"Edt_steps"_s, 340, 20);
-    Make_Label(Grp_period_def, u"Lb_Step"_s, u"Step months / weeks"_s, 10, 54);
+    New_Label(Grp_period_def, u"Lb_Step"_s, u"Step months / weeks"_s, {10, 54});
     Edt_Step_months = Make_Number_Edit(Grp_period_def, u"Edt_Step_months"_s, 150, 50);
     Edt_Step_weeks = Make_Number_Edit(Grp_period_def, u"Edt_Step_weeks"_s, 205, 50);
-    Make_Label(Grp_period_def, u"Lb_Period"_s, u"Period months / weeks"_s, 290, 54);
+    New_Label(Grp_period_def, u"Lb_Period"_s, u"Period months / weeks"_s, {290, 54});
     Edt_period_months = Make_Number_Edit(Grp_period_def, u"Edt_period_months"_s, 440, 50);
     Edt_Period_Weeks = Make_Number_Edit(Grp_period_def, u"Edt_Period_Weeks"_s, 495, 50);
     Grp_period_def->hide();

@@ -102,11 +102,6 @@ private:
     TKind kind_;
 };
 
-TZU_PIC_BTN* New_Button(QWidget* parent, const QString& name, const QString& caption, int left)
-{
-    return New_Pic_Button(parent, name, caption, caption, left, 75);
-}
-
 }  // namespace
 
 TFRM_SORT_GROUP_ENTRY_OBJ::TFRM_SORT_GROUP_ENTRY_OBJ(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -146,9 +141,9 @@ TFRM_SORT_GROUP_ENTRY_OBJ::TFRM_SORT_GROUP_ENTRY_OBJ(QWidget* parent) : QWidget(
     Nav_Last = nav_button(u"Nav_Last"_s, QStyle::SP_MediaSkipForward, u"Last record"_s, TSort_Nav::Last);
     Nav_Delete = nav_button(u"Nav_Delete"_s, QStyle::SP_DialogDiscardButton, u"Delete record"_s, TSort_Nav::Delete);
 
-    btn_new = New_Button(Pn_Buttons, u"btn_new"_s, u"New"_s, 180);
-    btn_update = New_Button(Pn_Buttons, u"btn_update"_s, u"Update"_s, 265);
-    ZU_PIC_BTN1 = New_Button(Pn_Buttons, u"ZU_PIC_BTN1"_s, u"Exit"_s, width() - 85);
+    btn_new = New_Pic_Button(Pn_Buttons, u"btn_new"_s, u"New"_s, u"New"_s, 180, 75);
+    btn_update = New_Pic_Button(Pn_Buttons, u"btn_update"_s, u"Update"_s, u"Update"_s, 265, 75);
+    ZU_PIC_BTN1 = New_Pic_Button(Pn_Buttons, u"ZU_PIC_BTN1"_s, u"Exit"_s, u"Exit"_s, width() - 85, 75);
     Set_Anchors(ZU_PIC_BTN1, TAnchors(akRight | akTop));
     btn_new->OnClick = [this](QObject*) { Run_Guarded([this] { Btn_NewClick(); }); };
     btn_update->OnClick = [this](QObject*) { Run_Guarded([this] { Btn_UpdateClick(); }); };

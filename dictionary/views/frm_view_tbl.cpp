@@ -38,6 +38,7 @@
 #include "foundation/widgets/ctrls_enabled.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/desktop_ui_port.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/std_controls.h"
 
@@ -71,13 +72,6 @@ QPushButton* New_Button(QWidget* row, const QString& name, const QString& captio
     button->setGeometry(left, 8, Button_Width, Button_Height);
     left += Button_Width + 4;
     return button;
-}
-
-TPanel* New_Row(QWidget* parent, const QString& name, TAlign align)
-{
-    TPanel* row = New_Aligned_Panel(parent, name, align);
-    row->Set_Bevel_Outer(TBevel_Cut::bvNone);
-    return row;
 }
 
 // A click handler of the window (Run_Handler).
@@ -118,9 +112,9 @@ TFrm_View_Tbl::TFrm_View_Tbl(QWidget* parent) : QDialog(parent)
 
     StatusBar1 = New_Base_Status_Bar(this);
 
-    Pn_Buttons = New_Row(this, u"Pn_Buttons"_s, TAlign::alBottom);
+    Pn_Buttons = New_Panel(this, u"Pn_Buttons"_s, TAlign::alBottom);
     Pn_Buttons->resize(width(), 40);
-    pn_right_btns_grid = New_Row(Pn_Buttons, u"pn_right_btns_grid"_s, TAlign::alRight);
+    pn_right_btns_grid = New_Panel(Pn_Buttons, u"pn_right_btns_grid"_s, TAlign::alRight);
     pn_right_btns_grid->resize(4 * (Button_Width + 4) + 8, 40);
     int left = 4;
     Btn_Get_Params = New_Button(pn_right_btns_grid, u"Btn_Get_Params"_s, u"Params"_s, left);
@@ -141,20 +135,20 @@ TFrm_View_Tbl::TFrm_View_Tbl(QWidget* parent) : QDialog(parent)
     left += Button_Width + 4;
     BtExit = New_Button(pn_right_btns_grid, u"BtExit"_s, u"Exit"_s, left);
 
-    Pn_Grid = New_Row(Pn_Buttons, u"Pn_Grid"_s, TAlign::alClient);
-    Pn_Db_Grid = New_Row(Pn_Grid, u"Pn_Db_Grid"_s, TAlign::alClient);
+    Pn_Grid = New_Panel(Pn_Buttons, u"Pn_Grid"_s, TAlign::alClient);
+    Pn_Db_Grid = New_Panel(Pn_Grid, u"Pn_Db_Grid"_s, TAlign::alClient);
     left = 4;
     Bt_Db_Details = New_Button(Pn_Db_Grid, u"Bt_Db_Details"_s, u"Details"_s, left);
     Bt_Db_Sort = New_Button(Pn_Db_Grid, u"Bt_Db_Sort"_s, u"Sort"_s, left);
     Bt_Db_Data = New_Button(Pn_Db_Grid, u"Bt_Db_Data"_s, u"Data"_s, left);
     Bt_Db_New = New_Button(Pn_Db_Grid, u"Bt_Db_New"_s, u"New"_s, left);
     Bt_Db_Delete = New_Button(Pn_Db_Grid, u"Bt_Db_Delete"_s, u"Delete"_s, left);
-    Pn_Tran_Grid = New_Row(Pn_Grid, u"Pn_Tran_Grid"_s, TAlign::alClient);
+    Pn_Tran_Grid = New_Panel(Pn_Grid, u"Pn_Tran_Grid"_s, TAlign::alClient);
     left = 4;
     Bt_Tran_Details = New_Button(Pn_Tran_Grid, u"Bt_Tran_Details"_s, u"Details"_s, left);
     Bt_Tran_New = New_Button(Pn_Tran_Grid, u"Bt_Tran_New"_s, u"New"_s, left);
     Bt_Tran_Delete = New_Button(Pn_Tran_Grid, u"Bt_Tran_Delete"_s, u"Delete"_s, left);
-    Pn_Sql_Grid = New_Row(Pn_Grid, u"Pn_Sql_Grid"_s, TAlign::alClient);
+    Pn_Sql_Grid = New_Panel(Pn_Grid, u"Pn_Sql_Grid"_s, TAlign::alClient);
     left = 4;
     Bt_Sql_Details = New_Button(Pn_Sql_Grid, u"Bt_Sql_Details"_s, u"Details"_s, left);
     Bt_Sql_Close = New_Button(Pn_Sql_Grid, u"Bt_Sql_Close"_s, u"Close"_s, left);
@@ -166,15 +160,15 @@ TFrm_View_Tbl::TFrm_View_Tbl(QWidget* parent) : QDialog(parent)
     btn_view_sub_tbl = New_Button(Pn_Sql_Grid, u"btn_view_sub_tbl"_s, u"St"_s, left);
     btn_view_sub_tbl->resize(30, Button_Height);
 
-    pn_det = New_Row(Pn_Buttons, u"pn_det"_s, TAlign::alClient);
+    pn_det = New_Panel(Pn_Buttons, u"pn_det"_s, TAlign::alClient);
     left = 4;
     Bt_Det_Confirm = New_Button(pn_det, u"Bt_Det_Confirm"_s, u"Update"_s, left);
     Bt_Det_Cancel = New_Button(pn_det, u"Bt_Det_Cancel"_s, u"Cancel"_s, left);
 
-    Panel1 = New_Row(this, u"Panel1"_s, TAlign::alClient);
-    Pn1 = New_Row(Panel1, u"Pn1"_s, TAlign::alClient);
-    Pn2 = New_Row(Panel1, u"Pn2"_s, TAlign::alClient);
-    Pn3 = New_Row(Panel1, u"Pn3"_s, TAlign::alNone);
+    Panel1 = New_Panel(this, u"Panel1"_s, TAlign::alClient);
+    Pn1 = New_Panel(Panel1, u"Pn1"_s, TAlign::alClient);
+    Pn2 = New_Panel(Panel1, u"Pn2"_s, TAlign::alClient);
+    Pn3 = New_Panel(Panel1, u"Pn3"_s, TAlign::alNone);
     MyPage = new TPageControl(Panel1);
     MyPage->setObjectName(u"MyPage"_s);
     MyPage->hide();

@@ -29,17 +29,6 @@ constexpr int Status_Panel_Widths[4] = {130, 56, 40, 50};
 constexpr int Column_Width = 100;
 constexpr int Row_Height = 20;
 
-TZU_PIC_BTN* New_Button(QWidget* parent, const QString& name, const QString& caption, const QString& kind, int left,
-                        int width = 75)
-{
-    auto* button = new TZU_PIC_BTN(parent);
-    button->setObjectName(name);
-    button->setText(caption);
-    button->Btn_Kind = kind;
-    button->setGeometry(left, 8, width, 25);
-    return button;
-}
-
 QString Field_Label(const TPivot_Source& source, const QString& name)
 {
     for (const TPivot_Column& c : source.Columns)
@@ -222,10 +211,10 @@ TFrm_Decision::TFrm_Decision(QWidget* parent) : QDialog(parent)
     Panel1->setObjectName(u"Panel1"_s);
     Set_Align(Panel1, TAlign::alBottom);
     Panel1->resize(Panel1->width(), 40);
-    Btn_Activate = New_Button(Panel1, u"Btn_Activate"_s, u"Activate"_s, u"Activate"_s, 8);
+    Btn_Activate = New_Pic_Button(Panel1, u"Btn_Activate"_s, u"Activate"_s, u"Activate"_s, 8, 75);
     // Wide enough for its caption in the forms' bold font.
-    Btn_Dialog = New_Button(Panel1, u"Btn_Dialog"_s, u"Btn_Dialog"_s, u"Dialog"_s, 91, 95);
-    ZU_PIC_BTN1 = New_Button(Panel1, u"ZU_PIC_BTN1"_s, u"Exit"_s, u"Exit"_s, 194);
+    Btn_Dialog = New_Pic_Button(Panel1, u"Btn_Dialog"_s, u"Btn_Dialog"_s, u"Dialog"_s, 91, 95);
+    ZU_PIC_BTN1 = New_Pic_Button(Panel1, u"ZU_PIC_BTN1"_s, u"Exit"_s, u"Exit"_s, 194, 75);
     Btn_Activate->OnClick = [this](QObject*) { Run_Guarded([this] { Btn_ActivateClick(); }); };
     Btn_Dialog->OnClick = [this](QObject*) { Run_Guarded([this] { Btn_DialogClick(); }); };
     ZU_PIC_BTN1->OnClick = [this](QObject*) { Run_Guarded([this] { ZU_PIC_BTN1Click(); }); };

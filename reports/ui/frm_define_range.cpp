@@ -18,6 +18,7 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/select_edit.h"
 #include "foundation/widgets/std_controls.h"
@@ -43,55 +44,6 @@ namespace {
 
 constexpr int Field_Name_Role = Qt::UserRole;
 constexpr int Field_Type_Role = Qt::UserRole + 1;
-
-TPanel* Add_Panel(QWidget* parent, const QString& name, TAlign align, int extent = 0)
-{
-    auto* p = new TPanel(parent);
-    p->setObjectName(name);
-    p->Set_Bevel_Outer(TBevel_Cut::bvNone);
-    p->Set_Caption(QString());
-    if (align == TAlign::alBottom || align == TAlign::alTop) p->resize(p->width(), extent);
-    if (align == TAlign::alLeft || align == TAlign::alRight) p->resize(extent, p->height());
-    Set_Align(p, align);
-    return p;
-}
-
-TZU_PIC_BTN* Add_Button(QWidget* parent, const QString& name, const QString& caption, const QRect& rect,
-                        std::function<void()> handler)
-{
-    auto* b = new TZU_PIC_BTN(parent);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setGeometry(rect);
-    b->OnClick = [handler = std::move(handler)](QObject*) { Run_Guarded(handler); };
-    return b;
-}
-
-QLineEdit* Add_Edit(QWidget* parent, const QString& name, const QRect& rect, int max_length = 50)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setGeometry(rect);
-    e->setMaxLength(max_length);
-    return e;
-}
-
-TLabel* Add_Label(QWidget* parent, const QString& name, const QString& caption, const QPoint& at)
-{
-    auto* l = new TLabel(caption, parent);
-    l->setObjectName(name);
-    l->move(at);
-    return l;
-}
-
-QComboBox* Add_Combo(QWidget* parent, const QString& name, const QStringList& items, const QRect& rect)
-{
-    auto* c = new QComboBox(parent);
-    c->setObjectName(name);
-    c->addItems(items);
-    c->setGeometry(rect);
-    return c;
-}
 
 QListWidget* Add_List(QGroupBox* group, const QString& name)
 {
@@ -155,9 +107,10 @@ TFrm_Define_Range::TFrm_Define_Range(QWidget* parent) : QDialog(parent)
     StatusBar1->Add_Panel(140);
     StatusBar1->Add_Panel(140);
     Set_Align(StatusBar1, TAlign::alBottom);
-    TPanel* bottom = Add_Panel(this, u"Pn_Bottom"_s, TAlign::alBottom, 44);
-    btn_view_all = Add_Button(bottom, u"btn_view_all"_s, u"View All"_s, {8, 7, 100, 30}, [this] { btn_view_allClick(); });
-    btn_exit = Add_Button(bottom, u"btn_exit"_s, u"Exit"_s, {690, 7, 100, 30}, [this] { btn_exitClick(); });
+    TPanel* bottom = New_Panel(this, u"Pn_Bottom"_s, TAlign::alBottom, 44);
+    btn_view_all =
+        New_Button(bottom, u"btn_view_all"_s, u"View All"_s, {8, 7, 100, 30}, [this] { btn_view_allClick(); });
+    btn_exit = New_Button(bottom, u"btn_exit"_s, u"Exit"_s, {690, 7, 100, 30}, [this] { btn_exitClick(); });
     btn_exit->Btn_Kind = u"EXIT"_s;
     Set_Anchors(btn_exit, TAnchors(akTop | akRight));
 
@@ -175,172 +128,10 @@ TFrm_Define_Range::TFrm_Define_Range(QWidget* parent) : QDialog(parent)
     Ts_Sort_Fields = add_page(u"Ts_Sort_Fields"_s, u"Sort Fields"_s);
     Tbs_Pers_Result = add_page(u"Tbs_Pers_Result"_s, u"Continuity Check Results"_s);
 
-    // "QBF List": the ranges and the current one's edits.
-    {
-        TPanel* edits = Add_Panel(Ts_QBF_List, u"Pn_Qbf_Edit"_s, TAlign::alBottom, 128);
-        DG_QBF = new TDBGrid(Ts_QBF_List);
-        DG_QBF->setObjectName(u"DG_QBF"_s);
-        DG_QBF->Row_Select = true;
-        DG_QBF->Title_Clicks = false;
-        DG_QBF->Apply_Options();
-        DG_QBF->Columns = {{.FieldName = u"QBF_DESCRIPTION"_s, .Title_Caption = u"Description"_s, .Width = 300},
-                           {.FieldName = u"QBF_REP_NAME"_s, .Title_Caption = u"Report Name"_s, .Width = 200},
-                           {.FieldName = u"GROUP_NAME"_s, .Title_Caption = u"Group"_s, .Width = 180}};
-        DG_QBF->Apply_Columns();
-        DG_QBF->Set_DataSource(DS_qbf);
-        Set_Align(DG_QBF, TAlign::alClient);
-
-        Add_Label(edits, u"Lb_Range_Code"_s, u"Code"_s, {8, 10});
-        Ed_Range_Code = Add_Edit(edits, u"Ed_Range_Code"_s, {100, 8, 60, 22}, 9);
-        Ed_Range_Code->setEnabled(false);
-        Add_Label(edits, u"Lb_Range_Description"_s, u"Description"_s, {180, 10});
-        Ed_Range_DESCRIPTION = Add_Edit(edits, u"Ed_Range_DESCRIPTION"_s, {270, 8, 300, 22}, 60);
-        Add_Label(edits, u"Lb_Report_Name"_s, u"Report Name"_s, {8, 40});
-        Ed_Report_Name = Add_Edit(edits, u"Ed_Report_Name"_s, {100, 38, 200, 22});
-        Cbx_Qbf_By_filter = new QCheckBox(u"By Filter"_s, edits);
-        Cbx_Qbf_By_filter->setObjectName(u"Cbx_Qbf_By_filter"_s);
-        Cbx_Qbf_By_filter->setGeometry(320, 38, 120, 22);
-        Add_Label(edits, u"Lb_Group"_s, u"Group"_s, {8, 70});
-        Lb_Select_GRoup = new TLabel(edits);
-        Lb_Select_GRoup->setObjectName(u"Lb_Select_GRoup"_s);
-        Lb_Select_GRoup->setGeometry(180, 70, 300, 22);
-        SELECT_GROUP = new TSlctAdo(edits, Lb_Select_GRoup);
-        SELECT_GROUP->setObjectName(u"SELECT_GROUP"_s);
-        SELECT_GROUP->setGeometry(100, 68, 70, 22);
-        SELECT_GROUP->Sel_Sql = TRange_Store::Group_Select_Sql();
-        SELECT_GROUP->Loc_Sql = TRange_Store::Group_Locate_Sql();
-        SELECT_GROUP->Sel_Code_FNAME = u"CODE"_s;
-        SELECT_GROUP->Sel_Desc_FNAME = u"GROUP_NAME"_s;
-        SELECT_GROUP->Sel_DATAbaseNAME = u"VornDb"_s;
-        SELECT_GROUP->OnDblClick = [this](QObject* sender) { SELECT_GROUP->Do_Select(sender); };
-        SELECT_GROUP->OnExit = [this](QObject* sender) { SELECT_GROUP->Do_Tran(sender); };
-
-        const int y = 96;
-        Bt_New_Range = Add_Button(edits, u"Bt_New_Range"_s, u"New"_s, {8, y, 90, 28}, [this] { Bt_New_RangeClick(); });
-        Bt_Add_Range = Add_Button(edits, u"Bt_Add_Range"_s, u"Add"_s, {104, y, 90, 28}, [this] { Bt_Add_RangeClick(); });
-        Bt_Delete_Range =
-            Add_Button(edits, u"Bt_Delete_Range"_s, u"Delete"_s, {200, y, 90, 28}, [this] { Bt_Delete_RangeClick(); });
-        bt_run = Add_Button(edits, u"bt_run"_s, u"Run"_s, {320, y, 90, 28}, [this] { Bt_RunClick(); });
-        bt_run->setDefault(true);
-        Bt_Check_Pers = Add_Button(edits, u"Bt_Check_Pers"_s, u"Check Continuity"_s, {416, y, 140, 28},
-                                   [this] { Bt_Check_PersClick(); });
-    }
-
-    // "Range Fields": the available fields, the arrows, the range's fields and the field's edits.
-    {
-        Grp_Field_Range = new QGroupBox(u"Field's Range Definitions"_s, Ts_Range_Fields);
-        Grp_Field_Range->setObjectName(u"Grp_Field_Range"_s);
-        Grp_Field_Range->resize(width(), 112);
-        Set_Align(Grp_Field_Range, TAlign::alBottom);
-        Pnl_Range_Fields_Top = Add_Panel(Ts_Range_Fields, u"Pnl_Range_Fields_Top"_s, TAlign::alClient);
-        Grp_Fields = new QGroupBox(u"Fields List"_s, Pnl_Range_Fields_Top);
-        Grp_Fields->setObjectName(u"Grp_Fields"_s);
-        Grp_Fields->resize(180, 200);
-        Set_Align(Grp_Fields, TAlign::alLeft);
-        Lst_Range_Fields = Add_List(Grp_Fields, u"Lst_Range_Fields"_s);
-        pnl_qff = Add_Panel(Pnl_Range_Fields_Top, u"pnl_qff"_s, TAlign::alRight, 540);
-        DG_QFF = new TDBGrid(pnl_qff);
-        DG_QFF->setObjectName(u"DG_QFF"_s);
-        DG_QFF->Row_Select = true;
-        DG_QFF->Title_Clicks = false;
-        DG_QFF->Apply_Options();
-        DG_QFF->Columns = {{.FieldName = u"QFF_FIELD_LABEL"_s, .Title_Caption = u"Field"_s, .Width = 100},
-                           {.FieldName = u"QFF_OP1"_s, .Title_Caption = u"Comp. Type"_s, .Width = 70},
-                           {.FieldName = u"QFF_DEF_MIN"_s, .Title_Caption = u"Min"_s, .Width = 70},
-                           {.FieldName = u"QFF_LOGICAL_OP"_s, .Title_Caption = u"Logical Op."_s, .Width = 70},
-                           {.FieldName = u"QFF_FIELD_LABEL"_s, .Title_Caption = u"Field"_s, .Width = 100},
-                           {.FieldName = u"QFF_OP2"_s, .Title_Caption = u"Comp. Type"_s, .Width = 70},
-                           {.FieldName = u"QFF_DEF_MAX"_s, .Title_Caption = u"Max"_s, .Width = 70},
-                           {.FieldName = u"QFF_GET_RNG"_s, .Title_Caption = u"Allow Input"_s, .Width = 70}};
-        DG_QFF->Apply_Columns();
-        DG_QFF->Set_DataSource(DS_qff);
-        Set_Align(DG_QFF, TAlign::alClient);
-        TPanel* arrows = Add_Panel(Pnl_Range_Fields_Top, u"Pn_Field_Arrows"_s, TAlign::alClient);
-        btn_add_left = 8;
-        Bt_Add = Add_Button(arrows, u"Bt_Add"_s, u">"_s, {btn_add_left, 40, 40, 30}, [this] { Bt_AddClick(); });
-        Bt_Sub = Add_Button(arrows, u"Bt_Sub"_s, u"<"_s, {btn_add_left, 80, 40, 30}, [this] { Bt_SubClick(); });
-
-        Lb1_Field_NAME = Add_Label(Grp_Field_Range, u"Lb1_Field_NAME"_s, QString(), {10, 28});
-        Lb1_Field_NAME->Set_Auto_Size(false);
-        Lb1_Field_NAME->resize(150, 20);
-        Cmbx_Op1 = Add_Combo(Grp_Field_Range, u"Cmbx_Op1"_s, {u">"_s, u"<"_s, u">="_s, u"<="_s, u"="_s, u"<>"_s},
-                             {165, 24, 55, 24});
-        Ed_Min = Add_Edit(Grp_Field_Range, u"Ed_Min"_s, {228, 24, 130, 24});
-        Cmbx_MinDate = Add_Combo(Grp_Field_Range, u"Cmbx_MinDate"_s, {}, {228, 24, 130, 24});
-        Cmbx_Logical_Op = Add_Combo(Grp_Field_Range, u"Cmbx_Logical_Op"_s, {u"OR"_s, u"AND"_s}, {366, 40, 65, 24});
-        Lb2_Field_NAME = Add_Label(Grp_Field_Range, u"Lb2_Field_NAME"_s, QString(), {440, 28});
-        Lb2_Field_NAME->Set_Auto_Size(false);
-        Lb2_Field_NAME->resize(120, 20);
-        Cmbx_Op2 = Add_Combo(Grp_Field_Range, u"Cmbx_Op2"_s, {u">"_s, u"<"_s, u">="_s, u"<="_s, u"="_s, u"<>"_s},
-                             {565, 24, 55, 24});
-        Ed_Max = Add_Edit(Grp_Field_Range, u"Ed_Max"_s, {628, 24, 130, 24});
-        Cmbx_MaxDate = Add_Combo(Grp_Field_Range, u"Cmbx_MaxDate"_s, {}, {628, 24, 130, 24});
-        Cbx_Get_Range = new QCheckBox(u"Get Range"_s, Grp_Field_Range);
-        Cbx_Get_Range->setObjectName(u"Cbx_Get_Range"_s);
-        Cbx_Get_Range->setGeometry(10, 70, 120, 24);
-        Rdg_Or_And = new TRadioGroup(Grp_Field_Range);
-        Rdg_Or_And->setObjectName(u"Rdg_Or_And"_s);
-        Rdg_Or_And->Set_Items({u"And"_s, u"Or"_s});
-        Rdg_Or_And->Set_Columns(2);
-        Rdg_Or_And->setGeometry(165, 58, 190, 44);
-        Bt_Update_Fld_Rng = Add_Button(Grp_Field_Range, u"Bt_Update_Fld_Rng"_s, u"Update"_s, {628, 66, 130, 30},
-                                       [this] { Bt_Update_Fld_RngClick(); });
-        Pnl_Range_Fields_Top->installEventFilter(this);
-    }
-
-    // "Sort Fields": the order on the left, the other fields on the right.
-    {
-        Pn_Sort_Fields = Add_Panel(Ts_Sort_Fields, u"Pn_Sort_Fields"_s, TAlign::alClient);
-        GroupBox1 = new QGroupBox(u"Sort Order"_s, Pn_Sort_Fields);
-        GroupBox1->setObjectName(u"GroupBox1"_s);
-        GroupBox1->resize(360, 200);
-        Set_Align(GroupBox1, TAlign::alLeft);
-        {
-            auto* layout = new QVBoxLayout(GroupBox1);
-            layout->setContentsMargins(6, 4, 6, 6);
-            Lst_Sort_selected = new QListWidget(GroupBox1);
-            Lst_Sort_selected->setObjectName(u"Lst_Sort_selected"_s);
-            layout->addWidget(Lst_Sort_selected);
-            auto* row = new QWidget(GroupBox1);
-            row->setMinimumHeight(34);
-            layout->addWidget(row);
-            Bt_Ord_Up = Add_Button(row, u"Bt_Ord_Up"_s, u"Up"_s, {0, 2, 70, 30}, [this] { Bt_Ord_UpClick(); });
-            bt_Ord_dn = Add_Button(row, u"bt_Ord_dn"_s, u"Down"_s, {76, 2, 70, 30}, [this] { bt_Ord_dnClick(); });
-            bt_Update_Sort_Ord = Add_Button(row, u"bt_Update_Sort_Ord"_s, u"Apply"_s, {152, 2, 80, 30},
-                                            [this] { bt_Update_Sort_OrdClick(); });
-        }
-        GroupBox2 = new QGroupBox(u"Fields"_s, Pn_Sort_Fields);
-        GroupBox2->setObjectName(u"GroupBox2"_s);
-        GroupBox2->resize(360, 200);
-        Set_Align(GroupBox2, TAlign::alRight);
-        Lst_Sort_Unselected = Add_List(GroupBox2, u"Lst_Sort_Unselected"_s);
-        TPanel* arrows = Add_Panel(Pn_Sort_Fields, u"Pn_Sort_Arrows"_s, TAlign::alClient);
-        btn_add_sort_left = 8;
-        Bt_Add_Sort_Field = Add_Button(arrows, u"Bt_Add_Sort_Field"_s, u"<"_s, {btn_add_sort_left, 40, 40, 30},
-                                       [this] { Bt_Add_Sort_FieldClick(); });
-        Bt_Sub_Sort_Field = Add_Button(arrows, u"Bt_Sub_Sort_Field"_s, u">"_s, {btn_add_sort_left, 80, 40, 30},
-                                       [this] { Bt_Sub_Sort_FieldClick(); });
-        Bt_Add_All = Add_Button(arrows, u"Bt_Add_All"_s, u"<<"_s, {btn_add_sort_left, 130, 40, 30},
-                                [this] { Bt_Add_AllClick(); });
-        Bt_Sub_All = Add_Button(arrows, u"Bt_Sub_All"_s, u">>"_s, {btn_add_sort_left, 170, 40, 30},
-                                [this] { Bt_Sub_AllClick(); });
-        Pn_Sort_Fields->installEventFilter(this);
-    }
-
-    // "Continuity Check Results"
-    {
-        TPanel* under = Add_Panel(Tbs_Pers_Result, u"Pn_Pers_Bottom"_s, TAlign::alBottom, 36);
-        Pers_Res_Grid = new QTableWidget(Tbs_Pers_Result);
-        Pers_Res_Grid->setObjectName(u"Pers_Res_Grid"_s);
-        Pers_Res_Grid->setColumnCount(Continuity_Columns);
-        Pers_Res_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        Set_Align(Pers_Res_Grid, TAlign::alClient);
-        lbl_missing = Add_Label(under, u"lbl_missing"_s, Pers_Results.Missing_Label, {8, 9});
-        ZuPrint_Stg1 = new TZuPrint_Stg(under);
-        ZuPrint_Stg1->setObjectName(u"ZuPrint_Stg1"_s);
-        ZuPrint_Stg1->move(700, 5);
-        Set_Anchors(ZuPrint_Stg1, TAnchors(akTop | akRight));
-    }
+    Build_Range_List_Page();
+    Build_Range_Fields_Page();
+    Build_Sort_Fields_Page();
+    Build_Results_Page();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(6000);
@@ -361,6 +152,177 @@ TFrm_Define_Range::TFrm_Define_Range(QWidget* parent) : QDialog(parent)
     NewMode = false;
     Activate_qry = true;
     Setup_Form_Safe(this);
+}
+
+// "QBF List": the ranges and the current one's edits.
+void TFrm_Define_Range::Build_Range_List_Page()
+{
+    TPanel* edits = New_Panel(Ts_QBF_List, u"Pn_Qbf_Edit"_s, TAlign::alBottom, 128);
+    DG_QBF = new TDBGrid(Ts_QBF_List);
+    DG_QBF->setObjectName(u"DG_QBF"_s);
+    DG_QBF->Row_Select = true;
+    DG_QBF->Title_Clicks = false;
+    DG_QBF->Apply_Options();
+    DG_QBF->Columns = {{.FieldName = u"QBF_DESCRIPTION"_s, .Title_Caption = u"Description"_s, .Width = 300},
+                       {.FieldName = u"QBF_REP_NAME"_s, .Title_Caption = u"Report Name"_s, .Width = 200},
+                       {.FieldName = u"GROUP_NAME"_s, .Title_Caption = u"Group"_s, .Width = 180}};
+    DG_QBF->Apply_Columns();
+    DG_QBF->Set_DataSource(DS_qbf);
+    Set_Align(DG_QBF, TAlign::alClient);
+
+    New_Label(edits, u"Lb_Range_Code"_s, u"Code"_s, {8, 10});
+    Ed_Range_Code = New_Edit(edits, u"Ed_Range_Code"_s, {100, 8, 60, 22}, 9);
+    Ed_Range_Code->setEnabled(false);
+    New_Label(edits, u"Lb_Range_Description"_s, u"Description"_s, {180, 10});
+    Ed_Range_DESCRIPTION = New_Edit(edits, u"Ed_Range_DESCRIPTION"_s, {270, 8, 300, 22}, 60);
+    New_Label(edits, u"Lb_Report_Name"_s, u"Report Name"_s, {8, 40});
+    Ed_Report_Name = New_Edit(edits, u"Ed_Report_Name"_s, {100, 38, 200, 22}, 50);
+    Cbx_Qbf_By_filter = new QCheckBox(u"By Filter"_s, edits);
+    Cbx_Qbf_By_filter->setObjectName(u"Cbx_Qbf_By_filter"_s);
+    Cbx_Qbf_By_filter->setGeometry(320, 38, 120, 22);
+    New_Label(edits, u"Lb_Group"_s, u"Group"_s, {8, 70});
+    Lb_Select_GRoup = new TLabel(edits);
+    Lb_Select_GRoup->setObjectName(u"Lb_Select_GRoup"_s);
+    Lb_Select_GRoup->setGeometry(180, 70, 300, 22);
+    SELECT_GROUP = new TSlctAdo(edits, Lb_Select_GRoup);
+    SELECT_GROUP->setObjectName(u"SELECT_GROUP"_s);
+    SELECT_GROUP->setGeometry(100, 68, 70, 22);
+    SELECT_GROUP->Sel_Sql = TRange_Store::Group_Select_Sql();
+    SELECT_GROUP->Loc_Sql = TRange_Store::Group_Locate_Sql();
+    SELECT_GROUP->Sel_Code_FNAME = u"CODE"_s;
+    SELECT_GROUP->Sel_Desc_FNAME = u"GROUP_NAME"_s;
+    SELECT_GROUP->Sel_DATAbaseNAME = u"VornDb"_s;
+    SELECT_GROUP->OnDblClick = [this](QObject* sender) { SELECT_GROUP->Do_Select(sender); };
+    SELECT_GROUP->OnExit = [this](QObject* sender) { SELECT_GROUP->Do_Tran(sender); };
+
+    const int y = 96;
+    Bt_New_Range = New_Button(edits, u"Bt_New_Range"_s, u"New"_s, {8, y, 90, 28}, [this] { Bt_New_RangeClick(); });
+    Bt_Add_Range = New_Button(edits, u"Bt_Add_Range"_s, u"Add"_s, {104, y, 90, 28}, [this] { Bt_Add_RangeClick(); });
+    Bt_Delete_Range =
+        New_Button(edits, u"Bt_Delete_Range"_s, u"Delete"_s, {200, y, 90, 28}, [this] { Bt_Delete_RangeClick(); });
+    bt_run = New_Button(edits, u"bt_run"_s, u"Run"_s, {320, y, 90, 28}, [this] { Bt_RunClick(); });
+    bt_run->setDefault(true);
+    Bt_Check_Pers = New_Button(edits, u"Bt_Check_Pers"_s, u"Check Continuity"_s, {416, y, 140, 28},
+                               [this] { Bt_Check_PersClick(); });
+}
+
+// "Range Fields": the available fields, the arrows, the range's fields and the field's edits.
+void TFrm_Define_Range::Build_Range_Fields_Page()
+{
+    Grp_Field_Range = new QGroupBox(u"Field's Range Definitions"_s, Ts_Range_Fields);
+    Grp_Field_Range->setObjectName(u"Grp_Field_Range"_s);
+    Grp_Field_Range->resize(width(), 112);
+    Set_Align(Grp_Field_Range, TAlign::alBottom);
+    Pnl_Range_Fields_Top = New_Panel(Ts_Range_Fields, u"Pnl_Range_Fields_Top"_s, TAlign::alClient);
+    Grp_Fields = new QGroupBox(u"Fields List"_s, Pnl_Range_Fields_Top);
+    Grp_Fields->setObjectName(u"Grp_Fields"_s);
+    Grp_Fields->resize(180, 200);
+    Set_Align(Grp_Fields, TAlign::alLeft);
+    Lst_Range_Fields = Add_List(Grp_Fields, u"Lst_Range_Fields"_s);
+    pnl_qff = New_Panel(Pnl_Range_Fields_Top, u"pnl_qff"_s, TAlign::alRight, 540);
+    DG_QFF = new TDBGrid(pnl_qff);
+    DG_QFF->setObjectName(u"DG_QFF"_s);
+    DG_QFF->Row_Select = true;
+    DG_QFF->Title_Clicks = false;
+    DG_QFF->Apply_Options();
+    DG_QFF->Columns = {{.FieldName = u"QFF_FIELD_LABEL"_s, .Title_Caption = u"Field"_s, .Width = 100},
+                       {.FieldName = u"QFF_OP1"_s, .Title_Caption = u"Comp. Type"_s, .Width = 70},
+                       {.FieldName = u"QFF_DEF_MIN"_s, .Title_Caption = u"Min"_s, .Width = 70},
+                       {.FieldName = u"QFF_LOGICAL_OP"_s, .Title_Caption = u"Logical Op."_s, .Width = 70},
+                       {.FieldName = u"QFF_FIELD_LABEL"_s, .Title_Caption = u"Field"_s, .Width = 100},
+                       {.FieldName = u"QFF_OP2"_s, .Title_Caption = u"Comp. Type"_s, .Width = 70},
+                       {.FieldName = u"QFF_DEF_MAX"_s, .Title_Caption = u"Max"_s, .Width = 70},
+                       {.FieldName = u"QFF_GET_RNG"_s, .Title_Caption = u"Allow Input"_s, .Width = 70}};
+    DG_QFF->Apply_Columns();
+    DG_QFF->Set_DataSource(DS_qff);
+    Set_Align(DG_QFF, TAlign::alClient);
+    TPanel* arrows = New_Panel(Pnl_Range_Fields_Top, u"Pn_Field_Arrows"_s, TAlign::alClient);
+    btn_add_left = 8;
+    Bt_Add = New_Button(arrows, u"Bt_Add"_s, u">"_s, {btn_add_left, 40, 40, 30}, [this] { Bt_AddClick(); });
+    Bt_Sub = New_Button(arrows, u"Bt_Sub"_s, u"<"_s, {btn_add_left, 80, 40, 30}, [this] { Bt_SubClick(); });
+
+    Lb1_Field_NAME = New_Label(Grp_Field_Range, u"Lb1_Field_NAME"_s, QString(), {10, 28});
+    Lb1_Field_NAME->Set_Auto_Size(false);
+    Lb1_Field_NAME->resize(150, 20);
+    Cmbx_Op1 = New_Combo(Grp_Field_Range, u"Cmbx_Op1"_s, {u">"_s, u"<"_s, u">="_s, u"<="_s, u"="_s, u"<>"_s},
+                         {165, 24, 55, 24});
+    Ed_Min = New_Edit(Grp_Field_Range, u"Ed_Min"_s, {228, 24, 130, 24}, 50);
+    Cmbx_MinDate = New_Combo(Grp_Field_Range, u"Cmbx_MinDate"_s, {}, {228, 24, 130, 24});
+    Cmbx_Logical_Op = New_Combo(Grp_Field_Range, u"Cmbx_Logical_Op"_s, {u"OR"_s, u"AND"_s}, {366, 40, 65, 24});
+    Lb2_Field_NAME = New_Label(Grp_Field_Range, u"Lb2_Field_NAME"_s, QString(), {440, 28});
+    Lb2_Field_NAME->Set_Auto_Size(false);
+    Lb2_Field_NAME->resize(120, 20);
+    Cmbx_Op2 = New_Combo(Grp_Field_Range, u"Cmbx_Op2"_s, {u">"_s, u"<"_s, u">="_s, u"<="_s, u"="_s, u"<>"_s},
+                         {565, 24, 55, 24});
+    Ed_Max = New_Edit(Grp_Field_Range, u"Ed_Max"_s, {628, 24, 130, 24}, 50);
+    Cmbx_MaxDate = New_Combo(Grp_Field_Range, u"Cmbx_MaxDate"_s, {}, {628, 24, 130, 24});
+    Cbx_Get_Range = new QCheckBox(u"Get Range"_s, Grp_Field_Range);
+    Cbx_Get_Range->setObjectName(u"Cbx_Get_Range"_s);
+    Cbx_Get_Range->setGeometry(10, 70, 120, 24);
+    Rdg_Or_And = new TRadioGroup(Grp_Field_Range);
+    Rdg_Or_And->setObjectName(u"Rdg_Or_And"_s);
+    Rdg_Or_And->Set_Items({u"And"_s, u"Or"_s});
+    Rdg_Or_And->Set_Columns(2);
+    Rdg_Or_And->setGeometry(165, 58, 190, 44);
+    Bt_Update_Fld_Rng = New_Button(Grp_Field_Range, u"Bt_Update_Fld_Rng"_s, u"Update"_s, {628, 66, 130, 30},
+                                   [this] { Bt_Update_Fld_RngClick(); });
+    Pnl_Range_Fields_Top->installEventFilter(this);
+}
+
+// "Sort Fields": the order on the left, the other fields on the right.
+void TFrm_Define_Range::Build_Sort_Fields_Page()
+{
+    Pn_Sort_Fields = New_Panel(Ts_Sort_Fields, u"Pn_Sort_Fields"_s, TAlign::alClient);
+    GroupBox1 = new QGroupBox(u"Sort Order"_s, Pn_Sort_Fields);
+    GroupBox1->setObjectName(u"GroupBox1"_s);
+    GroupBox1->resize(360, 200);
+    Set_Align(GroupBox1, TAlign::alLeft);
+    {
+        auto* layout = new QVBoxLayout(GroupBox1);
+        layout->setContentsMargins(6, 4, 6, 6);
+        Lst_Sort_selected = new QListWidget(GroupBox1);
+        Lst_Sort_selected->setObjectName(u"Lst_Sort_selected"_s);
+        layout->addWidget(Lst_Sort_selected);
+        auto* row = new QWidget(GroupBox1);
+        row->setMinimumHeight(34);
+        layout->addWidget(row);
+        Bt_Ord_Up = New_Button(row, u"Bt_Ord_Up"_s, u"Up"_s, {0, 2, 70, 30}, [this] { Bt_Ord_UpClick(); });
+        bt_Ord_dn = New_Button(row, u"bt_Ord_dn"_s, u"Down"_s, {76, 2, 70, 30}, [this] { bt_Ord_dnClick(); });
+        bt_Update_Sort_Ord = New_Button(row, u"bt_Update_Sort_Ord"_s, u"Apply"_s, {152, 2, 80, 30},
+                                        [this] { bt_Update_Sort_OrdClick(); });
+    }
+    GroupBox2 = new QGroupBox(u"Fields"_s, Pn_Sort_Fields);
+    GroupBox2->setObjectName(u"GroupBox2"_s);
+    GroupBox2->resize(360, 200);
+    Set_Align(GroupBox2, TAlign::alRight);
+    Lst_Sort_Unselected = Add_List(GroupBox2, u"Lst_Sort_Unselected"_s);
+    TPanel* arrows = New_Panel(Pn_Sort_Fields, u"Pn_Sort_Arrows"_s, TAlign::alClient);
+    btn_add_sort_left = 8;
+    Bt_Add_Sort_Field = New_Button(arrows, u"Bt_Add_Sort_Field"_s, u"<"_s, {btn_add_sort_left, 40, 40, 30},
+                                   [this] { Bt_Add_Sort_FieldClick(); });
+    Bt_Sub_Sort_Field = New_Button(arrows, u"Bt_Sub_Sort_Field"_s, u">"_s, {btn_add_sort_left, 80, 40, 30},
+                                   [this] { Bt_Sub_Sort_FieldClick(); });
+    Bt_Add_All = New_Button(arrows, u"Bt_Add_All"_s, u"<<"_s, {btn_add_sort_left, 130, 40, 30},
+                            [this] { Bt_Add_AllClick(); });
+    Bt_Sub_All = New_Button(arrows, u"Bt_Sub_All"_s, u">>"_s, {btn_add_sort_left, 170, 40, 30},
+                            [this] { Bt_Sub_AllClick(); });
+    Pn_Sort_Fields->installEventFilter(this);
+}
+
+// "Continuity Check Results"
+void TFrm_Define_Range::Build_Results_Page()
+{
+    TPanel* under = New_Panel(Tbs_Pers_Result, u"Pn_Pers_Bottom"_s, TAlign::alBottom, 36);
+    Pers_Res_Grid = new QTableWidget(Tbs_Pers_Result);
+    Pers_Res_Grid->setObjectName(u"Pers_Res_Grid"_s);
+    Pers_Res_Grid->setColumnCount(Continuity_Columns);
+    Pers_Res_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Set_Align(Pers_Res_Grid, TAlign::alClient);
+    lbl_missing = New_Label(under, u"lbl_missing"_s, Pers_Results.Missing_Label, {8, 9});
+    ZuPrint_Stg1 = new TZuPrint_Stg(under);
+    ZuPrint_Stg1->setObjectName(u"ZuPrint_Stg1"_s);
+    ZuPrint_Stg1->move(700, 5);
+    Set_Anchors(ZuPrint_Stg1, TAnchors(akTop | akRight));
 }
 
 TFrm_Define_Range::~TFrm_Define_Range()

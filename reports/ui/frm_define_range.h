@@ -184,6 +184,11 @@ private:
     // The values of the current range: asked in the entry window when a field may change,
     // taken silently when none may, nothing to ask without fields. None: not confirmed.
     std::optional<TEntry_Result> Ask_Range_Values();
+    // The controls of the four pages.
+    void Build_Range_List_Page();
+    void Build_Range_Fields_Page();
+    void Build_Sort_Fields_Page();
+    void Build_Results_Page();
     void Apply_Buttons();
     void Fill_List_Widgets(int select_field = -1, int select_sorted = -1, int select_unsorted = -1);
     void Load_Owner_Fields(std::vector<TRange_Obj>& fields);

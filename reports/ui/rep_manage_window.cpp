@@ -10,6 +10,7 @@
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/ctrls_enabled.h"
 #include "foundation/widgets/data_controls.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/mask_edit.h"
 #include "foundation/widgets/select_edit.h"
@@ -37,14 +38,6 @@ QPixmap Light(const QColor& color)
     painter.setBrush(color);
     painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
     return pixmap;
-}
-
-TLabel* Add_Label(QWidget* parent, const QString& name, const QString& caption, const QPoint& at)
-{
-    auto* label = new TLabel(caption, parent);
-    label->setObjectName(name);
-    label->move(at);
-    return label;
 }
 
 TLabel* Add_Picture(QWidget* parent, const QString& name, const QPixmap& pixmap, const QPoint& at, bool visible)
@@ -118,8 +111,8 @@ TRep_Manage_Window::TRep_Manage_Window(Tfrm_rep_Manage& manager, QWidget* parent
     Img_Red_On = Add_Picture(Pn_Edit, u"Img_Red_On"_s, Light(QColor(220, 40, 30)), {580, 36}, false);
     Img_Excel_Status = Add_Picture(Pn_Edit, u"Img_Excel_Status"_s, Img_Enabled_False->pixmap(), {488, 36}, true);
 
-    Add_Label(Pn_Edit, u"Lb_Group"_s, u" Group "_s, {362, 64});
-    Lb_Select_GRoup = Add_Label(Pn_Edit, u"Lb_Select_GRoup"_s, u"(Empty)"_s, {466, 64});
+    New_Label(Pn_Edit, u"Lb_Group"_s, u" Group "_s, {362, 64});
+    Lb_Select_GRoup = New_Label(Pn_Edit, u"Lb_Select_GRoup"_s, u"(Empty)"_s, {466, 64});
     SELECT_GROUP = new TSlctAdo(Pn_Edit, Lb_Select_GRoup);
     SELECT_GROUP->setObjectName(u"SELECT_GROUP"_s);
     SELECT_GROUP->setGeometry(410, 62, 50, 21);
@@ -182,7 +175,7 @@ TMaskEdit* TRep_Manage_Window::Add_Edit(const QString& name, const QString& capt
                                         QString TRep_Manage_Fields::*field)
 {
     // The caption left of the edit: at the panel's edge for the first column.
-    Add_Label(Pn_Edit, u"Lb_"_s + name, caption, {rect.x() == 140 ? 8 : rect.x() - 100, rect.y() + 2});
+    New_Label(Pn_Edit, u"Lb_"_s + name, caption, {rect.x() == 140 ? 8 : rect.x() - 100, rect.y() + 2});
     auto* edit = new TMaskEdit(Pn_Edit);
     edit->setObjectName(name);
     edit->setGeometry(rect);

@@ -1,0 +1,83 @@
+#include "foundation/widgets/form_builders.h"
+
+#include "foundation/log/operator_messages.h"
+#include "foundation/util/drx_error.h"
+#include "foundation/widgets/zu_pic_btn.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(FormBuilders, APanelTakesItsExtentAcrossItsAlignmentAndKeepsItsSizeWithoutOne)
+{
+    struct {
+        TAlign align;
+        int extent;
+        QSize want;  // the sides the alignment does not set
+    } cases[] = {
+        {.align = TAlign::alBottom, .extent = 44, .want = {400, 44}},
+        {.align = TAlign::alRight, .extent = 120, .want = {120, 300}},
+        {.align = TAlign::alTop, .extent = 0, .want = {400, 41}},
+    };
+    for (const auto& c : cases) {
+        QWidget host;
+        host.resize(400, 300);
+        TPanel* p = New_Panel(&host, u"Pn"_s, c.align, c.extent);
+        host.show();
+        EXPECT_EQ(p->objectName(), u"Pn"_s);
+        EXPECT_EQ(p->Bevel_Outer(), TBevel_Cut::bvNone);
+        EXPECT_EQ(p->size(), c.want) << int(c.align);
+    }
+}
+
+TEST(FormBuilders, AButtonsClickRunsItsHandlerAndAnErrorInItIsShownNotThrown)
+{
+    QStringList shown;
+    Set_Message_Box_Hook([&](const QString& text) { shown << text; });
+    QWidget form;
+    int clicks = 0;
+    TZU_PIC_BTN* ok = New_Button(&form, u"Bt_Ok"_s, u"OK"_s, {8, 7, 100, 30}, [&] { ++clicks; });
+    TZU_PIC_BTN* bad =
+        New_Button(&form, u"Bt_Bad"_s, u"Bad"_s, {120, 7, 100, 30}, [] { throw EDrxError(u"No such range"_s); });
+    form.show();
+
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTest::mouseClick(bad, Qt::LeftButton);
+
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(shown, QStringList{u"No such range"_s});
+    EXPECT_EQ(ok->objectName(), u"Bt_Ok"_s);
+    EXPECT_EQ(ok->text(), u"OK"_s);
+    EXPECT_EQ(bad->geometry(), QRect(120, 7, 100, 30));
+    Set_Message_Box_Hook({});
+}
+
+TEST(FormBuilders, LabelEditAndComboAreNamedAndPlaced)
+{
+    QWidget form;
+    TLabel* label = New_Label(&form, u"Lb_Code"_s, u"Code"_s, {8, 10});
+    QLineEdit* edit = New_Edit(&form, u"Ed_Code"_s, {100, 8, 60, 22}, 9);
+    QComboBox* combo = New_Combo(&form, u"Cmbx_Op"_s, {u">"_s, u"<"_s}, {165, 24, 55, 24});
+    QLineEdit* free_edit = New_Edit(&form, u"Ed_Free"_s, {0, 40, 60, 22});
+
+    EXPECT_EQ(label->objectName(), u"Lb_Code"_s);
+    EXPECT_EQ(label->Caption(), u"Code"_s);
+    EXPECT_EQ(label->pos(), QPoint(8, 10));
+    EXPECT_EQ(edit->objectName(), u"Ed_Code"_s);
+    EXPECT_EQ(edit->geometry(), QRect(100, 8, 60, 22));
+    QTest::keyClicks(edit, u"1234567890"_s);
+    EXPECT_EQ(edit->text(), u"123456789"_s);
+    EXPECT_EQ(free_edit->maxLength(), QLineEdit().maxLength());
+    EXPECT_EQ(combo->objectName(), u"Cmbx_Op"_s);
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), u">"_s);
+    EXPECT_EQ(combo->geometry(), QRect(165, 24, 55, 24));
+}
+
+}  // namespace
