@@ -7,6 +7,7 @@
 #include "tests/support/dictionary_fixture.h"
 
 #include <gtest/gtest.h>
+
 #include <limits>
 
 namespace {
@@ -118,8 +119,11 @@ TEST(DesignerModel, StartButtonsFollowTheTableType)
         const char* type;
         bool design, values;
     };
-    const Case cases[] = {{"DB TABLE", true, false}, {"SQL TABLE", true, true}, {"BATCH", true, true},
-                          {"TRAN TABLE", false, true}, {"OTHER", false, false}};
+    const Case cases[] = {{"DB TABLE", true, false},
+                          {"SQL TABLE", true, true},
+                          {"BATCH", true, true},
+                          {"TRAN TABLE", false, true},
+                          {"OTHER", false, false}};
     for (const Case& c : cases) {
         TDesigner_Model m;
         m.Start(c.type, "");
@@ -169,8 +173,8 @@ protected:
 
     QVariant Fld(int field, const QString& column)
     {
-        return Sql_Value("select " + column + " from ZUKNFLDDEF where KINDID = 12 and FIELDID = "
-                         + QString::number(field));
+        return Sql_Value("select " + column +
+                         " from ZUKNFLDDEF where KINDID = 12 and FIELDID = " + QString::number(field));
     }
     QVariant Kind(const QString& column) { return Sql_Value("select " + column + " from ZUKIND where KINDID = 12"); }
 
@@ -274,8 +278,8 @@ protected:
     }
     QVariant Fld(int kind, int field, const QString& column)
     {
-        return Sql_Value("select " + column + " from ZUKNFLDDEF where KINDID = " + QString::number(kind)
-                         + " and FIELDID = " + QString::number(field));
+        return Sql_Value("select " + column + " from ZUKNFLDDEF where KINDID = " + QString::number(kind) +
+                         " and FIELDID = " + QString::number(field));
     }
     TDb_Env env;
     TDictionary_Builder dict;

@@ -145,8 +145,7 @@ TEST_F(TrailerPresenters, AStoredRecordFillsTheFieldsAndANewNumberMovesIt)
     Type(*editor, u"7"_s, u"Dana"_s, u"555-0199"_s);
     EXPECT_EQ(editor->Save(), TTrailer_Editor::TSave_Outcome::Saved);
     EXPECT_FALSE(Stored_Record(Object, Contact, 0).isValid());
-    EXPECT_EQ(Stored_Record(Object, Contact, 7).toString(),
-              Trim_Right(Contact_Data(u"Dana"_s, u"555-0199"_s, u"2"_s)));
+    EXPECT_EQ(Stored_Record(Object, Contact, 7).toString(), Trim_Right(Contact_Data(u"Dana"_s, u"555-0199"_s, u"2"_s)));
     EXPECT_EQ(Record_Count(), 1);
 }
 

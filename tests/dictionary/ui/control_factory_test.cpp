@@ -32,13 +32,13 @@ namespace {
 
 constexpr int Kind = 9501;
 // Fields of the kind, over columns of ZU_SUP_CUS.
-constexpr int F_Name = 1;        // NAME, a masked edit or the general edit
-constexpr int F_Customer = 2;    // CUSTOMER, a check box
-constexpr int F_Supplier = 3;    // SUPPLIER, a radio group
-constexpr int F_Modified = 4;    // LAST_MODIFICATION_DATE, date and time
-constexpr int F_Opening = 5;     // OPENING_BALANCE_DATE, a date
-constexpr int F_Status = 6;      // CUSTOMERS_STATUS, a colour panel or a lookup
-constexpr int F_Orders = 7;      // a button
+constexpr int F_Name = 1;      // NAME, a masked edit or the general edit
+constexpr int F_Customer = 2;  // CUSTOMER, a check box
+constexpr int F_Supplier = 3;  // SUPPLIER, a radio group
+constexpr int F_Modified = 4;  // LAST_MODIFICATION_DATE, date and time
+constexpr int F_Opening = 5;   // OPENING_BALANCE_DATE, a date
+constexpr int F_Status = 6;    // CUSTOMERS_STATUS, a colour panel or a lookup
+constexpr int F_Orders = 7;    // a button
 // Code table of colours: line 0 grey, 1 red, 5 green (COLOR, integer).
 constexpr int Color_Table = 9601;
 constexpr int Color_Kind = 9602;
@@ -50,10 +50,8 @@ void Set_Column(int field_id, const QString& column, const QVariant& value)
 {
     TDRXQVQuery q;
     q.SQL.SetText(u"update ZUKNFLDDEF set "_s + column + u" = :V where KINDID = :K and FIELDID = :F"_s);
-    if (value.typeId() == QMetaType::Int)
-        q.ParamByName(u"V"_s).SetAsInteger(value.toInt());
-    else
-        q.ParamByName(u"V"_s).SetAsStringAscii(value.toString());
+    if (value.typeId() == QMetaType::Int) q.ParamByName(u"V"_s).SetAsInteger(value.toInt());
+    else q.ParamByName(u"V"_s).SetAsStringAscii(value.toString());
     q.ParamByName(u"K"_s).SetAsInteger(Kind);
     q.ParamByName(u"F"_s).SetAsInteger(field_id);
     q.ExecSQL();
@@ -731,8 +729,9 @@ TEST_F(ControlFactory, ALookupSelectTakesItsStatementsFromTheDefinitionAndTheCur
 {
     Set_Column(F_Status, u"LOOKUPBYFIELD"_s, u"LINEID"_s);
     Set_Column(F_Status, u"LOOKUPRESULTBYFIELD"_s, u"DESCRIPTION"_s);
-    Set_Column(F_Status, u"LOOKUP_SQL_1"_s,
-               u"select LINEID, DESCRIPTION from ZUVALUES where TABLEID = 3208 and LINEID <> [SUPPLIER_CUSTOMER_CODE]"_s);
+    Set_Column(
+        F_Status, u"LOOKUP_SQL_1"_s,
+        u"select LINEID, DESCRIPTION from ZUVALUES where TABLEID = 3208 and LINEID <> [SUPPLIER_CUSTOMER_CODE]"_s);
     Set_Column(F_Status, u"LOOKUP_SQL_2"_s, u" and LINEID = "_s);
     Set_Column(F_Status, u"LOOKUP_STR_CODE"_s, u"F"_s);
     Select(F_Status);
@@ -743,8 +742,9 @@ TEST_F(ControlFactory, ALookupSelectTakesItsStatementsFromTheDefinitionAndTheCur
     EXPECT_EQ(select->DbSel_Desc_FNAME, u"DESCRIPTION"_s);
     EXPECT_EQ(select->Sel_DataBaseNumber, 0);
     EXPECT_FALSE(select->DbSel_Str_Code);
-    EXPECT_EQ(select->DbSel_Sql_source().join(u'\n'),
-              u"select LINEID, DESCRIPTION from ZUVALUES where TABLEID = 3208 and LINEID <> [SUPPLIER_CUSTOMER_CODE]"_s);
+    EXPECT_EQ(
+        select->DbSel_Sql_source().join(u'\n'),
+        u"select LINEID, DESCRIPTION from ZUVALUES where TABLEID = 3208 and LINEID <> [SUPPLIER_CUSTOMER_CODE]"_s);
     EXPECT_EQ(select->DbSel_Sql().join(u'\n'),
               u"select LINEID, DESCRIPTION from ZUVALUES where TABLEID = 3208 and LINEID <> 100"_s);
     EXPECT_EQ(select->DbSel_Loc_Sql, u" and LINEID ="_s);  // read without trailing blanks

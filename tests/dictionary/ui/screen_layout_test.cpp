@@ -20,9 +20,10 @@
 #include <QTest>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -76,8 +77,9 @@ TEST_F(ScreenLayout, AWindowTakesTheStoredPlacementNarrowedToItsParentWhenDocked
     int id = 80;
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
-        env.Exec_Raw(u"insert into ZUKIND (KINDID, FORMTOP, FORMLEFT, FORMWIDTH, FORMHEIGHT) values (%1, %2)"_s.arg(id)
-                         .arg(Geometry_Values(c.stored)));
+        env.Exec_Raw(
+            u"insert into ZUKIND (KINDID, FORMTOP, FORMLEFT, FORMWIDTH, FORMHEIGHT) values (%1, %2)"_s.arg(id).arg(
+                Geometry_Values(c.stored)));
         Open_Kind(id++);
         QWidget parent;
         parent.resize(600, 400);
@@ -127,7 +129,8 @@ TEST_F(ScreenLayout, APanelGridShowsAsManyRowsOfTheStoredHeightAsFit)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.grd_panel_height);
         env.Exec_Raw(u"insert into ZUKIND (KINDID, GRIDTOP, GRIDLEFT, GRIDWIDTH, GRIDHEIGHT, GRD_PANEL_HEIGHT) "
-                     u"values (%1, 10, 5, 300, 400, %2)"_s.arg(id).arg(c.grd_panel_height));
+                     u"values (%1, 10, 5, 300, 400, %2)"_s.arg(id)
+                         .arg(c.grd_panel_height));
         Open_Kind(id++);
         QWidget parent;
         parent.resize(600, 500);
@@ -161,7 +164,8 @@ TEST_F(ScreenLayout, AGridTakesTheFontOfItsCodeWithZeroForCodesNotAboveZero)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.code);
         env.Exec_Raw(u"insert into ZUKIND (KINDID, GRIDTOP, GRIDLEFT, GRIDWIDTH, GRIDHEIGHT, CODECFONT, FORMCOLOR) "
-                     u"values (%1, 0, 0, 0, 0, %2, 16711680)"_s.arg(id).arg(c.code));
+                     u"values (%1, 0, 0, 0, 0, %2, 16711680)"_s.arg(id)
+                         .arg(c.code));
         Open_Kind(id++);
         QWidget parent;
         parent.resize(400, 300);
@@ -275,7 +279,8 @@ TEST_F(ScreenLayout, ADesignSurfaceFillsItsParentAsADockSiteWithTheHandlersOfIts
     QStringList dock_overs;
     Ev_YYY.Set(&engine, [&](QObject* sender, const QVariantList&) { clicked << sender; });
     Ev_DesignScrollBoxDockOver_Grid.Set(&engine, [&](QObject*, const QVariantList&) { dock_overs << u"grid"_s; });
-    Ev_DesignScrollBoxDockOver_Detailes.Set(&engine, [&](QObject*, const QVariantList&) { dock_overs << u"details"_s; });
+    Ev_DesignScrollBoxDockOver_Detailes.Set(&engine,
+                                            [&](QObject*, const QVariantList&) { dock_overs << u"details"_s; });
 
     QWidget parent;
     parent.resize(300, 200);
@@ -314,8 +319,8 @@ TEST_F(ScreenLayout, TheGridDesignSetUpHooksTheGridOnceHoweverOftenItRuns)
     Setup_Design_Grid_Form(71, &window, &add_data, &grid);
     EXPECT_TRUE(Is_Dock_Site(&window));
     EXPECT_EQ(window.size(), QSize(500, 400));
-    auto* surface = qobject_cast<TScrollBox*>(grid.parentWidget() ? grid.parentWidget()->parentWidget()->parentWidget()
-                                                                  : nullptr);
+    auto* surface =
+        qobject_cast<TScrollBox*>(grid.parentWidget() ? grid.parentWidget()->parentWidget()->parentWidget() : nullptr);
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->Content(), grid.parentWidget());
     EXPECT_EQ(Align_Of(&add_data), TAlign::alBottom);
@@ -347,8 +352,8 @@ TEST_F(ScreenLayout, ThePanelGridDesignSetUpPutsTheContainerOnASurfaceWithItsRow
     EXPECT_EQ(Align_Of(&container), TAlign::alTop);
     EXPECT_EQ(container.height(), 300);
     EXPECT_EQ(Align_Of(row_panel), TAlign::alTop);
-    EXPECT_EQ(row_panel->geometry(), QRect(container.contentsRect().x(), container.contentsRect().y(),
-                                           container.contentsRect().width(), 45));
+    EXPECT_EQ(row_panel->geometry(),
+              QRect(container.contentsRect().x(), container.contentsRect().y(), container.contentsRect().width(), 45));
     Fire_Widget_Event(&container, TWidget_Event::OnDblClick);
     EXPECT_EQ(double_clicked, (QList<QObject*>{&container}));
 }
@@ -444,7 +449,8 @@ protected:
 TEST_F(CtrlGrid, TheLivePanelFollowsTheCurrentRowAndTheGridScrollsToKeepItInView)
 {
     EXPECT_EQ(grid.Panel()->geometry(), grid.Panel_Rect(0));
-    EXPECT_EQ(grid.Panel_Rect(1), QRect(grid.contentsRect().x(), grid.contentsRect().y() + 30, grid.contentsRect().width(), 30));
+    EXPECT_EQ(grid.Panel_Rect(1),
+              QRect(grid.contentsRect().x(), grid.contentsRect().y() + 30, grid.contentsRect().width(), 30));
     query.Next();
     EXPECT_EQ(grid.PanelIndex(), 1);
     EXPECT_EQ(grid.Panel()->geometry(), grid.Panel_Rect(1));
@@ -575,7 +581,9 @@ TEST_F(CtrlGridEdges, PickersAndColourPanelsOnAPaintedRowShowThatRowsValue)
         c.refresh(grid.Panel());  // the current row (the first) shown live
         grid.show();
         std::vector<std::pair<int, double>> painted;
-        grid.OnPaintPanel = [&](TDBCtrlGrid& g, int, QPainter&) { painted.emplace_back(g.Painting_Row(), c.shown(ctrl)); };
+        grid.OnPaintPanel = [&](TDBCtrlGrid& g, int, QPainter&) {
+            painted.emplace_back(g.Painting_Row(), c.shown(ctrl));
+        };
         grid.grab();
         grid.OnPaintPanel = nullptr;
         std::sort(painted.begin(), painted.end());

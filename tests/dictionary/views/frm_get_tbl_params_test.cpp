@@ -227,9 +227,9 @@ QStringList Period_Rows_Of(int owner)
     q.Open();
     QStringList rows;
     for (; !q.Eof(); q.Next())
-        rows << QString::number(q.FieldByName(u"TBS_KEY1_INT"_s).AsInteger()) + u' '
-                    + QString::number(q.FieldByName(u"TBS_FROM_DATE"_s).AsFloat(), 'f', 5) + u' '
-                    + QString::number(q.FieldByName(u"TBS_UNTIL_DATE"_s).AsFloat(), 'f', 5);
+        rows << QString::number(q.FieldByName(u"TBS_KEY1_INT"_s).AsInteger()) + u' ' +
+                    QString::number(q.FieldByName(u"TBS_FROM_DATE"_s).AsFloat(), 'f', 5) + u' ' +
+                    QString::number(q.FieldByName(u"TBS_UNTIL_DATE"_s).AsFloat(), 'f', 5);
     return rows;
 }
 
@@ -447,9 +447,9 @@ TEST_F(TblParamsPort, APromptTableThatCannotBeReadRaisesToTheAskingRoutine)
     QVariantList values;
     EXPECT_THROW(Current_Ui_Port().Ask_Tbl_Params({.TblDEfId = 70, .SqlText = u"select [&0]"_s}, values), EDb_Error);
     EXPECT_TRUE(values.isEmpty());
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()
-                || std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
-                                [](QWidget* w) { return qobject_cast<TFrm_Get_Tbl_Params*>(w) != nullptr; }));
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return qobject_cast<TFrm_Get_Tbl_Params*>(w) != nullptr; }));
 }
 
 // The table parameter dialog at its edges: a hidden line whose default fails the check, the file

@@ -1,27 +1,15 @@
 #include "dictionary/views/frm_sort_group_entry_obj.h"
 
-#include "dictionary/views/frm_modify_obj.h"
-#include "dictionary/views/frm_show_multiple.h"
-#include "dictionary/views/open_trailer_data.h"
-#include "foundation/config/ini_config.h"
 #include "foundation/log/ui_port.h"
-#include "foundation/params/code_tables.h"
-#include "foundation/params/dm_kind.h"
-#include "foundation/params/packed_data.h"
 #include "foundation/util/clock.h"
-#include "foundation/util/conversions.h"
 #include "foundation/util/status_clock.h"
 #include "foundation/widgets/data_controls.h"
-#include "foundation/widgets/select_edit.h"
 #include "foundation/widgets/std_controls.h"
 #include "foundation/widgets/zu_pic_btn.h"
 
 #include "tests/support/asking_ui_port.h"
 #include "tests/support/db_env.h"
-#include "tests/support/modal_answer.h"
-#include "tests/support/trailer_fixture.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -44,13 +32,13 @@ class FrmSortGroupEntryObj : public ::testing::Test {
 protected:
     FrmSortGroupEntryObj()
     {
-        env.Exec_Raw(
-            "insert into ZU_SORTING_GROUPS (OBJECT_TYPE, SORT_GROUP_CODE, SORT_GROUP_DESC, TABLE_NO) values"
-            " (7, 1, 'Colour', 50), (7, 2, 'Size', 60), (7, 3, 'Free text', 0), (8, 4, 'Other type', 60);"
-            "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values"
-            " (50, 1, 'Red'), (50, 2, 'Blue'), (60, 1, 'Small'), (60, 2, 'Large'), (60, 3, 'Huge');"
-            "insert into ZU_SORT_GROUP_RELATION (OBJECT_TYPE, SORT_GROUP_CODE, OBJECT_NO, OBJECT_BRANCH, RELATION_VALUE)"
-            " values (7, 1, 100, 2, 2), (7, 3, 100, 2, 5);");
+        env.Exec_Raw("insert into ZU_SORTING_GROUPS (OBJECT_TYPE, SORT_GROUP_CODE, SORT_GROUP_DESC, TABLE_NO) values"
+                     " (7, 1, 'Colour', 50), (7, 2, 'Size', 60), (7, 3, 'Free text', 0), (8, 4, 'Other type', 60);"
+                     "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values"
+                     " (50, 1, 'Red'), (50, 2, 'Blue'), (60, 1, 'Small'), (60, 2, 'Large'), (60, 3, 'Huge');"
+                     "insert into ZU_SORT_GROUP_RELATION (OBJECT_TYPE, SORT_GROUP_CODE, OBJECT_NO, OBJECT_BRANCH, "
+                     "RELATION_VALUE)"
+                     " values (7, 1, 100, 2, 2), (7, 3, 100, 2, 5);");
     }
     ~FrmSortGroupEntryObj() override
     {
@@ -291,13 +279,13 @@ class SortGroupWindowEdges : public ::testing::Test {
 protected:
     SortGroupWindowEdges()
     {
-        env.Exec_Raw(
-            "insert into ZU_SORTING_GROUPS (OBJECT_TYPE, SORT_GROUP_CODE, SORT_GROUP_DESC, TABLE_NO) values"
-            " (7, 1, 'Colour', 50), (7, 2, 'Size', 60);"
-            "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values"
-            " (50, 1, 'Red'), (50, 2, 'Blue'), (60, 1, 'Small'), (60, 2, 'Large');"
-            "insert into ZU_SORT_GROUP_RELATION (OBJECT_TYPE, SORT_GROUP_CODE, OBJECT_NO, OBJECT_BRANCH, RELATION_VALUE)"
-            " values (7, 1, 100, 2, 2);");
+        env.Exec_Raw("insert into ZU_SORTING_GROUPS (OBJECT_TYPE, SORT_GROUP_CODE, SORT_GROUP_DESC, TABLE_NO) values"
+                     " (7, 1, 'Colour', 50), (7, 2, 'Size', 60);"
+                     "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values"
+                     " (50, 1, 'Red'), (50, 2, 'Blue'), (60, 1, 'Small'), (60, 2, 'Large');"
+                     "insert into ZU_SORT_GROUP_RELATION (OBJECT_TYPE, SORT_GROUP_CODE, OBJECT_NO, OBJECT_BRANCH, "
+                     "RELATION_VALUE)"
+                     " values (7, 1, 100, 2, 2);");
         window = new TFRM_SORT_GROUP_ENTRY_OBJ;
         window->OBJ_TYPE = 7;
         window->Obj_BRANCH = 2;

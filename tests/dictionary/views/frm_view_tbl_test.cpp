@@ -479,7 +479,8 @@ protected:
         for (int n = 0; n < count; ++n)
             env.Exec_Raw(u"insert into ZU_TBL_PARAM (TBP_TBL_NO, TBP_PARAM_NO, TBP_LABEL, TBP_DEFAULT, TBP_PARAM_TYPE,"
                          " TBP_SELECT_TBL_NUM, TBP_SEL_SQL, TBP_LOC_SQL, TBP_SEL_CODE_FNAME, TBP_SEL_DESC_FNAME,"
-                         " TBP_SEL_STR_CODE) values (%1, %2, 'V%2', '', 4, 0, '', '', '', '', '')"_s.arg(table).arg(n));
+                         " TBP_SEL_STR_CODE) values (%1, %2, 'V%2', '', 4, 0, '', '', '', '', '')"_s.arg(table)
+                             .arg(n));
     }
 
     TScripted_Port* port = nullptr;
@@ -647,14 +648,15 @@ TEST_F(ViewTblEdges, ServicePortMakesNoWindow)
     messages.lines.clear();
     EXPECT_FALSE(Current_Ui_Port().Show_Table_View({.Tbl_Def_No = Ord_Sql}));
     EXPECT_EQ(int(QApplication::topLevelWidgets().size()), before);
-    EXPECT_EQ(Log_Messages(env.General_Log()).filter(u"Service UI: window \"View Table 5101\" answered Cancel"_s).size(), 1);
+    EXPECT_EQ(
+        Log_Messages(env.General_Log()).filter(u"Service UI: window \"View Table 5101\" answered Cancel"_s).size(), 1);
 }
 
 // Saved places that are not usable.
 TEST_F(ViewTblEdges, MalformedOrUnusableSavedPlaces)
 {
-    const char* values[] = {"T10W500wH400hL20l", "TxtWywHzhLql", "T10tW0wH0hL0l", "T10tW-50wH-50hL-9999l",
-                            "garbage", "T10tW500wH400h", ""};
+    const char* values[] = {
+        "T10W500wH400hL20l", "TxtWywHzhLql", "T10tW0wH0hL0l", "T10tW-50wH-50hL-9999l", "garbage", "T10tW500wH400h", ""};
     for (const char* v : values) {
         SCOPED_TRACE(v);
         Put_INI(u"GENERAL"_s, u"FRM_LOC_Frm_View_Tbl"_s, QString::fromLatin1(v));

@@ -1,7 +1,6 @@
 #include "dictionary/views/frm_data.h"
 #include "dictionary/views/frm_modify_obj.h"
 #include "dictionary/views/frm_show_multiple.h"
-#include "dictionary/views/frm_sort_group_entry_obj.h"
 #include "dictionary/views/open_trailer_data.h"
 
 #include "foundation/config/ini_config.h"
@@ -21,7 +20,6 @@
 #include "tests/support/trailer_fixture.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -69,7 +67,8 @@ QString Contact_Data(const QString& name, const QString& phone)
 // The masked edit of a field (0: the record number) of the editing window.
 TMyMe* Edit_Of(QWidget& editor, int kind, int field)
 {
-    const QString name = (field == 0 ? u"CVAL_"_s : u"VAL_"_s) + QString::number(kind) + u"X"_s + QString::number(field);
+    const QString name =
+        (field == 0 ? u"CVAL_"_s : u"VAL_"_s) + QString::number(kind) + u"X"_s + QString::number(field);
     TMyMe* edit = editor.findChild<TMyMe*>(name);
     if (!edit) throw std::runtime_error("no edit " + name.toStdString());
     return edit;

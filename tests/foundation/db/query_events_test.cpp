@@ -14,10 +14,9 @@ class QueryEvents : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        env.Exec_Raw(
-            "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values (7, 10, 'ten');"
-            "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values (7, 20, 'twenty');"
-            "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values (7, 30, 'thirty');");
+        env.Exec_Raw("insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values (7, 10, 'ten');"
+                     "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values (7, 20, 'twenty');"
+                     "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values (7, 30, 'thirty');");
         q.SQL.SetText("select TABLEID, LINEID, DESCRIPTION from ZUVALUES where TABLEID = 7 order by LINEID");
         q.AfterScroll = [this](TDRXQVQuery& d) {
             scrolls << (d.State() == TDataSet_State::Insert ? -1 : d.FieldByName("LINEID").AsInteger());
@@ -109,9 +108,7 @@ TEST_F(QueryEvents, InsertAndDeleteMoveTheCurrentRow)
 TEST_F(QueryEvents, OnChangeRunsAfterAWriteInEditOrInsertOnly)
 {
     QStringList changes;
-    q.Set_OnChange("description", [&changes](TField& f) {
-        changes << f.FieldName() + "=" + f.AsString();
-    });
+    q.Set_OnChange("description", [&changes](TField& f) { changes << f.FieldName() + "=" + f.AsString(); });
     q.RequestLive = true;
     q.Add_Calculated_Field("DESCRIPTION_CALC", TField_Class::Text, 30);
     q.OnCalcFields = [](TDRXQVQuery& d) { d.FieldByName("DESCRIPTION_CALC").SetAsString("x"); };
@@ -164,9 +161,8 @@ class QueryEventsEdges : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        env.Exec_Raw(
-            "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (7, 10, 'ten', '1.5'),"
-            " (7, 20, 'twenty', '2.5'), (7, 30, 'thirty', '3.5');");
+        env.Exec_Raw("insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) values (7, 10, 'ten', '1.5'),"
+                     " (7, 20, 'twenty', '2.5'), (7, 30, 'thirty', '3.5');");
         q.SQL.SetText("select TABLEID, LINEID, DESCRIPTION from ZUVALUES where TABLEID = 7 order by LINEID");
         q.RequestLive = true;
         q.AfterScroll = [this](TDRXQVQuery& d) {

@@ -93,9 +93,9 @@ protected:
     static void Add(const QString& type, int obj_no, const TDefinition& d)
     {
         TDRXQVQuery q;
-        q.SQL.SetText(
-            u"insert into ZU_REP_DEF (REP_TYPE, REP_OBJ_NO, REP_NO, REP_DESC, REP_NAME, REP_EXCEL_FNAME, REP_START_ROW, "
-            "REP_START_COL, REP_RES_GROUP) values (:T, :O, :N, :D, :NAME, :F, 2, 3, :G)"_s);
+        q.SQL.SetText(u"insert into ZU_REP_DEF (REP_TYPE, REP_OBJ_NO, REP_NO, REP_DESC, REP_NAME, REP_EXCEL_FNAME, "
+                      u"REP_START_ROW, "
+                      "REP_START_COL, REP_RES_GROUP) values (:T, :O, :N, :D, :NAME, :F, 2, 3, :G)"_s);
         q.ParamByName(u"T"_s).SetAsString(type);
         q.ParamByName(u"O"_s).SetAsInteger(obj_no);
         q.ParamByName(u"N"_s).SetAsInteger(d.rep_no);
@@ -127,8 +127,8 @@ protected:
         QStringList rows;
         for (q.First(); !q.Eof(); q.Next())
             rows << QStringList{q.FieldByName(u"REP_NO"_s).AsString(), q.FieldByName(u"REP_START_ROW"_s).AsString(),
-                                q.FieldByName(u"REP_START_COL"_s).AsString(), q.FieldByName(u"REP_RES_GROUP"_s).AsString(),
-                                q.FieldByName(u"REP_DESC"_s).AsString()}
+                                q.FieldByName(u"REP_START_COL"_s).AsString(),
+                                q.FieldByName(u"REP_RES_GROUP"_s).AsString(), q.FieldByName(u"REP_DESC"_s).AsString()}
                         .join(u':');
         return rows;
     }
@@ -266,9 +266,12 @@ TEST(RepSafeFileName, DropsWhatFileNamesMayNotHold)
     const struct {
         QString text, want;
     } cases[] = {
-        {u"Sales: North/South"_s, u"Sales NorthSouth"_s}, {u"a<b>c?"_s, u"abc"_s},
-        {u"\"x\"*|\\y\t"_s, u"xy"_s},                     {u"  Plant 3  "_s, u"Plant 3"_s},
-        {u""_s, u"Report"_s},                             {u"  "_s, u"Report"_s},
+        {u"Sales: North/South"_s, u"Sales NorthSouth"_s},
+        {u"a<b>c?"_s, u"abc"_s},
+        {u"\"x\"*|\\y\t"_s, u"xy"_s},
+        {u"  Plant 3  "_s, u"Plant 3"_s},
+        {u""_s, u"Report"_s},
+        {u"  "_s, u"Report"_s},
         {u"::"_s, u"Report"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(Rep_Safe_File_Name(c.text), c.want) << c.text.toStdString();
@@ -558,7 +561,6 @@ TEST_F(ReportEdges, UpdatingADefinitionDeletedMeanwhileTellsTheUser)
     EXPECT_EQ(Sql_Value(u"select count(*) from ZU_REP_DEF"_s).toInt(), 0);
 }
 
-
 // Answers the delete warning with OK after the data module that owns the manager was rebuilt
 // (the manager freed while its question was open).
 class TRebuilding_Ui_Port : public TRecording_Ui_Port {
@@ -602,7 +604,6 @@ TEST_F(ReportEdges, TheManagerFreedWhileItsDeleteQuestionIsOpenIsNotUsedAfterwar
         },
         ::testing::ExitedWithCode(0), "");
 }
-
 
 // A stored workbook name whose folder differs in case from the one on disk (names typed on a
 // desktop that ignores case): the empty file is prepared in the folder found, so the workbook

@@ -182,8 +182,7 @@ TEST(DefineRangeRules, ADescriptionOfFiftyCharactersOrMoreIsCutToItsFirstFortyNi
         {.text = sixty.left(49), .want = sixty.left(49)},
         {.text = u"Big customers"_s, .want = u"Big customers"_s},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Range_Description_To_Store(c.text), c.want) << c.text.size() << " characters";
+    for (const auto& c : cases) EXPECT_EQ(Range_Description_To_Store(c.text), c.want) << c.text.size() << " characters";
 }
 
 TEST(DefineRangeRules, ResizeSplitsThePagesWithHalvesToEven)
@@ -229,8 +228,7 @@ TEST(DefineRangeRules, OwnerFieldsTakeTheirTypeAndLabel)
         {.cls = TField_Class::Boolean, .kind = TDate_Time_Kind::Date_Time, .want = 0},
         {.cls = TField_Class::Blob, .kind = TDate_Time_Kind::Date_Time, .want = 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Range_Field_Type_Of(c.cls, c.kind), c.want) << static_cast<int>(c.cls);
+    for (const auto& c : cases) EXPECT_EQ(Range_Field_Type_Of(c.cls, c.kind), c.want) << static_cast<int>(c.cls);
 
     EXPECT_EQ(Range_Obj_Of_Def(u"name"_s, QString(), 4),
               (TRange_Obj{.FIELDNAME = u"NAME"_s, .FieldLabel = u"NAME"_s, .FieldTYPE = 4}));
@@ -292,9 +290,6 @@ TEST(DefineRangeFieldStatements, ANegativeIdNeverStartsAComment)
     EXPECT_TRUE(Range_Kind_Fields_Sql(-7).contains(u"KINDID=-7 And"_s));
 }
 
-} // namespace
-
-namespace {
 
 // A letter outside the basic plane (two UTF-16 units), as in mathematical or historic scripts.
 const QString Astral_Letter = QString::fromUcs4(U"\U0001D400", 1);

@@ -56,10 +56,10 @@ struct TLine {
     int type = 1;
     QString field = u"F"_s;
     QString op1 = u">="_s, op2 = u"<="_s, logical = u" AND "_s;
-    QString min{}, max{};                 // texts, or codes
+    QString min{}, max{};              // texts, or codes
     TDateTime dt_min = 0, dt_max = 0;  // pickers
     bool str_code = false;
-    QString min_name{}, max_name{};       // the looked-up names of codes
+    QString min_name{}, max_name{};  // the looked-up names of codes
     TRange_Radio radio = TRange_Radio::None;
     bool or_group = false;
     QString label = u"Label"_s;
@@ -428,7 +428,8 @@ TEST_F(RangeApply, NoReportWithoutItsNameAndAFailingReopenShowsTheTextAndStillPr
 
     range = Range({{.field = u"NO_SUCH"_s, .min = u"1"_s, .max = u"2"_s}});
     Apply_Range_To_Query(Q, nullptr, range);
-    const QString text = u"SELECT * FROM T WHERE A=1  aNd ((NO_SUCH>=1) AND (NO_SUCH<=2))/*O_  <<NO_SUCH  From 1 To 2,>>_O*/"_s;
+    const QString text =
+        u"SELECT * FROM T WHERE A=1  aNd ((NO_SUCH>=1) AND (NO_SUCH<=2))/*O_  <<NO_SUCH  From 1 To 2,>>_O*/"_s;
     EXPECT_EQ(Q.SQL.Text(), text);
     EXPECT_FALSE(Q.Active());
     EXPECT_EQ(Log_Lines(u"Msg in Service Mode:"_s), QStringList({u"Msg in Service Mode:"_s + text}));
@@ -526,9 +527,6 @@ TEST_F(ReportEdges, ATextSearchFindsTheSameRowsInFilterModeAsInSqlMode)
             << Create_Filter_Condition(line, true).toStdString();
     }
 }
-
-
-
 
 // The maximum of a date line is its day plus 0.99999 day, so the whole last day is inside; in
 // filter mode too, whatever the precision of the process's long time format.

@@ -30,10 +30,10 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include <functional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -87,16 +87,21 @@ INSERT INTO ZU_QBF_SORT (QFS_TYPE, QFS_OBJ_NO, QFS_NO, QFS_SORT_ORDER, QFS_FIELD
 const QString Customers_Sql = u"select * from ZU_SUP_CUS"_s;
 const QString Not_Performed = u"Continuity Check was not Performed"_s;
 
-TDateTime March(int day) { return Encode_Date_Time(2024, 3, day, 0, 0, 0); }
-QString March_Text(int day) { return u"%1/03/2024"_s.arg(day, 2, 10, QChar(u'0')); }
+TDateTime March(int day)
+{
+    return Encode_Date_Time(2024, 3, day, 0, 0, 0);
+}
+QString March_Text(int day)
+{
+    return u"%1/03/2024"_s.arg(day, 2, 10, QChar(u'0'));
+}
 
 // Records what it shows and asks; answers every question as told.
 class TAnswering_Ui_Port : public TRecording_Ui_Port {
 public:
     TAnswering_Ui_Port(QStringList& shown, QStringList& asked, const TUi_Answer& answer)
         : TRecording_Ui_Port(shown), asked_(asked), answer_(answer)
-    {
-    }
+    {}
     using TRecording_Ui_Port::Confirm;
     TUi_Answer Confirm(const QString& question, TUi_Buttons, TUi_Icon) override
     {
@@ -129,7 +134,10 @@ void Select_Item(QListWidget* list, const QString& text)
     list->setCurrentItem(found[0]);
 }
 
-void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+void Click(QWidget* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 // Closes a modal window a step could not finish, so the test fails instead of hanging.
 void Close_Still_Open(QWidget& modal)
@@ -400,7 +408,7 @@ TEST_F(FrmDefineRange, ARangeWithoutFieldsRunsWithoutAskingAndAppliesItsSortOrde
     EXPECT_TRUE(sql.contains(u" ORDER BY NAME/*O_"_s)) << sql.toStdString();
     ASSERT_TRUE(customers.Active());
     const QStringList by_name = {u"Alpha Mixers"_s, u"Demo Builders"_s, u"Demo Cement Works"_s, u"Demo Haulage"_s,
-                                 u"Demo Paving"_s,  u"Demo Precast"_s,  u"Mid Credit Co"_s,      u"Zeta Quarry"_s};
+                                 u"Demo Paving"_s,  u"Demo Precast"_s,  u"Mid Credit Co"_s,     u"Zeta Quarry"_s};
     EXPECT_EQ(Rows_Of(customers, u"NAME"_s), by_name);
     ASSERT_EQ(Fake().Jobs.size(), 1u);
     EXPECT_EQ(Printed(), by_name);
@@ -563,7 +571,8 @@ protected:
     static QStringList Grid_Row(const QTableWidget* grid, int row)
     {
         QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c) cells << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
         return cells;
     }
 
@@ -584,8 +593,8 @@ TEST_F(FrmDefineRangeCheck, TheCheckFillsTheResultsPageAndShowsIt)
 
         const QTableWidget* grid = w->Pers_Res_Grid;
         ASSERT_EQ(grid->rowCount(), 2);
-        EXPECT_EQ(Grid_Row(grid, 0), QStringList({u"A"_s, u""_s, March_Text(1), u"1"_s, March_Text(3), u"3"_s,
-                                                  u"No Missing Records"_s}));
+        EXPECT_EQ(Grid_Row(grid, 0),
+                  QStringList({u"A"_s, u""_s, March_Text(1), u"1"_s, March_Text(3), u"3"_s, u"No Missing Records"_s}));
         EXPECT_EQ(Grid_Row(grid, 1),
                   QStringList({u"B"_s, u""_s, March_Text(6), u"6"_s, March_Text(9), u"9"_s, u"2"_s}));
         EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), u"GROUP_CODE"_s);
@@ -684,7 +693,8 @@ TEST_F(FrmDefineRangeCheck, UpdateStoresTheOperatorsDefaultsAndFlagsOfTheCurrent
 
         EXPECT_EQ(Sql_Value(u"select QFF_DEF_MIN || '|' || QFF_DEF_MAX || '|' || QFF_OP1 || QFF_OP2 || '|' ||"
                             " QFF_LOGICAL_OP || '|' || QFF_GET_RNG || QFF_OR_AND from ZU_QBF_FIELDS where QFF_TYPE='Q'"
-                            " and QFF_OBJ_NO=77 and QFF_NO=1 and QFF_FIELD_NAME='"_s + c.field + u"'"_s),
+                            " and QFF_OBJ_NO=77 and QFF_NO=1 and QFF_FIELD_NAME='"_s +
+                            c.field + u"'"_s),
                   QVariant(c.want_min + u'|' + c.want_max + u"|><=|OR|FT"_s));
         EXPECT_EQ(w->Qry_qff->FieldByName(u"QFF_FIELD_NAME"_s).AsString(), c.field);
     }
@@ -769,14 +779,12 @@ TEST_F(FrmDefineRange, TheRangeButtonDefinesAndRunsANewRangeOverTheCustomers)
     }
 }
 
-
 // Records what it shows; a question runs the step given, then answers Ok.
 class TStep_Ui_Port : public TRecording_Ui_Port {
 public:
     TStep_Ui_Port(QStringList& shown, std::function<void()>& on_confirm)
         : TRecording_Ui_Port(shown), on_confirm_(on_confirm)
-    {
-    }
+    {}
     using TRecording_Ui_Port::Confirm;
     TUi_Answer Confirm(const QString&, TUi_Buttons, TUi_Icon) override
     {

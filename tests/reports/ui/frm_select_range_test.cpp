@@ -12,9 +12,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
-#include <functional>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -109,8 +109,7 @@ TEST_F(FrmSelectRange, SilentUseWithoutAChangeableFieldYieldsTheDefaultsConditio
 
     EXPECT_TRUE(w->Qbf_was_activated);
     EXPECT_EQ(w->Old_Selected_Range, 3);
-    EXPECT_EQ(w->Filter_Result,
-              u"((MAXIMUM_CREDIT>=10000) AND (MAXIMUM_CREDIT<=99999)) And (IS_ACTIVE='T')"_s);
+    EXPECT_EQ(w->Filter_Result, u"((MAXIMUM_CREDIT>=10000) AND (MAXIMUM_CREDIT<=99999)) And (IS_ACTIVE='T')"_s);
     EXPECT_TRUE(shown_.isEmpty());
 }
 
@@ -177,7 +176,6 @@ TEST_F(FrmSelectRange, ExitAndGoWithoutLinesActivateNothing)
     EXPECT_EQ(w->result(), QDialog::Rejected);
     EXPECT_TRUE(w->Filter_Result.isEmpty());
 }
-
 
 // Range 5 of the customers: one credit line the user fills in.
 const QString Credit_Range_Sql = uR"(

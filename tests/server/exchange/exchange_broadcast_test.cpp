@@ -12,7 +12,7 @@ TEST_F(ExchangeJob, BroadcastReachesEveryPlantUnderItsOwnName)
 {
     env.Write_File("comm/Xmt/a_1.xml", "new");
     env.Write_File("comm/Xmt/B2.XML", "b");
-    env.Write_File("comm/P5/XMT/A_1.XML", "old");  // the same name in other letters is replaced
+    env.Write_File("comm/P5/XMT/A_1.XML", "old");                   // the same name in other letters is replaced
     env.Write_File("comm/Xmt/.C3.XML.77-1.part", "being written");  // not taken
 
     Run();

@@ -44,10 +44,12 @@ TEST_F(ExchangeJob, RequestFileGoesToTheStationsPlants)
 // run: it is not closed before its file went out.
 TEST_F(ExchangeJob, RequestAddedDuringTheHandOutWaitsForItsFile)
 {
-    env.Exec_Raw("insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) values (77, 5, 2011, '40');");
+    env.Exec_Raw(
+        "insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) values (77, 5, 2011, '40');");
     on_export = [](const QString& name) {
         if (name.startsWith("R77_"))
-            Exec_Sql("insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) values (78, 5, 2011, '41')");
+            Exec_Sql("insert into ZU_COMM_REQ (CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1) values (78, 5, 2011, "
+                     "'41')");
     };
     Run();
     EXPECT_EQ(Value("select group_concat(CRQ_NUMBER) from ZU_COMM_REQ"), "78");

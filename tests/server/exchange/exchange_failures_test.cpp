@@ -139,7 +139,8 @@ TEST_F(ExchangeJob, FailedMarkQueuesNoRequests)
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         env.Exec_Raw("delete from ZU_SUP_CUS; delete from ZU_CONTRACTS; delete from ZU_SITE_DISTANCE; "
-                     "delete from ZU_COMM_REQ; " + QString(c.seed) + ";");
+                     "delete from ZU_COMM_REQ; " +
+                     QString(c.seed) + ";");
         env.Exec_Raw(QString("create trigger refuse before update on %1 begin select raise(abort, 'refused'); end;")
                          .arg(c.table));
         Run();

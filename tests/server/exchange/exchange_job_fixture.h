@@ -21,7 +21,6 @@
 #include "dictionary/engine/screen_engine.h"
 
 #include "tests/support/db_env.h"
-#include "tests/support/full_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +46,8 @@ inline const std::vector<int> Comm_Plants = {3, 5, 12};
 inline const std::vector<int> All_Plants = {3, 5, 12, 13};
 
 // A customer-site relation row: walk-in branch, customer, site, destination, plant.
-#define SITE_DISTANCE                                                                                  \
-    "insert into ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM) " \
+#define SITE_DISTANCE                                                                                                  \
+    "insert into ZU_SITE_DISTANCE (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM) "             \
     "values "
 
 struct TExport_Call {
@@ -208,8 +207,8 @@ insert into ZUASCIIDEF (ASCII_DEF_ID, TBL_DEF_NUMBER) values (11, 60);
     TManual_Clock clock{Day + 0.5};
     TFrm_Wolk_Main main;
     std::vector<TExport_Call> exports;
-    QSet<QString> failing;                            // names whose export writes nothing
-    QHash<QString, QByteArray> content;               // what the export writes, by name
+    QSet<QString> failing;                          // names whose export writes nothing
+    QHash<QString, QByteArray> content;             // what the export writes, by name
     std::function<void(const QString&)> on_export;  // runs at each export
 };
 

@@ -1,6 +1,7 @@
 // The exchange job's files appear whole: a failed write leaves nothing, a missing or full folder is retried.
 
 #include "tests/server/exchange/exchange_job_fixture.h"
+#include "tests/support/full_disk.h"
 
 #include <gtest/gtest.h>
 
