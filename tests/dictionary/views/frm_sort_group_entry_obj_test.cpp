@@ -32,13 +32,13 @@ class FrmSortGroupEntryObj : public ::testing::Test {
 protected:
     FrmSortGroupEntryObj()
     {
-        env.Exec_Raw(
-            "insert into ZU_SORTING_GROUPS (OBJECT_TYPE, SORT_GROUP_CODE, SORT_GROUP_DESC, TABLE_NO) values"
-            " (7, 1, 'Colour', 50), (7, 2, 'Size', 60), (7, 3, 'Free text', 0), (8, 4, 'Other type', 60);"
-            "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values"
-            " (50, 1, 'Red'), (50, 2, 'Blue'), (60, 1, 'Small'), (60, 2, 'Large'), (60, 3, 'Huge');"
-            "insert into ZU_SORT_GROUP_RELATION (OBJECT_TYPE, SORT_GROUP_CODE, OBJECT_NO, OBJECT_BRANCH, RELATION_VALUE)"
-            " values (7, 1, 100, 2, 2), (7, 3, 100, 2, 5);");
+        env.Exec_Raw("insert into ZU_SORTING_GROUPS (OBJECT_TYPE, SORT_GROUP_CODE, SORT_GROUP_DESC, TABLE_NO) values"
+                     " (7, 1, 'Colour', 50), (7, 2, 'Size', 60), (7, 3, 'Free text', 0), (8, 4, 'Other type', 60);"
+                     "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values"
+                     " (50, 1, 'Red'), (50, 2, 'Blue'), (60, 1, 'Small'), (60, 2, 'Large'), (60, 3, 'Huge');"
+                     "insert into ZU_SORT_GROUP_RELATION (OBJECT_TYPE, SORT_GROUP_CODE, OBJECT_NO, OBJECT_BRANCH, "
+                     "RELATION_VALUE)"
+                     " values (7, 1, 100, 2, 2), (7, 3, 100, 2, 5);");
     }
     ~FrmSortGroupEntryObj() override
     {
@@ -266,3 +266,84 @@ TEST_F(FrmSortGroupEntryObj, TheGridFollowsAResizeAndExitReleasesTheWindow)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
 }
+
+// The sort-group window at its edges.
+namespace {
+
+void Run_Deferred_Deletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class SortGroupWindowEdges : public ::testing::Test {
+protected:
+    SortGroupWindowEdges()
+    {
+        env.Exec_Raw("insert into ZU_SORTING_GROUPS (OBJECT_TYPE, SORT_GROUP_CODE, SORT_GROUP_DESC, TABLE_NO) values"
+                     " (7, 1, 'Colour', 50), (7, 2, 'Size', 60);"
+                     "insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values"
+                     " (50, 1, 'Red'), (50, 2, 'Blue'), (60, 1, 'Small'), (60, 2, 'Large');"
+                     "insert into ZU_SORT_GROUP_RELATION (OBJECT_TYPE, SORT_GROUP_CODE, OBJECT_NO, OBJECT_BRANCH, "
+                     "RELATION_VALUE)"
+                     " values (7, 1, 100, 2, 2);");
+        window = new TFRM_SORT_GROUP_ENTRY_OBJ;
+        window->OBJ_TYPE = 7;
+        window->Obj_BRANCH = 2;
+        window->Obj_Number = 100;
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+    }
+    ~SortGroupWindowEdges() override
+    {
+        delete window.data();
+        Set_Ui_Port(nullptr);
+    }
+    TDataSet_Model& Grid() const { return window->DBGrID1->Model(); }
+    static QString Stored(const QString& sql) { return Sql_Value(sql).toString(); }
+
+    TDb_Env env;
+    TMessage_Capture messages;
+    QPointer<TFRM_SORT_GROUP_ENTRY_OBJ> window;
+};
+
+// The value typed away (empty text) in the editable "Relation Value" column, then Update: the
+// assignment has no value and must not be saved.
+TEST_F(SortGroupWindowEdges, EmptyValueTypedIntoTheGridThenUpdate)
+{
+    ASSERT_EQ(Grid().rowCount(), 1);
+    EXPECT_TRUE(Grid().setData(Grid().index(0, 2), u""_s, Qt::EditRole));
+    QTest::mouseClick(window->btn_update, Qt::LeftButton);
+    EXPECT_EQ(messages.lines, QStringList{u"Please fill all the necessary fields"_s})
+        << messages.lines.join(u" / "_s).toStdString();
+    EXPECT_EQ(Stored(u"select quote(RELATION_VALUE) from ZU_SORT_GROUP_RELATION"_s), u"2"_s);
+}
+
+// Text that is not a number typed into the integer "Code" column: reported, nothing stored.
+TEST_F(SortGroupWindowEdges, LettersTypedIntoTheCodeColumn)
+{
+    Grid().setData(Grid().index(0, 0), u"abc"_s, Qt::EditRole);
+    QTest::mouseClick(window->btn_update, Qt::LeftButton);
+    EXPECT_EQ(Stored(u"select quote(SORT_GROUP_CODE) from ZU_SORT_GROUP_RELATION"_s), u"1"_s);
+    EXPECT_FALSE(messages.lines.isEmpty());
+}
+
+// New, then Ctrl+Delete with a combo editor open on the pending row, then the window closed
+// while another combo editor is open: nothing stored, nothing raised.
+TEST_F(SortGroupWindowEdges, CloseWhileAComboEditorIsOpen)
+{
+    QTest::mouseClick(window->btn_new, Qt::LeftButton);
+    TDBGrid* grid = window->DBGrID1;
+    const QModelIndex cell = Grid().index(1, 1);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    QComboBox* combo = nullptr;
+    for (QComboBox* c : grid->viewport()->findChildren<QComboBox*>())
+        if (c->isVisible()) combo = c;
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(1);  // chosen but not activated
+    window->close();
+    Run_Deferred_Deletes();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_SORT_GROUP_RELATION"_s).toInt(), 1);
+}
+}  // namespace

@@ -67,7 +67,8 @@ QString Contact_Data(const QString& name, const QString& phone)
 // The masked edit of a field (0: the record number) of the editing window.
 TMyMe* Edit_Of(QWidget& editor, int kind, int field)
 {
-    const QString name = (field == 0 ? u"CVAL_"_s : u"VAL_"_s) + QString::number(kind) + u"X"_s + QString::number(field);
+    const QString name =
+        (field == 0 ? u"CVAL_"_s : u"VAL_"_s) + QString::number(kind) + u"X"_s + QString::number(field);
     TMyMe* edit = editor.findChild<TMyMe*>(name);
     if (!edit) throw std::runtime_error("no edit " + name.toStdString());
     return edit;
@@ -299,6 +300,49 @@ TEST_F(TrailerWindows, TheListShowsTheRecordsAndItsNewUpdateAndDeleteWriteThem)
     QTest::mouseClick(list->BtClose, Qt::LeftButton);
     Run_Deferred_Deletes();
     EXPECT_TRUE(guard.isNull());
+}
+
+// The trailer windows at their edges.
+
+class TrailerWindowEdges : public ::testing::Test {
+protected:
+    TrailerWindowEdges()
+    {
+        Reset_Code_Table_Caches();
+        Trailer_Fixture::Build_Dictionary();
+        dm_Kind = &kind;
+        env.Write_File(u"fonts.txt"_s, "a,Zero,Arial,0,1,96,1,0,10,,\n");
+        Put_INI(u"General"_s, u"Font_File"_s, env.Path(u"fonts.txt"_s));
+    }
+    ~TrailerWindowEdges() override
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFrmModifyObj*>(w) || qobject_cast<TFrmShowMultiple*>(w)) delete w;
+        dm_Kind = nullptr;
+        Set_Ui_Port(nullptr);
+        Reset_Code_Table_Caches();
+    }
+    TDb_Env env;
+    Tdm_Kind kind;
+    TMessage_Capture messages;
+};
+
+// The list is closed (WA_DeleteOnClose) while its modal editor runs: exec() returns into
+// Edit_Record of a deleted list, which then calls Find_Trailers on freed memory (valgrind shows
+// the invalid read). Probe: after the click the list is gone; the code went on regardless.
+TEST_F(TrailerWindowEdges, ListClosedWhileItsModalEditorIsOpen)
+{
+    using namespace Trailer_Fixture;
+    Insert_Record(100, Visits, 1, u"First"_s);
+    auto* list = qobject_cast<TFrmShowMultiple*>(Open_Trailer_Data(
+        {.Branch = Branch, .Code = 100, .Object_Type = Obj_Type, .Record_Type = Visits,
+         .Detail_Kind = Visits_Detail_Kind, .Grid_Kind = Visits_Grid_Kind, .Single = u"F"_s}));
+    ASSERT_TRUE(list && QTest::qWaitForWindowExposed(list));
+    QPointer<TFrmShowMultiple> guard = list;
+    TModal_Answer close_list([&](QWidget&) { list->close(); });
+    QTest::mouseClick(list->BtMultipLENew, Qt::LeftButton);
+    EXPECT_TRUE(close_list.Done());
+    EXPECT_TRUE(guard.isNull()) << "list survived (no use-after-free path)";
 }
 
 }  // namespace

@@ -12,11 +12,13 @@
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 
+#include "tests/reports/names_table_fixture.h"
 #include "tests/support/db_env.h"
 #include "tests/support/recording_ui_port.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -26,6 +28,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace Names_Table_Fixture;
 
 namespace {
 
@@ -90,9 +93,9 @@ protected:
     static void Add(const QString& type, int obj_no, const TDefinition& d)
     {
         TDRXQVQuery q;
-        q.SQL.SetText(
-            u"insert into ZU_REP_DEF (REP_TYPE, REP_OBJ_NO, REP_NO, REP_DESC, REP_NAME, REP_EXCEL_FNAME, REP_START_ROW, "
-            "REP_START_COL, REP_RES_GROUP) values (:T, :O, :N, :D, :NAME, :F, 2, 3, :G)"_s);
+        q.SQL.SetText(u"insert into ZU_REP_DEF (REP_TYPE, REP_OBJ_NO, REP_NO, REP_DESC, REP_NAME, REP_EXCEL_FNAME, "
+                      u"REP_START_ROW, "
+                      "REP_START_COL, REP_RES_GROUP) values (:T, :O, :N, :D, :NAME, :F, 2, 3, :G)"_s);
         q.ParamByName(u"T"_s).SetAsString(type);
         q.ParamByName(u"O"_s).SetAsInteger(obj_no);
         q.ParamByName(u"N"_s).SetAsInteger(d.rep_no);
@@ -124,8 +127,8 @@ protected:
         QStringList rows;
         for (q.First(); !q.Eof(); q.Next())
             rows << QStringList{q.FieldByName(u"REP_NO"_s).AsString(), q.FieldByName(u"REP_START_ROW"_s).AsString(),
-                                q.FieldByName(u"REP_START_COL"_s).AsString(), q.FieldByName(u"REP_RES_GROUP"_s).AsString(),
-                                q.FieldByName(u"REP_DESC"_s).AsString()}
+                                q.FieldByName(u"REP_START_COL"_s).AsString(),
+                                q.FieldByName(u"REP_RES_GROUP"_s).AsString(), q.FieldByName(u"REP_DESC"_s).AsString()}
                         .join(u':');
         return rows;
     }
@@ -263,9 +266,12 @@ TEST(RepSafeFileName, DropsWhatFileNamesMayNotHold)
     const struct {
         QString text, want;
     } cases[] = {
-        {u"Sales: North/South"_s, u"Sales NorthSouth"_s}, {u"a<b>c?"_s, u"abc"_s},
-        {u"\"x\"*|\\y\t"_s, u"xy"_s},                     {u"  Plant 3  "_s, u"Plant 3"_s},
-        {u""_s, u"Report"_s},                             {u"  "_s, u"Report"_s},
+        {u"Sales: North/South"_s, u"Sales NorthSouth"_s},
+        {u"a<b>c?"_s, u"abc"_s},
+        {u"\"x\"*|\\y\t"_s, u"xy"_s},
+        {u"  Plant 3  "_s, u"Plant 3"_s},
+        {u""_s, u"Report"_s},
+        {u"  "_s, u"Report"_s},
         {u"::"_s, u"Report"_s},
     };
     for (const auto& c : cases) EXPECT_EQ(Rep_Safe_File_Name(c.text), c.want) << c.text.toStdString();
@@ -530,4 +536,97 @@ TEST_F(RepManage, TheTableRuntimesCallOpensTheProcesssManager)
     Set_Report_Manage_Hook(nullptr);
 }
 
+// The report manager over the names table: definitions changed or deleted meanwhile, the Excel export.
+
+// A definition another user deleted after the list was read: "Update" stores nothing, and the
+// user must be told so instead of seeing the typed changes vanish.
+TEST_F(ReportEdges, UpdatingADefinitionDeletedMeanwhileTellsTheUser)
+{
+    Exec_Sql(u"insert into ZU_REP_DEF (REP_TYPE, REP_OBJ_NO, REP_NO, REP_DESC, REP_NAME, REP_EXCEL_FNAME, "
+             "REP_START_ROW, REP_START_COL, REP_RES_GROUP) values ('T', 1101, 1, 'Sales', 'R', '', 1, 1, 0)"_s);
+    QStringList shown;
+    Set_Ui_Port(std::make_unique<TRecording_Ui_Port>(shown));
+    TMessage_Capture messages;
+    Tfrm_rep_Manage manager;
+    manager.Rep_Type = u"T"_s;
+    manager.Rep_Obj_No = 1101;
+    manager.FormShow();
+    ASSERT_FALSE(Rep_New_Mode);
+
+    Exec_Sql(u"delete from ZU_REP_DEF"_s);
+    manager.Fields.Edt_Description = u"Sales 2026"_s;
+    In_Service_Mode = false;  // the desktop's boxes: the fixture runs as the service
+    manager.Bt_ADDClick();
+    EXPECT_FALSE(shown.isEmpty() && messages.lines.isEmpty());
+    EXPECT_EQ(Sql_Value(u"select count(*) from ZU_REP_DEF"_s).toInt(), 0);
+}
+
+// Answers the delete warning with OK after the data module that owns the manager was rebuilt
+// (the manager freed while its question was open).
+class TRebuilding_Ui_Port : public TRecording_Ui_Port {
+public:
+    TRebuilding_Ui_Port(QStringList& shown, QObject*& module) : TRecording_Ui_Port(shown), module_(module) {}
+    using TUi_Port::Confirm;
+    TUi_Answer Confirm(const QString&, TUi_Buttons, TUi_Icon) override
+    {
+        delete module_;
+        module_ = nullptr;
+        return TUi_Answer::Ok;
+    }
+
+private:
+    QObject*& module_;
+};
+
+// The manager freed under its own open question: what follows the answer must not touch it.
+TEST_F(ReportEdges, TheManagerFreedWhileItsDeleteQuestionIsOpenIsNotUsedAfterwards)
+{
+    Exec_Sql(u"insert into ZU_REP_DEF (REP_TYPE, REP_OBJ_NO, REP_NO, REP_DESC, REP_NAME, REP_EXCEL_FNAME, "
+             "REP_START_ROW, REP_START_COL, REP_RES_GROUP) values ('T', 1101, 1, 'Sales', 'R', '', 1, 1, 0)"_s);
+    EXPECT_EXIT(
+        {
+            QStringList shown;
+            QObject* module = new QObject;
+            Set_Ui_Port(std::make_unique<TRebuilding_Ui_Port>(shown, module));
+            auto* manager = new Tfrm_rep_Manage(module);
+            manager->Rep_Type = u"T"_s;
+            manager->Rep_Obj_No = 1101;
+            manager->FormShow();
+            manager->Bt_DelClick();
+            // Later managers and their lists work on a sound heap.
+            for (int i = 0; i < 20; ++i) {
+                Tfrm_rep_Manage other;
+                other.Rep_Type = u"T"_s;
+                other.Rep_Obj_No = 1101;
+                other.FormShow();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A stored workbook name whose folder differs in case from the one on disk (names typed on a
+// desktop that ignores case): the empty file is prepared in the folder found, so the workbook
+// must be written there too, and an export that fails must not pass in silence.
+TEST_F(ReportEdges, ExcelWritesTheWorkbookWhereItPreparedTheFileOrSaysItFailed)
+{
+    ASSERT_TRUE(QDir(env.Dir()).mkpath(u"Out"_s));
+    QStringList shown;
+    Set_Ui_Port(std::make_unique<TRecording_Ui_Port>(shown));
+    TMessage_Capture messages;
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select N, NAME from T"_s);
+    q.Open();
+    q.FieldByName(u"N"_s).Tag = 1;
+    q.FieldByName(u"NAME"_s).Tag = 2;
+    Tfrm_rep_Manage manager;
+    manager.Rep_Type = u"T"_s;
+    manager.Rep_Obj_No = 1101;
+    manager.Rep_Qry = &q;
+    manager.Fields.Edt_Excel_File_Path = env.Path(u"out/list.xlsx"_s);
+    manager.Bt_ExeclClick();
+    const qint64 size = QFileInfo(env.Path(u"Out/list.xlsx"_s)).size();
+    EXPECT_GT(size, 0);
+    EXPECT_FALSE(size == 0 && shown.isEmpty() && messages.lines.isEmpty()) << "the export failed in silence";
+}
 }  // namespace

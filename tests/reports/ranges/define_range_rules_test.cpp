@@ -182,8 +182,7 @@ TEST(DefineRangeRules, ADescriptionOfFiftyCharactersOrMoreIsCutToItsFirstFortyNi
         {.text = sixty.left(49), .want = sixty.left(49)},
         {.text = u"Big customers"_s, .want = u"Big customers"_s},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Range_Description_To_Store(c.text), c.want) << c.text.size() << " characters";
+    for (const auto& c : cases) EXPECT_EQ(Range_Description_To_Store(c.text), c.want) << c.text.size() << " characters";
 }
 
 TEST(DefineRangeRules, ResizeSplitsThePagesWithHalvesToEven)
@@ -229,8 +228,7 @@ TEST(DefineRangeRules, OwnerFieldsTakeTheirTypeAndLabel)
         {.cls = TField_Class::Boolean, .kind = TDate_Time_Kind::Date_Time, .want = 0},
         {.cls = TField_Class::Blob, .kind = TDate_Time_Kind::Date_Time, .want = 0},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Range_Field_Type_Of(c.cls, c.kind), c.want) << static_cast<int>(c.cls);
+    for (const auto& c : cases) EXPECT_EQ(Range_Field_Type_Of(c.cls, c.kind), c.want) << static_cast<int>(c.cls);
 
     EXPECT_EQ(Range_Obj_Of_Def(u"name"_s, QString(), 4),
               (TRange_Obj{.FIELDNAME = u"NAME"_s, .FieldLabel = u"NAME"_s, .FieldTYPE = 4}));
@@ -292,4 +290,46 @@ TEST(DefineRangeFieldStatements, ANegativeIdNeverStartsAComment)
     EXPECT_TRUE(Range_Kind_Fields_Sql(-7).contains(u"KINDID=-7 And"_s));
 }
 
-} // namespace
+
+// A letter outside the basic plane (two UTF-16 units), as in mathematical or historic scripts.
+const QString Astral_Letter = QString::fromUcs4(U"\U0001D400", 1);
+
+bool Has_Lone_Surrogate(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text[i + 1].isLowSurrogate()) return true;
+            ++i;
+        } else if (text[i].isLowSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(RangeRulesEdges, DescriptionsAreCutByLettersAndNeverSplitALetterInHalves)
+{
+    struct Case {
+        const char* name;
+        int ascii_letters;
+        int astral_letters;
+        int want_letters;
+    };
+    const Case cases[] = {
+        {.name = "49 letters, some outside the basic plane", .ascii_letters = 40, .astral_letters = 9,
+         .want_letters = 49},
+        {.name = "50 letters outside the basic plane", .ascii_letters = 0, .astral_letters = 50,
+         .want_letters = 49},
+        {.name = "48 plain letters then two outside the basic plane", .ascii_letters = 48,
+         .astral_letters = 2, .want_letters = 49},
+    };
+    for (const Case& c : cases) {
+        const QString description = QString(c.ascii_letters, u'a') + Astral_Letter.repeated(c.astral_letters);
+        const QString stored = Range_Description_To_Store(description);
+        EXPECT_FALSE(Has_Lone_Surrogate(stored)) << c.name;
+        EXPECT_EQ(stored.toUcs4().size(), c.want_letters) << c.name;
+        EXPECT_TRUE(description.startsWith(stored)) << c.name;
+    }
+}

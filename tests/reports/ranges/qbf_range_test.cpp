@@ -1,6 +1,7 @@
 #include "reports/ranges/range_apply.h"
 #include "reports/ranges/range_conditions.h"
 
+#include "tests/reports/names_table_fixture.h"
 #include "tests/reports/runs/report_run_fixture.h"
 
 #include "foundation/db/sql_connection.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace Qt::StringLiterals;
+using namespace Names_Table_Fixture;
 
 namespace {
 
@@ -54,10 +56,10 @@ struct TLine {
     int type = 1;
     QString field = u"F"_s;
     QString op1 = u">="_s, op2 = u"<="_s, logical = u" AND "_s;
-    QString min{}, max{};                 // texts, or codes
+    QString min{}, max{};              // texts, or codes
     TDateTime dt_min = 0, dt_max = 0;  // pickers
     bool str_code = false;
-    QString min_name{}, max_name{};       // the looked-up names of codes
+    QString min_name{}, max_name{};  // the looked-up names of codes
     TRange_Radio radio = TRange_Radio::None;
     bool or_group = false;
     QString label = u"Label"_s;
@@ -426,7 +428,8 @@ TEST_F(RangeApply, NoReportWithoutItsNameAndAFailingReopenShowsTheTextAndStillPr
 
     range = Range({{.field = u"NO_SUCH"_s, .min = u"1"_s, .max = u"2"_s}});
     Apply_Range_To_Query(Q, nullptr, range);
-    const QString text = u"SELECT * FROM T WHERE A=1  aNd ((NO_SUCH>=1) AND (NO_SUCH<=2))/*O_  <<NO_SUCH  From 1 To 2,>>_O*/"_s;
+    const QString text =
+        u"SELECT * FROM T WHERE A=1  aNd ((NO_SUCH>=1) AND (NO_SUCH<=2))/*O_  <<NO_SUCH  From 1 To 2,>>_O*/"_s;
     EXPECT_EQ(Q.SQL.Text(), text);
     EXPECT_FALSE(Q.Active());
     EXPECT_EQ(Log_Lines(u"Msg in Service Mode:"_s), QStringList({u"Msg in Service Mode:"_s + text}));
@@ -499,6 +502,79 @@ TEST_F(RangeApply, TheContinuityCheckStopsAfterTheConditionWithoutANumberFieldAn
     }
     EXPECT_TRUE(Fake().Jobs.empty());
     EXPECT_TRUE(Runs().isEmpty());
+}
+
+// Range conditions over the names table, as SQL and as the dataset filter.
+
+// "%", "_" and "?" typed into a text search are the user's characters, as in SQL mode; the
+// filter must not take them for wildcards.
+TEST_F(ReportEdges, ATextSearchFindsTheSameRowsInFilterModeAsInSqlMode)
+{
+    const struct {
+        const char* typed;
+        QStringList want;
+    } cases[] = {
+        {.typed = "*50%", .want = {u"50% off"_s}},
+        {.typed = "a_1", .want = {u"A_1"_s}},
+        {.typed = "*?1", .want = {}},
+        {.typed = "o'b", .want = {u"O'Brien"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const TRange_Line_Obj line = Text_Line(QString::fromUtf8(c.typed));
+        EXPECT_EQ(Names_With(Create_Filter_Condition(line, false), false), c.want);
+        EXPECT_EQ(Names_With(Create_Filter_Condition(line, true), true), c.want)
+            << Create_Filter_Condition(line, true).toStdString();
+    }
+}
+
+// The maximum of a date line is its day plus 0.99999 day, so the whole last day is inside; in
+// filter mode too, whatever the precision of the process's long time format.
+TEST_F(ReportEdges, AFilteredDateRangeKeepsTheWholeLastDay)
+{
+    Format_Settings().ShortDateFormat = u"dd.mm.yyyy"_s;
+    Format_Settings().DateSeparator = u'.';
+    Format_Settings().DecimalSeparator = u',';
+    Format_Settings().LongTimeFormat = u"hh:nn"_s;
+    Exec_Sql(u"create table D (K INTEGER, DT DATETIME)"_s);
+    // 12 March 2025 at midnight, 31 March at 23:59:40, 1 April at midnight.
+    Exec_Sql(u"insert into D values (1, 45728.0), (2, 45747.0 + 86380.0 / 86400.0), (3, 45748.0)"_s);
+    TRange_Line_Obj line{.Label = u"Day"_s, .Field_NAME = u"DT"_s, .Str_op1 = u">="_s, .Str_op2 = u"<="_s,
+                         .Str_logical_op = u" AND "_s, .FieldTYPE = 3};
+    line.Dt_Min = Encode_Date(2025, 3, 12);
+    line.Dt_Max = Encode_Date(2025, 3, 31);
+    for (const bool by_filter : {false, true}) {
+        SCOPED_TRACE(by_filter ? "filter" : "sql");
+        const QString condition = Create_Filter_Condition(line, by_filter);
+        TDRXQVQuery q;
+        q.SQL.SetText(u"select * from D"_s + (by_filter ? QString() : u" where "_s + condition) + u" order by K"_s);
+        q.Open();
+        if (by_filter) {
+            q.SetFilter(condition);
+            q.SetFiltered(true);
+        }
+        QStringList keys;
+        for (q.First(); !q.Eof(); q.Next()) keys << q.FieldByName(u"K"_s).AsString();
+        EXPECT_EQ(keys, QStringList({u"1"_s, u"2"_s})) << condition.toStdString();
+    }
+}
+
+// A floating-point field keeps the defaults a new field gets ("0.00" and "9999.00"); the entry
+// window shows them as they are stored. In a comma-decimal process they must still apply
+// instead of keeping the user in the window (for ever when the values may not be changed).
+TEST_F(ReportEdges, ANewFloatFieldsOwnDefaultsApplyInACommaDecimalProcess)
+{
+    Format_Settings().DecimalSeparator = u',';
+    Format_Settings().ThousandSeparator = u'.';
+    const auto defaults = New_Range_Field_Defaults(2);
+    ASSERT_TRUE(defaults);
+    TRange_Line_Obj line{.Label = u"Credit"_s, .Field_NAME = u"N"_s, .Str_op1 = u">="_s, .Str_op2 = u"<="_s,
+                         .Str_logical_op = u" AND "_s, .Min = defaults->first, .Max = defaults->second,
+                         .FieldTYPE = 2, .Ed_Min = defaults->first, .Ed_Max = defaults->second};
+    const TRange_Selection go = Join_Range_Lines({line}, false);
+    EXPECT_TRUE(go.Refused.isEmpty()) << go.Refused.join(u',').toStdString();
+    EXPECT_TRUE(go.Qbf_was_activated);
+    EXPECT_EQ(Names_With(go.Filter_Result.isEmpty() ? u"0"_s : go.Filter_Result, false).size(), 5);
 }
 
 }  // namespace

@@ -15,14 +15,17 @@
 #include "foundation/widgets/zu_pic_btn.h"
 
 #include "tests/reports/runs/report_run_fixture.h"
+#include "tests/support/db_env.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/recording_ui_port.h"
+#include "tests/support/temp_env.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -30,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -83,16 +87,21 @@ INSERT INTO ZU_QBF_SORT (QFS_TYPE, QFS_OBJ_NO, QFS_NO, QFS_SORT_ORDER, QFS_FIELD
 const QString Customers_Sql = u"select * from ZU_SUP_CUS"_s;
 const QString Not_Performed = u"Continuity Check was not Performed"_s;
 
-TDateTime March(int day) { return Encode_Date_Time(2024, 3, day, 0, 0, 0); }
-QString March_Text(int day) { return u"%1/03/2024"_s.arg(day, 2, 10, QChar(u'0')); }
+TDateTime March(int day)
+{
+    return Encode_Date_Time(2024, 3, day, 0, 0, 0);
+}
+QString March_Text(int day)
+{
+    return u"%1/03/2024"_s.arg(day, 2, 10, QChar(u'0'));
+}
 
 // Records what it shows and asks; answers every question as told.
 class TAnswering_Ui_Port : public TRecording_Ui_Port {
 public:
     TAnswering_Ui_Port(QStringList& shown, QStringList& asked, const TUi_Answer& answer)
         : TRecording_Ui_Port(shown), asked_(asked), answer_(answer)
-    {
-    }
+    {}
     using TRecording_Ui_Port::Confirm;
     TUi_Answer Confirm(const QString& question, TUi_Buttons, TUi_Icon) override
     {
@@ -125,7 +134,10 @@ void Select_Item(QListWidget* list, const QString& text)
     list->setCurrentItem(found[0]);
 }
 
-void Click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+void Click(QWidget* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 // Closes a modal window a step could not finish, so the test fails instead of hanging.
 void Close_Still_Open(QWidget& modal)
@@ -396,7 +408,7 @@ TEST_F(FrmDefineRange, ARangeWithoutFieldsRunsWithoutAskingAndAppliesItsSortOrde
     EXPECT_TRUE(sql.contains(u" ORDER BY NAME/*O_"_s)) << sql.toStdString();
     ASSERT_TRUE(customers.Active());
     const QStringList by_name = {u"Alpha Mixers"_s, u"Demo Builders"_s, u"Demo Cement Works"_s, u"Demo Haulage"_s,
-                                 u"Demo Paving"_s,  u"Demo Precast"_s,  u"Mid Credit Co"_s,      u"Zeta Quarry"_s};
+                                 u"Demo Paving"_s,  u"Demo Precast"_s,  u"Mid Credit Co"_s,     u"Zeta Quarry"_s};
     EXPECT_EQ(Rows_Of(customers, u"NAME"_s), by_name);
     ASSERT_EQ(Fake().Jobs.size(), 1u);
     EXPECT_EQ(Printed(), by_name);
@@ -559,7 +571,8 @@ protected:
     static QStringList Grid_Row(const QTableWidget* grid, int row)
     {
         QStringList cells;
-        for (int c = 0; c < grid->columnCount(); ++c) cells << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(row, c) ? grid->item(row, c)->text() : QString());
         return cells;
     }
 
@@ -580,8 +593,8 @@ TEST_F(FrmDefineRangeCheck, TheCheckFillsTheResultsPageAndShowsIt)
 
         const QTableWidget* grid = w->Pers_Res_Grid;
         ASSERT_EQ(grid->rowCount(), 2);
-        EXPECT_EQ(Grid_Row(grid, 0), QStringList({u"A"_s, u""_s, March_Text(1), u"1"_s, March_Text(3), u"3"_s,
-                                                  u"No Missing Records"_s}));
+        EXPECT_EQ(Grid_Row(grid, 0),
+                  QStringList({u"A"_s, u""_s, March_Text(1), u"1"_s, March_Text(3), u"3"_s, u"No Missing Records"_s}));
         EXPECT_EQ(Grid_Row(grid, 1),
                   QStringList({u"B"_s, u""_s, March_Text(6), u"6"_s, March_Text(9), u"9"_s, u"2"_s}));
         EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), u"GROUP_CODE"_s);
@@ -680,7 +693,8 @@ TEST_F(FrmDefineRangeCheck, UpdateStoresTheOperatorsDefaultsAndFlagsOfTheCurrent
 
         EXPECT_EQ(Sql_Value(u"select QFF_DEF_MIN || '|' || QFF_DEF_MAX || '|' || QFF_OP1 || QFF_OP2 || '|' ||"
                             " QFF_LOGICAL_OP || '|' || QFF_GET_RNG || QFF_OR_AND from ZU_QBF_FIELDS where QFF_TYPE='Q'"
-                            " and QFF_OBJ_NO=77 and QFF_NO=1 and QFF_FIELD_NAME='"_s + c.field + u"'"_s),
+                            " and QFF_OBJ_NO=77 and QFF_NO=1 and QFF_FIELD_NAME='"_s +
+                            c.field + u"'"_s),
                   QVariant(c.want_min + u'|' + c.want_max + u"|><=|OR|FT"_s));
         EXPECT_EQ(w->Qry_qff->FieldByName(u"QFF_FIELD_NAME"_s).AsString(), c.field);
     }
@@ -763,6 +777,127 @@ TEST_F(FrmDefineRange, TheRangeButtonDefinesAndRunsANewRangeOverTheCustomers)
         const double credit = customers.FieldByName(u"MAXIMUM_CREDIT"_s).AsFloat();
         EXPECT_TRUE(credit >= 20000 && credit <= 99999) << credit;
     }
+}
+
+// Records what it shows; a question runs the step given, then answers Ok.
+class TStep_Ui_Port : public TRecording_Ui_Port {
+public:
+    TStep_Ui_Port(QStringList& shown, std::function<void()>& on_confirm)
+        : TRecording_Ui_Port(shown), on_confirm_(on_confirm)
+    {}
+    using TRecording_Ui_Port::Confirm;
+    TUi_Answer Confirm(const QString&, TUi_Buttons, TUi_Icon) override
+    {
+        if (on_confirm_) on_confirm_();
+        return TUi_Answer::Ok;
+    }
+
+private:
+    std::function<void()>& on_confirm_;
+};
+
+class DefineRangeEdges : public TReport_Run_Test {
+protected:
+    DefineRangeEdges()
+    {
+        env.Exec_Raw(Demo_Sql());
+        env.Exec_Raw(uR"(
+INSERT INTO ZU_QBF (QBF_TYPE, QBF_OBJ_NO, QBF_NO, QBF_DESCRIPTION, QBF_REP_NAME, QBF_RES_GROUP, QBF_BY_FILTER)
+    VALUES ('Q', 88, 1, 'First', '', 0, 'F');
+INSERT INTO ZU_QBF_SORT (QFS_TYPE, QFS_OBJ_NO, QFS_NO, QFS_SORT_ORDER, QFS_FIELD_NAME, QFS_FIELD_LABEL)
+    VALUES ('Q', 88, 1, 1, 'NAME', 'NAME');
+)"_s);
+        old_port_ = Set_Ui_Port(std::make_unique<TStep_Ui_Port>(shown, on_confirm));
+        customers.SQL.SetText(u"select * from ZU_SUP_CUS"_s);
+        customers.Open();
+    }
+    ~DefineRangeEdges() override { Set_Ui_Port(std::move(old_port_)); }
+
+    std::unique_ptr<TFrm_Define_Range> Window()
+    {
+        auto w = std::make_unique<TFrm_Define_Range>();
+        w->QBF_TYPE = u"Q"_s;
+        w->QBF_OBJ_NO = 88;
+        w->QBF_QRY = &customers;
+        w->show();
+        return w;
+    }
+
+    static QString Description_Of(int qbf_no)
+    {
+        return Sql_Value(u"select QBF_DESCRIPTION from ZU_QBF where QBF_TYPE='Q' and QBF_OBJ_NO=88 and QBF_NO="_s +
+                         QString::number(qbf_no))
+            .toString()
+            .trimmed();
+    }
+    static int Count(const QString& sql) { return Sql_Value(u"select count(*) from "_s + sql).toInt(); }
+
+    QStringList shown;
+    std::function<void()> on_confirm;
+    TMessage_Capture messages;
+    TDRXQVQuery customers;
+
+private:
+    std::unique_ptr<TUi_Port> old_port_;
+};
+
+// Two windows on one owner both number their new range 2; the second one's insert fails.
+// Its next "Add" must not overwrite the range the first one stored.
+TEST_F(DefineRangeEdges, ANewRangeWhoseInsertFailedDoesNotOverwriteAnotherRangeOnTheNextAdd)
+{
+    auto first = Window();
+    auto second = Window();
+    Click(first->Bt_New_Range);
+    Click(second->Bt_New_Range);
+    ASSERT_EQ(first->Ed_Range_Code->text(), u"2"_s);
+    ASSERT_EQ(second->Ed_Range_Code->text(), u"2"_s);
+
+    first->Ed_Range_DESCRIPTION->setText(u"Kept by the first"_s);
+    Click(first->Bt_Add_Range);
+    ASSERT_EQ(Description_Of(2), u"Kept by the first"_s);
+
+    second->Ed_Range_DESCRIPTION->setText(u"From the second"_s);
+    Click(second->Bt_Add_Range);  // the key is taken: the insert fails
+    Click(second->Bt_Add_Range);  // the user tries again
+
+    EXPECT_EQ(Description_Of(2), u"Kept by the first"_s);
+}
+
+// The confirmation of "Delete" is up when the window is closed (the application closing its
+// windows): the handler must not go on over the closed window's queries.
+TEST_F(DefineRangeEdges, ClosingTheWindowWhileTheDeleteQuestionIsUpStopsTheDelete)
+{
+    auto w = Window();
+    ASSERT_EQ(w->Ed_Range_Code->text(), u"1"_s);
+    QPointer<TFrm_Define_Range> window(w.get());
+    int asked = 0;
+    on_confirm = [window, &asked] {
+        ++asked;
+        if (window) window->reject();
+    };
+    messages.lines.clear();
+
+    Click(w->Bt_Delete_Range);
+
+    ASSERT_EQ(asked, 1);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->Qry_qbf->Active()) << "the closed window's range list was reopened";
+    EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(u'\n').toStdString();
+    EXPECT_EQ(Count(u"ZU_QBF where QBF_TYPE='Q' and QBF_OBJ_NO=88"_s), 1);
+    EXPECT_EQ(Count(u"ZU_QBF_SORT where QFS_TYPE='Q' and QFS_OBJ_NO=88"_s), 1);
+}
+
+TEST_F(DefineRangeEdges, FreeingTheWindowWhileTheDeleteQuestionIsUpDeletesNothing)
+{
+    auto w = Window();
+    TFrm_Define_Range* raw = w.release();
+    on_confirm = [raw] { delete raw; };
+
+    raw->Bt_Delete_RangeClick();
+
+    EXPECT_EQ(Count(u"ZU_QBF where QBF_TYPE='Q' and QBF_OBJ_NO=88"_s), 1);
+    EXPECT_EQ(Count(u"ZU_QBF_SORT where QFS_TYPE='Q' and QFS_OBJ_NO=88"_s), 1);
 }
 
 }  // namespace

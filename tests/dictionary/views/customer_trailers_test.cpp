@@ -46,7 +46,8 @@ QString Record_Data(int type, int id)
 
 TMyMe* Edit_Of(QWidget& editor, int kind, int field)
 {
-    const QString name = (field == 0 ? u"CVAL_"_s : u"VAL_"_s) + QString::number(kind) + u"X"_s + QString::number(field);
+    const QString name =
+        (field == 0 ? u"CVAL_"_s : u"VAL_"_s) + QString::number(kind) + u"X"_s + QString::number(field);
     return editor.findChild<TMyMe*>(name);
 }
 
@@ -115,8 +116,8 @@ TEST_F(CustomerTrailers, TheContactIsListedOpenedAndSavedWithANewPhone)
 
 TEST_F(CustomerTrailers, TheVisitsListGrowsByANewRecordAndShrinksByADeletedOne)
 {
-    auto* list = qobject_cast<TFrmShowMultiple*>(
-        Open_Trailer_Data(0, 100, Customers, Visits, 1313, 1312, 1301, u"F"_s));
+    auto* list =
+        qobject_cast<TFrmShowMultiple*>(Open_Trailer_Data(0, 100, Customers, Visits, 1313, 1312, 1301, u"F"_s));
     ASSERT_TRUE(list && QTest::qWaitForWindowExposed(list));
     const TDataSet_Model& model = list->DgTrlr->Model();
     EXPECT_EQ(model.rowCount(), 2);

@@ -122,9 +122,9 @@ TEST_F(TableViewsDemo, ACustomerIsRenamedANewOneTakesTheNextCodeAndIsDeleted)
     const int code = counter + 1;
     EXPECT_EQ(Get_Counter(0, 11), code);
     EXPECT_EQ(w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger(), code);
-    EXPECT_EQ(Value_Of(u"select NAME from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = "_s + QString::number(code))
-                  .toString(),
-              u"New Site Works"_s);
+    EXPECT_EQ(
+        Value_Of(u"select NAME from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = "_s + QString::number(code)).toString(),
+        u"New Site Works"_s);
 
     TModal_Answer yes(Click_Button(QMessageBox::Yes));
     QTest::mouseClick(w.Bt_Db_Delete, Qt::LeftButton);

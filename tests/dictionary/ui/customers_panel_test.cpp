@@ -52,16 +52,17 @@ protected:
         // The test folder has no font file; the engine says so once.
         messages.lines.clear();
         dm_Kind = &dm;
-        detail_kind = Sql_Value(u"select DATA_INPUT_DEF_CODE_D from ZU_OBJ_INPUT_DEF where MAIN_CODE = 2 and DATA_TYPE = 0"
-                                " and OBJECT_TYPE_9001 = (select OBJECTTYPE from ZUTBLDEF where TABLEID = %1)"_s
-                                    .arg(Customers_Table))
-                          .toInt();
+        detail_kind =
+            Sql_Value(
+                u"select DATA_INPUT_DEF_CODE_D from ZU_OBJ_INPUT_DEF where MAIN_CODE = 2 and DATA_TYPE = 0"
+                " and OBJECT_TYPE_9001 = (select OBJECTTYPE from ZUTBLDEF where TABLEID = %1)"_s.arg(Customers_Table))
+                .toInt();
         ASSERT_NE(detail_kind, 0);
 
         QVariantList params;
         qry.RequestLive = true;
-        ASSERT_TRUE(BuildSqlTable(qry, Customers_Table, false, params,
-                                  u" AND SUPPLIER_CUSTOMER_CODE = %1"_s.arg(Customer)));
+        ASSERT_TRUE(
+            BuildSqlTable(qry, Customers_Table, false, params, u" AND SUPPLIER_CUSTOMER_CODE = %1"_s.arg(Customer)));
         qry.Open();
         ASSERT_EQ(qry.RecordCount(), 1);
         source.Set_DataSet(&qry);

@@ -161,8 +161,8 @@ TEST(CustomerRowsDemo, NewAndChangedCustomersAreStoredAsShownAndStayCurrent)
         SCOPED_TRACE(c.name);
         TCustomers_Screen screen(c.embedded, c.customers_sql);
         if (!c.default_field.isEmpty())
-            screen.env.Exec_Raw(u"update ZUKNFLDDEF set DEFAULT_VALUE = '[&0]' where KINDID = 1302 and FIELDID = "_s
-                                + c.default_field);
+            screen.env.Exec_Raw(u"update ZUKNFLDDEF set DEFAULT_VALUE = '[&0]' where KINDID = 1302 and FIELDID = "_s +
+                                c.default_field);
         const int customers = Customer_Count();
         TFrm_View_Tbl& w = screen.Shown(c.vars);
         ASSERT_TRUE(w.Qry_was_built && w.DgMyGrID);
@@ -215,10 +215,10 @@ TEST(CustomerRowsDemo, NewAndChangedCustomersAreStoredAsShownAndStayCurrent)
             continue;
         }
         EXPECT_EQ(Customer_Name(c.want_code), c.want_name);
-        EXPECT_EQ(Sql_Value(u"select CUSTOMERS_STATUS from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = %1"_s.arg(
-                                c.want_code))
-                      .toInt(),
-                  c.want_status);
+        EXPECT_EQ(
+            Sql_Value(u"select CUSTOMERS_STATUS from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = %1"_s.arg(c.want_code))
+                .toInt(),
+            c.want_status);
         EXPECT_TRUE(w.Pn1->isVisible());
         EXPECT_EQ(w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger(), c.want_code);
         EXPECT_EQ(w.MyQry->FieldByName(u"NAME"_s).AsString().trimmed(), c.want_name);

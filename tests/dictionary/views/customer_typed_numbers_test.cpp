@@ -72,7 +72,6 @@ protected:
     std::unique_ptr<TFrm_View_Tbl> window;
 };
 
-
 }  // namespace
 
 TEST_F(CustomerTypedNumbers, UpdateStoresANumberThatReadsWholeAndRefusesAnyOtherOnItsEdit)
@@ -80,7 +79,7 @@ TEST_F(CustomerTypedNumbers, UpdateStoresANumberThatReadsWholeAndRefusesAnyOther
     struct TCase {
         QString field;
         QString typed;
-        QVariant stored;    // the row after Update
+        QVariant stored;       // the row after Update
         QString message = {};  // a refusal's
     };
     const QVariant credit = Stored(u"MAXIMUM_CREDIT"_s);
@@ -163,8 +162,7 @@ TEST_F(CustomerTypedNumbers, ARefusedValueOnTheSecondPageSurvivesOtherTypingAndC
 
     messages.lines.clear();
     QTest::mouseClick(window->Bt_Det_Confirm, Qt::LeftButton);
-    EXPECT_EQ(messages.lines,
-              QStringList{u"'1,5' is not a valid floating point value for field 'Maximum credit'"_s});
+    EXPECT_EQ(messages.lines, QStringList{u"'1,5' is not a valid floating point value for field 'Maximum credit'"_s});
     EXPECT_TRUE(credit_edit->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), credit_edit);
     EXPECT_EQ(Stored(u"MAXIMUM_CREDIT"_s), credit);
