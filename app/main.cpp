@@ -8,25 +8,9 @@
 #include "foundation/util/code_page.h"
 #include "foundation/util/app_info.h"
 #include "foundation/log/log_files.h"
-#include "server/dispatch/active_orders.h"
 #include "server/dispatch/dispatch_settings.h"
-#include "server/dispatch/ship_dock_pricing.h"
-#include "server/dispatch/ship_dock_printing.h"
-#include "server/dispatch/ship_dock_run.h"
-#include "server/exchange/comm_status.h"
-#include "server/exchange/exchange_job.h"
-#include "server/exchange/plant_import.h"
-#include "server/host/dictionary_modules.h"
-#include "server/host/mail_events.h"
 #include "server/host/module_factories.h"
-#include "server/host/report_modules.h"
 #include "server/host/service_application.h"
-#include "server/scheduler/balance_jobs.h"
-#include "server/scheduler/batch_jobs.h"
-#include "server/scheduler/blocking_jobs.h"
-#include "server/scheduler/open_ticket_jobs.h"
-#include "server/trucks/trck_client.h"
-#include "server/trucks/work_plans.h"
 #include "server/ui/desktop_application.h"
 
 #include <QStringList>
@@ -43,23 +27,6 @@ int main(int argc, char** argv)
     const QString code_page = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("ANSI_CODE_PAGE"));
     if (code_page != QLatin1String("*")) Set_Ansi_Code_Page(code_page);
 
-    // The subsystems that are built install their parts of the server.
-    Install_Mail_Events();
-    Install_Balance_Jobs();
-    Install_Batch_Operations();
-    Install_Open_Ticket_Jobs();
-    Install_Blocking_Jobs();
-    Install_Dispatcher_Jobs();
-    Install_Ship_Dock_Jobs();
-    Install_Ship_Dock_Pricing();
-    Install_Ship_Dock_Printing();
-    Install_Exchange_Job();
-    Install_Plant_Import();
-    Install_Comm_Status_Job();
-    Install_Work_Plan_Jobs();
-    Install_Truck_Client();
-    Install_Dictionary_Modules();
-    Install_Report_Modules();
     // The desktop's screen engines carry the control handlers and its port asks parameters
     // through dialogs; the service has neither.
     if (window) {

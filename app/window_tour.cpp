@@ -23,11 +23,10 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/desktop_ui_port.h"
 #include "foundation/widgets/window_registry.h"
+#include "reports/manage/rep_manage.h"
 #include "reports/ui/report_windows.h"
-#include "server/host/dictionary_modules.h"
 #include "server/host/dm_drx.h"
 #include "server/host/module_factories.h"
-#include "server/host/report_modules.h"
 #include "server/host/signal_bridge.h"
 #include "server/ui/desktop_application.h"
 
@@ -114,9 +113,8 @@ int main(int argc, char** argv)
     const QString code_page = Get_Ini(u"GENERAL"_s, u"ANSI_CODE_PAGE"_s);
     if (code_page != QLatin1String("*")) Set_Ansi_Code_Page(code_page);
 
-    Install_Dictionary_Modules();
     Set_Screen_Engine_Factory(With_Ctrl_Handlers(Dictionary_Screen_Engine_Factory()));
-    Install_Report_Modules();
+    Install_Rep_Manage_Hooks();
     Install_Desktop_Hooks();
     Install_Param_Dialogs();
     Install_Table_View();

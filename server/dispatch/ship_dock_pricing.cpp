@@ -1,11 +1,7 @@
 #include "ship_dock_pricing.h"
 
-#include "ship_dock_services.h"
-
 #include "pricing/price/ship_dock_price.h"
-#include "pricing/price/supp_dock_cost.h"
 #include "pricing/price/ticket_services.h"
-#include "server/exchange/transfer_calls.h"
 #include "server/trucks/site_trips.h"
 #include "server/trucks/truck_routines.h"
 
@@ -59,7 +55,8 @@ QString Site_Text(const TShd_Price_Outcome& t)
            QString::number(t.Walkin_Branch);
 }
 
-// The price run for one ticket, then the report of a ticket it left unpriced.
+}  // namespace
+
 void Price_Ship_Dock(int plant, int number, bool raise_zero_status)
 {
     Calc_One_Ship_Dock(plant, number, raise_zero_status);
@@ -68,8 +65,6 @@ void Price_Ship_Dock(int plant, int number, bool raise_zero_status)
         Tables_Error(u"ticket "_s + QString::number(plant) + u"/"_s + QString::number(number) + u" not priced: "_s +
                      reason);
 }
-
-}  // namespace
 
 QString Unpriced_Reason(const TShd_Price_Outcome& t)
 {
@@ -88,11 +83,9 @@ QString Unpriced_Reason(const TShd_Price_Outcome& t)
 
 void Install_Ship_Dock_Pricing()
 {
-    Set_Calc_Ship_Dock_Hook(&Price_Ship_Dock);
     Set_Shd_Site_Distance_Hook(&Get_Site_Distance);
     Set_Plant_Batch_Book_Hook(&Get_Plant_Batch_Book);
     Set_Shd_Raw_Qnt_Hook([](int plant, int number, int first_raw_mat, int last_raw_mat) {
         return Get_Shd_Raw_Qnt(plant, number, first_raw_mat, last_raw_mat);
     });
-    Set_Calc_Supp_Dock_Cost(&Calc_Supp_Dock_Cost);
 }

@@ -4,10 +4,13 @@
 
 #include <QString>
 
-// Makes Do_Perform_Calc_Ship_dock run the delivery-ticket price run (a ticket the run leaves
-// unpriced is reported (Tables_Error) as "ticket P/N not priced: " + the reason) and the import
-// cost received supplier dockets; both find site distances with Get_Site_Distance. The table
-// screens reach Get_Site_Distance and Get_Plant_Batch_Book through the same hooks.
+// The delivery-ticket price run of Do_Perform_Calc_Ship_dock: a ticket the run leaves unpriced
+// is reported (Tables_Error) as "ticket P/N not priced: " + the reason.
+void Price_Ship_Dock(int plant, int number, bool raise_zero_status);
+
+// Gives the pricing library the server's routines it calls back: the price run and the costing
+// of received supplier dockets find site distances with Get_Site_Distance, and the table screens
+// reach Get_Site_Distance and Get_Plant_Batch_Book through the same hooks.
 void Install_Ship_Dock_Pricing();
 
 // What a ticket holds after its price run.

@@ -492,7 +492,7 @@ void Print_Ticket(const TPrint_Mark& mark)
             Remove_Print_Mark(mark);
             removed = true;
         };
-        Print_Ship_Dock(request);
+        Print_Ship_Dock_Request(request);
         if (!removed) Remove_Print_Mark(mark);
         Log(u"Printed: "_s + Ticket_Text(mark.Plant, mark.Number));
     } catch (...) {

@@ -1,6 +1,8 @@
 #include "ship_dock_services.h"
 
-#include "foundation/log/log_files.h"
+#include "ship_dock_pricing.h"
+
+#include "reports/tickets/ship_dock_print.h"
 
 #include <utility>
 
@@ -20,9 +22,15 @@ TPrint_Ship_Dock_Fn& Print_Hook()
     return fn;
 }
 
-QString Ticket_Text(int plant, int number)
+void Print_With_Ticket_Report(const TPrint_Ship_Dock_Request& r)
 {
-    return QString::number(plant) + u"/"_s + QString::number(number);
+    const TShip_Dock_Print_Steps steps{
+        .Original_Done = r.Original_Done, .In_Flight = r.In_Flight, .Submitting = r.Submitting, .Accepted = r.Accepted};
+    if (!Print_Ship_Dock(r.Plant, r.Number, r.Mode, r.Copies, r.Design, r.Printer_Name, r.Printer_Key,
+                         r.Printer_Index, steps))
+        throw EShip_Dock_Print_Error(QString(), QString(),
+                                     u"ticket "_s + QString::number(r.Plant) + u"/"_s + QString::number(r.Number) +
+                                         u" not found with its site (ZU_SITES)"_s);
 }
 
 }  // namespace
@@ -38,7 +46,7 @@ void Do_Perform_Calc_Ship_dock(int plant, int number, bool raise_zero_status)
         Calc_Hook()(plant, number, raise_zero_status);
         return;
     }
-    Write_Log(u"No price run installed: "_s + Ticket_Text(plant, number));
+    Price_Ship_Dock(plant, number, raise_zero_status);
 }
 
 void Set_Print_Ship_Dock_Hook(TPrint_Ship_Dock_Fn fn)
@@ -46,11 +54,11 @@ void Set_Print_Ship_Dock_Hook(TPrint_Ship_Dock_Fn fn)
     Print_Hook() = std::move(fn);
 }
 
-void Print_Ship_Dock(const TPrint_Ship_Dock_Request& request)
+void Print_Ship_Dock_Request(const TPrint_Ship_Dock_Request& request)
 {
     if (Print_Hook()) {
         Print_Hook()(request);
         return;
     }
-    Write_Log(u"No ticket printing installed: "_s + Ticket_Text(request.Plant, request.Number));
+    Print_With_Ticket_Report(request);
 }

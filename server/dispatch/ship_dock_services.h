@@ -4,10 +4,11 @@
 
 #include <functional>
 
-// Pricing and printing of a delivery ticket, installed by the pricing and report subsystems.
-// Until one is installed its call writes one log line and does nothing.
+// Pricing and printing of a delivery ticket as the ticket run and the import call them. A
+// function may be installed in place of each (tests do).
 
 // Prices and costs the ticket (plant, number); raise_zero_status as the price run takes it.
+// Without an installed function Price_Ship_Dock (ship_dock_pricing.h) runs.
 using TCalc_Ship_Dock_Fn = std::function<void(int plant, int number, bool raise_zero_status)>;
 void Set_Calc_Ship_Dock_Hook(TCalc_Ship_Dock_Fn fn);  // empty: back to the default
 void Do_Perform_Calc_Ship_dock(int plant, int number, bool raise_zero_status);
@@ -29,6 +30,9 @@ struct TPrint_Ship_Dock_Request {
 };
 using TPrint_Ship_Dock_Fn = std::function<void(const TPrint_Ship_Dock_Request&)>;
 void Set_Print_Ship_Dock_Hook(TPrint_Ship_Dock_Fn fn);  // empty: back to the default
+// The ticket run's print of a ticket. Without an installed function the report library's
+// Print_Ship_Dock prints it: the request's copies are its default copies, its printer index its
+// printer number, and a ticket it does not find with its site row is a failure of the print.
 // Returns when the printer accepted the original and its copies; a failure of the print
 // propagates.
-void Print_Ship_Dock(const TPrint_Ship_Dock_Request& request);
+void Print_Ship_Dock_Request(const TPrint_Ship_Dock_Request& request);

@@ -591,11 +591,6 @@ void Import_Received_Files(TFrm_Wolk_Main& wolk)
         if (!Import_Plant_Folder(wolk, Plant_Of(entry))) return;
 }
 
-void Install_Plant_Import()
-{
-    Set_Do_Import([](TFrm_Wolk_Main& wolk) { Import_Received_Files(wolk); });
-}
-
 void Set_Ship_Dock_File_Import(TShip_Dock_File_Import fn)
 {
     Ship_Dock_Fn() = std::move(fn);

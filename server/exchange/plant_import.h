@@ -28,9 +28,6 @@ class TFrm_Wolk_Main;
 // for one file's failure.
 void Import_Received_Files(TFrm_Wolk_Main& wolk);
 
-// Installs Import_Received_Files as Do_Import (transfer_calls.h).
-void Install_Plant_Import();
-
 // The road of a received delivery ticket (kinds Q and S): Import_Ship_Dock_File unless a test
 // installs another. It raises when the file failed, as Import_Ship_Dock_File does.
 using TShip_Dock_File_Import = std::function<bool(TFrm_Wolk_Main& wolk, int plant, int number, const QString& path)>;

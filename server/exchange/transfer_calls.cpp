@@ -1,11 +1,11 @@
 #include "transfer_calls.h"
 
+#include "plant_import.h"
+
 #include "transfer/ascii/ascii_import.h"
 #include "transfer/xml/xml_export.h"
 
 #include "pricing/price/supp_dock_cost.h"
-
-#include "foundation/log/log_files.h"
 
 #include <QVariantList>
 
@@ -61,7 +61,7 @@ void Do_Import(TFrm_Wolk_Main& wolk)
         Import_Fn()(wolk);
         return;
     }
-    Write_Log(QStringLiteral("Do_Import: the import of received files is not installed"));
+    Import_Received_Files(wolk);
 }
 
 void Set_Calc_Supp_Dock_Cost(TCalc_Supp_Dock_Cost fn)

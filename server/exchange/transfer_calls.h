@@ -19,10 +19,10 @@ bool Export_Xml_By_Def(int definition, const QStringList& params, const QString&
 
 class TFrm_Wolk_Main;
 
-// The import of the files the plants sent, at the start of every exchange run. Until the import
-// installs itself, a call writes one general-log line and does nothing.
+// The import of the files the plants sent, at the start of every exchange run: Import_Received_Files
+// (plant_import.h) unless another function is installed.
 using TDo_Import = std::function<void(TFrm_Wolk_Main&)>;
-void Set_Do_Import(TDo_Import fn);  // an empty function restores the placeholder
+void Set_Do_Import(TDo_Import fn);  // an empty function restores the default
 void Do_Import(TFrm_Wolk_Main& wolk);
 
 // Costing of a received supplier docket (type, branch, docket number: the keys of its file

@@ -120,9 +120,3 @@ void Mail_Start(TFrm_Wolk_Main& main)
         main.TimerLaunchCalc.start();
     }
 }
-
-void Install_Mail_Events()
-{
-    Set_Mail_Start_Hook(Mail_Start);
-    Set_Daily_Mail_Timer_Hook(Daily_Report_Timer_Tick);
-}

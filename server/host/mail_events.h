@@ -14,8 +14,6 @@ void Daily_Report_Timer_Tick(TFrm_Wolk_Main& main);
 // The mail part of the initialisation: when code table 1050 has lines.
 void Mail_Start(TFrm_Wolk_Main& main);
 
-// Installs the two hooks the initialisation and the timer call.
-void Install_Mail_Events();
 // Frees the mail component (the stop, tests): the queued sends get Stop_Budget_Ms in all, and the
 // alarm rows of those that did not end say so.
 void Release_Mail_Object();

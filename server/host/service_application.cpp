@@ -1,5 +1,6 @@
 #include "service_application.h"
 
+#include "server_calls.h"
 #include "signal_bridge.h"
 #include "systemd_unit.h"
 
@@ -177,6 +178,7 @@ int Run_Service_Application(int argc, char** argv)
     QGuiApplication app(argc, argv);
     Set_Application_Title(QStringLiteral("QV - Head office APP Server"));
     Value_Err_Msg_Mode = 1;
+    Install_Server_Calls();
 
     TDRXQVHeadOfficeSrvr service;
     const TService_Switches switches = Parse_Service_Switches(Command_Line_Params());

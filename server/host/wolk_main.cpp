@@ -390,5 +390,5 @@ void TFrm_Wolk_Main::erTimer()
 
 void TFrm_Wolk_Main::TimerLaunchCalcTimer()
 {
-    Run_Daily_Mail_Timer_Hook(*this);
+    Daily_Report_Timer_Tick(*this);
 }

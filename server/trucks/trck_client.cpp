@@ -370,17 +370,15 @@ void Tracking_Commands_Oper(TTrck_Client& client)
     Guarded_Step(QStringLiteral("received messages"), [&] { client.exec_server_commands(); });
 }
 
-void Install_Truck_Client()
+std::unique_ptr<QObject> Start_Truck_Client(QObject* owner)
 {
-    Set_Truck_Client_Factory([](QObject* owner) -> std::unique_ptr<QObject> {
-        // Owned by the main window through its truck_trk_client pointer.
-        auto client = std::make_unique<TTrck_Client>();
-        if (const auto* main = dynamic_cast<const TFrm_Wolk_Main*>(owner))
-            for (int i = 0; i < main->lst_controlled_dispatchers.Count(); ++i) {
-                const TObj_Dispatcher* d = main->lst_controlled_dispatchers.Object(i);
-                if (d && d->on_central_db) client->dispatchers_list << QString::number(d->Dispatcher);
-            }
-        client->Start_client();
-        return client;
-    });
+    // Owned by the main window through its truck_trk_client pointer.
+    auto client = std::make_unique<TTrck_Client>();
+    if (const auto* main = dynamic_cast<const TFrm_Wolk_Main*>(owner))
+        for (int i = 0; i < main->lst_controlled_dispatchers.Count(); ++i) {
+            const TObj_Dispatcher* d = main->lst_controlled_dispatchers.Object(i);
+            if (d && d->on_central_db) client->dispatchers_list << QString::number(d->Dispatcher);
+        }
+    client->Start_client();
+    return client;
 }

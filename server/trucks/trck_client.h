@@ -52,5 +52,6 @@ void Tracking_Commands_Oper(TTrck_Client& client);
 QString Plant_Ref(int plant);
 QString Destination_Ref(int account, int walkin_branch, int site, int destination);
 
-// Installs the factory that makes the client when TRUCK_TRACKING_MODE is 2.
-void Install_Truck_Client();
+// The client the main window makes when TRUCK_TRACKING_MODE is 2 (Make_Truck_Client), started,
+// with the owner's dispatchers that are on the central database.
+std::unique_ptr<QObject> Start_Truck_Client(QObject* owner);

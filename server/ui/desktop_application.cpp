@@ -9,6 +9,7 @@
 #include "foundation/widgets/ui_direction.h"
 #include "reports/ui/desktop_report_ui.h"
 #include "server/host/instance_lock.h"
+#include "server/host/server_calls.h"
 #include "server/host/signal_bridge.h"
 
 #include "foundation/config/ini_config.h"
@@ -31,6 +32,7 @@ void Install_Desktop_Hooks()
 int Run_Desktop_Application(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    Install_Server_Calls();
     Install_Desktop_Hooks();
 
     auto main = std::make_unique<TFrm_Wolk_Main>();

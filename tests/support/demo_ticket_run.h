@@ -5,7 +5,6 @@
 // of the test; all put back at its end. The printer key is the test's to set.
 
 #include "server/dispatch/ship_dock_pricing.h"
-#include "server/dispatch/ship_dock_printing.h"
 #include "server/dispatch/ship_dock_run.h"
 #include "server/dispatch/ship_dock_services.h"
 #include "server/exchange/transfer_calls.h"
@@ -39,7 +38,6 @@ public:
         QDir::setCurrent(env.Dir());
         engine_ = std::make_unique<TFrmManagScreen>();
         Install_Ship_Dock_Pricing();
-        Install_Ship_Dock_Printing();
     }
     ~TDemo_Ticket_Run()
     {

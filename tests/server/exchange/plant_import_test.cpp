@@ -97,7 +97,6 @@ protected:
             if (ticket_error) ticket_error();
             return true;
         });
-        Install_Plant_Import();
     }
     void TearDown() override
     {

@@ -1,5 +1,3 @@
-#include "server/host/dictionary_modules.h"
-
 #include "server/host/dm_drx.h"
 #include "server/host/module_factories.h"
 #include "server/host/wolk_main.h"
@@ -15,7 +13,6 @@
 TEST(DictionaryModules, DataModulesCreateTheValuesModuleAndTheRebuildMakesItAnew)
 {
     TDb_Env env;
-    Install_Dictionary_Modules();
     {
         TFrm_Wolk_Main main;
         main.Create_Data_Modules();
@@ -35,7 +32,6 @@ TEST(DictionaryModules, DataModulesCreateTheValuesModuleAndTheRebuildMakesItAnew
 TEST(DictionaryModules, ConnectedDataModulesMakeTheScreenEngineAndARebuildStartsWithEmptyLists)
 {
     TDb_Env env;
-    Install_Dictionary_Modules();
     {
         TFrm_Wolk_Main main;
         main.Create_Data_Modules();

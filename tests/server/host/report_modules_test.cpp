@@ -1,5 +1,3 @@
-#include "server/host/report_modules.h"
-
 #include "server/host/dm_drx.h"
 #include "server/host/module_factories.h"
 #include "server/host/wolk_main.h"
@@ -18,7 +16,7 @@ using namespace Qt::StringLiterals;
 TEST(ReportModules, ConnectedDataModulesMakeTheReportManagerThatTheTableRuntimeOpens)
 {
     TDb_Env env;
-    Install_Report_Modules();
+    Install_Rep_Manage_Hooks();
     {
         TFrm_Wolk_Main main;
         main.Create_Data_Modules();

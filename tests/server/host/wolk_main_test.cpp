@@ -1,7 +1,6 @@
 #include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_services.h"
 #include "server/exchange/exchange_job.h"
-#include "server/host/dictionary_modules.h"
 #include "server/host/dm_drx.h"
 #include "server/host/module_factories.h"
 #include "server/host/wolk_main.h"
@@ -17,6 +16,7 @@
 #include "foundation/util/drx_error.h"
 
 #include "tests/support/db_env.h"
+#include "tests/support/bare_server.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -164,6 +164,7 @@ TEST_F(StartUp, UserListsOfOnePlant)
 
 TEST_F(StartUp, NoListsWithoutTheDatabase)
 {
+    const TBare_Server bare;
     env.Write_File("db.def", "Provider=SQLite\nData Source=/nonexistent/x.db\n");
     Write_Settings("");
     TFrm_Wolk_Main main;
@@ -383,7 +384,6 @@ TEST_F(StartUp, DemoExchangeRunPutsTheCustomerAndTheOrderIntoBothPlantFolders)
     const QString plants[] = {"P1", "P2"};
     for (const QString& plant : plants) QDir().mkpath(env.Path("comm/" + plant + "/XMT"));
     Write_Settings(Demo_Transfer_Settings());
-    Install_Dictionary_Modules();
     Install_Exchange_Job();
     Install_Ship_Dock_Pricing();  // the site distances of the order's transport price
     TFrm_Wolk_Main main;

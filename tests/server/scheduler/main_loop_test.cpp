@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "tests/support/db_env.h"
+#include "tests/support/bare_server.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -33,6 +34,7 @@ namespace {
 
 class MainLoop : public ::testing::Test {
 protected:
+    const TBare_Server bare;  // made before the main window, freed after it
     void SetUp() override
     {
         Reset_Job_Table();

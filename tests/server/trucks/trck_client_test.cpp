@@ -344,7 +344,6 @@ TEST_F(TrckClient, TimerSendsTheTrucksOfCentralDispatchersOnceRegistered)
 
 TEST_F(TrckClient, InstalledFactoryListsCentralDispatchersAndStartsTheLink)
 {
-    Install_Truck_Client();
     TFrm_Wolk_Main main;
     for (auto [number, central] : {std::pair{4, true}, {6, false}, {9, true}}) {
         auto d = std::make_unique<TObj_Dispatcher>();
