@@ -15,6 +15,7 @@
 #include "foundation/text/translation.h"
 #include "foundation/util/date_time.h"
 #include "foundation/db/debug_query.h"
+#include "foundation/db/query_values.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
@@ -130,8 +131,6 @@ struct TStatement {
         return *this;
     }
 };
-
-QString Text_Of(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsString().trimmed(); }
 
 bool Is_Date_Kind(int field_type) { return field_type == 3 || field_type == 10 || field_type == 11; }
 
@@ -459,7 +458,7 @@ void TFrm_Define_Range::FormShow()
         TStatement t(Range_Table_Description_Sql(QBF_OBJ_NO));
         t.q.Open();
         if (!t.q.IsEmpty())
-            setWindowTitle(Translate(u"Query By Form Definition for :"_s) + Text_Of(t.q, u"TABLEDESCRIPTION"_s));
+            setWindowTitle(Translate(u"Query By Form Definition for :"_s) + Field_Text(t.q, u"TABLEDESCRIPTION"_s));
     }
     PageControl1->setCurrentWidget(Ts_QBF_List);
     Qry_Groups->Close();
@@ -535,7 +534,7 @@ void TFrm_Define_Range::Load_Owner_Fields(std::vector<TRange_Obj>& fields)
     TStatement tbl(Range_Table_Def_Sql(QBF_OBJ_NO));
     tbl.q.Open();
     const bool found = !tbl.q.IsEmpty();
-    if (found && Is_Tran_Table(Text_Of(tbl.q, u"TABLETYPE"_s))) {
+    if (found && Is_Tran_Table(Field_Text(tbl.q, u"TABLETYPE"_s))) {
         fields.push_back({u"LINEID"_s, Translate_No_Add(u"LINEID"_s), 1});
         fields.push_back({u"DESCRIPTION"_s, Translate_No_Add(u"DESCRIPTION"_s), 4});
         return;
@@ -553,8 +552,8 @@ void TFrm_Define_Range::Load_Owner_Fields(std::vector<TRange_Obj>& fields)
         defs.q.Open();
     }
     for (defs.q.First(); !defs.q.Eof(); defs.q.Next())
-        fields.push_back(Range_Obj_Of_Def(Text_Of(defs.q, u"FIELDNAME"_s),
-                                          Translate_No_Add(Text_Of(defs.q, u"FIELDDISPLAYLABEL"_s)),
+        fields.push_back(Range_Obj_Of_Def(Field_Text(defs.q, u"FIELDNAME"_s),
+                                          Translate_No_Add(Field_Text(defs.q, u"FIELDDISPLAYLABEL"_s)),
                                           defs.q.FieldByName(u"FIELDTYPEID"_s).AsInteger()));
 }
 
@@ -572,7 +571,7 @@ void TFrm_Define_Range::Qry_qbfAfterScroll()
         s.Int(u"OBJ_NO"_s, QBF_OBJ_NO).Int(u"QBF_NO"_s, Qfs_No).Str(u"QBF_TYPE"_s, QBF_TYPE);
         s.q.Open();
         for (s.q.First(); !s.q.Eof(); s.q.Next())
-            sort_order.push_back({Text_Of(s.q, u"QFS_FIELD_LABEL"_s), Text_Of(s.q, u"QFS_FIELD_NAME"_s).toUpper()});
+            sort_order.push_back({Field_Text(s.q, u"QFS_FIELD_LABEL"_s), Field_Text(s.q, u"QFS_FIELD_NAME"_s).toUpper()});
     }
     Qry_qff->Close();
     Qry_qff->SQL.SetText(u"Select * from ZU_QBF_FIELDS  where QFF_OBJ_NO=:OBJ_NO And   QFF_NO=:QBF_NO AND QFF_TYPE=:QBF_TYPE"_s);
@@ -589,13 +588,13 @@ void TFrm_Define_Range::Qry_qbfAfterScroll()
         SELECT_GROUP->setText(QString::number(res_group));
         SELECT_GROUP->Do_Tran(SELECT_GROUP);
         Ed_Range_Code->setText(QString::number(Qfs_No));
-        Ed_Range_DESCRIPTION->setText(Text_Of(*Qry_qbf, u"QBF_DESCRIPTION"_s));
-        Ed_Report_Name->setText(Text_Of(*Qry_qbf, u"QBF_REP_NAME"_s));
-        Cbx_Qbf_By_filter->setChecked(Text_Of(*Qry_qbf, u"QBF_BY_FILTER"_s) == u"T"_s);
+        Ed_Range_DESCRIPTION->setText(Field_Text(*Qry_qbf, u"QBF_DESCRIPTION"_s));
+        Ed_Report_Name->setText(Field_Text(*Qry_qbf, u"QBF_REP_NAME"_s));
+        Cbx_Qbf_By_filter->setChecked(Field_Text(*Qry_qbf, u"QBF_BY_FILTER"_s) == u"T"_s);
     }
 
     QStringList range_fields;
-    for (Qry_qff->First(); !Qry_qff->Eof(); Qry_qff->Next()) range_fields << Text_Of(*Qry_qff, u"QFF_FIELD_NAME"_s);
+    for (Qry_qff->First(); !Qry_qff->Eof(); Qry_qff->Next()) range_fields << Field_Text(*Qry_qff, u"QFF_FIELD_NAME"_s);
     Qry_qff->First();
     Lists.Load(owner_fields, range_fields, sort_order);
     sort_moved_ = false;
@@ -607,7 +606,7 @@ void TFrm_Define_Range::Qry_qbfAfterScroll()
 void TFrm_Define_Range::QRY_QFFAfterScroll()
 {
     const bool has_field = Qry_qff->Active() && !Qry_qff->IsEmpty();
-    const QString label = has_field ? Text_Of(*Qry_qff, u"QFF_FIELD_LABEL"_s) : QString();
+    const QString label = has_field ? Field_Text(*Qry_qff, u"QFF_FIELD_LABEL"_s) : QString();
     Lb1_Field_NAME->Set_Caption(label);
     Lb2_Field_NAME->Set_Caption(label);
     if (!has_field) {
@@ -618,9 +617,9 @@ void TFrm_Define_Range::QRY_QFFAfterScroll()
         Rdg_Or_And->Set_Item_Index(0);
         return;
     }
-    Select_Text(Cmbx_Op1, Text_Of(*Qry_qff, u"QFF_OP1"_s));
-    Select_Text(Cmbx_Op2, Text_Of(*Qry_qff, u"QFF_OP2"_s));
-    Select_Text(Cmbx_Logical_Op, Text_Of(*Qry_qff, u"QFF_LOGICAL_OP"_s));
+    Select_Text(Cmbx_Op1, Field_Text(*Qry_qff, u"QFF_OP1"_s));
+    Select_Text(Cmbx_Op2, Field_Text(*Qry_qff, u"QFF_OP2"_s));
+    Select_Text(Cmbx_Logical_Op, Field_Text(*Qry_qff, u"QFF_LOGICAL_OP"_s));
     const bool dates = Is_Date_Kind(Qry_qff->FieldByName(u"QFF_FIELDTYPE"_s).AsInteger());
     Ed_Min->setVisible(!dates);
     Ed_Max->setVisible(!dates);
@@ -631,14 +630,14 @@ void TFrm_Define_Range::QRY_QFFAfterScroll()
             const int index = Code_Index(code);
             c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
         };
-        select_code(Cmbx_MinDate, Text_Of(*Qry_qff, u"QFF_DEF_MIN"_s));
-        select_code(Cmbx_MaxDate, Text_Of(*Qry_qff, u"QFF_DEF_MAX"_s));
+        select_code(Cmbx_MinDate, Field_Text(*Qry_qff, u"QFF_DEF_MIN"_s));
+        select_code(Cmbx_MaxDate, Field_Text(*Qry_qff, u"QFF_DEF_MAX"_s));
     } else {
-        Ed_Min->setText(Text_Of(*Qry_qff, u"QFF_DEF_MIN"_s));
-        Ed_Max->setText(Text_Of(*Qry_qff, u"QFF_DEF_MAX"_s));
+        Ed_Min->setText(Field_Text(*Qry_qff, u"QFF_DEF_MIN"_s));
+        Ed_Max->setText(Field_Text(*Qry_qff, u"QFF_DEF_MAX"_s));
     }
-    Cbx_Get_Range->setChecked(Text_Of(*Qry_qff, u"QFF_GET_RNG"_s) == u"T"_s);
-    Rdg_Or_And->Set_Item_Index(Text_Of(*Qry_qff, u"QFF_OR_AND"_s) == u"T"_s ? 1 : 0);
+    Cbx_Get_Range->setChecked(Field_Text(*Qry_qff, u"QFF_GET_RNG"_s) == u"T"_s);
+    Rdg_Or_And->Set_Item_Index(Field_Text(*Qry_qff, u"QFF_OR_AND"_s) == u"T"_s ? 1 : 0);
 }
 
 int TFrm_Define_Range::Get_Next_Range_Code()
@@ -786,8 +785,8 @@ void TFrm_Define_Range::Bt_AddClick()
 void TFrm_Define_Range::Bt_SubClick()
 {
     if (!Qry_qff->Active() || Qry_qff->IsEmpty()) return;
-    const TRange_Obj field{.FIELDNAME = Text_Of(*Qry_qff, u"QFF_FIELD_NAME"_s).toUpper(),
-                           .FieldLabel = Text_Of(*Qry_qff, u"QFF_FIELD_LABEL"_s),
+    const TRange_Obj field{.FIELDNAME = Field_Text(*Qry_qff, u"QFF_FIELD_NAME"_s).toUpper(),
+                           .FieldLabel = Field_Text(*Qry_qff, u"QFF_FIELD_LABEL"_s),
                            .FieldTYPE = Qry_qff->FieldByName(u"QFF_FIELDTYPE"_s).AsInteger()};
     const int field_no = Qry_qff->FieldByName(u"QFF_FIELD_NO"_s).AsInteger();
     const int index = Lists.Return_Field(field);
@@ -939,7 +938,7 @@ void TFrm_Define_Range::Bt_RunClick()
     const std::optional<TEntry_Result> entry = Ask_Range_Values();
     if (!self || !entry || !QBF_QRY) return;
     const QString rep_name =
-        Qry_qbf->Active() && !Qry_qbf->IsEmpty() ? Text_Of(*Qry_qbf, u"QBF_REP_NAME"_s) : QString();
+        Qry_qbf->Active() && !Qry_qbf->IsEmpty() ? Field_Text(*Qry_qbf, u"QBF_REP_NAME"_s) : QString();
     Apply_Range_To_Query(*QBF_QRY, QBF_QRY_DET, {.QBF_TYPE = QBF_TYPE,
                                                  .QBF_OBJ_NO = QBF_OBJ_NO,
                                                  .QBF_REP_NAME = rep_name,
