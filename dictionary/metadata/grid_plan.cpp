@@ -1,6 +1,7 @@
 #include "dictionary/metadata/grid_plan.h"
 
 #include "dictionary/metadata/field_types.h"
+#include "foundation/db/query_values.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
 
@@ -80,11 +81,6 @@ void Add_Field(TGrid_Plan& plan, const TPlan_Field_Def& d, const TPlan_Options& 
             {.Kind = TPlan_Ctrl_Kind::Select_Edit, .Field_Id = d.Field_Id, .Field_Name = name, .With_Label = true});
 }
 
-QString Text_Of(const TDRXQVQuery& q, const QString& field)
-{
-    return Trim_Right(q.FieldByName(field).AsString());
-}
-
 }  // namespace
 
 TPlan_Options Code_Table_Plan_Options()
@@ -137,8 +133,8 @@ std::vector<TPlan_Field_Def> Read_Plan_Field_Defs(TDRXQVQuery& field_defs)
     for (field_defs.First(); !field_defs.Eof(); field_defs.Next()) {
         TPlan_Field_Def d;
         d.Field_Id = Field_Int(field_defs, u"FIELDID"_s);
-        d.Field_Name = Text_Of(field_defs, u"FIELDNAME"_s);
-        d.Label = Text_Of(field_defs, u"FIELDDISPLAYLABEL"_s);
+        d.Field_Name = Field_Text(field_defs, u"FIELDNAME"_s);
+        d.Label = Field_Text(field_defs, u"FIELDDISPLAYLABEL"_s);
         d.Type = Field_Int(field_defs, u"FIELDTYPEID"_s);
         d.Data_Size = Field_Int(field_defs, u"ZUDATA_SIZE"_s);
         d.Gridp = Field_Int(field_defs, u"GRIDP"_s);
@@ -146,7 +142,7 @@ std::vector<TPlan_Field_Def> Read_Plan_Field_Defs(TDRXQVQuery& field_defs)
         d.Select_Size = Field_Int(field_defs, u"SELECTSIZE"_s);
         d.Select_Gridp = Field_Int(field_defs, u"SELECTGRIDP"_s);
         d.Select_Width = Field_Int(field_defs, u"SELECTWIDTH"_s);
-        d.Select_Label = Text_Of(field_defs, u"SELECTFIELDDISPLAYLABEL"_s);
+        d.Select_Label = Field_Text(field_defs, u"SELECTFIELDDISPLAYLABEL"_s);
         defs.push_back(std::move(d));
     }
     if (!defs.empty()) field_defs.Last();

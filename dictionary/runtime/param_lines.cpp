@@ -6,6 +6,7 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/db/sql_macros.h"
+#include "foundation/db/query_values.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
@@ -35,11 +36,6 @@ namespace {
 
 constexpr int Line_Height = 35;
 
-QString Text_Of(const TDRXQVQuery& q, const QString& field)
-{
-    return Trim_Right(q.FieldByName(field).AsString());
-}
-
 std::vector<TParam_Prompt> Read_Prompts(const QString& sql, int id, const QString& prefix)
 {
     TDRXQVQuery q;
@@ -49,7 +45,7 @@ std::vector<TParam_Prompt> Read_Prompts(const QString& sql, int id, const QStrin
     q.Open();
     std::vector<TParam_Prompt> prompts;
     for (q.First(); !q.Eof(); q.Next()) {
-        const auto text = [&](const char* name) { return Text_Of(q, prefix + QLatin1String(name)); };
+        const auto text = [&](const char* name) { return Field_Text(q, prefix + QLatin1String(name)); };
         prompts.push_back({.Param_No = q.FieldByName(prefix + u"PARAM_NO"_s).AsInteger(),
                            .Label = text("LABEL"),
                            .Default = text("DEFAULT"),
@@ -330,7 +326,7 @@ TTbl_Param_Head Read_Tbl_Param_Head(int TblDEfId)
     q.Open();
     TTbl_Param_Head head;
     if (q.IsEmpty()) return head;
-    head.Description = Text_Of(q, u"TABLEDESCRIPTION"_s);
+    head.Description = Field_Text(q, u"TABLEDESCRIPTION"_s);
     head.Periods = q.FieldByName(u"KINDID"_s).AsInteger() == 0
                    && Trim_Both(q.FieldByName(u"TABLENAME"_s).AsString()).toUpper() == u"ZU_TOTAL_RES"_s;
     return head;

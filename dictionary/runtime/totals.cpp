@@ -13,6 +13,7 @@
 #include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/db/vars_array.h"
+#include "foundation/db/query_values.h"
 #include "pricing/batchcard/batch_card.h"
 #include "pricing/price/ticket_services.h"
 
@@ -23,11 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString Text_Of(const TDRXQVQuery& q, const QString& field)
-{
-    return Trim_Right(q.FieldByName(field).AsString());
-}
 
 // The definition's own field rows (kind -id) that meet the condition. The kind is bound: a
 // negative id glued after the minus would start a comment.
@@ -45,14 +41,14 @@ void Read_Slots(Tdefine_sum_rec& def, int table_id)
     Open_Own_Fields(q, table_id, u"FIELDTYPEID < 999 and REPORTP > 0 "_s);
     for (; !q.Eof(); q.Next()) {
         const int slot = q.FieldByName(u"REPORTP"_s).AsInteger();
-        const QString name = Text_Of(q, u"FIELDNAME"_s);
+        const QString name = Field_Text(q, u"FIELDNAME"_s);
         const QString field = Translate_Calc_Field_Name(table_id, name);
         const auto out_of_range = [&](const char* what, int last) {
             return EDrxError(u"definition "_s + QString::number(table_id) + u": "_s + QString::fromLatin1(what)
                              + u" field "_s + name + u" has REPORTP "_s + QString::number(slot) + u" (1 to "_s
                              + QString::number(last) + u')');
         };
-        if (Text_Of(q, u"IS_KEY"_s) == u"T"_s) {
+        if (Field_Text(q, u"IS_KEY"_s) == u"T"_s) {
             if (slot > Total_Keys) throw out_of_range("key", Total_Keys);
             def.key_exist[slot - 1] = true;
             def.key_fld[slot - 1] = field;
@@ -88,7 +84,7 @@ bool Read_Sub_Tables(Tdefine_sum_rec& def, int table_id)
     Open_Own_Fields(q, table_id, u"FIELDTYPEID = 999"_s);
     for (; !q.Eof(); q.Next()) {
         def.sub_tables.push_back(q.FieldByName(u"SELECTID"_s).AsInteger());
-        def.Sub_tables_var.push_back(Text_Of(q, u"LOOKUP_SQL_1"_s));
+        def.Sub_tables_var.push_back(Field_Text(q, u"LOOKUP_SQL_1"_s));
     }
     return !def.sub_tables.empty();
 }

@@ -15,6 +15,7 @@
 #include "foundation/util/conversions.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/db/debug_query.h"
+#include "foundation/db/query_values.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/progress_globals.h"
 #include "foundation/util/progress_port.h"
@@ -34,11 +35,6 @@ const QString Perf_Category = u"PERFORMANCE"_s;
 constexpr int In_Memory_Above = 10;
 // The run's stage in the global progress variables (no table's id).
 constexpr int Progress_Stage_Id = -1;
-
-QString Text_Of(const TDRXQVQuery& q, const QString& field)
-{
-    return Trim_Right(q.FieldByName(field).AsString());
-}
 
 // An integer kept in a text column ("2"); 0 when it is not one.
 int Int_Of_Text(const TDRXQVQuery& q, const QString& field)
@@ -124,7 +120,7 @@ void Read_Item(TRun_State& s, TShd_Ticket& t)
     }
     if (!q) return;
     t.Itm_Prc_Calc = Field_Int(*q, u"ITM_PRC_CALC"_s);
-    t.Itm_Base_Item = Text_Of(*q, u"ITM_BASE_ITEM_PRC"_s);
+    t.Itm_Base_Item = Field_Text(*q, u"ITM_BASE_ITEM_PRC"_s);
     t.Itm_Base_Ratio = Field_Float(*q, u"ITM_BASE_ITEM_QNT_PRC"_s);
     t.Itm_Trns_Grp_T = Field_Int(*q, u"ITM_TRNS_GRP_T"_s);
     t.Itm_Trns_Grp_C = Field_Int(*q, u"ITM_TRNS_GRP_C"_s);
@@ -137,7 +133,7 @@ void Read_Truck(TRun_State& s, TShd_Ticket& t)
     t.Truck_Type = 0;
     t.Truck_Owner = 0;
     t.Truck_Trans_Cont = 0;
-    const QString truck = Text_Of(*t.Row, u"SHD_TRUCK_NO"_s);
+    const QString truck = Field_Text(*t.Row, u"SHD_TRUCK_NO"_s);
     TDRXQVQuery one;
     TDRXQVQuery* q = nullptr;
     if (s.Run.In_Memory) {
@@ -368,7 +364,7 @@ void Price_Ticket(TRun_State& s, TDRXQVQuery& sel)
     t.Invoiced = Field_Int(sel, u"SHD_INVOICE_NO"_s) > 0;
     t.Status = Field_Int(sel, u"SHD_STATUS"_s) % 1000;
     if (s.Raise_Zero_Status && t.Status == 0) t.Status = 1;
-    t.Item = Text_Of(sel, u"SHD_ITEM"_s);
+    t.Item = Field_Text(sel, u"SHD_ITEM"_s);
 
     Invoicing_Party(s, t);
     Read_Item(s, t);

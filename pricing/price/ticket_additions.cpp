@@ -7,6 +7,7 @@
 #include "foundation/db/duplicate_key.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/util/conversions.h"
@@ -22,9 +23,10 @@ namespace {
 const QString Pcalc = u"PCALC"_s;
 constexpr int Explain_Length = 50;
 
-QString Text_Of(const TDRXQVQuery& q, const QString& field)
+// Types and item codes without blanks on either side, as the run has always read them.
+QString Code_Text(const TDRXQVQuery& q, const QString& field)
 {
-    return Trim_Both(q.FieldByName(field).AsString());
+    return Trim_Both(Field_Text(q, field));
 }
 
 // The item of an addition type; empty when the line or its field cannot be read (then read
@@ -268,11 +270,11 @@ void Insert_Ordered(TShd_Price_Run& run, const TShd_Ticket& t)
     q.ParamByName(u"NUMBER"_s).SetAsInteger(order);
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
-        if (Text_Of(q, u"CORA_ADDITION_TYPE"_s).compare(u"D"_s, Qt::CaseInsensitive) == 0) continue;
+        if (Code_Text(q, u"CORA_ADDITION_TYPE"_s).compare(u"D"_s, Qt::CaseInsensitive) == 0) continue;
         const double qnt = static_cast<double>(Round(Field_Float(q, u"CORA_QNT"_s)));
         if (qnt <= 0) continue;
         const int code = Field_Int(q, u"CORA_CODE"_s);
-        QString item = Text_Of(q, u"CORA_ITEM"_s);
+        QString item = Code_Text(q, u"CORA_ITEM"_s);
         if (item.isEmpty()) item = Type_Item(run, Tbl_Price_Addition_Types, code);
         if (Arrived_With_Ticket(run, t, code)) continue;
         Insert_Row(run, t, -code, item, qnt, Trim_Right(q.FieldByName(u"CORA_EXPLAIN"_s).AsString()));
@@ -300,7 +302,7 @@ double Calc_Cost_Additions(TShd_Price_Run& run, const TShd_Ticket& t, int& contr
     double total = 0;
     TDRXQVQuery& rows = Open_Rows(run, t, u"P"_s, false);
     for (; !rows.Eof(); rows.Next()) {
-        QString item = Text_Of(rows, u"SDA_ITEM"_s);
+        QString item = Code_Text(rows, u"SDA_ITEM"_s);
         const int code = Field_Int(rows, u"SDA_CODE"_s);
         const double q = Field_Float(rows, u"SDA_QNT"_s);
         if (item.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "reports/ranges/range_conditions.h"
 
+#include "foundation/db/query_values.h"
 #include "foundation/db/debug_query.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
@@ -33,7 +34,6 @@ struct TStatement {
     }
 };
 
-QString Text_Of(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsString().trimmed(); }
 
 QString Flag(bool on) { return on ? u"T"_s : u"F"_s; }
 
@@ -42,7 +42,7 @@ const QString Fields_Sql =
 
 TRange_Field_Row Row_Of(const TDRXQVQuery& q)
 {
-    auto text = [&](const QString& name) { return Text_Of(q, name); };
+    auto text = [&](const QString& name) { return Field_Text(q, name); };
     return {.Field_Name = text(u"QFF_FIELD_NAME"_s),
             .Field_Label = text(u"QFF_FIELD_LABEL"_s),
             .Op1 = text(u"QFF_OP1"_s),
@@ -83,10 +83,10 @@ std::optional<TStored_Range> TRange_Store::Range(int qbf_no) const
     s.q.Open();
     if (s.q.IsEmpty()) return std::nullopt;
     return TStored_Range{.QBF_NO = qbf_no,
-                         .Description = Text_Of(s.q, u"QBF_DESCRIPTION"_s),
-                         .Rep_Name = Text_Of(s.q, u"QBF_REP_NAME"_s),
+                         .Description = Field_Text(s.q, u"QBF_DESCRIPTION"_s),
+                         .Rep_Name = Field_Text(s.q, u"QBF_REP_NAME"_s),
                          .Res_Group = s.q.FieldByName(u"QBF_RES_GROUP"_s).AsInteger(),
-                         .By_Filter = Text_Of(s.q, u"QBF_BY_FILTER"_s) == u"T"_s};
+                         .By_Filter = Field_Text(s.q, u"QBF_BY_FILTER"_s) == u"T"_s};
 }
 
 std::vector<TStored_Range_Field> TRange_Store::Fields(int qbf_no, std::optional<bool> or_group) const
@@ -111,7 +111,7 @@ std::vector<TRange_Sort_Item> TRange_Store::Sort_Order(int qbf_no) const
     s.q.Open();
     std::vector<TRange_Sort_Item> items;
     for (s.q.First(); !s.q.Eof(); s.q.Next())
-        items.push_back({Text_Of(s.q, u"QFS_FIELD_LABEL"_s), Text_Of(s.q, u"QFS_FIELD_NAME"_s).toUpper()});
+        items.push_back({Field_Text(s.q, u"QFS_FIELD_LABEL"_s), Field_Text(s.q, u"QFS_FIELD_NAME"_s).toUpper()});
     return items;
 }
 
@@ -249,7 +249,7 @@ std::optional<QString> TRange_Store::Table_Description() const
     TStatement t(Range_Table_Description_Sql(obj_no_));
     t.q.Open();
     if (t.q.IsEmpty()) return std::nullopt;
-    return Text_Of(t.q, u"TABLEDESCRIPTION"_s);
+    return Field_Text(t.q, u"TABLEDESCRIPTION"_s);
 }
 
 std::vector<TRange_Obj> TRange_Store::Table_Fields() const
@@ -257,7 +257,7 @@ std::vector<TRange_Obj> TRange_Store::Table_Fields() const
     TStatement tbl(Range_Table_Def_Sql(obj_no_));
     tbl.q.Open();
     const bool found = !tbl.q.IsEmpty();
-    if (found && Is_Tran_Table(Text_Of(tbl.q, u"TABLETYPE"_s)))
+    if (found && Is_Tran_Table(Field_Text(tbl.q, u"TABLETYPE"_s)))
         return {{u"LINEID"_s, Translate_No_Add(u"LINEID"_s), 1},
                 {u"DESCRIPTION"_s, Translate_No_Add(u"DESCRIPTION"_s), 4}};
     TStatement input(Range_Input_Def_Sql(found ? tbl.q.FieldByName(u"OBJECTTYPE"_s).AsInteger() : 0));
@@ -274,8 +274,8 @@ std::vector<TRange_Obj> TRange_Store::Table_Fields() const
     }
     std::vector<TRange_Obj> fields;
     for (defs.q.First(); !defs.q.Eof(); defs.q.Next())
-        fields.push_back(Range_Obj_Of_Def(Text_Of(defs.q, u"FIELDNAME"_s),
-                                          Translate_No_Add(Text_Of(defs.q, u"FIELDDISPLAYLABEL"_s)),
+        fields.push_back(Range_Obj_Of_Def(Field_Text(defs.q, u"FIELDNAME"_s),
+                                          Translate_No_Add(Field_Text(defs.q, u"FIELDDISPLAYLABEL"_s)),
                                           defs.q.FieldByName(u"FIELDTYPEID"_s).AsInteger()));
     return fields;
 }

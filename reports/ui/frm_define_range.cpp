@@ -10,6 +10,7 @@
 #include "dictionary/runtime/report_hooks.h"
 #include "dictionary/runtime/user_rights.h"
 
+#include "foundation/db/query_values.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/log/ui_port.h"
@@ -63,7 +64,6 @@ TDRXQVQuery* New_Query(QObject* owner, const QString& name)
     return q;
 }
 
-QString Text_Of(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsString().trimmed(); }
 
 bool Is_Date_Kind(int field_type) { return field_type == 3 || field_type == 10 || field_type == 11; }
 
@@ -491,13 +491,13 @@ void TFrm_Define_Range::Qry_qbfAfterScroll()
         SELECT_GROUP->setText(QString::number(res_group));
         SELECT_GROUP->Do_Tran(SELECT_GROUP);
         Ed_Range_Code->setText(QString::number(Qfs_No));
-        Ed_Range_DESCRIPTION->setText(Text_Of(*Qry_qbf, u"QBF_DESCRIPTION"_s));
-        Ed_Report_Name->setText(Text_Of(*Qry_qbf, u"QBF_REP_NAME"_s));
-        Cbx_Qbf_By_filter->setChecked(Text_Of(*Qry_qbf, u"QBF_BY_FILTER"_s) == u"T"_s);
+        Ed_Range_DESCRIPTION->setText(Field_Text(*Qry_qbf, u"QBF_DESCRIPTION"_s));
+        Ed_Report_Name->setText(Field_Text(*Qry_qbf, u"QBF_REP_NAME"_s));
+        Cbx_Qbf_By_filter->setChecked(Field_Text(*Qry_qbf, u"QBF_BY_FILTER"_s) == u"T"_s);
     }
 
     QStringList range_fields;
-    for (Qry_qff->First(); !Qry_qff->Eof(); Qry_qff->Next()) range_fields << Text_Of(*Qry_qff, u"QFF_FIELD_NAME"_s);
+    for (Qry_qff->First(); !Qry_qff->Eof(); Qry_qff->Next()) range_fields << Field_Text(*Qry_qff, u"QFF_FIELD_NAME"_s);
     Qry_qff->First();
     Lists.Load(owner_fields, range_fields, sort_order);
     sort_moved_ = false;
@@ -509,7 +509,7 @@ void TFrm_Define_Range::Qry_qbfAfterScroll()
 void TFrm_Define_Range::QRY_QFFAfterScroll()
 {
     const bool has_field = Qry_qff->Active() && !Qry_qff->IsEmpty();
-    const QString label = has_field ? Text_Of(*Qry_qff, u"QFF_FIELD_LABEL"_s) : QString();
+    const QString label = has_field ? Field_Text(*Qry_qff, u"QFF_FIELD_LABEL"_s) : QString();
     Lb1_Field_NAME->Set_Caption(label);
     Lb2_Field_NAME->Set_Caption(label);
     if (!has_field) {
@@ -520,9 +520,9 @@ void TFrm_Define_Range::QRY_QFFAfterScroll()
         Rdg_Or_And->Set_Item_Index(0);
         return;
     }
-    Select_Text(Cmbx_Op1, Text_Of(*Qry_qff, u"QFF_OP1"_s));
-    Select_Text(Cmbx_Op2, Text_Of(*Qry_qff, u"QFF_OP2"_s));
-    Select_Text(Cmbx_Logical_Op, Text_Of(*Qry_qff, u"QFF_LOGICAL_OP"_s));
+    Select_Text(Cmbx_Op1, Field_Text(*Qry_qff, u"QFF_OP1"_s));
+    Select_Text(Cmbx_Op2, Field_Text(*Qry_qff, u"QFF_OP2"_s));
+    Select_Text(Cmbx_Logical_Op, Field_Text(*Qry_qff, u"QFF_LOGICAL_OP"_s));
     const bool dates = Is_Date_Kind(Qry_qff->FieldByName(u"QFF_FIELDTYPE"_s).AsInteger());
     Ed_Min->setVisible(!dates);
     Ed_Max->setVisible(!dates);
@@ -533,14 +533,14 @@ void TFrm_Define_Range::QRY_QFFAfterScroll()
             const int index = Code_Index(code);
             c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
         };
-        select_code(Cmbx_MinDate, Text_Of(*Qry_qff, u"QFF_DEF_MIN"_s));
-        select_code(Cmbx_MaxDate, Text_Of(*Qry_qff, u"QFF_DEF_MAX"_s));
+        select_code(Cmbx_MinDate, Field_Text(*Qry_qff, u"QFF_DEF_MIN"_s));
+        select_code(Cmbx_MaxDate, Field_Text(*Qry_qff, u"QFF_DEF_MAX"_s));
     } else {
-        Ed_Min->setText(Text_Of(*Qry_qff, u"QFF_DEF_MIN"_s));
-        Ed_Max->setText(Text_Of(*Qry_qff, u"QFF_DEF_MAX"_s));
+        Ed_Min->setText(Field_Text(*Qry_qff, u"QFF_DEF_MIN"_s));
+        Ed_Max->setText(Field_Text(*Qry_qff, u"QFF_DEF_MAX"_s));
     }
-    Cbx_Get_Range->setChecked(Text_Of(*Qry_qff, u"QFF_GET_RNG"_s) == u"T"_s);
-    Rdg_Or_And->Set_Item_Index(Text_Of(*Qry_qff, u"QFF_OR_AND"_s) == u"T"_s ? 1 : 0);
+    Cbx_Get_Range->setChecked(Field_Text(*Qry_qff, u"QFF_GET_RNG"_s) == u"T"_s);
+    Rdg_Or_And->Set_Item_Index(Field_Text(*Qry_qff, u"QFF_OR_AND"_s) == u"T"_s ? 1 : 0);
 }
 
 TRange_Store TFrm_Define_Range::Store() const { return {QBF_TYPE, QBF_OBJ_NO}; }
@@ -636,8 +636,8 @@ void TFrm_Define_Range::Bt_AddClick()
 void TFrm_Define_Range::Bt_SubClick()
 {
     if (!Qry_qff->Active() || Qry_qff->IsEmpty()) return;
-    const TRange_Obj field{.FIELDNAME = Text_Of(*Qry_qff, u"QFF_FIELD_NAME"_s).toUpper(),
-                           .FieldLabel = Text_Of(*Qry_qff, u"QFF_FIELD_LABEL"_s),
+    const TRange_Obj field{.FIELDNAME = Field_Text(*Qry_qff, u"QFF_FIELD_NAME"_s).toUpper(),
+                           .FieldLabel = Field_Text(*Qry_qff, u"QFF_FIELD_LABEL"_s),
                            .FieldTYPE = Qry_qff->FieldByName(u"QFF_FIELDTYPE"_s).AsInteger()};
     const int field_no = Qry_qff->FieldByName(u"QFF_FIELD_NO"_s).AsInteger();
     const int index = Lists.Return_Field(field);
@@ -768,7 +768,7 @@ void TFrm_Define_Range::Bt_RunClick()
     const std::optional<TEntry_Result> entry = Ask_Range_Values();
     if (!self || !entry || !QBF_QRY) return;
     const QString rep_name =
-        Qry_qbf->Active() && !Qry_qbf->IsEmpty() ? Text_Of(*Qry_qbf, u"QBF_REP_NAME"_s) : QString();
+        Qry_qbf->Active() && !Qry_qbf->IsEmpty() ? Field_Text(*Qry_qbf, u"QBF_REP_NAME"_s) : QString();
     Apply_Range_To_Query(*QBF_QRY, QBF_QRY_DET, {.QBF_TYPE = QBF_TYPE,
                                                  .QBF_OBJ_NO = QBF_OBJ_NO,
                                                  .QBF_REP_NAME = rep_name,

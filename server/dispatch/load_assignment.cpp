@@ -11,6 +11,7 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/db/sql_dialect.h"
+#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/money/round_amount.h"
 #include "foundation/util/conversions.h"
@@ -47,11 +48,6 @@ struct TFree_Truck {
     TDateTime last_return = 0;
     bool requested = false;  // given a load request in this run
 };
-
-QString Str(const TDRXQVQuery& q, const QString& field)
-{
-    return q.FieldByName(field).AsString().trimmed();
-}
 
 // Reads a list in blocks of Block_Rows: select_rest is the statement after SELECT, with
 // "%1" where the condition after the last row read goes ("1 = 1" for the first block).
@@ -105,8 +101,8 @@ std::vector<TFree_Truck> Read_Free_Trucks(int dispatcher)
             t.order_number = Field_Int(q, u"TWP_ORDER_NUMBER"_s);
             t.transporter = Field_Int(q, u"TWP_TRANSPORTER"_s);
             t.driver_code = Field_Int(q, u"TWP_DRIVER_CODE"_s);
-            t.driver_name = Str(q, u"TWP_DRIVER_NAME"_s);
-            t.truck_no = Str(q, u"TRU_NO"_s);
+            t.driver_name = Field_Text(q, u"TWP_DRIVER_NAME"_s);
+            t.truck_no = Field_Text(q, u"TRU_NO"_s);
             t.net_qnt = Field_Float(q, u"TRU_NET_QNT"_s);
             t.last_return = q.FieldByName(u"LAST_RETURN"_s).AsDateTime();
             trucks.push_back(std::move(t));
@@ -156,13 +152,13 @@ std::vector<TDue_Order> Read_Due_Orders(int dispatcher, TDateTime now)
             o.aco_calc_priority = Field_Int(q, u"CALC_PRIORITY"_s);
             o.cor_plant = Field_Int(q, u"COR_PLANT"_s);
             o.cor_number = Field_Int(q, u"COR_NUMBER"_s);
-            o.cor_auto_dispatch_mode = Str(q, u"COR_AUTO_DISPATCH_MODE"_s);
+            o.cor_auto_dispatch_mode = Field_Text(q, u"COR_AUTO_DISPATCH_MODE"_s);
             o.cor_curr_qnt = Field_Float(q, u"COR_CURR_QNT"_s);
             o.cor_qnt = Field_Float(q, u"COR_QNT"_s);
             o.cor_qnt_supp = Field_Float(q, u"COR_QNT_SUPP"_s);
             o.cor_prod_qty = Field_Float(q, u"COR_PROD_QTY"_s);
-            o.cor_item = Str(q, u"COR_ITEM"_s);
-            o.cor_prod_item = Str(q, u"COR_PROD_ITEM"_s);
+            o.cor_item = Field_Text(q, u"COR_ITEM"_s);
+            o.cor_prod_item = Field_Text(q, u"COR_PROD_ITEM"_s);
             o.cor_cust_code = Field_Int(q, u"COR_CUST_CODE"_s);
             o.cor_walkin_branch = Field_Int(q, u"COR_WALKIN_BRANCH"_s);
             o.cor_site = Field_Int(q, u"COR_SITE"_s);
@@ -343,9 +339,9 @@ void Insert_Request_Additions(int dispatcher, int stamp, const TDue_Order& o)
         ins.ParamByName(u"STAMP"_s).SetAsInteger(stamp);
         ins.ParamByName(u"TYPE"_s).SetAsString(u"C"_s);
         ins.ParamByName(u"CODE"_s).SetAsInteger(Field_Int(additions, u"CORA_CODE"_s));
-        ins.ParamByName(u"ITEM"_s).SetAsString(Str(additions, u"CORA_ITEM"_s));
+        ins.ParamByName(u"ITEM"_s).SetAsString(Field_Text(additions, u"CORA_ITEM"_s));
         ins.ParamByName(u"QNT"_s).SetAsFloat(Field_Float(additions, u"CORA_QNT"_s));
-        ins.ParamByName(u"EXPL"_s).SetAsString(Str(additions, u"CORA_EXPLAIN"_s));
+        ins.ParamByName(u"EXPL"_s).SetAsString(Field_Text(additions, u"CORA_EXPLAIN"_s));
         ins.ExecSQL();
     }
 }

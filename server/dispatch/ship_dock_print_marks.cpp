@@ -1,6 +1,7 @@
 #include "ship_dock_print_marks.h"
 
 #include "foundation/db/query.h"
+#include "foundation/db/query_values.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
@@ -17,11 +18,7 @@ const QString Key_Condition = u" where SPP_PLANT = :PL and SPP_NUMBER = :NO"_s;
 
 void Exec_On_Mark(const QString& sql, const TPrint_Mark& mark)
 {
-    TDRXQVQuery q;
-    q.SQL.SetText(sql + Key_Condition);
-    q.ParamByName(u"PL"_s).SetAsInteger(mark.Plant);
-    q.ParamByName(u"NO"_s).SetAsInteger(mark.Number);
-    q.ExecSQL();
+    TSql_Statement(sql + Key_Condition).Int(u"PL"_s, mark.Plant).Int(u"NO"_s, mark.Number).Exec();
 }
 
 }  // namespace

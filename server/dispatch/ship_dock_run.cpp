@@ -11,6 +11,7 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/db/transient_error.h"
+#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/conversions.h"
@@ -61,11 +62,7 @@ QString Ticket_Text(int plant, int number)
 // A statement on the temporary ticket's key (:DISP, :STAMP).
 int Exec_On_Key(const QString& sql, int dispatcher, int stamp)
 {
-    TDRXQVQuery q;
-    q.SQL.SetText(sql);
-    q.ParamByName(u"DISP"_s).SetAsInteger(dispatcher);
-    q.ParamByName(u"STAMP"_s).SetAsInteger(stamp);
-    return q.ExecSQL();
+    return TSql_Statement(sql).Int(u"DISP"_s, dispatcher).Int(u"STAMP"_s, stamp).Exec();
 }
 
 void Delete_Temp_Additions(int dispatcher, int stamp)
@@ -155,7 +152,9 @@ void Report_Stale_Unbuilt()
     Reported_Unbuilt = std::move(reported);
 }
 
-QString Field_Text(const TDRXQVQuery& q, const QString& field)
+// A field's text as stored, trailing blanks too (the temporary ticket's texts pass to the ticket
+// unchanged).
+QString Stored_Text(const TDRXQVQuery& q, const QString& field)
 {
     return q.FieldByName(field).AsString();
 }
@@ -178,8 +177,8 @@ TTemp_Ticket Read_Temp_Ticket(const TDRXQVQuery& q)
     t.SDT_ORDER_PLANT = Field_Int(q, u"SDT_ORDER_PLANT"_s);
     t.SDT_ORDER_NO = Field_Int(q, u"SDT_ORDER_NO"_s);
     t.SDT_ORDER_SUPP_QNT = Field_Float(q, u"SDT_ORDER_SUPP_QNT"_s);
-    t.SDT_ITEM = Field_Text(q, u"SDT_ITEM"_s);
-    t.SDT_ITEM_PROD = Field_Text(q, u"SDT_ITEM_PROD"_s);
+    t.SDT_ITEM = Stored_Text(q, u"SDT_ITEM"_s);
+    t.SDT_ITEM_PROD = Stored_Text(q, u"SDT_ITEM_PROD"_s);
     t.SDT_QNT = Field_Float(q, u"SDT_QNT"_s);
     t.SDT_QNT_PROD = Field_Float(q, u"SDT_QNT_PROD"_s);
     t.SDT_TRIM_WATER = Field_Float(q, u"SDT_TRIM_WATER"_s);
@@ -189,13 +188,13 @@ TTemp_Ticket Read_Temp_Ticket(const TDRXQVQuery& q)
     t.SDT_START_PROD = Field_Date(q, u"SDT_START_PROD"_s);
     t.SDT_END_PROD = Field_Date(q, u"SDT_END_PROD"_s);
     t.SDT_RET_PLANT_NUM = Field_Int(q, u"SDT_RET_PLANT_NUM"_s);
-    t.SDT_TRUCK_NO = Field_Text(q, u"SDT_TRUCK_NO"_s);
-    t.SDT_TRAILER_NO = Field_Text(q, u"SDT_TRAILER_NO"_s);
+    t.SDT_TRUCK_NO = Stored_Text(q, u"SDT_TRUCK_NO"_s);
+    t.SDT_TRAILER_NO = Stored_Text(q, u"SDT_TRAILER_NO"_s);
     t.SDT_TRUCK_ID = Field_Int(q, u"SDT_TRUCK_ID"_s);
     t.SDT_DRIVER_CODE = Field_Int(q, u"SDT_DRIVER_CODE"_s);
-    t.SDT_DRIVER_NAME = Field_Text(q, u"SDT_DRIVER_NAME"_s);
+    t.SDT_DRIVER_NAME = Stored_Text(q, u"SDT_DRIVER_NAME"_s);
     t.SDT_TRANSPORTER = Field_Int(q, u"SDT_TRANSPORTER"_s);
-    t.SDT_TRANSPORT = Field_Text(q, u"SDT_TRANSPORT"_s);
+    t.SDT_TRANSPORT = Stored_Text(q, u"SDT_TRANSPORT"_s);
     t.SDT_TARA_WGT = Field_Int(q, u"SDT_TARA_WGT"_s);
     t.SDT_TOTAL_WGT = Field_Int(q, u"SDT_TOTAL_WGT"_s);
     t.SDT_DISP_EMP_CODE = Field_Int(q, u"SDT_DISP_EMP_CODE"_s);
@@ -207,8 +206,8 @@ TTemp_Ticket Read_Temp_Ticket(const TDRXQVQuery& q)
     t.SDT_RET_SHD_PLANT = Field_Int(q, u"SDT_RET_SHD_PLANT"_s);
     t.SDT_RET_SHD_NO = Field_Int(q, u"SDT_RET_SHD_NO"_s);
     t.SDT_RET_QNT = Field_Float(q, u"SDT_RET_QNT"_s);
-    t.SDT_FIXED_PRICE = Field_Text(q, u"SDT_FIXED_PRICE"_s);
-    t.SDT_FIXED_TRANS_PRICE = Field_Text(q, u"SDT_FIXED_TRANS_PRICE"_s);
+    t.SDT_FIXED_PRICE = Stored_Text(q, u"SDT_FIXED_PRICE"_s);
+    t.SDT_FIXED_TRANS_PRICE = Stored_Text(q, u"SDT_FIXED_TRANS_PRICE"_s);
     t.SDT_ELEMENT = Field_Int(q, u"SDT_ELEMENT"_s);
     t.SDT_SCHDLD_LEAVE_PLANT = Field_Date(q, u"SDT_SCHDLD_LEAVE_PLANT"_s);
     t.SDT_SCHDLD_ON_SITE = Field_Date(q, u"SDT_SCHDLD_ON_SITE"_s);
@@ -229,7 +228,7 @@ TTicket_Item Read_Item(const QString& code)
     TTicket_Item item;
     if (q.IsEmpty()) return item;
     item.ITM_UNIT_CODE = Field_Int(q, u"ITM_UNIT_CODE"_s);
-    item.Weighed = Field_Text(q, u"ITM_WEIGH_ON_ENTRY"_s) == u"T"_s || Field_Text(q, u"ITM_WEIGH_ON_EXIT"_s) == u"T"_s;
+    item.Weighed = Stored_Text(q, u"ITM_WEIGH_ON_ENTRY"_s) == u"T"_s || Stored_Text(q, u"ITM_WEIGH_ON_EXIT"_s) == u"T"_s;
     return item;
 }
 
@@ -303,7 +302,7 @@ void Update_Order_And_Active_Order(const TTemp_Ticket& t, double q, double p)
     const int number = Field_Int(ord, u"COR_NUMBER"_s);
     const double supplied = Whole_Quantity(Field_Float(ord, u"COR_QNT_SUPP"_s));
     const double ordered = Whole_Quantity(Field_Float(ord, u"COR_QNT"_s));
-    const QString termination = Field_Text(ord, u"COR_TERMINATION"_s).trimmed();
+    const QString termination = Stored_Text(ord, u"COR_TERMINATION"_s).trimmed();
     const bool complete = supplied + q >= ordered && Field_Int(ord, u"COR_WALKIN_BRANCH"_s) == 0 &&
                           (termination == u"="_s || termination == u">"_s);
     if (complete) {
@@ -657,13 +656,13 @@ void Build_Tickets(bool keep_rows, TTrck_Client* client)
         try {
             t = Read_Temp_Ticket(sel);
             Log(u"Init Prika: "_s + QString::number(i) + u"= "_s + Ticket_Text(t->SDT_SHD_PLANT, t->SDT_SHD_NUM));
-            built = Build_Ticket(*t, Field_Text(sel, u"SDT_REMARK"_s), Field_Int(sel, u"SDT_REQ_BATCH_TERMINAL"_s),
+            built = Build_Ticket(*t, Stored_Text(sel, u"SDT_REMARK"_s), Field_Int(sel, u"SDT_REQ_BATCH_TERMINAL"_s),
                                  keep_rows, client);
         } catch (...) {
             if (Database_Failed()) throw;
-            Write_Err_Log(u"Error on DO_SHD: ticket "_s + Field_Text(sel, u"SDT_SHD_PLANT"_s) + u"/"_s +
-                              Field_Text(sel, u"SDT_SHD_NUM"_s) + u" (dispatcher "_s +
-                              Field_Text(sel, u"SDT_DISPATCHER"_s) + u", stamp "_s + Field_Text(sel, u"SDT_DATE"_s) +
+            Write_Err_Log(u"Error on DO_SHD: ticket "_s + Stored_Text(sel, u"SDT_SHD_PLANT"_s) + u"/"_s +
+                              Stored_Text(sel, u"SDT_SHD_NUM"_s) + u" (dispatcher "_s +
+                              Stored_Text(sel, u"SDT_DISPATCHER"_s) + u", stamp "_s + Stored_Text(sel, u"SDT_DATE"_s) +
                               u") not built, skipped until its row changes: "_s + Current_Exception_Log_Text(),
                           Job_Do_Shd);
             // Kept at once: a run that a later ticket ends does not report this one again.

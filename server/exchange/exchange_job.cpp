@@ -13,6 +13,7 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/comm_requests.h"
@@ -51,29 +52,12 @@ constexpr double Request_Due_Days_Back = 10;
 const QString Export_Category = u"WOLK_EXPORT"_s;
 const QString Main_Db = u"VornDb"_s;
 
-using TBindings = std::vector<std::pair<QString, QVariant>>;
-
-void Bind(TDRXQVQuery& q, const TBindings& values)
-{
-    for (const auto& [name, value] : values) {
-        if (value.typeId() == QMetaType::QString) q.ParamByName(name).SetAsString(value.toString());
-        else q.ParamByName(name).SetAsInteger(value.toInt());
-    }
-}
-
 void Prepare(TDRXQVQuery& q, const QString& sql, const QString& database = Main_Db)
 {
     q.SetDatabaseName(database);
     q.SQL.SetText(sql);
 }
 
-int Run_Sql(const QString& sql, const TBindings& values = {}, const QString& database = Main_Db)
-{
-    TDRXQVQuery q;
-    Prepare(q, sql, database);
-    Bind(q, values);
-    return q.ExecSQL();
-}
 
 int Int_Of(const TDRXQVQuery& q, const QString& field)
 {
@@ -244,15 +228,16 @@ bool Export_Temp_Tickets(TRun& run)
         if (plant <= -999999999) return;
         const int dispatcher = Int_Of(row, u"SDT_DISPATCHER"_s);
         const int date = Int_Of(row, u"SDT_DATE"_s);
-        const TBindings key{{u"D"_s, dispatcher}, {u"T"_s, date}};
         if (plant < 0) {
             // A dispatcher: its plant.
             const int line = -plant;
             plant = 0;
             Get_Int_Fld(Tbl_Dispatcher_Destinations, line, u"PLANT"_s, plant);
-            TBindings values = key;
-            values.emplace_back(u"R"_s, plant);
-            Run_Sql(u" Update ZU_SHD_TEMP  SET SDT_REQ_PLANT= :R WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, values);
+            TSql_Statement(u" Update ZU_SHD_TEMP  SET SDT_REQ_PLANT= :R WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, Main_Db)
+                .Int(u"D"_s, dispatcher)
+                .Int(u"T"_s, date)
+                .Int(u"R"_s, plant)
+                .Exec();
         }
         if (Is_Comm_Plant(wolk, plant)) {
             const QString step = u"SHD_TEMP EXPORT"_s;
@@ -270,7 +255,10 @@ bool Export_Temp_Tickets(TRun& run)
             Remove_Staged(wolk, name);
             if (!delivery.Finish(step, name)) return;
         }
-        Run_Sql(u" Update ZU_SHD_TEMP  SET SDT_SHD_PLANT=-1  WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, key);
+        TSql_Statement(u" Update ZU_SHD_TEMP  SET SDT_SHD_PLANT=-1  WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, Main_Db)
+            .Int(u"D"_s, dispatcher)
+            .Int(u"T"_s, date)
+            .Exec();
     });
 }
 
@@ -286,11 +274,13 @@ void Delete_Cancelled_Temp_Tickets()
     try {
         for (q.First(); !q.Eof(); q.Next()) {
             batch.Next_Row();
-            const TBindings key{{u"D"_s, Int_Of(q, u"SDT_DISPATCHER"_s)}, {u"T"_s, Int_Of(q, u"SDT_DATE"_s)}};
-            Run_Sql(u" Delete From ZU_SHDT_ADDITION  Where  SDAT_DISPATCHER=:D AND SDAT_DATETIME=:T"_s, key);
-            Run_Sql(u" Delete From ZU_TEMP_MIX_COMP  Where  MCT_PLANT_NO=:D AND MCT_DATETIME =:T"_s, key);
+            const int dispatcher = Int_Of(q, u"SDT_DISPATCHER"_s);
+            const int date = Int_Of(q, u"SDT_DATE"_s);
+            for (const QString& sql : {u" Delete From ZU_SHDT_ADDITION  Where  SDAT_DISPATCHER=:D AND SDAT_DATETIME=:T"_s,
+                                       u" Delete From ZU_TEMP_MIX_COMP  Where  MCT_PLANT_NO=:D AND MCT_DATETIME =:T"_s})
+                TSql_Statement(sql, Main_Db).Int(u"D"_s, dispatcher).Int(u"T"_s, date).Exec();
         }
-        Run_Sql(u" Delete From ZU_SHD_TEMP Where SDT_REQ_BATCH_TERMINAL = -999999999"_s);
+        TSql_Statement(u" Delete From ZU_SHD_TEMP Where SDT_REQ_BATCH_TERMINAL = -999999999"_s, Main_Db).Exec();
         batch.Commit();
     } catch (...) {
         batch.Commit_Before_Error();
@@ -332,18 +322,23 @@ bool Send_Comm_Requests(TRun& run, QSet<int>& handed_over)
 
 void Mark_Customer(int code, int read_status)
 {
-    Run_Sql(u"update ZU_SUP_CUS set CST_XMT_STATUS = -1 where SUPPLIER_CUSTOMER_CODE = :code "
-            "and CST_XMT_STATUS = :read"_s,
-            {{u"code"_s, code}, {u"read"_s, read_status}});
+    TSql_Statement(u"update ZU_SUP_CUS set CST_XMT_STATUS = -1 where SUPPLIER_CUSTOMER_CODE = :code "
+                   "and CST_XMT_STATUS = :read"_s,
+                   Main_Db)
+        .Int(u"code"_s, code)
+        .Int(u"read"_s, read_status)
+        .Exec();
 }
 
 void Add_All_Sites_Relation(int code, QString& plants, bool& related)
 {
     try {
         TScoped_Transaction step(*Main_Db_Object);
-        Run_Sql(u"INSERT INTO ZU_SITE_DISTANCE  (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, SID_PLANT_NUM) "
-                " VALUES (0, :code, -1, 0, 0)"_s,
-                {{u"code"_s, code}});
+        TSql_Statement(u"INSERT INTO ZU_SITE_DISTANCE  (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, "
+                       "SID_PLANT_NUM)  VALUES (0, :code, -1, 0, 0)"_s,
+                       Main_Db)
+            .Int(u"code"_s, code)
+            .Exec();
         step.Commit();
     } catch (const std::exception& e) {
         Write_Err_Log(u"CustID = "_s + Num(code) + u", AddAllSitesRelation error : "_s + Exception_Text(e),
@@ -438,8 +433,11 @@ void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer,
     if (!delivery.Finish(step, name)) return;
     TScoped_Transaction row(*Main_Db_Object);
     Queue_Requests(unrelated, Op_Send_Contract, number);
-    Run_Sql(u" update ZU_CONTRACTS set CTR_XMT_STATUS = -1 Where CTR_NUMBER = :N and CTR_XMT_STATUS = :read"_s,
-            {{u"N"_s, number}, {u"read"_s, former}});
+    TSql_Statement(u" update ZU_CONTRACTS set CTR_XMT_STATUS = -1 Where CTR_NUMBER = :N and CTR_XMT_STATUS = :read"_s,
+                   Main_Db)
+        .Int(u"N"_s, number)
+        .Int(u"read"_s, former)
+        .Exec();
     row.Commit();
 }
 
@@ -461,9 +459,14 @@ void Export_Site(TFrm_Wolk_Main& wolk, int branch, int account, int number, int 
     const QString step = u"site EXPORT"_s;
     const QString name = u"E"_s + Num(branch) + u'_' + Num(account) + u'_' + Num(number) + u".XML"_s;
     auto mark = [&] {
-        Run_Sql(u" update ZU_SITES set SITE_XMT_STATUS = -1 Where SITE_ACC_BRANCH = :B and SITE_ACCOUNT_NO = :A "
-                "and SITE_NUMBER = :N and SITE_XMT_STATUS = :read"_s,
-                {{u"B"_s, branch}, {u"A"_s, account}, {u"N"_s, number}, {u"read"_s, former}});
+        TSql_Statement(u" update ZU_SITES set SITE_XMT_STATUS = -1 Where SITE_ACC_BRANCH = :B and SITE_ACCOUNT_NO = :A "
+                       "and SITE_NUMBER = :N and SITE_XMT_STATUS = :read"_s,
+                       Main_Db)
+            .Int(u"B"_s, branch)
+            .Int(u"A"_s, account)
+            .Int(u"N"_s, number)
+            .Int(u"read"_s, former)
+            .Exec();
     };
     QString plants;
     const bool related =
@@ -504,9 +507,13 @@ void Export_Work_Plan(TFrm_Wolk_Main& wolk, int truck, int serial, int dispatche
 {
     const QString name = u"W"_s + Num(truck) + u'_' + Num(serial) + u".XML"_s;
     auto mark = [&] {
-        Run_Sql(u" Update ZU_TRC_WORK_PLAN  SET TWP_XMT_STATUS = -1 WHERE TWP_TRUCK_ID =:TR and TWP_SERIAL =:S "
-                "and TWP_XMT_STATUS = :read"_s,
-                {{u"TR"_s, truck}, {u"S"_s, serial}, {u"read"_s, former}});
+        TSql_Statement(u" Update ZU_TRC_WORK_PLAN  SET TWP_XMT_STATUS = -1 WHERE TWP_TRUCK_ID =:TR and TWP_SERIAL =:S "
+                       "and TWP_XMT_STATUS = :read"_s,
+                       Main_Db)
+            .Int(u"TR"_s, truck)
+            .Int(u"S"_s, serial)
+            .Int(u"read"_s, former)
+            .Exec();
     };
     if (former >= No_Work_Plan_File) {
         mark();
@@ -536,12 +543,6 @@ bool Export_Work_Plans(TRun& run)
 
 // ---- 10. orders ----
 
-QString Right_Trimmed(QString text)
-{
-    while (!text.isEmpty() && text.back().isSpace()) text.chop(1);
-    return text;
-}
-
 void Export_Order(TFrm_Wolk_Main& wolk, int plant, int number, int dispatcher, const QString& former)
 {
     const bool full = former >= u"F"_s;
@@ -560,9 +561,13 @@ void Export_Order(TFrm_Wolk_Main& wolk, int plant, int number, int dispatcher, c
         Report_Unsent(step, name, u"the export failed"_s);
         return;
     }
-    Run_Sql(u" Update ZU_ORDERS  SET COR_UPDATE_CENTER = 'T' WHERE COR_PLANT=:P AND COR_NUMBER=:N "
-            "AND COR_UPDATE_CENTER = :read"_s,
-            {{u"P"_s, plant}, {u"N"_s, number}, {u"read"_s, former}});
+    TSql_Statement(u" Update ZU_ORDERS  SET COR_UPDATE_CENTER = 'T' WHERE COR_PLANT=:P AND COR_NUMBER=:N "
+                   "AND COR_UPDATE_CENTER = :read"_s,
+                   Main_Db)
+        .Int(u"P"_s, plant)
+        .Int(u"N"_s, number)
+        .Str(u"read"_s, former)
+        .Exec();
 }
 
 bool Export_Orders(TRun& run)
@@ -572,7 +577,7 @@ bool Export_Orders(TRun& run)
     Prepare(q, u" Select * from ZU_ORDERS WHERE COR_UPDATE_CENTER < 'T' order by COR_PLANT, COR_NUMBER"_s);
     return For_Each_Row(run, Step_Orders, q, {u"COR_PLANT"_s, u"COR_NUMBER"_s}, [&wolk](const TDRXQVQuery& row) {
         Export_Order(wolk, Int_Of(row, u"COR_PLANT"_s), Int_Of(row, u"COR_NUMBER"_s), Int_Of(row, u"COR_DISPATCHER"_s),
-                     Right_Trimmed(row.FieldByName(u"COR_UPDATE_CENTER"_s).AsString()));
+                     Field_Text(row, u"COR_UPDATE_CENTER"_s));
     });
 }
 
@@ -687,7 +692,7 @@ void Import_And_Export(TRun& run)
             break;
         }
     }
-    Run_Sql(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, {}, u"vorndb"_s);
+    TSql_Statement(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, u"vorndb"_s).Exec();
 }
 
 void Log_Run_Error(TFrm_Wolk_Main& wolk, const QString& text) noexcept

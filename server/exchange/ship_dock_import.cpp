@@ -15,6 +15,7 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/db/transient_error.h"
+#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/util/date_time.h"
@@ -59,11 +60,6 @@ void Bind_Order(TDRXQVQuery& q, int order_plant, int order_number)
 {
     q.ParamByName(u"OPL"_s).SetAsInteger(order_plant);
     q.ParamByName(u"ONO"_s).SetAsInteger(order_number);
-}
-
-QString Field_Text(const TDRXQVQuery& q, const QString& field)
-{
-    return q.FieldByName(field).AsString().trimmed();
 }
 
 // The values of the received ticket that its follow-up needs.

@@ -6,6 +6,7 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
+#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/text/translation.h"
@@ -67,11 +68,6 @@ QStringList Fence_Items(const TDRXQVQuery& q)
             Item("LATO", q.FieldByName(QStringLiteral("GOF_FENCE_NS")).AsInteger()),
             Item("LONGO", q.FieldByName(QStringLiteral("GOF_FENCE_EW")).AsInteger()),
             Item("GOFID", q.FieldByName(QStringLiteral("GOF_CODE")).AsInteger())};
-}
-
-QString Text_Of(TDRXQVQuery& q, const QString& field)
-{
-    return q.FieldSTRByName(field).GetAsString();
 }
 
 // One step of the tracking timer: an error is logged and ends only this step, so that the
@@ -171,7 +167,7 @@ QString TTrck_Client::send_plant_location_2_truck_server(int plant_num_prm)
         for (q.First(); !q.Eof(); q.Next())
             Xmt_data_fields(QStringList{QStringLiteral("CMD=31")} + Fence_Items(q) +
                             QStringList{Item("REF", ref), QStringLiteral("REF_TYPE=P"),
-                                        Item("FIX", Text_Of(q, QStringLiteral("GOF_FIXED")))});
+                                        Item("FIX", Field_Text(q, QStringLiteral("GOF_FIXED")))});
     }
     Xmted_plants << ref;
     return ref;
@@ -197,7 +193,7 @@ QString TTrck_Client::send_job_destination_2_truck_server(int site_account_prm, 
         site.ParamByName(QStringLiteral("SITE")).SetAsInteger(Site_number_prm);
         site.Open();
         if (!site.IsEmpty()) {
-            zip = Text_Of(site, QStringLiteral("SITE_ZIP"));
+            zip = Field_Text(site, QStringLiteral("SITE_ZIP"));
             state_line = site.FieldByName(QStringLiteral("SITE_CSTATE_CODE")).AsInteger();
         }
     }
@@ -216,15 +212,15 @@ QString TTrck_Client::send_job_destination_2_truck_server(int site_account_prm, 
         cust.Open();
         if (!cust.IsEmpty())
             customer = Site_walkin_id_prm == 0
-                           ? Text_Of(cust, QStringLiteral("NAME"))
+                           ? Field_Text(cust, QStringLiteral("NAME"))
                            : Translate(QStringLiteral("WalkIn")) + QLatin1Char(':') +
-                                 Text_Of(cust, QStringLiteral("CUSTOMER_NAME"));
+                                 Field_Text(cust, QStringLiteral("CUSTOMER_NAME"));
     }
 
     // ADDR, CITY, STATE and ZIP (left out when empty) of a destination row.
     const auto place_items = [&](TDRXQVQuery& q) {
-        QStringList items{Item("ADDR", Text_Of(q, QStringLiteral("DEST_ADDRESS"))),
-                          Item("CITY", Text_Of(q, QStringLiteral("DEST_CITY_NAME"))), Item("STATE", state)};
+        QStringList items{Item("ADDR", Field_Text(q, QStringLiteral("DEST_ADDRESS"))),
+                          Item("CITY", Field_Text(q, QStringLiteral("DEST_CITY_NAME"))), Item("STATE", state)};
         if (!zip.isEmpty()) items << Item("ZIP", zip);
         return items;
     };
@@ -246,10 +242,10 @@ QString TTrck_Client::send_job_destination_2_truck_server(int site_account_prm, 
     fences.Open();
     for (fences.First(); !fences.Eof(); fences.Next())
         Xmt_data_fields(QStringList{QStringLiteral("CMD=31"), Item("REF", ref),
-                                    Item("DESC", customer + QLatin1Char('@') + Text_Of(fences, QStringLiteral("DEST_DESCRIPTION"))),
+                                    Item("DESC", customer + QLatin1Char('@') + Field_Text(fences, QStringLiteral("DEST_DESCRIPTION"))),
                                     QStringLiteral("REF_TYPE=D")} +
                         Fence_Items(fences) + place_items(fences) +
-                        QStringList{Item("FIX", Text_Of(fences, QStringLiteral("GOF_FIXED")))});
+                        QStringList{Item("FIX", Field_Text(fences, QStringLiteral("GOF_FIXED")))});
 
     if (fences.IsEmpty()) {
         TDRXQVQuery dest;
@@ -260,7 +256,7 @@ QString TTrck_Client::send_job_destination_2_truck_server(int site_account_prm, 
         dest.Open();
         if (!dest.IsEmpty())
             Xmt_data_fields(QStringList{Item("REF", ref),
-                                        Item("DESC", Text_Of(dest, QStringLiteral("DEST_DESCRIPTION")) + QLatin1Char('@') + customer),
+                                        Item("DESC", Field_Text(dest, QStringLiteral("DEST_DESCRIPTION")) + QLatin1Char('@') + customer),
                                         QStringLiteral("REF_TYPE=D")} +
                             place_items(dest) + QStringList{QStringLiteral("CMD=31")});
     }
@@ -278,7 +274,7 @@ void TTrck_Client::start_trip(int ticket_plant_prm, int Ticket_number_prm, bool 
     if (q.IsEmpty()) return;
 
     int truck = 0;
-    if (!Truck_Id_Of_Number(Text_Of(q, QStringLiteral("SHD_TRUCK_NO")), truck)) return;
+    if (!Truck_Id_Of_Number(Field_Text(q, QStringLiteral("SHD_TRUCK_NO")), truck)) return;
     const QString dispatcher = QString::number(q.FieldByName(QStringLiteral("SHD_DISPATCHER")).AsInteger());
     if (dispatchers_list.contains(dispatcher) && send_truck_2_truck_server(truck, 0) == 0) return;
 
@@ -291,7 +287,7 @@ void TTrck_Client::start_trip(int ticket_plant_prm, int Ticket_number_prm, bool 
 
     Xmt_data_fields({first_time ? QStringLiteral("CMD=23") : QStringLiteral("CMD=33"), Item("TR", truck),
                      Item("REF_S", from), Item("TQTY", Float_To_Str(q.FieldByName(QStringLiteral("SHD_QNT")).AsFloat())),
-                     Item("TITEM", Text_Of(q, QStringLiteral("SHD_ITEM"))), Item("REF_D", dest), Item("REF_R", back),
+                     Item("TITEM", Field_Text(q, QStringLiteral("SHD_ITEM"))), Item("REF_D", dest), Item("REF_R", back),
                      Item("TNUM", Ticket_number_prm)});
 }
 
@@ -310,7 +306,7 @@ void TTrck_Client::xmt_truck_msgs()
         if (!known) send_truck_2_truck_server(truck, 0);
         last_number = std::max(last_number, q.FieldByName(QStringLiteral("MSG_NUMBER")).AsInteger());
         const int type = q.FieldByName(QStringLiteral("MSG_TYPE")).AsInteger();
-        const QString text = type == 0 ? Text_Of(q, QStringLiteral("MSG_DESCRIPTION")) : Code_Desc(Tbl_Message_Types, type);
+        const QString text = type == 0 ? Field_Text(q, QStringLiteral("MSG_DESCRIPTION")) : Code_Desc(Tbl_Message_Types, type);
         Xmt_data_fields({QStringLiteral("CMD=22"), Item("TR", truck), Item("TR_MSG", text)});
         if (!known) remove_truck_2_truck_server(truck);
     }
