@@ -15,23 +15,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A statement on the main database; its parameters follow.
-struct TStatement {
-    TDRXQVQuery q;
-    explicit TStatement(const QString& sql)
-    {
-        q.SetDatabaseName(u"VornDb"_s);
-        q.SQL.SetText(sql);
-    }
-    TStatement& Int(const QString& name, int value)
-    {
-        q.ParamByName(name).SetAsInteger(value);
-        return *this;
-    }
-    TStatement& Str(const QString& name, const QString& value)
-    {
-        q.ParamByName(name).SetAsString(value);
-        return *this;
-    }
+// A statement on the main database, where the range tables live.
+struct TStatement : TSql_Statement {
+    explicit TStatement(const QString& sql) : TSql_Statement(sql, u"VornDb"_s) {}
 };
 
 
@@ -80,13 +66,13 @@ std::optional<TStored_Range> TRange_Store::Range(int qbf_no) const
 {
     TStatement s(u"Select * from ZU_QBF Where QBF_OBJ_NO=:OBJ_NO And QBF_NO=:QBF_NO AND QBF_TYPE=:QBF_TYPE"_s);
     s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Str(u"QBF_TYPE"_s, type_);
-    s.q.Open();
-    if (s.q.IsEmpty()) return std::nullopt;
+    s.Query().Open();
+    if (s.Query().IsEmpty()) return std::nullopt;
     return TStored_Range{.QBF_NO = qbf_no,
-                         .Description = Field_Text(s.q, u"QBF_DESCRIPTION"_s),
-                         .Rep_Name = Field_Text(s.q, u"QBF_REP_NAME"_s),
-                         .Res_Group = s.q.FieldByName(u"QBF_RES_GROUP"_s).AsInteger(),
-                         .By_Filter = Field_Text(s.q, u"QBF_BY_FILTER"_s) == u"T"_s};
+                         .Description = Field_Text(s.Query(), u"QBF_DESCRIPTION"_s),
+                         .Rep_Name = Field_Text(s.Query(), u"QBF_REP_NAME"_s),
+                         .Res_Group = s.Query().FieldByName(u"QBF_RES_GROUP"_s).AsInteger(),
+                         .By_Filter = Field_Text(s.Query(), u"QBF_BY_FILTER"_s) == u"T"_s};
 }
 
 std::vector<TStored_Range_Field> TRange_Store::Fields(int qbf_no, std::optional<bool> or_group) const
@@ -96,10 +82,10 @@ std::vector<TStored_Range_Field> TRange_Store::Fields(int qbf_no, std::optional<
     else sql += *or_group ? u" AND   QFF_OR_AND='T'"_s : u" AND   NOT(QFF_OR_AND='T')"_s;
     TStatement s(sql);
     s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Str(u"QBF_TYPE"_s, type_);
-    s.q.Open();
+    s.Query().Open();
     std::vector<TStored_Range_Field> fields;
-    for (s.q.First(); !s.q.Eof(); s.q.Next())
-        fields.push_back({.Field_No = s.q.FieldByName(u"QFF_FIELD_NO"_s).AsInteger(), .Row = Row_Of(s.q)});
+    for (s.Query().First(); !s.Query().Eof(); s.Query().Next())
+        fields.push_back({.Field_No = s.Query().FieldByName(u"QFF_FIELD_NO"_s).AsInteger(), .Row = Row_Of(s.Query())});
     return fields;
 }
 
@@ -108,10 +94,10 @@ std::vector<TRange_Sort_Item> TRange_Store::Sort_Order(int qbf_no) const
     TStatement s(u" Select * from ZU_QBF_SORT  Where (QFS_OBJ_NO=:OBJ_NO) And QFS_NO=:QBF_NO AND QFS_TYPE=:QBF_TYPE"
                  " ORDER BY QFS_SORT_ORDER"_s);
     s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Str(u"QBF_TYPE"_s, type_);
-    s.q.Open();
+    s.Query().Open();
     std::vector<TRange_Sort_Item> items;
-    for (s.q.First(); !s.q.Eof(); s.q.Next())
-        items.push_back({Field_Text(s.q, u"QFS_FIELD_LABEL"_s), Field_Text(s.q, u"QFS_FIELD_NAME"_s).toUpper()});
+    for (s.Query().First(); !s.Query().Eof(); s.Query().Next())
+        items.push_back({Field_Text(s.Query(), u"QFS_FIELD_LABEL"_s), Field_Text(s.Query(), u"QFS_FIELD_NAME"_s).toUpper()});
     return items;
 }
 
@@ -119,24 +105,24 @@ bool TRange_Store::Has_Fields(int qbf_no) const
 {
     TStatement s(Fields_Sql);
     s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Str(u"QBF_TYPE"_s, type_);
-    s.q.Open();
-    return !s.q.IsEmpty();
+    s.Query().Open();
+    return !s.Query().IsEmpty();
 }
 
 bool TRange_Store::Has_Input_Fields(int qbf_no) const
 {
     TStatement s(Fields_Sql + u" AND   QFF_GET_RNG='T'"_s);
     s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Str(u"QBF_TYPE"_s, type_);
-    s.q.Open();
-    return !s.q.IsEmpty();
+    s.Query().Open();
+    return !s.Query().IsEmpty();
 }
 
 int TRange_Store::Next_Range_No() const
 {
     TStatement s(u" Select Max(QBF_NO) as Max_No from ZU_QBF Where QBF_OBJ_NO=:OBJ_NO And QBF_TYPE=:QBF_TYPE"_s);
     s.Int(u"OBJ_NO"_s, obj_no_).Str(u"QBF_TYPE"_s, type_);
-    s.q.Open();
-    return s.q.FieldByName(u"Max_No"_s).AsInteger() + 1;
+    s.Query().Open();
+    return s.Query().FieldByName(u"Max_No"_s).AsInteger() + 1;
 }
 
 int TRange_Store::Next_Field_No(int qbf_no) const
@@ -144,8 +130,8 @@ int TRange_Store::Next_Field_No(int qbf_no) const
     TStatement s(u"Select Max(QFF_FIELD_NO) as Max_No from ZU_QBF_FIELDS  Where QFF_OBJ_NO=:OBJ_NO And  QFF_NO=:QBF_NO"
                  " AND QFF_TYPE=:QBF_TYPE"_s);
     s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Str(u"QBF_TYPE"_s, type_);
-    s.q.Open();
-    return s.q.FieldByName(u"Max_No"_s).AsInteger() + 1;
+    s.Query().Open();
+    return s.Query().FieldByName(u"Max_No"_s).AsInteger() + 1;
 }
 
 void TRange_Store::Insert_Range(const TStored_Range& range)
@@ -155,7 +141,7 @@ void TRange_Store::Insert_Range(const TStored_Range& range)
     s.Str(u"QBF_TYPE"_s, type_).Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, range.QBF_NO);
     s.Str(u"DESCRIPTION"_s, range.Description).Str(u"REP_NAME"_s, range.Rep_Name);
     s.Int(u"RES_GROUP"_s, range.Res_Group).Str(u"BY_FILTER"_s, Flag(range.By_Filter));
-    s.q.ExecSQL();
+    s.Query().ExecSQL();
 }
 
 void TRange_Store::Update_Range(const TStored_Range& range)
@@ -165,7 +151,7 @@ void TRange_Store::Update_Range(const TStored_Range& range)
     s.Str(u"DESCRIPTION"_s, range.Description).Str(u"REP_NAME"_s, range.Rep_Name);
     s.Int(u"RES_GROUP"_s, range.Res_Group).Str(u"BY_FILTER"_s, Flag(range.By_Filter));
     s.Str(u"QBF_TYPE"_s, type_).Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, range.QBF_NO);
-    s.q.ExecSQL();
+    s.Query().ExecSQL();
 }
 
 void TRange_Store::Delete_Range(int qbf_no)
@@ -177,7 +163,7 @@ void TRange_Store::Delete_Range(int qbf_no)
           u"Delete From ZU_QBF_SORT  Where QFS_OBJ_NO=:OBJ_NO And   QFS_NO=:QBF_NO AND QFS_TYPE=:QBF_TYPE"_s}) {
         TStatement s(sql);
         s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Str(u"QBF_TYPE"_s, type_);
-        s.q.ExecSQL();
+        s.Query().ExecSQL();
     }
     tx.Commit();
 }
@@ -198,10 +184,10 @@ int TRange_Store::Insert_Field(int qbf_no, const TRange_Obj& field)
     if (defaults) {
         s.Str(u"DEF_MIN"_s, defaults->first).Str(u"DEF_MAX"_s, defaults->second);
     } else {
-        s.q.ParamByName(u"DEF_MIN"_s).Clear();
-        s.q.ParamByName(u"DEF_MAX"_s).Clear();
+        s.Query().ParamByName(u"DEF_MIN"_s).Clear();
+        s.Query().ParamByName(u"DEF_MAX"_s).Clear();
     }
-    s.q.ExecSQL();
+    s.Query().ExecSQL();
     return field_no;
 }
 
@@ -214,7 +200,7 @@ void TRange_Store::Update_Field(int qbf_no, int field_no, const TRange_Field_Row
     s.Str(u"DEF_MIN"_s, row.Def_Min).Str(u"DEF_MAX"_s, row.Def_Max);
     s.Str(u"GET_RNG"_s, Flag(row.May_Change)).Str(u"OR_AND"_s, Flag(row.Or_Group));
     s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Int(u"FIELD_NO"_s, field_no).Str(u"QBF_TYPE"_s, type_);
-    s.q.ExecSQL();
+    s.Query().ExecSQL();
 }
 
 void TRange_Store::Delete_Field(int qbf_no, int field_no)
@@ -222,7 +208,7 @@ void TRange_Store::Delete_Field(int qbf_no, int field_no)
     TStatement s(u" Delete from ZU_QBF_FIELDS  Where QFF_OBJ_NO=:OBJ_NO And   QFF_NO=:QBF_NO And   QFF_FIELD_NO=:FIELD_NO"
                  " AND   QFF_TYPE=:QBF_TYPE"_s);
     s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Int(u"FIELD_NO"_s, field_no).Str(u"QBF_TYPE"_s, type_);
-    s.q.ExecSQL();
+    s.Query().ExecSQL();
 }
 
 void TRange_Store::Write_Sort_Order(int qbf_no, const std::vector<TRange_Sort_Item>& items)
@@ -231,7 +217,7 @@ void TRange_Store::Write_Sort_Order(int qbf_no, const std::vector<TRange_Sort_It
     {
         TStatement s(u" Delete from ZU_QBF_SORT Where QFS_OBJ_NO=:OBJ_NO And QFS_NO=:QBF_NO And QFS_TYPE=:QBF_TYPE"_s);
         s.Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no).Str(u"QBF_TYPE"_s, type_);
-        s.q.ExecSQL();
+        s.Query().ExecSQL();
     }
     int order = 0;
     for (const TRange_Sort_Item& item : items) {
@@ -239,7 +225,7 @@ void TRange_Store::Write_Sort_Order(int qbf_no, const std::vector<TRange_Sort_It
                      " QFS_FIELD_LABEL) Values (:QBF_TYPE, :OBJ_NO, :QBF_NO, :SORT_ORDER, :FIELD_NAME, :FIELD_LABEL)"_s);
         s.Str(u"QBF_TYPE"_s, type_).Int(u"OBJ_NO"_s, obj_no_).Int(u"QBF_NO"_s, qbf_no);
         s.Int(u"SORT_ORDER"_s, ++order).Str(u"FIELD_NAME"_s, item.Str).Str(u"FIELD_LABEL"_s, item.Label);
-        s.q.ExecSQL();
+        s.Query().ExecSQL();
     }
     tx.Commit();
 }
@@ -247,36 +233,36 @@ void TRange_Store::Write_Sort_Order(int qbf_no, const std::vector<TRange_Sort_It
 std::optional<QString> TRange_Store::Table_Description() const
 {
     TStatement t(Range_Table_Description_Sql(obj_no_));
-    t.q.Open();
-    if (t.q.IsEmpty()) return std::nullopt;
-    return Field_Text(t.q, u"TABLEDESCRIPTION"_s);
+    t.Query().Open();
+    if (t.Query().IsEmpty()) return std::nullopt;
+    return Field_Text(t.Query(), u"TABLEDESCRIPTION"_s);
 }
 
 std::vector<TRange_Obj> TRange_Store::Table_Fields() const
 {
     TStatement tbl(Range_Table_Def_Sql(obj_no_));
-    tbl.q.Open();
-    const bool found = !tbl.q.IsEmpty();
-    if (found && Is_Tran_Table(Field_Text(tbl.q, u"TABLETYPE"_s)))
+    tbl.Query().Open();
+    const bool found = !tbl.Query().IsEmpty();
+    if (found && Is_Tran_Table(Field_Text(tbl.Query(), u"TABLETYPE"_s)))
         return {{u"LINEID"_s, Translate_No_Add(u"LINEID"_s), 1},
                 {u"DESCRIPTION"_s, Translate_No_Add(u"DESCRIPTION"_s), 4}};
-    TStatement input(Range_Input_Def_Sql(found ? tbl.q.FieldByName(u"OBJECTTYPE"_s).AsInteger() : 0));
-    input.q.Open();
-    const int kind = input.q.IsEmpty() ? 0 : input.q.FieldByName(u"DATA_INPUT_DEF_CODE_G"_s).AsInteger();
+    TStatement input(Range_Input_Def_Sql(found ? tbl.Query().FieldByName(u"OBJECTTYPE"_s).AsInteger() : 0));
+    input.Query().Open();
+    const int kind = input.Query().IsEmpty() ? 0 : input.Query().FieldByName(u"DATA_INPUT_DEF_CODE_G"_s).AsInteger();
     if (kind == 0) return {};
     TStatement defs(Range_Table_Fields_Sql(obj_no_));
-    defs.q.Open();
-    if (defs.q.IsEmpty()) {
-        defs.q.Close();
-        defs.q.SQL.SetText(Range_Kind_Fields_Sql(kind));
-        Debug_Show_Query(defs.q);
-        defs.q.Open();
+    defs.Query().Open();
+    if (defs.Query().IsEmpty()) {
+        defs.Query().Close();
+        defs.Query().SQL.SetText(Range_Kind_Fields_Sql(kind));
+        Debug_Show_Query(defs.Query());
+        defs.Query().Open();
     }
     std::vector<TRange_Obj> fields;
-    for (defs.q.First(); !defs.q.Eof(); defs.q.Next())
-        fields.push_back(Range_Obj_Of_Def(Field_Text(defs.q, u"FIELDNAME"_s),
-                                          Translate_No_Add(Field_Text(defs.q, u"FIELDDISPLAYLABEL"_s)),
-                                          defs.q.FieldByName(u"FIELDTYPEID"_s).AsInteger()));
+    for (defs.Query().First(); !defs.Query().Eof(); defs.Query().Next())
+        fields.push_back(Range_Obj_Of_Def(Field_Text(defs.Query(), u"FIELDNAME"_s),
+                                          Translate_No_Add(Field_Text(defs.Query(), u"FIELDDISPLAYLABEL"_s)),
+                                          defs.Query().FieldByName(u"FIELDTYPEID"_s).AsInteger()));
     return fields;
 }
 
@@ -284,12 +270,12 @@ std::optional<int> TRange_Store::Entry_Kind() const
 {
     TStatement tbl(u"Select * from ZUTBLDEF Where TABLEID=:TABLEID"_s);
     tbl.Int(u"TABLEID"_s, obj_no_);
-    tbl.q.Open();
+    tbl.Query().Open();
     TStatement input(u"Select * from ZU_OBJ_INPUT_DEF Where OBJECT_TYPE_9001=:OBJECT_TYPE"_s);
-    input.Int(u"OBJECT_TYPE"_s, tbl.q.IsEmpty() ? 0 : tbl.q.FieldByName(u"OBJECTTYPE"_s).AsInteger());
-    input.q.Open();
-    if (input.q.IsEmpty()) return std::nullopt;
-    return input.q.FieldByName(u"DATA_INPUT_DEF_CODE_G"_s).AsInteger();
+    input.Int(u"OBJECT_TYPE"_s, tbl.Query().IsEmpty() ? 0 : tbl.Query().FieldByName(u"OBJECTTYPE"_s).AsInteger());
+    input.Query().Open();
+    if (input.Query().IsEmpty()) return std::nullopt;
+    return input.Query().FieldByName(u"DATA_INPUT_DEF_CODE_G"_s).AsInteger();
 }
 
 std::unique_ptr<TDRXQVQuery> TRange_Store::Open_Field_Defs(int kind) const
