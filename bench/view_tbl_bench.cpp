@@ -76,7 +76,7 @@ void BM_View_Tbl_To_First_Paint(benchmark::State& state)
     for (auto _ : state) {
         auto view = std::make_unique<TFrm_View_Tbl>();
         view->setAttribute(Qt::WA_DeleteOnClose, false);
-        view->Tbl_Def_No = View_Table;
+        view->Question.Tbl_Def_No = View_Table;
         view->resize(900, 600);
         view->show();
         if (!view->Qry_was_built || !view->DgMyGrID) {

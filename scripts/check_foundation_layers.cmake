@@ -1,10 +1,10 @@
 # Fails when a folder of the foundation's base includes a folder above it. The order, lowest
 # first; each folder may include itself and the folders before it:
 #   util  config  log  text  db  params
-# Above them all: the foundation's other folders (money, mail, widgets) and the project's other
-# top folders. An include is found as the compiler finds it: a quoted one beside the including
-# file first, then (quoted or angled) from the project root; one found in neither is a system
-# header.
+# Above them all: the foundation's other folders (forms, progress, money, mail, widgets) and the
+# project's other top folders. An include is found as the compiler finds it: a quoted one beside
+# the including file first, then (quoted or angled) from the project root; one found in neither
+# is a system header.
 # Run as: cmake -DROOT=<foundation folder> -P check_foundation_layers.cmake
 set(layers util config log text db params)
 
@@ -44,7 +44,7 @@ foreach(folder IN LISTS layers)
                 string(REGEX REPLACE "/.*" "" target "${in_root}")
                 list(FIND layers "${target}" target_rank)
                 if(target_rank LESS 0)
-                    set(target_rank 99)  # money, mail, widgets
+                    set(target_rank 99)  # forms, progress, money, mail, widgets
                 endif()
             endif()
             if(target_rank GREATER rank)

@@ -30,7 +30,7 @@ std::unique_ptr<QWidget> Make_Size_Font()
     auto dialog = std::make_unique<TFrm_Get_Size_Font>();
     auto* view = new TFrm_View_Tbl();
     Hand_Over(view, dialog.get());
-    view->Tbl_Def_No = Customers_Table;
+    view->Question.Tbl_Def_No = Customers_Table;
     view->show();
     if (!view->Qry_was_built) throw EDrxError(u"The Customers view could not be built"_s);
     view->Bt_Db_DetailsClick();

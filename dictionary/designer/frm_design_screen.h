@@ -4,7 +4,7 @@
 // again by dragging, the dialogs of a clicked control and snapping to a grid, then stored into
 // ZUKNFLDDEF and ZUKIND. Opened modally by the design key of a table grid, one at a time.
 
-#include "dictionary/engine/designer_rules.h"
+#include "dictionary/rules/frm_design_screen_rules.h"
 #include "dictionary/runtime/info_values.h"
 #include "foundation/widgets/tform1.h"
 

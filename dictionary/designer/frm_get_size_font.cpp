@@ -2,7 +2,7 @@
 
 #include "dictionary/designer/layout_ctrls.h"
 #include "dictionary/designer/size_dialog_parts.h"
-#include "dictionary/engine/size_font_rules.h"
+#include "dictionary/rules/size_dialog_rules.h"
 #include "dictionary/ui/control_factory.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/widgets/align_layout.h"

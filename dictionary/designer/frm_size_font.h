@@ -5,8 +5,8 @@
 // and a panel grid's row height and row-colour rule. The controls change only on OK, except
 // the row height, which leaving "Panel Height" applies at once.
 
-#include "dictionary/engine/size_font_rules.h"
 #include "dictionary/metadata/font_file.h"
+#include "dictionary/rules/size_dialog_rules.h"
 
 #include <QDialog>
 #include <QPointer>

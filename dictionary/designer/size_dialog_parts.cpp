@@ -1,9 +1,9 @@
 #include "dictionary/designer/size_dialog_parts.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/std_controls.h"
 
 #include <QComboBox>

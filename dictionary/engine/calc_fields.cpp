@@ -17,7 +17,7 @@
 #include "foundation/util/date_time.h"
 #include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/db/vars_array.h"
 
 #include <optional>

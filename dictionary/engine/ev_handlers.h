@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/util/form_handlers.h"
+#include "foundation/forms/form_handlers.h"
 
 #include <vector>
 
@@ -19,7 +19,7 @@ extern TEv_Event Ev_MyDbSelectExit;
 extern TEv_Event Ev_MyDbSelectDblClick;
 extern TEv_Event Ev_MyDbSelectEnter;
 extern TEv_Event Ev_DBGrid1CellClick;
-// Ev_DBGrid1TitleClick: foundation/util/form_handlers.h.
+// Ev_DBGrid1TitleClick: foundation/forms/form_handlers.h.
 extern TEv_Event Ev_MyOnExit;
 extern TEv_Event Ev_MyMouseUp;
 extern TEv_Event Ev_MyMouseUp2;

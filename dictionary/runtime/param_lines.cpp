@@ -10,7 +10,7 @@
 #include "foundation/params/code_tables.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 // through each entry's TInfo_Panel_Ctrls.
 
 #include "dictionary/runtime/info_values.h"
-#include "foundation/util/form_handlers.h"
+#include "foundation/forms/form_handlers.h"
 
 #include <QPointer>
 

@@ -8,7 +8,7 @@
 // its content.
 
 #include "dictionary/engine/ctrl_rules.h"
-#include "foundation/util/form_handlers.h"
+#include "foundation/forms/form_handlers.h"
 #include "foundation/widgets/std_controls.h"
 
 #include <QPointer>

@@ -9,7 +9,7 @@
 // record is released, Tbl_Tag_Counter put back and the tags cleared. The default-value and must
 // lists a build fills are its container's (Panel_Lists_Of).
 
-#include "foundation/util/form_handlers.h"
+#include "foundation/forms/form_handlers.h"
 
 #include <QString>
 #include <QVariantList>

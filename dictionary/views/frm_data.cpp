@@ -2,8 +2,8 @@
 
 #include "dictionary/metadata/trailers.h"
 #include "dictionary/views/open_trailer_data.h"
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/operator_messages.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/form_setup.h"

@@ -4,7 +4,7 @@
 // grid; "Update" opens the trailer windows of the chosen type. Without record types the window
 // says so and closes itself at the next tick of its timer.
 
-#include "dictionary/runtime/trailer_presenters.h"
+#include "dictionary/rules/trailer_windows_rules.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "dictionary/views/frm_exec_sql.h"
 
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/operator_messages.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/std_controls.h"

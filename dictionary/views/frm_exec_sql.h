@@ -4,7 +4,7 @@
 // statement lines, and "Execute", which runs the statement each time it is pressed and leaves
 // the dialog open; a failing statement is a message.
 
-#include "dictionary/runtime/exec_sql_presenter.h"
+#include "dictionary/rules/frm_exec_sql_rules.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 // of the record type's detail kind; "Save" writes the record, "Cancel" leaves it. Each window
 // edits its own record.
 
-#include "dictionary/runtime/trailer_presenters.h"
+#include "dictionary/rules/trailer_windows_rules.h"
 
 #include <QDialog>
 

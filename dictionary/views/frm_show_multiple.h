@@ -3,7 +3,7 @@
 // The records of one trailer record type ("DATA"): the grid of the type's grid kind, "New" and
 // "Update" through the editing window, "Delete" after a confirmation, "Close".
 
-#include "dictionary/runtime/trailer_presenters.h"
+#include "dictionary/rules/trailer_windows_rules.h"
 
 #include <QWidget>
 

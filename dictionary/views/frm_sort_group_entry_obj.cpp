@@ -1,7 +1,7 @@
 #include "dictionary/views/frm_sort_group_entry_obj.h"
 
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/operator_messages.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/form_setup.h"

@@ -4,7 +4,7 @@
 // columns choose the group and the value through combo editors, a navigator (first, prior,
 // next, last, delete), New, Update and Exit, the object in Edit1 and the status clock.
 
-#include "dictionary/runtime/sort_group_presenter.h"
+#include "dictionary/rules/frm_sort_group_entry_obj_rules.h"
 
 #include <QWidget>
 

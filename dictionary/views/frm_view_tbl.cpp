@@ -4,14 +4,13 @@
 #include "dictionary/engine/tbl_sql.h"
 #include "dictionary/metadata/dm_tables.h"
 #include "dictionary/metadata/dm_values.h"
+#include "dictionary/rules/frm_view_tbl_rules.h"
 #include "dictionary/runtime/batch_tables.h"
 #include "dictionary/runtime/kind_readers.h"
 #include "dictionary/runtime/report_hooks.h"
 #include "dictionary/runtime/table_query.h"
 #include "dictionary/runtime/totals.h"
 #include "dictionary/runtime/user_rights.h"
-#include "dictionary/runtime/view_tbl_rules.h"
-#include "dictionary/runtime/view_tbl_window_rules.h"
 #include "dictionary/ui/code_table_grid.h"
 #include "dictionary/ui/control_factory.h"
 #include "dictionary/ui/db_ctrl_grid.h"
@@ -26,14 +25,14 @@
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/db/vars_array.h"
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/dm_kind.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/ctrls_enabled.h"
 #include "foundation/widgets/data_controls.h"
@@ -65,16 +64,20 @@ constexpr int Failed_Tick_Ms = 10;
 constexpr int Button_Width = 75;
 constexpr int Button_Height = 25;
 
-QPushButton* New_Button(QWidget* row, const QString& name, const QString& caption, int& left)
+// The place of the next button of a row: at left, 8 from the top; left moves past it.
+QRect Next_Button(int& left, int width = Button_Width)
 {
-    auto* button = new QPushButton(caption, row);
-    button->setObjectName(name);
-    button->setGeometry(left, 8, Button_Width, Button_Height);
-    left += Button_Width + 4;
-    return button;
+    const QRect rect(left, 8, width, Button_Height);
+    left += width + 4;
+    return rect;
 }
 
 // A click handler of the window (Run_Handler).
+std::function<void()> Click(TFrm_View_Tbl* window, void (TFrm_View_Tbl::*handler)())
+{
+    return [window, handler] { window->Run_Handler([window, handler] { (window->*handler)(); }); };
+}
+
 template <typename Fn>
 void On_Click(QPushButton* button, TFrm_View_Tbl* window, Fn fn)
 {
@@ -117,7 +120,8 @@ TFrm_View_Tbl::TFrm_View_Tbl(QWidget* parent) : QDialog(parent)
     pn_right_btns_grid = New_Panel(Pn_Buttons, u"pn_right_btns_grid"_s, TAlign::alRight);
     pn_right_btns_grid->resize(4 * (Button_Width + 4) + 8, 40);
     int left = 4;
-    Btn_Get_Params = New_Button(pn_right_btns_grid, u"Btn_Get_Params"_s, u"Params"_s, left);
+    Btn_Get_Params = New_Button(pn_right_btns_grid, u"Btn_Get_Params"_s, u"Params"_s, Next_Button(left),
+                                Click(this, &TFrm_View_Tbl::Btn_Get_ParamsClick));
     ZUQBF1 = Make_Range_Button(pn_right_btns_grid, nullptr, nullptr, u"T"_s, 0);
     if (ZUQBF1) {
         ZUQBF1->setObjectName(u"ZUQBF1"_s);
@@ -133,37 +137,51 @@ TFrm_View_Tbl::TFrm_View_Tbl(QWidget* parent) : QDialog(parent)
         On_Click(print, this, [this] { zuprint1Click(); });
     }
     left += Button_Width + 4;
-    BtExit = New_Button(pn_right_btns_grid, u"BtExit"_s, u"Exit"_s, left);
+    BtExit = New_Button(pn_right_btns_grid, u"BtExit"_s, u"Exit"_s, Next_Button(left),
+                        Click(this, &TFrm_View_Tbl::Bt_ExitClick));
 
     Pn_Grid = New_Panel(Pn_Buttons, u"Pn_Grid"_s, TAlign::alClient);
     Pn_Db_Grid = New_Panel(Pn_Grid, u"Pn_Db_Grid"_s, TAlign::alClient);
     left = 4;
-    Bt_Db_Details = New_Button(Pn_Db_Grid, u"Bt_Db_Details"_s, u"Details"_s, left);
-    Bt_Db_Sort = New_Button(Pn_Db_Grid, u"Bt_Db_Sort"_s, u"Sort"_s, left);
-    Bt_Db_Data = New_Button(Pn_Db_Grid, u"Bt_Db_Data"_s, u"Data"_s, left);
-    Bt_Db_New = New_Button(Pn_Db_Grid, u"Bt_Db_New"_s, u"New"_s, left);
-    Bt_Db_Delete = New_Button(Pn_Db_Grid, u"Bt_Db_Delete"_s, u"Delete"_s, left);
+    Bt_Db_Details = New_Button(Pn_Db_Grid, u"Bt_Db_Details"_s, u"Details"_s, Next_Button(left),
+                               Click(this, &TFrm_View_Tbl::Bt_Db_DetailsClick));
+    Bt_Db_Sort = New_Button(Pn_Db_Grid, u"Bt_Db_Sort"_s, u"Sort"_s, Next_Button(left),
+                            Click(this, &TFrm_View_Tbl::Bt_Db_SortClick));
+    Bt_Db_Data = New_Button(Pn_Db_Grid, u"Bt_Db_Data"_s, u"Data"_s, Next_Button(left),
+                            Click(this, &TFrm_View_Tbl::Bt_Db_DataClick));
+    Bt_Db_New = New_Button(Pn_Db_Grid, u"Bt_Db_New"_s, u"New"_s, Next_Button(left),
+                           Click(this, &TFrm_View_Tbl::Bt_Db_NewClick));
+    Bt_Db_Delete = New_Button(Pn_Db_Grid, u"Bt_Db_Delete"_s, u"Delete"_s, Next_Button(left),
+                              Click(this, &TFrm_View_Tbl::Bt_Db_DeleteClick));
     Pn_Tran_Grid = New_Panel(Pn_Grid, u"Pn_Tran_Grid"_s, TAlign::alClient);
     left = 4;
-    Bt_Tran_Details = New_Button(Pn_Tran_Grid, u"Bt_Tran_Details"_s, u"Details"_s, left);
-    Bt_Tran_New = New_Button(Pn_Tran_Grid, u"Bt_Tran_New"_s, u"New"_s, left);
-    Bt_Tran_Delete = New_Button(Pn_Tran_Grid, u"Bt_Tran_Delete"_s, u"Delete"_s, left);
+    Bt_Tran_Details = New_Button(Pn_Tran_Grid, u"Bt_Tran_Details"_s, u"Details"_s, Next_Button(left),
+                                 Click(this, &TFrm_View_Tbl::Bt_Tran_DetailsClick));
+    Bt_Tran_New = New_Button(Pn_Tran_Grid, u"Bt_Tran_New"_s, u"New"_s, Next_Button(left),
+                             Click(this, &TFrm_View_Tbl::Bt_Tran_NewClick));
+    Bt_Tran_Delete = New_Button(Pn_Tran_Grid, u"Bt_Tran_Delete"_s, u"Delete"_s, Next_Button(left),
+                                Click(this, &TFrm_View_Tbl::Bt_Tran_DeleteClick));
     Pn_Sql_Grid = New_Panel(Pn_Grid, u"Pn_Sql_Grid"_s, TAlign::alClient);
     left = 4;
-    Bt_Sql_Details = New_Button(Pn_Sql_Grid, u"Bt_Sql_Details"_s, u"Details"_s, left);
-    Bt_Sql_Close = New_Button(Pn_Sql_Grid, u"Bt_Sql_Close"_s, u"Close"_s, left);
-    Bt_Batch = New_Button(Pn_Sql_Grid, u"Bt_Batch"_s, u"Batch"_s, left);
+    Bt_Sql_Details = New_Button(Pn_Sql_Grid, u"Bt_Sql_Details"_s, u"Details"_s, Next_Button(left),
+                                Click(this, &TFrm_View_Tbl::Bt_Sql_DetailsClick));
+    Bt_Sql_Close = New_Button(Pn_Sql_Grid, u"Bt_Sql_Close"_s, u"Close"_s, Next_Button(left),
+                              Click(this, &TFrm_View_Tbl::Bt_Sql_CloseClick));
+    Bt_Batch = New_Button(Pn_Sql_Grid, u"Bt_Batch"_s, u"Batch"_s, Next_Button(left),
+                          Click(this, &TFrm_View_Tbl::Bt_BatchClick));
     Cbx_print_status = new QCheckBox(u"Print Sub Tables"_s, Pn_Sql_Grid);
     Cbx_print_status->setObjectName(u"Cbx_print_status"_s);
     Cbx_print_status->setGeometry(left, 8, std::max(140, Cbx_print_status->sizeHint().width() + 8), Button_Height);
     left += Cbx_print_status->width() + 4;
-    btn_view_sub_tbl = New_Button(Pn_Sql_Grid, u"btn_view_sub_tbl"_s, u"St"_s, left);
-    btn_view_sub_tbl->resize(30, Button_Height);
+    btn_view_sub_tbl = New_Button(Pn_Sql_Grid, u"btn_view_sub_tbl"_s, u"St"_s, Next_Button(left, 30),
+                                  Click(this, &TFrm_View_Tbl::btn_view_sub_tblClick));
 
     pn_det = New_Panel(Pn_Buttons, u"pn_det"_s, TAlign::alClient);
     left = 4;
-    Bt_Det_Confirm = New_Button(pn_det, u"Bt_Det_Confirm"_s, u"Update"_s, left);
-    Bt_Det_Cancel = New_Button(pn_det, u"Bt_Det_Cancel"_s, u"Cancel"_s, left);
+    Bt_Det_Confirm = New_Button(pn_det, u"Bt_Det_Confirm"_s, u"Update"_s, Next_Button(left),
+                                Click(this, &TFrm_View_Tbl::Bt_Det_ConfirmClick));
+    Bt_Det_Cancel = New_Button(pn_det, u"Bt_Det_Cancel"_s, u"Cancel"_s, Next_Button(left),
+                               Click(this, &TFrm_View_Tbl::Bt_Det_CancelClick));
 
     Panel1 = New_Panel(this, u"Panel1"_s, TAlign::alClient);
     Pn1 = New_Panel(Panel1, u"Pn1"_s, TAlign::alClient);
@@ -177,23 +195,6 @@ TFrm_View_Tbl::TFrm_View_Tbl(QWidget* parent) : QDialog(parent)
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(Tick_Ms);
     connect(Timer1, &QTimer::timeout, this, [this] { Run_Handler([this] { Timer1Timer(); }); });
-
-    On_Click(Bt_Db_Details, this, [this] { Bt_Db_DetailsClick(); });
-    On_Click(Bt_Sql_Details, this, [this] { Bt_Sql_DetailsClick(); });
-    On_Click(Bt_Tran_Details, this, [this] { Bt_Tran_DetailsClick(); });
-    On_Click(Bt_Db_New, this, [this] { Bt_Db_NewClick(); });
-    On_Click(Bt_Tran_New, this, [this] { Bt_Tran_NewClick(); });
-    On_Click(Bt_Det_Confirm, this, [this] { Bt_Det_ConfirmClick(); });
-    On_Click(Bt_Det_Cancel, this, [this] { Bt_Det_CancelClick(); });
-    On_Click(Bt_Db_Delete, this, [this] { Bt_Db_DeleteClick(); });
-    On_Click(Bt_Tran_Delete, this, [this] { Bt_Tran_DeleteClick(); });
-    On_Click(Bt_Db_Data, this, [this] { Bt_Db_DataClick(); });
-    On_Click(Bt_Db_Sort, this, [this] { Bt_Db_SortClick(); });
-    On_Click(Bt_Sql_Close, this, [this] { Bt_Sql_CloseClick(); });
-    On_Click(Bt_Batch, this, [this] { Bt_BatchClick(); });
-    On_Click(Btn_Get_Params, this, [this] { Btn_Get_ParamsClick(); });
-    On_Click(btn_view_sub_tbl, this, [this] { btn_view_sub_tblClick(); });
-    On_Click(BtExit, this, [this] { Bt_ExitClick(); });
 
     Open_Form_Datasets(this);
 }
@@ -315,18 +316,18 @@ bool TFrm_View_Tbl::Build_View_Tbl()
 {
     Dimentions_Of_Form();
     QryTblDef = std::make_unique<TDRXQVQuery>();
-    QryTblDef->SQL.SetText(u"Select * from ZUTBLDEF Where TABLEID="_s + QString::number(Tbl_Def_No));
+    QryTblDef->SQL.SetText(u"Select * from ZUTBLDEF Where TABLEID="_s + QString::number(Question.Tbl_Def_No));
     QryTblDef->Open();
     Enable_Rights_Design();
 
-    View_type = Fld(*QryTblDef, u"TABLETYPE"_s).toUpper();
-    Bt_Batch->setVisible(View_type == u"BATCH"_s);
+    Kind = View_Tbl_Kind_Of(Fld(*QryTblDef, u"TABLETYPE"_s));
+    Bt_Batch->setVisible(Kind == TView_Tbl_Kind::Batch);
     setWindowTitle(Fld(*QryTblDef, u"TABLEDESCRIPTION"_s));
     Refresh_Rate = Int_Fld(*QryTblDef, u"TBL_REFRESH_RATE"_s);
     Tbl_Dtls_no = Int_Fld(*QryTblDef, u"DETAILS_DEF_TABLE_ID"_s);
-    const TView_Tbl_Kind_Id kind_id = Apply_View_Kind_Id(Int_Fld(*QryTblDef, u"KINDID"_s), db_Id);
+    const TView_Tbl_Kind_Id kind_id = Apply_View_Kind_Id(Int_Fld(*QryTblDef, u"KINDID"_s), Question.db_Id);
     Tbl_build_no = kind_id.Tbl_build_no;
-    db_Id = kind_id.db_Id;
+    Question.db_Id = kind_id.db_Id;
 
     Refresh_Counter = 0;
     Free_Refresh_List();
@@ -339,7 +340,7 @@ bool TFrm_View_Tbl::Build_View_Tbl()
 
     Build_Success = false;
     try {
-        switch (View_Tbl_Kind_Of(View_type)) {
+        switch (Kind) {
         case TView_Tbl_Kind::Tran: Build_Success = Build_Tran_View(Int_Fld(*QryTblDef, u"TABLEID"_s)); break;
         case TView_Tbl_Kind::Db: Build_Success = Build_Query_View(false, Object_Type()); break;
         case TView_Tbl_Kind::Sql:
@@ -348,7 +349,7 @@ bool TFrm_View_Tbl::Build_View_Tbl()
         }
     } catch (const std::exception& e) {
         // Short parameters among others: the statement's expansion raises; the window closes.
-        Show_Or_Log_Msg(u"Table #"_s + QString::number(Tbl_Def_No) + u": "_s + Exception_Text(e));
+        Show_Or_Log_Msg(u"Table #"_s + QString::number(Question.Tbl_Def_No) + u": "_s + Exception_Text(e));
         Do_Hide_All_Panels();
         Build_Success = false;
     }
@@ -384,15 +385,15 @@ bool TFrm_View_Tbl::Build_Tran_View(int table_id)
     Set_Panel_Ctrls_Enabled(Pn3, false);
     Connect_Btn_Click_events(Pn3);
     Set_Report_Buttons(&Dm_Values->QryValues, nullptr);
-    Bt_Tran_New->setEnabled(Do_Enable_Add);
-    Bt_Tran_Delete->setEnabled(Do_Enable_Delete);
+    Bt_Tran_New->setEnabled(Question.Do_Enable_Add);
+    Bt_Tran_Delete->setEnabled(Question.Do_Enable_Delete);
     return true;
 }
 
 bool TFrm_View_Tbl::Build_Query_View(bool sql_view, int object_type)
 {
     if (sql_view) {
-        do_Enable_Modify = false;
+        Question.do_Enable_Modify = false;
         Pn_Sql_Grid->show();
     } else {
         Pn_Db_Grid->show();
@@ -406,7 +407,7 @@ bool TFrm_View_Tbl::Build_Query_View(bool sql_view, int object_type)
     if (DgMyGrID) DgMyGrID->Set_DataSource(nullptr);
     delete MyDSource.data();
     MyDSource = new TDataSource(this, MyQry.get());
-    MyQry->SetDatabaseNumber(db_Id);
+    MyQry->SetDatabaseNumber(Question.db_Id);
     MyQry->RequestLive = !sql_view;
 
     const bool ok = sql_view ? Build_Grid_And_Params(object_type, FinalConditions, Bypass_Range_Selection)
@@ -415,12 +416,12 @@ bool TFrm_View_Tbl::Build_Query_View(bool sql_view, int object_type)
         Do_Hide_All_Panels();
         return false;
     }
-    if (View_type == u"SQL TABLE"_s) Build_Details_And_Totals();
+    if (Kind == TView_Tbl_Kind::Sql) Build_Details_And_Totals();
     if (DgMyGrID) Connect_Btn_Click_events(Pn3);
     Set_Report_Buttons(MyQry.get(), sql_view ? My_dtl_qry.get() : nullptr);
     if (!sql_view) {
-        Bt_Db_New->setEnabled(Do_Enable_Add);
-        Bt_Db_Delete->setEnabled(Do_Enable_Delete);
+        Bt_Db_New->setEnabled(Question.Do_Enable_Add);
+        Bt_Db_Delete->setEnabled(Question.Do_Enable_Delete);
     }
     return true;
 }
@@ -441,20 +442,20 @@ bool TFrm_View_Tbl::Build_Grid_And_Params(int object_type, const QString& extra_
         DgMyGrID = grid;
         connect(grid, &TDBGrid::Dbl_Click, this, [this] { Run_Handler([this] { DBGrid1DblClick(); }); });
     }
-    if (!Take_Received_Vars(Received_Var_Array, Var_Arr)
-        && !Check_Tbl_Params(MyQry->GetDatabaseNumber(), Tbl_Def_No, Var_Arr))
+    if (!Take_Received_Vars(Received_Var_Array, Question.Var_Arr)
+        && !Check_Tbl_Params(MyQry->GetDatabaseNumber(), Question.Tbl_Def_No, Question.Var_Arr))
         return false;
     if (panel_grid)
-        return Build_Ctrl_Grid_Sql(DgMyCtrlGrid, Pn1, *MyQry, Qbf_Before, QString(), extra_condition, Var_Arr,
-                                   Tbl_Def_No, false, *MyDSource);
-    return Build_GrID_Sql_API(DgMyGrID, Pn1, Pn3, bypass, Qbf_Before, QString(), extra_condition, Var_Arr,
-                              Tbl_Def_No, false, *MyDSource, *MyQry);
+        return Build_Ctrl_Grid_Sql(DgMyCtrlGrid, Pn1, *MyQry, Question.Qbf_Before, QString(), extra_condition,
+                                   Question.Var_Arr, Question.Tbl_Def_No, false, *MyDSource);
+    return Build_GrID_Sql_API(DgMyGrID, Pn1, Pn3, bypass, Question.Qbf_Before, QString(), extra_condition,
+                              Question.Var_Arr, Question.Tbl_Def_No, false, *MyDSource, *MyQry);
 }
 
 void TFrm_View_Tbl::Build_Details_And_Totals()
 {
     if (Tbl_build_no > 0) {
-        Save_Total_Res(Tbl_build_no, Var_Arr);
+        Save_Total_Res(Tbl_build_no, Question.Var_Arr);
         MyQry->Close();
         MyQry->Open();
     }
@@ -466,7 +467,7 @@ void TFrm_View_Tbl::Build_Details_And_Totals()
     def.Open();
     if (def.IsEmpty()) return;
     My_dtl_qry->SetDatabaseNumber(def.FieldByName(u"KINDID"_s).AsInteger());
-    if (BuildSqlTable(*My_dtl_qry, Tbl_Dtls_no, false, Var_Arr, FinalConditions)) My_dtl_qry->Open();
+    if (BuildSqlTable(*My_dtl_qry, Tbl_Dtls_no, false, Question.Var_Arr, FinalConditions)) My_dtl_qry->Open();
 }
 
 void TFrm_View_Tbl::Set_Report_Buttons(TDRXQVQuery* qry, TDRXQVQuery* qry_det)
@@ -475,13 +476,13 @@ void TFrm_View_Tbl::Set_Report_Buttons(TDRXQVQuery* qry, TDRXQVQuery* qry_det)
         zuprint1->setProperty("ZU_REP_QRY", QVariant::fromValue(qry));
         zuprint1->setProperty("ZU_REP_QRY_DET", QVariant::fromValue(qry_det));
         zuprint1->setProperty("ZU_REP_TYPE", u"T"_s);
-        zuprint1->setProperty("ZU_REP_OBJ_NO", Tbl_Def_No);
+        zuprint1->setProperty("ZU_REP_OBJ_NO", Question.Tbl_Def_No);
     }
     if (ZUQBF1) {
         ZUQBF1->setProperty("ZU_QBF_QRY", QVariant::fromValue(qry));
         ZUQBF1->setProperty("ZU_QBF_QRY_DET", QVariant::fromValue(qry_det));
         ZUQBF1->setProperty("ZU_QBF_TYPE", u"T"_s);
-        ZUQBF1->setProperty("ZU_QBF_OBJ_NO", Tbl_Def_No);
+        ZUQBF1->setProperty("ZU_QBF_OBJ_NO", Question.Tbl_Def_No);
     }
 }
 
@@ -521,7 +522,7 @@ void TFrm_View_Tbl::Build_Pn_Tbl_Grid(QWidget* container)
             source->Set_DataSet(qry);
             pn->Pnl_Qry = qry;
             QVariantList vars;
-            Build_Vars_Array(pn->Information->Vars, Tbl_Def_No, *MyQry, vars);
+            Build_Vars_Array(pn->Information->Vars, Question.Tbl_Def_No, *MyQry, vars);
             Build_GrID_Sql_API(grid, first, second, false, false, QString(), QString(), vars, table_id, false, *source,
                                *qry);
             Refresh_List.append({QString::number(children.indexOf(pn)), QPointer<TPn_Tbl>(pn)});
@@ -559,8 +560,8 @@ void TFrm_View_Tbl::Dimentions_Of_Form()
     Pn_Sql_Grid->hide();
     pn_det->hide();
     using TKind = TView_Tbl_Placement::TKind;
-    const TView_Tbl_Placement special = View_Tbl_Placement(Special_Top, Special_Left, Special_Width, Special_Height,
-                                                           u"*"_s);
+    const TView_Tbl_Placement special = View_Tbl_Placement(Question.Special_Top, Question.Special_Left,
+                                                           Question.Special_Width, Question.Special_Height, u"*"_s);
     QString saved = u"*"_s;
     if (special.Kind == TKind::Keep) {
         try {
@@ -588,15 +589,17 @@ void TFrm_View_Tbl::Dimentions_Of_Form()
 void TFrm_View_Tbl::Enable_Rights_Design()
 {
     const TView_Tbl_Rights rights = ::Enable_Rights_Design(
-        Security_set,
-        {.do_Enable_Modify = do_Enable_Modify, .Do_Enable_Add = Do_Enable_Add, .Do_Enable_Delete = Do_Enable_Delete},
+        Question.Security_set,
+        {.do_Enable_Modify = Question.do_Enable_Modify,
+         .Do_Enable_Add = Question.Do_Enable_Add,
+         .Do_Enable_Delete = Question.Do_Enable_Delete},
         {.Modify = Int_Fld(*QryTblDef, u"TBD_RT_MODIFY_GRP"_s),
          .Add = Int_Fld(*QryTblDef, u"TBD_RT_ADD_GRP"_s),
          .Delete = Int_Fld(*QryTblDef, u"TBD_RT_DELETE_GRP"_s)},
         [](int group) { return Check_User_Group(group); });
-    do_Enable_Modify = rights.do_Enable_Modify;
-    Do_Enable_Add = rights.Do_Enable_Add;
-    Do_Enable_Delete = rights.Do_Enable_Delete;
+    Question.do_Enable_Modify = rights.do_Enable_Modify;
+    Question.Do_Enable_Add = rights.Do_Enable_Add;
+    Question.Do_Enable_Delete = rights.Do_Enable_Delete;
 }
 
 void TFrm_View_Tbl::Do_Hide_All_Panels()
@@ -621,13 +624,13 @@ void TFrm_View_Tbl::Timer1Timer()
         close();
         return;
     }
-    const TView_Tbl_Tick tick = Refresh_Tick(View_type, !Pn1->isHidden(), Refresh_Rate, Refresh_Counter);
+    const TView_Tbl_Tick tick = Refresh_Tick(Kind, !Pn1->isHidden(), Refresh_Rate, Refresh_Counter);
     if (tick.Hide_Buttons) Pn_Buttons->hide();
     if (tick.Reopen) {
         MyQry->Close();
         MyQry->Open();
     }
-    if (View_type == u"SQL TABLE"_s && !Pn2->isHidden()) {
+    if (Kind == TView_Tbl_Kind::Sql && !Pn2->isHidden()) {
         for (const auto& [index, pn] : Refresh_List) {
             if (!pn || !pn->Information || pn->Information->Refresh_Rate <= 0) continue;
             TPn_Information& info = *pn->Information;
@@ -673,16 +676,16 @@ void TFrm_View_Tbl::Refresh_Details_Ctrls(bool disable_inputs)
 void TFrm_View_Tbl::Open_Details(bool sql_view)
 {
     NewMode = false;
-    if (View_type != (sql_view ? u"SQL TABLE"_s : u"DB TABLE"_s)) return;
+    if (Kind != (sql_view ? TView_Tbl_Kind::Sql : TView_Tbl_Kind::Db)) return;
     SqlMode = sql_view;
     Pn1->hide();
     Pn3->hide();
     Pn2->show();
     pn_right_btns_grid->hide();
-    Build_Detail_Panel(MyQry.get(), MyDSource, Pn2, Tbl_Def_No, MyPage);
+    Build_Detail_Panel(MyQry.get(), MyDSource, Pn2, Question.Tbl_Def_No, MyPage);
     if (Pn2->isHidden()) return;
     Refresh_Details_Ctrls(sql_view);
-    Show_Details_Buttons(do_Enable_Modify);
+    Show_Details_Buttons(Question.do_Enable_Modify);
     if (!sql_view) Focus_First_Edit(Pn2);
 }
 
@@ -708,9 +711,9 @@ void TFrm_View_Tbl::Bt_Tran_DetailsClick()
     Pn3->hide();
     Pn2->show();
     pn_right_btns_grid->hide();
-    Show_Details_Buttons(do_Enable_Modify);
-    Show_Code_Line_Panel(Pn2, Tbl_Def_No, Old_Line_Id, Trim_Both(lines.FieldByName(u"DESCRIPTION"_s).AsString()),
-                         OldDATA, InfolistLd, Infolist);
+    Show_Details_Buttons(Question.do_Enable_Modify);
+    Show_Code_Line_Panel(Pn2, Question.Tbl_Def_No, Old_Line_Id,
+                         Trim_Both(lines.FieldByName(u"DESCRIPTION"_s).AsString()), OldDATA, InfolistLd, Infolist);
     Refresh_Date_Or_Time_Ctrls(Pn2);
     Refresh_Check_Radio_Ctrls(Pn2);
     Refresh_Color_Panels(Pn2);
@@ -721,14 +724,14 @@ void TFrm_View_Tbl::Bt_Tran_NewClick()
 {
     NewMode = true;
     pn_right_btns_grid->hide();
-    if (View_type != u"TRAN TABLE"_s) return;
+    if (Kind != TView_Tbl_Kind::Tran) return;
     OldDATA.clear();
     Free_Child_Ctrls(Pn2);
     Pn1->hide();
     Pn3->hide();
     Pn2->show();
     Show_Details_Buttons(true);
-    Show_Code_Line_Panel(Pn2, Tbl_Def_No, 0, QString(), QString(), InfolistLd, Infolist);
+    Show_Code_Line_Panel(Pn2, Question.Tbl_Def_No, 0, QString(), QString(), InfolistLd, Infolist);
 }
 
 void TFrm_View_Tbl::Bt_Db_NewClick()
@@ -743,17 +746,18 @@ void TFrm_View_Tbl::Bt_Db_NewClick()
     Free_Child_Ctrls(Pn2);
     Pn2->show();
     try {
-        Build_Detail_Panel(MyQry.get(), MyDSource, Pn2, Tbl_Def_No, MyPage);
+        Build_Detail_Panel(MyQry.get(), MyDSource, Pn2, Question.Tbl_Def_No, MyPage);
         MyQry->Insert();
         MyQry->Edit();
-        Preset_New_Record(Tbl_Def_No, *MyQry);
+        Preset_New_Record(Question.Tbl_Def_No, *MyQry);
         // The pages' controls have their defaults too (the credit limit of the demo's Balances).
-        for (QWidget* container : Detail_Containers()) Set_Default_Values(container, Var_Arr);
+        for (QWidget* container : Detail_Containers()) Set_Default_Values(container, Question.Var_Arr);
         Refresh_Details_Ctrls(false);
     } catch (const std::exception& e) {
         // No half-made row stays behind for the next Insert to post.
         Bt_Det_CancelClick();
-        Show_Or_Log_Msg(u"Table #"_s + QString::number(Tbl_Def_No) + u": new row cancelled: "_s + Exception_Text(e));
+        Show_Or_Log_Msg(u"Table #"_s + QString::number(Question.Tbl_Def_No) + u": new row cancelled: "_s
+                        + Exception_Text(e));
         return;
     }
     Show_Details_Buttons(true);
@@ -766,11 +770,11 @@ void TFrm_View_Tbl::Bt_Det_ConfirmClick()
     if (!Commit_Data_Edits(Detail_Containers())) return;
     pn_right_btns_grid->show();
     const auto free_panels = qScopeGuard([this] { Free_Refresh_List(); });
-    if (View_type == u"TRAN TABLE"_s) {
+    if (Kind == TView_Tbl_Kind::Tran) {
         TDRXQVQuery& lines = Dm_Values->QryValues;
         if (!NewMode
-            && !Dm_Values->FindValuesRecordBySql(Tbl_Def_No, lines.FieldByName(u"LINEID"_s).AsInteger(), QString(),
-                                                 QString())) {
+            && !Dm_Values->FindValuesRecordBySql(Question.Tbl_Def_No, lines.FieldByName(u"LINEID"_s).AsInteger(),
+                                                 QString(), QString())) {
             Show_Or_Log_Msg(u"Record Not Found"_s);
             return;
         }
@@ -784,17 +788,17 @@ void TFrm_View_Tbl::Bt_Det_ConfirmClick()
         };
         const QString line_text = entry_text(0);
         const QString description = entry_text(1);
-        if (NewMode) Insert_Values_Line(Tbl_Def_No, line_text, description, data);
-        else Update_Values_Line(Tbl_Def_No, Old_Line_Id, line_text, description, data);
-        Dm_Values->ExecQryValues(Tbl_Def_No);
+        if (NewMode) Insert_Values_Line(Question.Tbl_Def_No, line_text, description, data);
+        else Update_Values_Line(Question.Tbl_Def_No, Old_Line_Id, line_text, description, data);
+        Dm_Values->ExecQryValues(Question.Tbl_Def_No);
         bool is_number = false;
         const int line_id = line_text.trimmed().toInt(&is_number);
         Dm_Values->QryValues.Locate(u"LINEID"_s, {is_number ? line_id : 0});
         Return_To_Grid();
-    } else if (View_type == u"DB TABLE"_s) {
+    } else if (Kind == TView_Tbl_Kind::Db) {
         // The details of an empty view have no row: typing there must not insert one.
         if (!NewMode && (MyQry->IsEmpty() || MyQry->State() == TDataSet_State::Insert)) {
-            Show_Or_Log_Msg(u"Table #"_s + QString::number(Tbl_Def_No) + u": no current row to update"_s);
+            Show_Or_Log_Msg(u"Table #"_s + QString::number(Question.Tbl_Def_No) + u": no current row to update"_s);
             return;
         }
         QString key_fields;
@@ -885,14 +889,14 @@ void TFrm_View_Tbl::Bt_Db_DeleteClick()
 
 void TFrm_View_Tbl::Bt_Tran_DeleteClick()
 {
-    if (ValuesMode) Delete_Tran_Line(Tbl_Def_No);
+    if (ValuesMode) Delete_Tran_Line(Question.Tbl_Def_No);
 }
 
 void TFrm_View_Tbl::Bt_Db_DataClick()
 {
-    if (View_type != u"DB TABLE"_s) return;
+    if (Kind != TView_Tbl_Kind::Db) return;
     Frm_DATA_l = Open_Object_Data(Object_Type(), Fld(*QryTblDef, u"OBJECT_BRANCH_FIELD"_s),
-                                  Fld(*QryTblDef, u"OBJECT_NUMBER_FIELD"_s), *MyQry, Tbl_Def_No);
+                                  Fld(*QryTblDef, u"OBJECT_NUMBER_FIELD"_s), *MyQry, Question.Tbl_Def_No);
 }
 
 void TFrm_View_Tbl::Bt_Db_SortClick()
@@ -903,7 +907,7 @@ void TFrm_View_Tbl::Bt_Db_SortClick()
 
 void TFrm_View_Tbl::Bt_BatchClick()
 {
-    Exec_Batch_For_Rows(*MyQry, Tbl_Def_No);
+    Exec_Batch_For_Rows(*MyQry, Question.Tbl_Def_No);
 }
 
 void TFrm_View_Tbl::Bt_Sql_CloseClick()
@@ -923,13 +927,13 @@ void TFrm_View_Tbl::Bt_Sql_CloseClick()
 
 void TFrm_View_Tbl::Btn_Get_ParamsClick()
 {
-    if (View_type != u"SQL TABLE"_s && View_type != u"DB TABLE"_s) return;
-    TParams_Again again{.Db_id = db_Id,
-                        .Tbl_Def_No = Tbl_Def_No,
-                        .Var_Arr = Var_Arr,
-                        .FinalConditions = View_type == u"SQL TABLE"_s ? FinalConditions : QString(),
+    if (Kind != TView_Tbl_Kind::Sql && Kind != TView_Tbl_Kind::Db) return;
+    TParams_Again again{.Db_id = Question.db_Id,
+                        .Tbl_Def_No = Question.Tbl_Def_No,
+                        .Var_Arr = Question.Var_Arr,
+                        .FinalConditions = Kind == TView_Tbl_Kind::Sql ? FinalConditions : QString(),
                         .Tbl_build_no = Tbl_build_no};
-    if (Ask_Params_Again(*MyQry, again, Params_Dialog())) Var_Arr = again.Var_Arr;
+    if (Ask_Params_Again(*MyQry, again, Params_Dialog())) Question.Var_Arr = again.Var_Arr;
 }
 
 void TFrm_View_Tbl::zuprint1Click()
@@ -938,7 +942,7 @@ void TFrm_View_Tbl::zuprint1Click()
         if (zuprint1) QMetaObject::invokeMethod(zuprint1, "ZU_Print_Click", Qt::DirectConnection);
         return;
     }
-    Print_Marked_Sub_Tables(*MyQry, Pn3, Tbl_Def_No);
+    Print_Marked_Sub_Tables(*MyQry, Pn3, Question.Tbl_Def_No);
 }
 
 void TFrm_View_Tbl::btn_view_sub_tblClick()
@@ -957,7 +961,7 @@ void TFrm_View_Tbl::Tbl_Btn_Click(QObject* sender)
     int kind = 0;
     int field = 0;
     if (!Parse_Sub_Table_Button(button->objectName(), kind, field)) return;
-    Open_Sub_Table(kind, field, Tbl_Def_No, ValuesMode && Dm_Values ? Dm_Values->QryValues : *MyQry);
+    Open_Sub_Table(kind, field, Question.Tbl_Def_No, ValuesMode && Dm_Values ? Dm_Values->QryValues : *MyQry);
 }
 
 // ---- The view factory
@@ -967,18 +971,7 @@ void Install_Table_View()
     Set_Table_View_Window([](const TTable_View_Question& question) {
         auto window = std::make_unique<TFrm_View_Tbl>(QApplication::activeWindow());
         window->setObjectName(window->objectName() + question.Name_Suffix);
-        window->Tbl_Def_No = question.Tbl_Def_No;
-        window->db_Id = question.db_Id;
-        window->Var_Arr = question.Var_Arr;
-        window->Qbf_Before = question.Qbf_Before;
-        window->Special_Top = question.Special_Top;
-        window->Special_Left = question.Special_Left;
-        window->Special_Width = question.Special_Width;
-        window->Special_Height = question.Special_Height;
-        window->Security_set = question.Security_set;
-        window->do_Enable_Modify = question.do_Enable_Modify;
-        window->Do_Enable_Add = question.Do_Enable_Add;
-        window->Do_Enable_Delete = question.Do_Enable_Delete;
+        window->Question = question;
         window->exec();
         return true;
     });

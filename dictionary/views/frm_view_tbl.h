@@ -6,7 +6,9 @@
 // (the code table's lines), "DB TABLE", "SQL TABLE" and "BATCH"; any other type builds nothing
 // and the window closes at the first tick of its clock.
 
+#include "dictionary/rules/frm_view_tbl_rules.h"
 #include "dictionary/runtime/info_values.h"
+#include "foundation/log/ui_port.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -38,28 +40,19 @@ public:
     explicit TFrm_View_Tbl(QWidget* parent = nullptr);
     ~TFrm_View_Tbl() override;
 
-    // Set by the caller before the window is shown.
-    int Tbl_Def_No = 0;
-    int db_Id = 0;
-    QVariantList Var_Arr;
+    // Set by the caller before the window is shown: the table, its database and parameters, the
+    // bounds and, with Security_set, the caller's rights. The build keeps in it what it settles:
+    // the database of the definition's KINDID, the parameters asked, the effective rights.
+    TTable_View_Question Question;
     // A list of at least one element is taken as the parameters: nothing is asked.
     QVariant Received_Var_Array;
-    bool Qbf_Before = false;
     bool Bypass_Range_Selection = false;
     QString FinalConditions;
-    int Special_Top = 0;
-    int Special_Left = 0;
-    int Special_Width = 0;
-    int Special_Height = 0;
-    bool Security_set = false;
-    // The caller's rights with Security_set; after the build the effective ones.
-    bool do_Enable_Modify = false;
-    bool Do_Enable_Add = false;
-    bool Do_Enable_Delete = false;
 
     // State.
     std::unique_ptr<TDRXQVQuery> QryTblDef;
-    QString View_type;
+    // The view the definition's TABLETYPE builds, decided once when the window is opened.
+    TView_Tbl_Kind Kind = TView_Tbl_Kind::None;
     std::unique_ptr<TDRXQVQuery> MyQry;
     QPointer<TDataSource> MyDSource;
     QPointer<TDBGrid> DgMyGrID;

@@ -2,7 +2,7 @@
 
 // The trailer windows of one record type of an object.
 
-#include "dictionary/runtime/trailer_presenters.h"
+#include "dictionary/rules/trailer_windows_rules.h"
 
 #include <QString>
 

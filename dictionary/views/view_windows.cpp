@@ -103,7 +103,7 @@ std::unique_ptr<QWidget> Make_Customer_Sort_Groups()
 std::unique_ptr<QWidget> Make_Table_View(int table, const QVariant& received = {})
 {
     auto* window = new TFrm_View_Tbl();
-    window->Tbl_Def_No = table;
+    window->Question.Tbl_Def_No = table;
     window->Received_Var_Array = received;
     return Owned(window);
 }

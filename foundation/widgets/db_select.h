@@ -3,7 +3,7 @@
 // The data-aware selection edit: a field edit whose code is chosen from a list dialog and whose
 // description shows in a companion label.
 
-#include "foundation/util/form_handlers.h"
+#include "foundation/forms/form_handlers.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/std_controls.h"
 

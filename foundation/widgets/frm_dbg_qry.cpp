@@ -1,10 +1,10 @@
 #include "foundation/widgets/frm_dbg_qry.h"
 
 #include "foundation/db/query.h"
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/log/ui_port.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/std_controls.h"

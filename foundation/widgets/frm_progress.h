@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/util/progress_model.h"
+#include "foundation/progress/progress_model.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "foundation/widgets/main_menu.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/forms/menu_geometry.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/log/ui_port.h"
-#include "foundation/util/menu_geometry.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/modernize.h"
 

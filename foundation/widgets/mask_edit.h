@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/util/edit_mask.h"
-#include "foundation/util/form_handlers.h"
+#include "foundation/forms/edit_mask.h"
+#include "foundation/forms/form_handlers.h"
 
 #include <QLineEdit>
 #include <QString>

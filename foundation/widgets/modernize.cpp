@@ -1,7 +1,7 @@
 #include "foundation/widgets/modernize.h"
 
 #include "foundation/config/ini_config.h"
-#include "foundation/util/menu_geometry.h"
+#include "foundation/forms/menu_geometry.h"
 #include "foundation/widgets/data_controls.h"
 
 #include <QFont>

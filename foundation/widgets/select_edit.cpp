@@ -10,7 +10,7 @@
 #include "foundation/util/conversions.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/select_form_rules.h"
+#include "foundation/forms/select_form_rules.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/form_setup.h"

@@ -1,7 +1,7 @@
 #include "foundation/widgets/tform1.h"
 
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/operator_messages.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/std_controls.h"
 #include "foundation/widgets/zu_pic_btn.h"

@@ -5,7 +5,7 @@
 // A widget of its own with a handler member of that name (TMaskEdit::OnExit, TSlctAdo, the
 // picture buttons) keeps using its member; these serve the others.
 
-#include "foundation/util/form_handlers.h"
+#include "foundation/forms/form_handlers.h"
 
 class QWidget;
 

@@ -2,10 +2,10 @@
 
 #include "foundation/db/query.h"
 #include "foundation/log/ui_port.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/process_lock.h"
-#include "foundation/util/progress_globals.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/form_setup_demo.h"
 #include "foundation/widgets/frm_dbg_qry.h"

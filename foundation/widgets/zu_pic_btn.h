@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/util/form_handlers.h"
+#include "foundation/forms/form_handlers.h"
 
 #include <QPushButton>
 #include <QString>

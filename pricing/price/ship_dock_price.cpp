@@ -17,8 +17,8 @@
 #include "foundation/db/debug_query.h"
 #include "foundation/db/query_values.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
-#include "foundation/util/progress_port.h"
+#include "foundation/progress/progress_globals.h"
+#include "foundation/progress/progress_port.h"
 
 #include <QElapsedTimer>
 #include <QHash>

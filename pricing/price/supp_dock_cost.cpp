@@ -13,7 +13,7 @@
 #include "foundation/util/conversions.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_port.h"
+#include "foundation/progress/progress_port.h"
 
 #include <QHash>
 

@@ -4,8 +4,8 @@
 // (ZU_QBF), their fields (ZU_QBF_FIELDS) and their sort orders (ZU_QBF_SORT), and what the range
 // windows read about the owner (its table definition, its field definitions, the groups).
 
-#include "reports/ranges/define_range_rules.h"
-#include "reports/ranges/range_entry_rules.h"
+#include "reports/rules/frm_define_range_rules.h"
+#include "reports/rules/frm_select_range_rules.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,8 +6,8 @@
 #include "dictionary/runtime/totals.h"
 #include "foundation/db/query.h"
 #include "foundation/log/log_files.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/conversions.h"
-#include "foundation/util/progress_globals.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // A window's position saved from its status bar: GENERAL/"FRM_LOC_" + the window's name, in the
-// form of foundation/util/form_location.h, read back by the form setup.
+// form of foundation/forms/form_location.h, read back by the form setup.
 
+#include "foundation/forms/form_location.h"
 #include "foundation/log/ui_port.h"
-#include "foundation/util/form_location.h"
 
 #include <QString>
 

@@ -18,7 +18,7 @@
 #include "foundation/db/debug_query.h"
 #include "foundation/db/transient_error.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 
 #include <QDateTime>
 #include <QVariantList>

@@ -1,10 +1,10 @@
 #include "reports/ui/frm_decision.h"
 
 #include "foundation/db/query.h"
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/std_controls.h"

@@ -6,7 +6,7 @@
 // "Check Continuity" walks the selected records for gaps in a running number.
 
 #include "reports/ranges/continuity_check.h"
-#include "reports/ranges/define_range_rules.h"
+#include "reports/rules/frm_define_range_rules.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "reports/ui/frm_select_range.h"
 
-#include "reports/ranges/range_entry_rules.h"
 #include "reports/ranges/range_store.h"
+#include "reports/rules/frm_select_range_rules.h"
 
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"

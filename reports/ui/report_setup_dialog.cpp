@@ -2,9 +2,11 @@
 
 #include "foundation/text/translation.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +23,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+TReport_File_Question& Installed_Question()
+{
+    static TReport_File_Question question;
+    return question;
+}
+
+QString Save_Dialog(const QString& filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), Translate_No_Add(u"Save as"_s), {},
+                                        filter);
+}
+
 template <typename T>
 T* Named(T* widget, const QString& name)
 {
@@ -34,6 +48,18 @@ QLabel* Label(const QString& name, const QString& text)
 }
 
 }  // namespace
+
+TReport_File_Question Report_File_Question()
+{
+    if (Installed_Question()) return Installed_Question();
+    return Save_Dialog;
+}
+
+TReport_File_Question Set_Report_File_Question(TReport_File_Question question)
+{
+    std::swap(Installed_Question(), question);
+    return question;
+}
 
 TRPSetupForm::TRPSetupForm(const TReport_Setup& setup, QWidget* parent)
     : QDialog(parent), presenter_(setup)

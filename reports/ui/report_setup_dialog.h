@@ -5,13 +5,18 @@
 // output-file name are disabled (a file name is asked for on OK). With the PDF pseudo-printer
 // preselected it confirms itself once shown.
 
-#include "reports/ui/report_setup_presenter.h"
+#include "reports/rules/report_setup_dialog_rules.h"
 
 #include <QDialog>
 
 class QButtonGroup;
 class QComboBox;
 class QPushButton;
+
+// The installed question, else a save dialog.
+TReport_File_Question Report_File_Question();
+// Installs a question (nullptr: the save dialog again); returns the one installed before.
+TReport_File_Question Set_Report_File_Question(TReport_File_Question question);
 
 class TRPSetupForm : public QDialog {
     Q_OBJECT

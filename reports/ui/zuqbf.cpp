@@ -5,10 +5,10 @@
 #include "dictionary/runtime/report_hooks.h"
 
 #include "foundation/log/operator_messages.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
 #include "foundation/widgets/shortcut_design_hook.h"
 #include "foundation/widgets/zu_pic_btn.h"
 

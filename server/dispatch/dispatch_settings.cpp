@@ -5,9 +5,9 @@
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/code_tables.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/progress_globals.h"
 #include "server/trucks/status_schedule.h"
 
 #include <memory>

@@ -12,7 +12,7 @@
 #include "foundation/params/tables_error.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 #include "server/host/wolk_main.h"
 
 #include <QFile>

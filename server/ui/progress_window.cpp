@@ -1,6 +1,6 @@
 #include "progress_window.h"
 
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/util/progress_port.h"
+#include "foundation/progress/progress_port.h"
 #include "foundation/widgets/frm_progress.h"
 
 #include <QPointer>

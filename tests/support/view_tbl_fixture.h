@@ -101,7 +101,7 @@ protected:
     TFrm_View_Tbl& Shown(int table, const std::function<void(TFrm_View_Tbl&)>& set = {})
     {
         window = std::make_unique<TFrm_View_Tbl>();
-        window->Tbl_Def_No = table;
+        window->Question.Tbl_Def_No = table;
         if (set) set(*window);
         window->show();
         QApplication::processEvents();

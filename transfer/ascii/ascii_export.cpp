@@ -12,7 +12,7 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/native_path.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/whole_file.h"
 #include "foundation/util/general_routines.h"
 

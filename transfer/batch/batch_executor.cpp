@@ -23,7 +23,7 @@
 #include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/log/text_to_values.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

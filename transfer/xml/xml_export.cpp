@@ -15,7 +15,7 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/general_routines.h"
 #include "foundation/util/native_path.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/db/vars_array.h"
 
 #include <memory>

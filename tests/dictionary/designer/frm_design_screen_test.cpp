@@ -250,7 +250,7 @@ TEST_F(DesignScreen, CtrlDOnTheTableViewOpensTheDesignerInGridDesignAndFreesItAf
 {
     auto view = std::make_unique<TFrm_View_Tbl>();
     view->setAttribute(Qt::WA_DeleteOnClose, false);
-    view->Tbl_Def_No = Customers;
+    view->Question.Tbl_Def_No = Customers;
     view->show();
     ASSERT_TRUE(view->Qry_was_built);
     TDBGrid* grid = view->DgMyGrID;
@@ -397,7 +397,7 @@ TEST_F(DesignScreen, ANewTableViewShowsTheStoredTitleWidthAndEditPlace)
 
     TFrm_View_Tbl view;
     view.setAttribute(Qt::WA_DeleteOnClose, false);
-    view.Tbl_Def_No = Customers;
+    view.Question.Tbl_Def_No = Customers;
     view.show();
     QApplication::processEvents();
     ASSERT_TRUE(view.Qry_was_built && view.DgMyGrID);

@@ -5,9 +5,9 @@
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/params/code_tables.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/format_settings.h"
-#include "foundation/util/progress_globals.h"
 
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"

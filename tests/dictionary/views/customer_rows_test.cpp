@@ -71,8 +71,8 @@ public:
     {
         window = std::make_unique<TFrm_View_Tbl>();
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->Tbl_Def_No = 1301;
-        window->Var_Arr = vars;
+        window->Question.Tbl_Def_No = 1301;
+        window->Question.Var_Arr = vars;
         window->show();
         QApplication::processEvents();
         return *window;

@@ -32,7 +32,7 @@ protected:
     {
         Install_Desktop_Ui_Port();
         window = std::make_unique<TFrm_View_Tbl>();
-        window->Tbl_Def_No = Customers_Table;
+        window->Question.Tbl_Def_No = Customers_Table;
         window->show();
         QApplication::processEvents();
     }

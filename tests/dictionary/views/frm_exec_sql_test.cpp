@@ -1,9 +1,9 @@
 #include "dictionary/views/frm_exec_sql.h"
 
 #include "dictionary/engine/screen_engine.h"
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/clock.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/std_controls.h"
 #include "foundation/widgets/zu_pic_btn.h"
 

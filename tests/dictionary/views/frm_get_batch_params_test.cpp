@@ -6,7 +6,7 @@
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/ui_port.h"
 #include "foundation/params/code_tables.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/widgets/desktop_ui_port.h"
 #include "foundation/widgets/mask_edit.h"
 #include "foundation/widgets/select_edit.h"

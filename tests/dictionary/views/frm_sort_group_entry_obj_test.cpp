@@ -1,8 +1,8 @@
 #include "dictionary/views/frm_sort_group_entry_obj.h"
 
+#include "foundation/forms/status_clock.h"
 #include "foundation/log/ui_port.h"
 #include "foundation/util/clock.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/std_controls.h"
 #include "foundation/widgets/zu_pic_btn.h"

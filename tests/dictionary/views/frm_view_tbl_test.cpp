@@ -16,7 +16,7 @@
 #include "foundation/params/code_tables.h"
 #include "foundation/params/counters.h"
 #include "foundation/params/dm_kind.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/mask_edit.h"
 #include "foundation/widgets/select_edit.h"
@@ -98,7 +98,7 @@ TEST_F(FrmViewTbl, TheTableTypeChoosesTheButtonRow)
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.table);
-        TFrm_View_Tbl& w = Shown(c.table, [&](TFrm_View_Tbl& v) { v.Var_Arr = c.vars; });
+        TFrm_View_Tbl& w = Shown(c.table, [&](TFrm_View_Tbl& v) { v.Question.Var_Arr = c.vars; });
         ASSERT_TRUE(w.Qry_was_built);
         for (QWidget* row : {static_cast<QWidget*>(w.Pn_Db_Grid), static_cast<QWidget*>(w.Pn_Tran_Grid),
                              static_cast<QWidget*>(w.Pn_Sql_Grid)})
@@ -141,7 +141,7 @@ TEST_F(FrmViewTbl, AUserOutsideTheAddGroupSeesNewDisabled)
     EXPECT_TRUE(Shown_Row(w.Bt_Tran_New));
     EXPECT_FALSE(w.Bt_Tran_New->isEnabled());
     EXPECT_TRUE(w.Bt_Tran_Delete->isEnabled());
-    EXPECT_TRUE(w.do_Enable_Modify);
+    EXPECT_TRUE(w.Question.do_Enable_Modify);
     EXPECT_FALSE(Shown_Row(w.btn_view_sub_tbl));  // "St" is user 0's
 }
 
@@ -268,7 +268,7 @@ TEST_F(FrmViewTbl, ParametersAreAskedOnlyWhenTheViewLacksThem)
             QTest::mouseClick(d->Btn_Ok, Qt::LeftButton);
         });
         TFrm_View_Tbl& w = Shown(c.table, [&](TFrm_View_Tbl& v) {
-            v.Var_Arr = c.vars;
+            v.Question.Var_Arr = c.vars;
             v.Received_Var_Array = c.received;
         });
         EXPECT_EQ(answer.Answered(), c.asked);
@@ -281,7 +281,7 @@ TEST_F(FrmViewTbl, ParametersAreAskedOnlyWhenTheViewLacksThem)
 TEST_F(FrmViewTbl, ShortParametersWithoutPromptRowsAreReportedAndTheWindowCloses)
 {
     Sql_Def(5110, u"SQL TABLE"_s, Ord_Select + u" where CODE >= [&0] and CUST = [&1]"_s);
-    TFrm_View_Tbl& w = Shown(5110, [](TFrm_View_Tbl& v) { v.Var_Arr = {1}; });
+    TFrm_View_Tbl& w = Shown(5110, [](TFrm_View_Tbl& v) { v.Question.Var_Arr = {1}; });
 
     EXPECT_FALSE(w.Qry_was_built);
     EXPECT_FALSE(messages.lines.filter(u"Table #5110"_s).isEmpty()) << messages.lines.join(u'\n').toStdString();
@@ -291,7 +291,7 @@ TEST_F(FrmViewTbl, ShortParametersWithoutPromptRowsAreReportedAndTheWindowCloses
 
 TEST_F(FrmViewTbl, SpecialBoundsOrTheSavedPlaceOfTheWindowName)
 {
-    TFrm_View_Tbl& w = Shown(Ord_Sql, [](TFrm_View_Tbl& v) { v.Special_Left = 100; });
+    TFrm_View_Tbl& w = Shown(Ord_Sql, [](TFrm_View_Tbl& v) { v.Question.Special_Left = 100; });
     EXPECT_EQ(w.x(), 100);
     EXPECT_EQ(w.y(), 0);
     EXPECT_FALSE(w.isMaximized());
@@ -506,7 +506,7 @@ TEST_F(ViewTblEdges, HostileTextParameterDoesNotInject)
     cus.Open();
     QVariantList vars;
     Build_Vars_Array(u"NAME,"_s, Cus_Db, cus, vars);
-    TFrm_View_Tbl& w = Shown(5111, [&](TFrm_View_Tbl& v) { v.Var_Arr = vars; });
+    TFrm_View_Tbl& w = Shown(5111, [&](TFrm_View_Tbl& v) { v.Question.Var_Arr = vars; });
     ASSERT_TRUE(w.Qry_was_built) << messages.lines.join(u'\n').toStdString();
     EXPECT_EQ(Rows(w), 0) << w.MyQry->SQL.Text().toStdString();
 }
@@ -556,7 +556,7 @@ TEST_F(ViewTblEdges, ClosedWhileParamsAgainDialogIsOpen)
 {
     Sql_Def(5112, Ord_Select + u" where CUST = [&0]"_s);
     Param_Rows(5112, 1);
-    TFrm_View_Tbl& w = Shown(5112, [](TFrm_View_Tbl& v) { v.Var_Arr = {100}; });
+    TFrm_View_Tbl& w = Shown(5112, [](TFrm_View_Tbl& v) { v.Question.Var_Arr = {100}; });
     ASSERT_TRUE(w.Qry_was_built);
     QPointer<TFrm_View_Tbl> alive(&w);
     TModal_Answer answer([&](QWidget& modal) {
@@ -684,7 +684,7 @@ TEST_F(ViewTblEdges, ParamsAgainOnTheWindowKeepsFinalConditions)
     Sql_Def(5114, Ord_Select + u" where CUST = [&0]"_s);
     Param_Rows(5114, 1);
     TFrm_View_Tbl& w = Shown(5114, [](TFrm_View_Tbl& v) {
-        v.Var_Arr = {100};
+        v.Question.Var_Arr = {100};
         v.FinalConditions = u" and CODE > 1"_s;
     });
     ASSERT_EQ(Rows(w), 1);

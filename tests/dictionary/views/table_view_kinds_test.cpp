@@ -62,7 +62,7 @@ protected:
     {
         window = std::make_unique<TFrm_View_Tbl>();
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->Tbl_Def_No = table;
+        window->Question.Tbl_Def_No = table;
         window->Received_Var_Array = received;
         window->show();
         QApplication::processEvents();
@@ -224,7 +224,7 @@ TEST_F(TableViewsDemo, ReceivedValuesAreNotAskedAndParamsKeepsThem)
     QTest::mouseClick(w.Btn_Get_Params, Qt::LeftButton);
     ASSERT_TRUE(again.Done());
     EXPECT_EQ(lines, 0);
-    EXPECT_EQ(w.Var_Arr, (QVariantList{1, 1003}));
+    EXPECT_EQ(w.Question.Var_Arr, (QVariantList{1, 1003}));
     EXPECT_EQ(w.MyQry->FieldByName(u"COR_NUMBER"_s).AsInteger(), 1003);
 }
 

@@ -2,10 +2,10 @@
 
 #include "dictionary/engine/screen_engine.h"
 #include "dictionary/metadata/dm_values.h"
+#include "dictionary/rules/frm_view_tbl_rules.h"
 #include "dictionary/runtime/report_hooks.h"
 #include "dictionary/runtime/table_query.h"
 #include "dictionary/runtime/totals.h"
-#include "dictionary/runtime/view_tbl_rules.h"
 #include "dictionary/views/frm_exec_sql.h"
 #include "dictionary/views/frm_get_tbl_params.h"
 #include "foundation/db/debug_query.h"

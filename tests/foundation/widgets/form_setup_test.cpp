@@ -1,11 +1,11 @@
 #include "foundation/widgets/form_setup.h"
 
+#include "foundation/forms/form_handlers.h"
 #include "foundation/log/log_files.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/app_info.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/form_handlers.h"
-#include "foundation/util/progress_globals.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/form_setup_demo.h"

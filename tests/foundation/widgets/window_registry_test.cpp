@@ -1,7 +1,7 @@
 #include "foundation/widgets/window_registry.h"
 
+#include "foundation/progress/progress_globals.h"
 #include "foundation/text/translation.h"
-#include "foundation/util/progress_globals.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/frm_dbg_qry.h"
 #include "foundation/widgets/frm_progress.h"

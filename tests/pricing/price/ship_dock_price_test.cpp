@@ -5,11 +5,11 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/progress/progress_globals.h"
+#include "foundation/progress/progress_port.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
-#include "foundation/util/progress_port.h"
 
 #include "tests/support/db_env.h"
 

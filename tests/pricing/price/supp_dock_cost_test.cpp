@@ -7,10 +7,10 @@
 #include "foundation/db/query.h"
 #include "foundation/db/sql_literal.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/progress/progress_port.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_port.h"
 
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"

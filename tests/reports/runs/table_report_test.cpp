@@ -3,8 +3,8 @@
 #include "reports/runs/rep_connections.h"
 
 #include "dictionary/engine/screen_engine.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
 
 #include "tests/reports/output/pdf_reader.h"
 #include "tests/support/dictionary_fixture.h"

@@ -8,8 +8,8 @@
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/code_tables.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
 
 #include "tests/support/db_env.h"
 #include "tests/support/dictionary_fixture.h"

@@ -1,9 +1,9 @@
 #include "reports/ui/frm_decision.h"
 
 #include "foundation/db/query.h"
+#include "foundation/forms/status_clock.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
-#include "foundation/util/status_clock.h"
 #include "foundation/widgets/std_controls.h"
 #include "foundation/widgets/zu_pic_btn.h"
 #include "tests/support/db_env.h"

@@ -2,7 +2,7 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/params/shortcut_file.h"
-#include "foundation/util/progress_globals.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/std_controls.h"
 #include "foundation/widgets/tform1.h"

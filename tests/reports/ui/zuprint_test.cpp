@@ -4,8 +4,8 @@
 
 #include "dictionary/runtime/report_hooks.h"
 #include "foundation/db/query.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/text/translation.h"
-#include "foundation/util/progress_globals.h"
 #include "foundation/widgets/shortcut_design_hook.h"
 
 #include "tests/support/db_env.h"

@@ -1,9 +1,9 @@
 #include "reports/ui/zuqbf.h"
 
 #include "foundation/db/query.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
 #include "foundation/widgets/shortcut_design_hook.h"
 
 #include "tests/support/db_env.h"

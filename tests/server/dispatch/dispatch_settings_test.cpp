@@ -4,8 +4,8 @@
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/code_tables.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/clock.h"
-#include "foundation/util/progress_globals.h"
 
 #include "tests/support/db_env.h"
 

@@ -1,8 +1,8 @@
 #include "server/ui/progress_window.h"
 
+#include "foundation/progress/progress_globals.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/clock.h"
-#include "foundation/util/progress_globals.h"
 
 #include <QApplication>
 #include <QLabel>

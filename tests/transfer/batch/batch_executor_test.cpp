@@ -7,8 +7,8 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
 #include "foundation/log/log_files.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
 
 #include "tests/support/db_env.h"
 

@@ -7,8 +7,8 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/tables_error.h"
+#include "foundation/progress/progress_globals.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/progress_globals.h"
 #include "foundation/util/whole_file.h"
 
 #include "tests/support/db_env.h"
