@@ -3,6 +3,7 @@
 #include "dictionary/designer/layout_ctrls.h"
 #include "dictionary/designer/size_dialog_parts.h"
 #include "dictionary/ui/control_factory.h"
+#include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
@@ -121,7 +122,7 @@ TFrmSizeFont::TFrmSizeFont(QWidget* parent) : QDialog(parent)
     Select_Color_Table->Sel_Desc_FNAME = u"TRN_TABLE"_s;
     Select_Color_Table->Sel_Str_Code = false;
     Select_Color_Table->Sel_Accept_Not_Found = false;
-    Select_Color_Table->Sel_DATAbaseNAME = u"Vorndb"_s;
+    Select_Color_Table->Sel_DATAbaseNAME = Main_Db_Name;
     Select_Color_Table->DLabel = Lb_Select_Color_Table;
     Select_Color_Table->OnDblClick = [this](QObject* sender) {
         Run_Guarded([this, sender] { Select_Color_Table->Do_Select(sender); });

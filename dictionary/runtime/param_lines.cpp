@@ -39,7 +39,7 @@ constexpr int Line_Height = 35;
 std::vector<TParam_Prompt> Read_Prompts(const QString& sql, int id, const QString& prefix)
 {
     TDRXQVQuery q;
-    q.SetDatabaseName(u"VornDb"_s);
+    q.SetDatabaseName(Main_Db_Name);
     q.SQL.SetText(sql);
     q.ParamByName(u"ID"_s).SetAsInteger(id);
     q.Open();
@@ -320,7 +320,7 @@ QVariantList Param_Result_Vars(int Max_Var_No, const QVariantList& start_vars, i
 TTbl_Param_Head Read_Tbl_Param_Head(int TblDEfId)
 {
     TDRXQVQuery q;
-    q.SetDatabaseName(u"vorndb"_s);
+    q.SetDatabaseName(Main_Db_Name);
     q.SQL.SetText(u"Select TABLEDESCRIPTION, KINDID, TABLENAME from ZUTBLDEF Where TABLEID=:TABLEID"_s);
     q.ParamByName(u"TABLEID"_s).SetAsInteger(TblDEfId);
     q.Open();
@@ -366,7 +366,7 @@ void Generate_Periods(const TPeriod_Def& def)
     // The user's periods are replaced whole or not at all.
     TScoped_Transaction tx(*Main_Db_Object);
     TDRXQVQuery del;
-    del.SetDatabaseName(u"vorndb"_s);
+    del.SetDatabaseName(Main_Db_Name);
     del.SQL.SetText(u"delete from ZU_TOTAL_RES where TBS_OWNER = :TBS_OWNER"_s);
     del.ParamByName(u"TBS_OWNER"_s).SetAsInteger(Current_User);
     del.ExecSQL();
@@ -382,7 +382,7 @@ void Generate_Periods(const TPeriod_Def& def)
         values += u", 0"_s;
     }
     TDRXQVQuery ins;
-    ins.SetDatabaseName(u"vorndb"_s);
+    ins.SetDatabaseName(Main_Db_Name);
     ins.SQL.SetText(u"insert into ZU_TOTAL_RES ("_s + columns + u") values ("_s + values + u')');
     for (const TPeriod& p : rows) {
         ins.ParamByName(u"TBS_OWNER"_s).SetAsInteger(Current_User);

@@ -6,6 +6,7 @@
 #include "dictionary/ui/control_factory.h"
 #include "dictionary/ui/my_controls.h"
 #include "dictionary/ui/screen_layout.h"
+#include "foundation/db/main_db_object.h"
 #include "foundation/params/dm_kind.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
@@ -327,7 +328,7 @@ void TPanel_Builder::Select_Edit(TInfo& info, TInfo_Panel_Ctrls& c, const TBiDi_
     select->OnExit = Notify_Of(Ev_SelectExit);
     select->Sel_Sql = QStringList{info.LookupSql1};
     select->Loc_Sql = info.Loc_sql;
-    select->Sel_DATAbaseNAME = u"vorndb"_s;
+    select->Sel_DATAbaseNAME = Main_Db_Name;
     select->sel_DataBaseNumber = info.SELECTID;
     select->Sel_Desc_FNAME = info.LookupResult;
     select->Sel_Code_FNAME = info.LOOKUPBYFIELD;

@@ -1,5 +1,6 @@
 #include "dictionary/views/frm_get_batch_params.h"
 
+#include "foundation/db/main_db_object.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/log_files.h"
 #include "foundation/util/drx_error.h"
@@ -45,7 +46,7 @@ TFrm_Get_Batch_Params::TFrm_Get_Batch_Params(QWidget* parent) : TParam_Dialog(pa
     Select_Batch->Loc_Sql = u"AND ID="_s;
     Select_Batch->Sel_Code_FNAME = u"ID"_s;
     Select_Batch->Sel_Desc_FNAME = u"DESCRIPTION"_s;
-    Select_Batch->Sel_DATAbaseNAME = u"VornDb"_s;
+    Select_Batch->Sel_DATAbaseNAME = Main_Db_Name;
 
     Grp_Batch_Param = new QGroupBox(u"Params"_s, this);
     Grp_Batch_Param->setObjectName(u"Grp_Batch_Param"_s);

@@ -1,5 +1,6 @@
 #include "dictionary/views/param_line_ctrls.h"
 
+#include "foundation/db/main_db_object.h"
 #include "foundation/text/translation.h"
 #include "foundation/widgets/date_time_picker.h"
 #include "foundation/widgets/mask_edit.h"
@@ -157,7 +158,7 @@ std::unique_ptr<TParam_Line_Obj> Build_Param_Line_Ctrls(QWidget* box, int line_i
         select->Loc_Sql = def.Loc_Sql;
         select->Sel_Code_FNAME = def.Sel_Code_FNAME;
         select->Sel_Desc_FNAME = def.Sel_Desc_FNAME;
-        select->Sel_DATAbaseNAME = u"VornDb"_s;
+        select->Sel_DATAbaseNAME = Main_Db_Name;
         select->Sel_Str_Code = def.Is_String;
         Apply_Option(*select, option);
         select->setText(start.Text);

@@ -15,6 +15,11 @@
 
 TQV_DATABASE_OBJECT* Main_Db_Object = nullptr;
 
+QString Db_Name_Of(int database_number)
+{
+    return database_number > 0 ? Main_Db_Name + QString::number(database_number) : Main_Db_Name;
+}
+
 TDRXCustomConnection& Main_Connection()
 {
     if (!Main_Db_Object) throw EDrxError(QStringLiteral("Missing Connection or ConnectionString"));
@@ -36,7 +41,7 @@ TQV_DATABASE_OBJECT::TQV_DATABASE_OBJECT(QObject* owner) : TDRXQVDBConnection(ow
     Db_date_offset = Get_Ini_Int(QStringLiteral("general"), QStringLiteral("Db_Date_Offset"), 0, true);
     Db_params_file_name = Get_Ini(QStringLiteral("general"), QStringLiteral("db_def"));
     Sql_trn_file_name = Get_Ini(QStringLiteral("general"), QStringLiteral("db_Sql_Trn"));
-    databasename = QStringLiteral("vorndb");
+    databasename = Main_Db_Name;
     DataBase_Number = 0;
     const QString sep = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("DECIMALSEPERATOR"));
     Sql_decimalseparator = sep == QLatin1String("*") || sep.trimmed().isEmpty() ? QStringLiteral(".") : sep;  // empty: not set
@@ -132,7 +137,7 @@ void TQV_DATABASE_OBJECT::Load_Connections_Data()
         if (q.FieldByName(QStringLiteral("DB_ACTIVE")).AsString() != QLatin1String("T") || id <= 0) continue;
         auto conn = std::make_unique<TDRXQVDBConnection>(this);
         conn->DataBase_Number = id;
-        conn->databasename = QStringLiteral("vorndb") + QString::number(id);
+        conn->databasename = Db_Name_Of(id);
         conn->Db_params_file_name = q.FieldSTRByName(QStringLiteral("DB_INI_FILE")).GetAsString();
         conn->Sql_trn_file_name = q.FieldSTRByName(QStringLiteral("DB_TRN_FILE")).GetAsString();
         conn->setParent(nullptr);  // owned by the list

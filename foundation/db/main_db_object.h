@@ -9,6 +9,12 @@
 #include <memory>
 #include <vector>
 
+// The main database's name; a further database listed in ZUDATABASES is named by it and its DB_ID
+// ("vorndb2"). Names compare without regard to case.
+inline const QString Main_Db_Name = QStringLiteral("vorndb");
+// The name of a database by its number: above 0 a further database's DB_ID, else the main one.
+QString Db_Name_Of(int database_number);
+
 // The main database and the further databases listed in ZUDATABASES.
 class TQV_DATABASE_OBJECT : public TDRXQVDBConnection {
     Q_OBJECT

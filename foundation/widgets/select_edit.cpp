@@ -1,3 +1,4 @@
+#include "foundation/db/main_db_object.h"
 #include "foundation/widgets/select_edit.h"
 
 #include "foundation/config/ini_config.h"
@@ -25,7 +26,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -137,7 +137,7 @@ void TSlctAdo::Set_Label(const QString& text)
 
 bool TSlctAdo::Check_Select_Props()
 {
-    if (Sel_DATAbaseNAME.isEmpty()) Sel_DATAbaseNAME = u"vorndb"_s;
+    if (Sel_DATAbaseNAME.isEmpty()) Sel_DATAbaseNAME = Main_Db_Name;
     QString missing;
     if (Sel_DATAbaseNAME.isEmpty() && sel_DataBaseNumber < 0) missing = u"Sel_DATAbaseNAME Is Empty"_s;
     else if (Blank(Sel_Code_FNAME)) missing = u"Sel_Code_FNAME Is Empty"_s;
@@ -528,67 +528,4 @@ void TFrmSelectFormADO::done(int result)
 {
     QDialog::done(result);
     Run_Guarded([this] { FormClose(); });
-}
-
-// ---- the window tour ----
-
-namespace {
-
-// A form with one selection edit over the dispatcher destinations; once painted, the edit holds
-// code 2 and its list is open below it.
-class TSelect_Demo_Form : public QWidget {
-public:
-    TSelect_Demo_Form()
-    {
-        setObjectName(u"Select_Demo_Form"_s);
-        setWindowTitle(u"Dispatcher destination"_s);
-        resize(460, 420);
-        auto* caption = new TLabel(u"Destination"_s, this);
-        caption->move(20, 23);
-        auto* label = new TLabel(this);
-        label->setObjectName(u"Lbl_Destination"_s);
-        label->move(200, 23);
-        Edit = new TSlctAdo(this, label);
-        Edit->setObjectName(u"Ed_Destination"_s);
-        Edit->setGeometry(110, 20, 80, 21);
-        Edit->Sel_Sql = {u"Select LINEID as CODE,DESCRIPTION from ZUVALUES WHERE TABLEID=3208"_s};
-        Edit->Loc_Sql = u"AND LINEID="_s;
-        Edit->Sel_Code_FNAME = u"CODE"_s;
-        Edit->Sel_Desc_FNAME = u"DESCRIPTION"_s;
-        Edit->OnDblClick = [this](QObject* sender) { Edit->Do_Select(sender); };
-        Edit->OnExit = [this](QObject* sender) { Edit->Do_Tran(sender); };
-        installEventFilter(this);
-    }
-
-    TSlctAdo* Edit = nullptr;
-    std::unique_ptr<TFrmSelectFormADO> Dialog;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == this && event->type() == QEvent::Paint && !Dialog) {
-            removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { Run_Guarded([this] { Open_List(); }); });
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    void Open_List()
-    {
-        Edit->setText(u"2"_s);
-        Edit->Do_Tran(Edit);
-        Dialog = Edit->Make_Select_Form(*Edit, Edit->Sel_Sql);
-        // Kept above the form, and placed again as a window of it.
-        Dialog->setParent(this, Dialog->windowFlags());
-        Edit->Place_Select_Form(*Dialog, *Edit);
-        Dialog->show();
-    }
-};
-
-}  // namespace
-
-std::unique_ptr<QWidget> Make_Select_Demo_Window()
-{
-    return std::make_unique<TSelect_Demo_Form>();
 }

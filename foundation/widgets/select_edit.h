@@ -167,7 +167,3 @@ private:
     void Fit_Columns();
     void Locate_Incoming_Code();
 };
-
-// The window tour's "select:3208": a small form with a selection edit over code table 3208 and
-// its list dialog open below the edit.
-std::unique_ptr<QWidget> Make_Select_Demo_Window();

@@ -17,7 +17,7 @@ namespace {
 // A statement on the main database; its parameters follow.
 // A statement on the main database, where the range tables live.
 struct TStatement : TSql_Statement {
-    explicit TStatement(const QString& sql) : TSql_Statement(sql, u"VornDb"_s) {}
+    explicit TStatement(const QString& sql) : TSql_Statement(sql, Main_Db_Name) {}
 };
 
 
@@ -283,7 +283,7 @@ std::unique_ptr<TDRXQVQuery> TRange_Store::Open_Field_Defs(int kind) const
     // Definitions under the negated table id come before those of the kind.
     for (const int kind_id : {-obj_no_, kind}) {
         auto q = std::make_unique<TDRXQVQuery>();
-        q->SetDatabaseName(u"VornDb"_s);
+        q->SetDatabaseName(Main_Db_Name);
         q->SQL.SetText(u"Select * from ZUKNFLDDEF WHERE KINDID=:KINDID And FIELDTYPEID<999"_s);
         q->ParamByName(u"KINDID"_s).SetAsInteger(kind_id);
         q->Open();

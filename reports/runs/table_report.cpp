@@ -4,6 +4,7 @@
 
 #include "dictionary/runtime/table_query.h"
 #include "dictionary/runtime/totals.h"
+#include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/log/log_files.h"
 #include "foundation/progress/progress_globals.h"
@@ -29,11 +30,6 @@ TTable_Row Read_Table_Def(int TableId)
     return {.Found = true,
             .Details_Id = q.FieldByName(u"DETAILS_DEF_TABLE_ID"_s).AsInteger(),
             .Kind_Id = q.FieldByName(u"KINDID"_s).AsInteger()};
-}
-
-QString Db_Name_Of(int Kind_Id)
-{
-    return Kind_Id > 0 ? u"VornDb"_s + QString::number(Kind_Id) : u"Vorndb"_s;
 }
 
 // The queries of one run, released and the progress given up whatever happens.

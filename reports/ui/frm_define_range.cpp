@@ -10,6 +10,7 @@
 #include "dictionary/runtime/report_hooks.h"
 #include "dictionary/runtime/user_rights.h"
 
+#include "foundation/db/main_db_object.h"
 #include "foundation/db/query_values.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
@@ -60,7 +61,7 @@ TDRXQVQuery* New_Query(QObject* owner, const QString& name)
 {
     auto* q = new TDRXQVQuery(owner);
     q->Name = name;
-    q->SetDatabaseName(u"VornDb"_s);
+    q->SetDatabaseName(Main_Db_Name);
     return q;
 }
 
@@ -191,7 +192,7 @@ void TFrm_Define_Range::Build_Range_List_Page()
     SELECT_GROUP->Loc_Sql = TRange_Store::Group_Locate_Sql();
     SELECT_GROUP->Sel_Code_FNAME = u"CODE"_s;
     SELECT_GROUP->Sel_Desc_FNAME = u"GROUP_NAME"_s;
-    SELECT_GROUP->Sel_DATAbaseNAME = u"VornDb"_s;
+    SELECT_GROUP->Sel_DATAbaseNAME = Main_Db_Name;
     SELECT_GROUP->OnDblClick = [this](QObject* sender) { SELECT_GROUP->Do_Select(sender); };
     SELECT_GROUP->OnExit = [this](QObject* sender) { SELECT_GROUP->Do_Tran(sender); };
 
@@ -873,27 +874,4 @@ void Install_Range_Windows()
                                   .QBF_BY_FILTER = request.By_Filter},
                                  request.Silent);
     });
-}
-
-std::unique_ptr<QWidget> Make_Define_Range_Demo_Window()
-{
-    auto window = std::make_unique<TFrm_Define_Range>();
-    auto* customers = new TDRXQVQuery(window.get());
-    customers->Name = u"Qry_Customers"_s;
-    customers->SQL.SetText(u"select * from ZU_SUP_CUS"_s);
-    customers->Open();
-    window->QBF_TYPE = u"T"_s;
-    window->QBF_OBJ_NO = 1101;
-    window->QBF_QRY = customers;
-    window->FormShow();
-    return window;
-}
-
-std::unique_ptr<QWidget> Make_Select_Range_Demo_Window()
-{
-    auto window = std::make_unique<TFrm_Select_Range>();
-    window->QBF_TYPE = u"T"_s;
-    window->QBF_OBJ_No = 1101;
-    window->Old_Selected_Range = 1;
-    return window;
 }

@@ -205,8 +205,3 @@ private:
 // Opens the definition window over a query of an owner: the range button's opener and the
 // table runtime's range step (dictionary/runtime/report_hooks.h) both come here.
 void Install_Range_Windows();
-
-// The definition window of the demo's customers (table 1101) over "select * from ZU_SUP_CUS".
-std::unique_ptr<QWidget> Make_Define_Range_Demo_Window();
-// The entry window of the demo customers' range 1.
-std::unique_ptr<QWidget> Make_Select_Range_Demo_Window();

@@ -3,6 +3,7 @@
 #include "reports/ranges/range_store.h"
 #include "reports/rules/frm_select_range_rules.h"
 
+#include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/ui_port.h"
@@ -159,7 +160,7 @@ TFrm_Select_Range::TFrm_Select_Range(QWidget* parent) : QDialog(parent)
     Select_Range->setGeometry(10, 20, 90, 22);
     Select_Range->Sel_Code_FNAME = u"CODE"_s;
     Select_Range->Sel_Desc_FNAME = u"RANGE"_s;
-    Select_Range->Sel_DATAbaseNAME = u"VornDb"_s;
+    Select_Range->Sel_DATAbaseNAME = Main_Db_Name;
     Select_Range->OnDblClick = [this](QObject* sender) { Select_Range->Do_Select(sender); };
 
     SB_Range = new TScrollBox(this);
@@ -407,7 +408,7 @@ void TFrm_Select_Range::Build_Code_Edits(TRange_Line_Ctrls& line, const TRange_F
         label->setGeometry(label_left, edit->y(), std::max(0, val->width() - label_left), 22);
         label->Set_Alignment(TText_Alignment::taLeftJustify);
         label->setProperty("Tag", label_left);
-        edit->Sel_DATAbaseNAME = u"VornDb"_s;
+        edit->Sel_DATAbaseNAME = Main_Db_Name;
         edit->Sel_Sql.clear();
         if (kind == TRange_Kind::Code) {
             edit->Sel_Sql << TRange_Store::Code_Select_Sql(select_id);

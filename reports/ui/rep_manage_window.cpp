@@ -4,6 +4,7 @@
 #include "reports/ui/zuprint.h"
 #include "reports/ui/zuqbf.h"
 
+#include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
@@ -120,7 +121,7 @@ TRep_Manage_Window::TRep_Manage_Window(Tfrm_rep_Manage& manager, QWidget* parent
     SELECT_GROUP->Loc_Sql = u"AND GROUPID="_s;
     SELECT_GROUP->Sel_Code_FNAME = u"CODE"_s;
     SELECT_GROUP->Sel_Desc_FNAME = u"GROUP_NAME"_s;
-    SELECT_GROUP->Sel_DATAbaseNAME = u"Vorndb"_s;
+    SELECT_GROUP->Sel_DATAbaseNAME = Main_Db_Name;
     SELECT_GROUP->Sel_Str_Code = false;
     SELECT_GROUP->Sel_Accept_Not_Found = false;
     connect(SELECT_GROUP, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -287,29 +288,4 @@ void Install_Rep_Manage_Window()
     });
     Install_Print_Button_Maker();
     Install_Range_Button_Maker();
-}
-
-std::unique_ptr<QWidget> Make_Rep_Manage_Demo_Window()
-{
-    std::unique_ptr<Tfrm_rep_Manage> own;
-    Tfrm_rep_Manage* manager = Rep_Manage();
-    if (!manager) {
-        own = std::make_unique<Tfrm_rep_Manage>();
-        manager = own.get();
-    }
-    auto window = std::make_unique<TRep_Manage_Window>(*manager);
-    // Freed after the window has let the manager go.
-    if (own) own.release()->setParent(window.get());
-    auto* customers = new TDRXQVQuery(window.get());
-    customers->Name = u"Qry_Customers"_s;
-    customers->SQL.SetText(u"select SUPPLIER_CUSTOMER_CODE, NAME from ZU_SUP_CUS"_s);
-    customers->Open();
-    customers->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).Tag = 1;
-    customers->FieldByName(u"NAME"_s).Tag = 2;
-    manager->Rep_Type = u"T"_s;
-    manager->Rep_Obj_No = 1101;
-    manager->Rep_Qry = customers;
-    manager->Rep_Qry_det = nullptr;
-    manager->Stg_Desc_Sql.clear();
-    return window;
 }

@@ -83,7 +83,3 @@ private:
 // Shows the desktop's window over the manager at its openings, and makes the table runtime's
 // print buttons.
 void Install_Rep_Manage_Window();
-
-// The window tour's "rep_manage:T:1101": the manager over the demo customers' codes and names
-// (fields tagged 1 and 2), not modal.
-std::unique_ptr<QWidget> Make_Rep_Manage_Demo_Window();

@@ -227,5 +227,5 @@ void Shift_Scheduled_Loads(int order_plant, int order_number, int default_plant,
 
 void Install_Dispatcher_Jobs()
 {
-    Set_Dispatcher_Operation(99976, [](TFrm_Wolk_Main&, int dispatcher) { dispatcher_timer_oper(dispatcher, true); });
+    Set_Dispatcher_Operation(Job_Dispatcher_Timer, [](TFrm_Wolk_Main&, int dispatcher) { dispatcher_timer_oper(dispatcher, true); });
 }

@@ -42,7 +42,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Job_Do_Shd = 99974;
 constexpr int Print_Error_Code = 98;
 // A ticket's print failed (one line a failure), and a ticket whose prints failed Print_Tries times.
 constexpr int Ticket_Not_Printed_Code = 9801;

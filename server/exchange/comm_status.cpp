@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Job_Comm_Status = 99977;
 constexpr int No_Comm_Err_Code = 9989;
 constexpr double Waiting_Days = 0.00347222;   // five minutes
 constexpr double Report_Every_Days = 1.0 / 24;

@@ -3,6 +3,7 @@
 #include "server/dispatch/dispatch_settings.h"
 #include "server/exchange/transfer_calls.h"
 #include "server/host/wolk_main.h"
+#include "server/scheduler/job_table.h"
 
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr int Tbl_Dispatcher_Destinations = 3208;
-constexpr int Send_Files_Err_Code = 99978;  // the exchange job's code
 
 QString Exchange_Folder(const QString& comm_dir, const QString& rel)
 {
@@ -103,7 +103,7 @@ void Finish_Staged(TFrm_Wolk_Main& wolk, const QString& file_name, bool all_sent
         return;
     }
     const QString staged = Staged_Path(wolk, file_name);
-    Write_Err_Log(QStringLiteral("Staged file kept, not sent to every plant: ") + staged, Send_Files_Err_Code);
+    Write_Err_Log(QStringLiteral("Staged file kept, not sent to every plant: ") + staged, Job_Exchange);
 }
 
 void Remove_Dispatcher(TOwned_String_List<TDestination_obj>& list, int dispatcher)
@@ -124,7 +124,7 @@ bool Export_And_Send_Order(TFrm_Wolk_Main& wolk, const TOwned_String_List<TDesti
         // The staging folder is made inside an existing exchange tree only.
         Write_Err_Log(QStringLiteral("Exchange folder missing, order not exported: \"") + wolk.Comm_Dir +
                           QStringLiteral("\""),
-                      Send_Files_Err_Code);
+                      Job_Exchange);
         return false;
     }
     const QString name = QStringLiteral("O") + QString::number(order_plant) + '_' + QString::number(order_number) +
@@ -373,7 +373,7 @@ bool TPlant_Delivery::Finish(const QString& step, const QString& name)
     if (!reasons.isEmpty())
         Write_Err_Log(step + QStringLiteral(" not sent, kept for the next run: ") + name + QStringLiteral(" (") +
                           reasons.join(QStringLiteral("; ")) + ')',
-                      Send_Files_Err_Code);
+                      Job_Exchange);
     return false;
 }
 
@@ -386,7 +386,7 @@ bool Send_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& file_name, const QS
         const QString text = QStringLiteral("Refused file name: \"") + file_name + QStringLiteral("\" for plant:") +
                              QString::number(plant);
         if (error) *error = text;
-        else Write_Err_Log(text, Send_Files_Err_Code);
+        else Write_Err_Log(text, Job_Exchange);
         return false;
     }
     if (!Copy_File_To_Plant(wolk, Staged_Path(wolk, file_name), file_name, plant, error)) return false;
@@ -404,7 +404,7 @@ bool Copy_File_To_Plant(TFrm_Wolk_Main& wolk, const QString& source_path, const 
     const QString text = QStringLiteral("Copy failed From:") + source_path + QStringLiteral("  To:") + target_folder +
                          file_name + QStringLiteral(" : ") + why;
     if (error) *error = text;
-    else Write_Err_Log(text, Send_Files_Err_Code);
+    else Write_Err_Log(text, Job_Exchange);
     return false;
 }
 
@@ -447,7 +447,7 @@ bool Copy_From_To(const QString& source_folder, const QString& target_folder)
     if (source.isEmpty() || target.isEmpty()) {
         Write_Err_Log(QStringLiteral("Copy refused, no folder From:\"") + source_folder + QStringLiteral("\"  To:\"") +
                           target_folder + '"',
-                      Send_Files_Err_Code);
+                      Job_Exchange);
         return false;
     }
     bool all_copied = true;
@@ -458,7 +458,7 @@ bool Copy_From_To(const QString& source_folder, const QString& target_folder)
         if (Copy_Whole(source + name, target, name, error)) continue;
         Write_Err_Log(QStringLiteral("Copy failed From:") + source + name + QStringLiteral("  To:") + target + name +
                           QStringLiteral(" : ") + error,
-                      Send_Files_Err_Code);
+                      Job_Exchange);
         all_copied = false;
     }
     return all_copied;
@@ -468,7 +468,7 @@ bool Delete_From(const QString& folder)
 {
     const QString dir = Operation_Folder(folder);
     if (dir.isEmpty()) {
-        Write_Err_Log(QStringLiteral("Delete refused, no folder: \"") + folder + '"', Send_Files_Err_Code);
+        Write_Err_Log(QStringLiteral("Delete refused, no folder: \"") + folder + '"', Job_Exchange);
         return false;
     }
     bool all_deleted = true;

@@ -41,7 +41,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Job_Exchange = 99978;  // also the error-log code of the job's failures
 constexpr int Err_Add_All_Sites = 2007;
 constexpr int Tbl_Dispatcher_Destinations = 3208;
 constexpr int Op_Send_Customer = 2011;
@@ -50,9 +49,8 @@ constexpr int No_Work_Plan_File = 1000000000;  // a work-plan mark from here on 
 constexpr double Request_Due_Days_Back = 10;
 
 const QString Export_Category = u"WOLK_EXPORT"_s;
-const QString Main_Db = u"VornDb"_s;
 
-void Prepare(TDRXQVQuery& q, const QString& sql, const QString& database = Main_Db)
+void Prepare(TDRXQVQuery& q, const QString& sql, const QString& database = Main_Db_Name)
 {
     q.SetDatabaseName(database);
     q.SQL.SetText(sql);
@@ -233,7 +231,7 @@ bool Export_Temp_Tickets(TRun& run)
             const int line = -plant;
             plant = 0;
             Get_Int_Fld(Tbl_Dispatcher_Destinations, line, u"PLANT"_s, plant);
-            TSql_Statement(u" Update ZU_SHD_TEMP  SET SDT_REQ_PLANT= :R WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, Main_Db)
+            TSql_Statement(u" Update ZU_SHD_TEMP  SET SDT_REQ_PLANT= :R WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, Main_Db_Name)
                 .Int(u"D"_s, dispatcher)
                 .Int(u"T"_s, date)
                 .Int(u"R"_s, plant)
@@ -255,7 +253,7 @@ bool Export_Temp_Tickets(TRun& run)
             Remove_Staged(wolk, name);
             if (!delivery.Finish(step, name)) return;
         }
-        TSql_Statement(u" Update ZU_SHD_TEMP  SET SDT_SHD_PLANT=-1  WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, Main_Db)
+        TSql_Statement(u" Update ZU_SHD_TEMP  SET SDT_SHD_PLANT=-1  WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, Main_Db_Name)
             .Int(u"D"_s, dispatcher)
             .Int(u"T"_s, date)
             .Exec();
@@ -278,9 +276,9 @@ void Delete_Cancelled_Temp_Tickets()
             const int date = Int_Of(q, u"SDT_DATE"_s);
             for (const QString& sql : {u" Delete From ZU_SHDT_ADDITION  Where  SDAT_DISPATCHER=:D AND SDAT_DATETIME=:T"_s,
                                        u" Delete From ZU_TEMP_MIX_COMP  Where  MCT_PLANT_NO=:D AND MCT_DATETIME =:T"_s})
-                TSql_Statement(sql, Main_Db).Int(u"D"_s, dispatcher).Int(u"T"_s, date).Exec();
+                TSql_Statement(sql, Main_Db_Name).Int(u"D"_s, dispatcher).Int(u"T"_s, date).Exec();
         }
-        TSql_Statement(u" Delete From ZU_SHD_TEMP Where SDT_REQ_BATCH_TERMINAL = -999999999"_s, Main_Db).Exec();
+        TSql_Statement(u" Delete From ZU_SHD_TEMP Where SDT_REQ_BATCH_TERMINAL = -999999999"_s, Main_Db_Name).Exec();
         batch.Commit();
     } catch (...) {
         batch.Commit_Before_Error();
@@ -324,7 +322,7 @@ void Mark_Customer(int code, int read_status)
 {
     TSql_Statement(u"update ZU_SUP_CUS set CST_XMT_STATUS = -1 where SUPPLIER_CUSTOMER_CODE = :code "
                    "and CST_XMT_STATUS = :read"_s,
-                   Main_Db)
+                   Main_Db_Name)
         .Int(u"code"_s, code)
         .Int(u"read"_s, read_status)
         .Exec();
@@ -336,7 +334,7 @@ void Add_All_Sites_Relation(int code, QString& plants, bool& related)
         TScoped_Transaction step(*Main_Db_Object);
         TSql_Statement(u"INSERT INTO ZU_SITE_DISTANCE  (SID_CUST_BRANCH, SID_CUST, SID_SITE_NUM, SID_DEST_NUM, "
                        "SID_PLANT_NUM)  VALUES (0, :code, -1, 0, 0)"_s,
-                       Main_Db)
+                       Main_Db_Name)
             .Int(u"code"_s, code)
             .Exec();
         step.Commit();
@@ -434,7 +432,7 @@ void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer,
     TScoped_Transaction row(*Main_Db_Object);
     Queue_Requests(unrelated, Op_Send_Contract, number);
     TSql_Statement(u" update ZU_CONTRACTS set CTR_XMT_STATUS = -1 Where CTR_NUMBER = :N and CTR_XMT_STATUS = :read"_s,
-                   Main_Db)
+                   Main_Db_Name)
         .Int(u"N"_s, number)
         .Int(u"read"_s, former)
         .Exec();
@@ -461,7 +459,7 @@ void Export_Site(TFrm_Wolk_Main& wolk, int branch, int account, int number, int 
     auto mark = [&] {
         TSql_Statement(u" update ZU_SITES set SITE_XMT_STATUS = -1 Where SITE_ACC_BRANCH = :B and SITE_ACCOUNT_NO = :A "
                        "and SITE_NUMBER = :N and SITE_XMT_STATUS = :read"_s,
-                       Main_Db)
+                       Main_Db_Name)
             .Int(u"B"_s, branch)
             .Int(u"A"_s, account)
             .Int(u"N"_s, number)
@@ -509,7 +507,7 @@ void Export_Work_Plan(TFrm_Wolk_Main& wolk, int truck, int serial, int dispatche
     auto mark = [&] {
         TSql_Statement(u" Update ZU_TRC_WORK_PLAN  SET TWP_XMT_STATUS = -1 WHERE TWP_TRUCK_ID =:TR and TWP_SERIAL =:S "
                        "and TWP_XMT_STATUS = :read"_s,
-                       Main_Db)
+                       Main_Db_Name)
             .Int(u"TR"_s, truck)
             .Int(u"S"_s, serial)
             .Int(u"read"_s, former)
@@ -563,7 +561,7 @@ void Export_Order(TFrm_Wolk_Main& wolk, int plant, int number, int dispatcher, c
     }
     TSql_Statement(u" Update ZU_ORDERS  SET COR_UPDATE_CENTER = 'T' WHERE COR_PLANT=:P AND COR_NUMBER=:N "
                    "AND COR_UPDATE_CENTER = :read"_s,
-                   Main_Db)
+                   Main_Db_Name)
         .Int(u"P"_s, plant)
         .Int(u"N"_s, number)
         .Str(u"read"_s, former)
@@ -692,7 +690,7 @@ void Import_And_Export(TRun& run)
             break;
         }
     }
-    TSql_Statement(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, u"vorndb"_s).Exec();
+    TSql_Statement(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, Main_Db_Name).Exec();
 }
 
 void Log_Run_Error(TFrm_Wolk_Main& wolk, const QString& text) noexcept

@@ -5,6 +5,7 @@
 #include "transfer_calls.h"
 
 #include "server/host/wolk_main.h"
+#include "server/scheduler/job_table.h"
 
 #include "transfer/ascii/ascii_definitions.h"
 #include "transfer/ascii/ascii_import.h"
@@ -45,12 +46,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Job_Exchange = 99978;  // the error-log code of the exchange job's lines
 // Runs in a row that a file may meet a database that may come back before it is kept.
 constexpr int Max_Waiting_Runs = 5;
 
 const QString Import_Category = u"IMPORT_XML"_s;
-const QString Main_Db = u"vorndb"_s;
 
 TShip_Dock_File_Import& Ship_Dock_Fn()
 {
@@ -441,7 +440,7 @@ void Document_Follow_Up(const QString& select_sql, const QString& account_column
 {
     try {
         TDRXQVQuery q;
-        q.SetDatabaseName(Main_Db);
+        q.SetDatabaseName(Main_Db_Name);
         q.SQL.SetText(select_sql);
         q.ParamByName(u"T"_s).SetAsInteger(type);
         q.ParamByName(u"B"_s).SetAsInteger(branch);
@@ -474,7 +473,7 @@ void Receipt_Follow_Up(int type, int branch, int number)
 void Delete_Temp_Additions(int dispatcher, int date)
 {
     TDRXQVQuery q;
-    q.SetDatabaseName(Main_Db);
+    q.SetDatabaseName(Main_Db_Name);
     q.SQL.SetText(u" Delete From ZU_SHDT_ADDITION  WHERE SDAT_DISPATCHER=:D AND SDAT_DATETIME=:T"_s);
     q.ParamByName(u"D"_s).SetAsInteger(dispatcher);
     q.ParamByName(u"T"_s).SetAsInteger(date);

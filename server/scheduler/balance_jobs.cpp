@@ -6,5 +6,5 @@
 
 void Install_Balance_Jobs()
 {
-    Set_Job_Operation(99971, [](TFrm_Wolk_Main&) { ReCalc_Inv_Rct_Debit(0); });
+    Set_Job_Operation(Job_Recalc_Inv_Rct_Debit, [](TFrm_Wolk_Main&) { ReCalc_Inv_Rct_Debit(0); });
 }

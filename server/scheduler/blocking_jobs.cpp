@@ -114,6 +114,6 @@ void Block_Inactive_Trucks(TFrm_Wolk_Main& main)
 
 void Install_Blocking_Jobs()
 {
-    Set_Job_Operation(99980, [](TFrm_Wolk_Main& main) { Block_Inactive_Clients(main); });
-    Set_Job_Operation(99981, [](TFrm_Wolk_Main& main) { Block_Inactive_Trucks(main); });
+    Set_Job_Operation(Job_Block_Clients, [](TFrm_Wolk_Main& main) { Block_Inactive_Clients(main); });
+    Set_Job_Operation(Job_Block_Trucks, [](TFrm_Wolk_Main& main) { Block_Inactive_Trucks(main); });
 }

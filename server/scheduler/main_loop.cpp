@@ -22,19 +22,6 @@ namespace {
 
 const QString Wolk = QStringLiteral("WOLK");
 
-constexpr int Job_Batch_Operation = 99970;
-constexpr int Job_Recalc_Inv_Rct_Debit = 99971;
-constexpr int Job_Recalc_Open_Trn_Debit = 99972;
-constexpr int Job_Dispatcher_Daily = 99973;
-constexpr int Job_Do_Shd = 99974;
-constexpr int Job_Release_Tickets = 99975;
-constexpr int Job_Dispatcher_Timer = 99976;
-constexpr int Job_Comm_Status = 99977;
-constexpr int Job_Exchange = 99978;
-constexpr int Job_Truck_Work_Plan = 99979;
-constexpr int Job_Block_Clients = 99980;
-constexpr int Job_Block_Trucks = 99981;
-
 constexpr double Exchange_Interval_Days = 3000.0 / MSecs_Per_Day;
 constexpr int Block_Window_Start_Ms = 22 * 3600 * 1000;
 constexpr double Block_Repeat_Days = 90;

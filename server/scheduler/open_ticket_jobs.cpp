@@ -6,5 +6,5 @@
 
 void Install_Open_Ticket_Jobs()
 {
-    Set_Job_Operation(99972, [](TFrm_Wolk_Main&) { Recalc_Open_Tickets_Debit(0); });
+    Set_Job_Operation(Job_Recalc_Open_Trn_Debit, [](TFrm_Wolk_Main&) { Recalc_Open_Tickets_Debit(0); });
 }

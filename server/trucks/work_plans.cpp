@@ -18,8 +18,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int Job_Dispatcher_Daily = 99973;
-constexpr int Job_Truck_Work_Plan = 99979;
 constexpr int Closed = 100;
 constexpr double Close_Margin_Days = 0.001;
 constexpr int Hist_Failed_Code = 19;

@@ -32,7 +32,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString Main_Db = u"VornDb"_s;
 
 // One converted value as it is bound.
 struct TAscii_Value {
@@ -445,7 +444,7 @@ bool Insert_Record(const TAscii_Record_Context& ctx, const TRecord_Values& value
 bool Key_Row_Exists(const TAscii_Record_Context& ctx, const TRecord_Values& values, const QString& where_list)
 {
     TDRXQVQuery q;
-    q.SetDatabaseName(Main_Db);
+    q.SetDatabaseName(Main_Db_Name);
     q.ParamCheck = true;
     q.SQL.SetText(u"select count(*) from "_s + ctx.Table_Name + where_list);
     for (size_t i = 0; i < ctx.Fields.size(); ++i)
@@ -530,7 +529,7 @@ void Run_File_Operation(int operation_id, const QString& file_name)
 std::vector<TAscii_Fld_Def> Record_Fields(int definition_id, bool delimited)
 {
     TDRXQVQuery q;
-    q.SetDatabaseName(Main_Db);
+    q.SetDatabaseName(Main_Db_Name);
     q.SQL.SetText(u"Select * From ZUASCIIFLDDEF Where ASCII_DEF_ID=:ASCII_DEF_ID"_s +
                   (delimited ? u" and SERIAL_ASCII > 0"_s : u" and LEN > 0"_s) + u" Order by AFD_INDEX,FIELD_NO"_s);
     q.ParamByName(u"ASCII_DEF_ID"_s).SetAsInteger(definition_id);
@@ -617,8 +616,8 @@ TFile_Outcome Import_File_Whole(int branch, int definition_id, const QString& de
     ctx.Column_Sizes = Main_Connection().Dialect().Text_Column_Sizes(Main_Connection(), table_name);
 
     TDRXQVQuery insert, update;
-    insert.SetDatabaseName(Main_Db);
-    update.SetDatabaseName(Main_Db);
+    insert.SetDatabaseName(Main_Db_Name);
+    update.SetDatabaseName(Main_Db_Name);
     insert.ParamCheck = true;  // parameters parsed also when a record binds none
     update.ParamCheck = true;
     insert.SQL.SetText(ctx.Insert_Sql);
@@ -699,7 +698,7 @@ TFile_Outcome Import_By_Def(const QString& table_name, const QString& file_name,
 QString Build_Ascii_Insert_Sql(int definition_id, const QString& table_name)
 {
     TDRXQVQuery q;
-    q.SetDatabaseName(Main_Db);
+    q.SetDatabaseName(Main_Db_Name);
     q.SQL.SetText(u"Select * From ZUASCIIFLDDEF Where ASCII_DEF_ID=:ASCII_DEF_ID and FIELDNAME > '0' and "
                   "(LEN >0 or SERIAL_ASCII > 0) Order by FIELD_NO"_s);
     q.ParamByName(u"ASCII_DEF_ID"_s).SetAsInteger(definition_id);
@@ -742,11 +741,11 @@ TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx,
         Take_Field(f, *text, ctx, converted[i]);
     }
     TDRXQVQuery insert;
-    insert.SetDatabaseName(Main_Db);
+    insert.SetDatabaseName(Main_Db_Name);
     insert.ParamCheck = true;
     insert.SQL.SetText(ctx.Insert_Sql);
     TDRXQVQuery update;
-    update.SetDatabaseName(Main_Db);
+    update.SetDatabaseName(Main_Db_Name);
     update.ParamCheck = true;
     return Write_Record(ctx, converted, present, insert, update);
 }

@@ -37,7 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString Category = u"ExecB"_s;
-const QString Main_Db = u"VornDb"_s;
 
 TBatch_Callees& Callees()
 {
@@ -97,7 +96,7 @@ public:
 std::optional<TBatch_Oper> Read_Oper(int id)
 {
     TDRXQVQuery q;
-    q.SetDatabaseName(Main_Db);
+    q.SetDatabaseName(Main_Db_Name);
     q.SQL.SetText(u"Select DESCRIPTION, BATCH_FILE, WINDOW_SIZE, BATCH_PARAM From ZU_BATCH_OPER Where ID=:ID"_s);
     q.ParamByName(u"ID"_s).SetAsInteger(id);
     q.Open();
@@ -111,7 +110,7 @@ std::optional<TBatch_Oper> Read_Oper(int id)
 std::vector<TBatch_Line> Read_Lines(int ID_pa)
 {
     TDRXQVQuery q;
-    q.SetDatabaseName(Main_Db);
+    q.SetDatabaseName(Main_Db_Name);
     q.SQL.SetText(u"Select * From ZU_BATCH_LINES Where ID=:ID_pa Order by LINE_NUMBER"_s);
     q.ParamByName(u"ID_pa"_s).SetAsInteger(ID_pa);
     q.Open();

@@ -1,12 +1,12 @@
 // The designer's dialogs in the window tour, made on the demo database.
 
-#include "dictionary/designer/designer_windows.h"
+#include "app/tour/designer_windows.h"
 #include "dictionary/designer/frm_get_size_font.h"
 #include "dictionary/designer/frm_size_font.h"
 
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/std_controls.h"
-#include "foundation/widgets/window_registry.h"
+#include "app/tour/window_registry.h"
 
 #include "tests/support/demo_dictionary.h"
 

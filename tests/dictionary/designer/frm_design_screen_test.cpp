@@ -1,7 +1,7 @@
 #include "dictionary/designer/frm_design_screen.h"
 
-#include "dictionary/designer/designer_screen_windows.h"
-#include "foundation/widgets/window_registry.h"
+#include "app/tour/designer_screen_windows.h"
+#include "app/tour/window_registry.h"
 
 #include "dictionary/engine/ctrl_rules.h"
 #include "dictionary/engine/screen_engine.h"

@@ -1,7 +1,7 @@
 #include "dictionary/engine/screen_engine.h"
 #include "dictionary/metadata/dm_values.h"
 #include "dictionary/ui/ctrl_handlers.h"
-#include "dictionary/ui/dictionary_windows.h"
+#include "app/tour/dictionary_windows.h"
 #include "dictionary/ui/grid_drawing.h"
 #include "dictionary/ui/kind_panels.h"
 #include "dictionary/ui/my_controls.h"

@@ -8,7 +8,7 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
-#include "foundation/widgets/form_setup_demo.h"
+#include "app/tour/form_setup_demo.h"
 #include "foundation/widgets/std_controls.h"
 #include "foundation/widgets/tform1.h"
 #include "foundation/widgets/zu_pic_btn.h"

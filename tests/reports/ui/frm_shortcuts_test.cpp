@@ -8,7 +8,7 @@
 #include "foundation/widgets/tform1.h"
 #include "foundation/widgets/zu_pic_btn.h"
 #include "reports/shortcuts/shortcut_bindings.h"
-#include "reports/ui/shortcut_demo.h"
+#include "app/tour/shortcut_demo.h"
 #include "reports/ui/zuprint.h"
 #include "reports/ui/zuqbf.h"
 

@@ -2,6 +2,7 @@
 
 #include "reports/manage/rep_manage.h"
 #include "reports/ui/frm_decision.h"
+#include "app/tour/report_windows.h"
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"

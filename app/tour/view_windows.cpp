@@ -1,4 +1,4 @@
-#include "dictionary/views/view_windows.h"
+#include "app/tour/view_windows.h"
 
 #include "dictionary/engine/tbl_sql.h"
 #include "dictionary/views/frm_exec_sql.h"
@@ -12,7 +12,7 @@
 #include "foundation/db/query.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/widgets/std_controls.h"
-#include "foundation/widgets/window_registry.h"
+#include "app/tour/window_registry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "dictionary/ui/dictionary_windows.h"
+#include "app/tour/dictionary_windows.h"
 
 #include "dictionary/ui/control_factory.h"
 #include "dictionary/ui/kind_panels.h"
@@ -9,7 +9,7 @@
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/std_controls.h"
-#include "foundation/widgets/window_registry.h"
+#include "app/tour/window_registry.h"
 
 #include <QDialog>
 

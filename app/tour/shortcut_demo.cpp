@@ -1,4 +1,4 @@
-#include "reports/ui/shortcut_demo.h"
+#include "app/tour/shortcut_demo.h"
 
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/std_controls.h"

@@ -1,20 +1,22 @@
-#include "foundation/widgets/window_registry.h"
+#include "app/tour/foundation_windows.h"
 
+#include "app/tour/form_setup_demo.h"
+#include "app/tour/window_registry.h"
 #include "foundation/db/query.h"
 #include "foundation/log/ui_port.h"
 #include "foundation/progress/progress_globals.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/process_lock.h"
+#include "foundation/log/operator_messages.h"
 #include "foundation/widgets/data_controls.h"
-#include "foundation/widgets/form_setup_demo.h"
 #include "foundation/widgets/frm_dbg_qry.h"
 #include "foundation/widgets/frm_progress.h"
 #include "foundation/widgets/main_menu.h"
 #include "foundation/widgets/select_edit.h"
+#include "foundation/widgets/std_controls.h"
 
 #include <QEvent>
-#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -22,12 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QMap<QString, TWindow_Maker>& Makers()
-{
-    static QMap<QString, TWindow_Maker> makers;
-    return makers;
-}
 
 std::unique_ptr<QWidget> Make_Dbg_Qry()
 {
@@ -115,32 +111,64 @@ std::unique_ptr<QWidget> Make_Menu()
     return form;
 }
 
-}  // namespace
-
-void Register_Window(const QString& name, TWindow_Maker maker)
-{
-    TProcess_Guard guard(Process_Lock());
-    Makers().insert(name, std::move(maker));
-}
-
-QStringList Registered_Windows()
-{
-    TProcess_Guard guard(Process_Lock());
-    return Makers().keys();
-}
-
-std::unique_ptr<QWidget> Make_Registered_Window(const QString& name)
-{
-    TWindow_Maker maker;
+// A form with one selection edit over the dispatcher destinations; once painted, the edit holds
+// code 2 and its list is open below it.
+class TSelect_Demo_Form : public QWidget {
+public:
+    TSelect_Demo_Form()
     {
-        TProcess_Guard guard(Process_Lock());
-        maker = Makers().value(name);
+        setObjectName(u"Select_Demo_Form"_s);
+        setWindowTitle(u"Dispatcher destination"_s);
+        resize(460, 420);
+        auto* caption = new TLabel(u"Destination"_s, this);
+        caption->move(20, 23);
+        auto* label = new TLabel(this);
+        label->setObjectName(u"Lbl_Destination"_s);
+        label->move(200, 23);
+        Edit = new TSlctAdo(this, label);
+        Edit->setObjectName(u"Ed_Destination"_s);
+        Edit->setGeometry(110, 20, 80, 21);
+        Edit->Sel_Sql = {u"Select LINEID as CODE,DESCRIPTION from ZUVALUES WHERE TABLEID=3208"_s};
+        Edit->Loc_Sql = u"AND LINEID="_s;
+        Edit->Sel_Code_FNAME = u"CODE"_s;
+        Edit->Sel_Desc_FNAME = u"DESCRIPTION"_s;
+        Edit->OnDblClick = [this](QObject* sender) { Edit->Do_Select(sender); };
+        Edit->OnExit = [this](QObject* sender) { Edit->Do_Tran(sender); };
+        installEventFilter(this);
     }
-    if (!maker) return nullptr;
-    std::unique_ptr<QWidget> window = maker();
-    if (window) window->setAttribute(Qt::WA_DeleteOnClose, false);
-    return window;
+
+    TSlctAdo* Edit = nullptr;
+    std::unique_ptr<TFrmSelectFormADO> Dialog;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == this && event->type() == QEvent::Paint && !Dialog) {
+            removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { Run_Guarded([this] { Open_List(); }); });
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void Open_List()
+    {
+        Edit->setText(u"2"_s);
+        Edit->Do_Tran(Edit);
+        Dialog = Edit->Make_Select_Form(*Edit, Edit->Sel_Sql);
+        // Kept above the form, and placed again as a window of it.
+        Dialog->setParent(this, Dialog->windowFlags());
+        Edit->Place_Select_Form(*Dialog, *Edit);
+        Dialog->show();
+    }
+};
+
+std::unique_ptr<QWidget> Make_Select_Demo_Window()
+{
+    return std::make_unique<TSelect_Demo_Form>();
 }
+
+}  // namespace
 
 void Register_Foundation_Windows()
 {

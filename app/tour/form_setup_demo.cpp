@@ -1,4 +1,4 @@
-#include "foundation/widgets/form_setup_demo.h"
+#include "app/tour/form_setup_demo.h"
 
 #include "foundation/db/query.h"
 #include "foundation/text/translation.h"

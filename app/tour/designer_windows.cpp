@@ -1,4 +1,4 @@
-#include "dictionary/designer/designer_windows.h"
+#include "app/tour/designer_windows.h"
 
 #include "dictionary/designer/frm_get_size_font.h"
 #include "dictionary/designer/frm_size_font.h"
@@ -7,7 +7,7 @@
 #include "foundation/widgets/align_layout.h"
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/std_controls.h"
-#include "foundation/widgets/window_registry.h"
+#include "app/tour/window_registry.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,6 @@
-#include "foundation/widgets/window_registry.h"
+#include "app/tour/window_registry.h"
 
+#include "app/tour/foundation_windows.h"
 #include "foundation/progress/progress_globals.h"
 #include "foundation/text/translation.h"
 #include "foundation/widgets/data_controls.h"

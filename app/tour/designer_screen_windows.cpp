@@ -1,10 +1,10 @@
-#include "dictionary/designer/designer_screen_windows.h"
+#include "app/tour/designer_screen_windows.h"
 
 #include "dictionary/designer/frm_design_screen.h"
 #include "dictionary/metadata/dm_tables.h"
 #include "foundation/db/query.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/widgets/window_registry.h"
+#include "app/tour/window_registry.h"
 #include "foundation/widgets/zu_pic_btn.h"
 
 using namespace Qt::StringLiterals;
