@@ -116,6 +116,12 @@ sqlite3* Open_Schema_Database(const QString& file)
     return nullptr;
 }
 
+bool TRatio_Reporter::ReportContext(const Context& context)
+{
+    output_options_ = Bench_Console_Options();
+    return ConsoleReporter::ReportContext(context);
+}
+
 void TRatio_Reporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& r : runs) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/console_options.h"
 #include "foundation/db/main_db_object.h"
 
 #include <QByteArray>
@@ -43,9 +44,11 @@ bool Exec(sqlite3* db, const QByteArray& sql);  // a failure is written to stder
 sqlite3* Open_Schema_Database(const QString& file);
 
 // Keeps the time per iteration of each benchmark for the ratio (the median with repetitions).
+// Prints as the library's own console reporter would (--benchmark_color and the like).
 class TRatio_Reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    bool ReportContext(const Context& context) override;
     void ReportRuns(const std::vector<Run>& runs) override;
 
 private:
