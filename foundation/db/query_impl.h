@@ -40,6 +40,7 @@ struct TRun_Sql {
         QString name;               // the field name
         TField_Class cls = TField_Class::Text;
         int size = 0;
+        TDate_Time_Kind kind = TDate_Time_Kind::Date_Time;  // from decl
         bool first_of_name = true;  // no column before it has its name
     };
     mutable std::vector<TColumn> columns;
