@@ -153,7 +153,7 @@ int main(int argc, char** argv)
     // Fonts and painting need a QGuiApplication; the offscreen platform needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    Initialize_Interleaved(argc, argv);
 
     // Beside the executable: a temporary folder may be in memory.
     QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/report_pdf_bench-XXXXXX"));

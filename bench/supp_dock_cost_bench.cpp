@@ -186,7 +186,7 @@ void Print_Costed(int number)
 
 int main(int argc, char** argv)
 {
-    TBench_Session session(argc, argv, Build_Database, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
+    TBench_Session session(argc, argv, Build_Database, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n", true);
     if (!session.Ok()) return 1;
     Value_Err_Msg_Mode = 1;  // as in the service
     TManual_Clock clock(Day + 30);

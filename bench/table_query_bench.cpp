@@ -149,7 +149,7 @@ BENCHMARK(BM_Query_Read)->Unit(benchmark::kMillisecond)->Repetitions(5);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    Initialize_Interleaved(argc, argv);
 
     QTemporaryDir dir;
     const QString db_file = dir.filePath(QStringLiteral("bench.db"));
