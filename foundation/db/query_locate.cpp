@@ -223,9 +223,6 @@ int Compare_Values(const QVariant& a, const QVariant& b, TField_Class cls)
     }
 }
 
-// The index key of a value (normalised to the field class) as Locate compares it: numbers by
-// value, date-times to the millisecond, texts without trailing blanks. Empty optional: the value
-// can match nothing.
 // The whole number a value of an integer or float field is indexed by: integers, and floats
 // without a fraction. False for other values and classes.
 bool Whole_Key(const QVariant& v, TField_Class cls, qlonglong& out)
@@ -250,6 +247,9 @@ bool Whole_Key(const QVariant& v, TField_Class cls, qlonglong& out)
     return false;
 }
 
+// The index key of a value (normalised to the field class) as Locate compares it: numbers by
+// value, date-times to the millisecond, texts without trailing blanks. Empty optional: the value
+// can match nothing.
 bool Index_Key_Part(const QVariant& v, TField_Class cls, QString& out)
 {
     if (!v.isValid()) {
@@ -427,7 +427,8 @@ QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& valu
     TImpl& d = *impl_;
     // One whole-number key (a code) is found by its number, without a key text.
     const TLocate_Key& first = *keys.begin();
-    const bool one_number = names.size() == 1 && (first.cls == TField_Class::Integer || first.cls == TField_Class::Float);
+    const bool one_number =
+        names.size() == 1 && (first.cls == TField_Class::Integer || first.cls == TField_Class::Float);
     if (d.index_version != d.version || d.index_fields != key_fields) {
         d.index.clear();
         d.index.reserve(static_cast<qsizetype>(d.view.size()));
