@@ -4,6 +4,7 @@
 // disk: a commit there costs a real fsync). main ends with the wall time of the slower run and
 // its ratio of wall time to CPU time, which shows the time spent waiting for the disk.
 
+#include "bench/console_options.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/money/customer_balance.h"
@@ -173,6 +174,11 @@ public:
         double wall = 0, cpu = 0;
     };
     std::map<std::string, TTimes> seconds;
+    bool ReportContext(const Context& context) override
+    {
+        output_options_ = Bench_Console_Options();
+        return ConsoleReporter::ReportContext(context);
+    }
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)

@@ -116,6 +116,12 @@ sqlite3* Open_Schema_Database(const QString& file)
     return nullptr;
 }
 
+bool TRatio_Reporter::ReportContext(const Context& context)
+{
+    output_options_ = Bench_Console_Options();
+    return ConsoleReporter::ReportContext(context);
+}
+
 void TRatio_Reporter::ReportRuns(const std::vector<Run>& runs)
 {
     for (const Run& r : runs) {
@@ -130,11 +136,23 @@ void TRatio_Reporter::ReportRuns(const std::vector<Run>& runs)
     ConsoleReporter::ReportRuns(runs);
 }
 
+void Initialize_Interleaved(int& argc, char** argv)
+{
+    // A flag given on the command line comes later and wins.
+    static char interleaved[] = "--benchmark_enable_random_interleaving=true";
+    std::vector<char*> args(argv, argv + argc);
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleaved);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+}
+
 TBench_Session::TBench_Session(int& argc, char** argv, const std::function<bool(const QString&)>& build,
-                               const QByteArray& general_lines)
+                               const QByteArray& general_lines, bool interleaved)
     : app_(argc, argv)
 {
-    benchmark::Initialize(&argc, argv);
+    if (interleaved) Initialize_Interleaved(argc, argv);
+    else benchmark::Initialize(&argc, argv);
     const QString db_file = dir_.filePath(QStringLiteral("vorn.db"));
     if (!build(db_file)) {
         std::fprintf(stderr, "cannot build %s\n", qPrintable(db_file));

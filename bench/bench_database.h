@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/console_options.h"
 #include "foundation/db/main_db_object.h"
 
 #include <QByteArray>
@@ -42,10 +43,17 @@ bool Exec(sqlite3* db, const QByteArray& sql);  // a failure is written to stder
 // fails. The caller closes it.
 sqlite3* Open_Schema_Database(const QString& file);
 
+// benchmark::Initialize with the repetitions of the benchmarks run in random order (unless the
+// command line sets --benchmark_enable_random_interleaving): the two sides of a ratio are then
+// measured over the same stretch of time, and a busy moment of the machine falls on both.
+void Initialize_Interleaved(int& argc, char** argv);
+
 // Keeps the time per iteration of each benchmark for the ratio (the median with repetitions).
+// Prints as the library's own console reporter would (--benchmark_color and the like).
 class TRatio_Reporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> times;
+    bool ReportContext(const Context& context) override;
     void ReportRuns(const std::vector<Run>& runs) override;
 
 private:
@@ -55,11 +63,12 @@ private:
 // The start every benchmark over its own database file shares: the application, the benchmark
 // library's options, a temporary folder with the file that build writes ("vorn.db"), and the
 // main database object on it (general_lines as for Open_Bench_Database). Not Ok, with a line on
-// stderr, when the file cannot be built or opened.
+// stderr, when the file cannot be built or opened. interleaved: repetitions in random order
+// (Initialize_Interleaved).
 class TBench_Session {
 public:
     TBench_Session(int& argc, char** argv, const std::function<bool(const QString&)>& build,
-                   const QByteArray& general_lines = QByteArray());
+                   const QByteArray& general_lines = QByteArray(), bool interleaved = false);
     ~TBench_Session();
     TBench_Session(const TBench_Session&) = delete;
     TBench_Session& operator=(const TBench_Session&) = delete;

@@ -2,7 +2,8 @@
 // a page footer "Page {Page} of {Pages}"), laid out and written to PDF, against the bare work
 // it stands for: the same query read and the same 25,000 texts drawn by QPainter on a
 // QPdfWriter at the same places, page by page. Both write a file on disk, in wall time. main
-// prints the ratio of the two times and the report's own time.
+// prints the ratio of the two times (medians of five repetitions: one run disturbed by another
+// process does not decide) and the report's own time.
 
 #include "bench/bench_database.h"
 #include "foundation/db/query.h"
@@ -97,7 +98,7 @@ void BM_Report_Pdf(benchmark::State& state)
     if (pages != Pages || QFile(Pdf_File).size() == 0) state.SkipWithError("the report did not print its pages");
     state.SetItemsProcessed(state.iterations() * Rows);
 }
-BENCHMARK(BM_Report_Pdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Report_Pdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_Bare_Pdf_Writer(benchmark::State& state)
 {
@@ -143,7 +144,7 @@ void BM_Bare_Pdf_Writer(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
-BENCHMARK(BM_Bare_Pdf_Writer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Bare_Pdf_Writer)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 }  // namespace
 
@@ -152,7 +153,7 @@ int main(int argc, char** argv)
     // Fonts and painting need a QGuiApplication; the offscreen platform needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    Initialize_Interleaved(argc, argv);
 
     // Beside the executable: a temporary folder may be in memory.
     QTemporaryDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/report_pdf_bench-XXXXXX"));

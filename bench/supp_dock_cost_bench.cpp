@@ -7,8 +7,8 @@
 // with its contract pricing 30 items; two transporters, each with a contract naming a transport
 // contract by distance band; a third of the trucks belong to the other transporter, so their
 // dockets take the transport contract of the transporter's contract instead of the truck's.
-// main prints the dockets per second and the ratios; the targets are ratios of at most 2 and
-// at least 200 dockets per second one by one.
+// main prints the dockets per second and the ratios (of the medians of three repetitions); the
+// targets are ratios of at most 2 and at least 200 dockets per second one by one.
 
 #include "pricing/price/supp_dock_cost.h"
 #include "server/dispatch/ship_dock_pricing.h"
@@ -146,25 +146,25 @@ void BM_One_By_One(benchmark::State& state)
 {
     for (auto _ : state) Cost_One_By_One();
 }
-BENCHMARK(BM_One_By_One)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_One_By_One)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(3);
 
 void BM_One_By_One_Bare(benchmark::State& state)
 {
     Replay(state, One_By_One_Statements);
 }
-BENCHMARK(BM_One_By_One_Bare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_One_By_One_Bare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(3);
 
 void BM_Run(benchmark::State& state)
 {
     for (auto _ : state) Cost_Run();
 }
-BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(3);
 
 void BM_Run_Bare(benchmark::State& state)
 {
     Replay(state, Run_Statements);
 }
-BENCHMARK(BM_Run_Bare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+BENCHMARK(BM_Run_Bare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(3);
 
 // What the costing wrote on one docket of each transporter: every amount has come out of its step.
 void Print_Costed(int number)
@@ -186,7 +186,7 @@ void Print_Costed(int number)
 
 int main(int argc, char** argv)
 {
-    TBench_Session session(argc, argv, Build_Database, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
+    TBench_Session session(argc, argv, Build_Database, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n", true);
     if (!session.Ok()) return 1;
     Value_Err_Msg_Mode = 1;  // as in the service
     TManual_Clock clock(Day + 30);

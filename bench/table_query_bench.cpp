@@ -1,6 +1,6 @@
 // Preparing a table definition with BuildSqlTable (30 columns, 5 lookup fields of its own kind)
 // and reading every field of its 10,000 rows, against the same read of the 30 columns through
-// the bare query class. main prints the ratio of the two times.
+// the bare query class. main prints the ratio of the two times (medians of five repetitions).
 
 #include "bench/bench_database.h"
 #include "dictionary/engine/screen_engine.h"
@@ -127,7 +127,7 @@ void BM_BuildSqlTable_Read(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
-BENCHMARK(BM_BuildSqlTable_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildSqlTable_Read)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 void BM_Query_Read(benchmark::State& state)
 {
@@ -142,14 +142,14 @@ void BM_Query_Read(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
-BENCHMARK(BM_Query_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Query_Read)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    Initialize_Interleaved(argc, argv);
 
     QTemporaryDir dir;
     const QString db_file = dir.filePath(QStringLiteral("bench.db"));

@@ -141,6 +141,13 @@ QString Format_Section(const TNumber_Section& s, double value)
     return out + s.suffix;
 }
 
+// A dataset without dynamic properties keeps no attributes: a text is shown without building
+// the attribute's name (once per cell).
+bool Has_Field_Attrs(const TDRXQVQuery& data_set)
+{
+    return !data_set.dynamicPropertyNames().isEmpty();
+}
+
 // The calculated field's attributes, by the field name as given.
 QByteArray Calc_Attr_Name(const char* attr, const QString& field)
 {
@@ -166,6 +173,7 @@ QString Calc_Field_Display_Label(const TDRXQVQuery& data_set, const QString& fie
 
 QString Calc_Field_Format(const TDRXQVQuery& data_set, const QString& field_name)
 {
+    if (!Has_Field_Attrs(data_set)) return QString();
     return data_set.property(Calc_Attr_Name("Calc_Format", field_name)).toString();
 }
 
@@ -186,18 +194,21 @@ void Set_Currency(TDRXQVQuery& data_set, const QString& field_name, bool currenc
 
 QString Display_Format(const TDRXQVQuery& data_set, const QString& field_name)
 {
+    if (!Has_Field_Attrs(data_set)) return QString();
     const QVariant v = data_set.property(Attr_Name("Display_Format", field_name));
     return v.isValid() ? v.toString() : Calc_Field_Format(data_set, field_name);
 }
 
 QString Edit_Format(const TDRXQVQuery& data_set, const QString& field_name)
 {
+    if (!Has_Field_Attrs(data_set)) return QString();
     const QVariant v = data_set.property(Attr_Name("Edit_Format", field_name));
     return v.isValid() ? v.toString() : Calc_Field_Format(data_set, field_name);
 }
 
 bool Is_Currency(const TDRXQVQuery& data_set, const QString& field_name)
 {
+    if (!Has_Field_Attrs(data_set)) return false;
     return data_set.property(Attr_Name("Currency", field_name)).toBool();
 }
 

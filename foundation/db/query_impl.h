@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct TRun_Sql {
         QString name;               // the field name
         TField_Class cls = TField_Class::Text;
         int size = 0;
+        TDate_Time_Kind kind = TDate_Time_Kind::Date_Time;  // from decl
         bool first_of_name = true;  // no column before it has its name
     };
     mutable std::vector<TColumn> columns;
@@ -84,6 +86,7 @@ struct TDRXQVQuery::TImpl {
     QString index_fields;
     quint64 index_version = ~quint64(0);
     QHash<QString, int> index;
+    std::unordered_map<qlonglong, int> whole_index;  // one integer or float key: by its whole number
     bool sort_desc = false;
     // Locate's index of one integer field at one version: the (value, view position) pairs in
     // order of value, equal values in view order. Made by the second search of the field; not

@@ -223,6 +223,30 @@ int Compare_Values(const QVariant& a, const QVariant& b, TField_Class cls)
     }
 }
 
+// The whole number a value of an integer or float field is indexed by: integers, and floats
+// without a fraction. False for other values and classes.
+bool Whole_Key(const QVariant& v, TField_Class cls, qlonglong& out)
+{
+    if (!v.isValid() || (cls != TField_Class::Integer && cls != TField_Class::Float)) return false;
+    if (v.typeId() == QMetaType::LongLong) {
+        out = *static_cast<const qlonglong*>(v.constData());
+        return true;
+    }
+    bool is_int = false;
+    qlonglong i = 0;
+    double f = 0;
+    if (!As_Number(v, is_int, i, f)) return false;
+    if (is_int) {
+        out = i;
+        return true;
+    }
+    if (f == std::trunc(f) && std::fabs(f) < 9.0e15) {
+        out = static_cast<qlonglong>(f);
+        return true;
+    }
+    return false;
+}
+
 // The index key of a value (normalised to the field class) as Locate compares it: numbers by
 // value, date-times to the millisecond, texts without trailing blanks. Empty optional: the value
 // can match nothing.
@@ -236,19 +260,16 @@ bool Index_Key_Part(const QVariant& v, TField_Class cls, QString& out)
     case TField_Class::Integer:
     case TField_Class::Float:
     case TField_Class::DateTime: {
+        if (qlonglong whole = 0; Whole_Key(v, cls, whole)) {
+            out += QLatin1String("n") + QString::number(whole);
+            return true;
+        }
         bool is_int = false;
         qlonglong i = 0;
         double f = 0;
         if (!As_Number(v, is_int, i, f)) return false;
-        if (cls == TField_Class::DateTime) {
-            out += QLatin1String("d") + QString::number(qRound64(f * MSecs_Per_Day));
-        } else if (is_int) {
-            out += QLatin1String("n") + QString::number(i);
-        } else if (f == std::trunc(f) && std::fabs(f) < 9.0e15) {
-            out += QLatin1String("n") + QString::number(static_cast<qlonglong>(f));
-        } else {
-            out += QLatin1String("f") + QString::number(f, 'g', 17);
-        }
+        if (cls == TField_Class::DateTime) out += QLatin1String("d") + QString::number(qRound64(f * MSecs_Per_Day));
+        else out += QLatin1String("f") + QString::number(f, 'g', 17);
         return true;
     }
     case TField_Class::Boolean: {
@@ -404,11 +425,20 @@ QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& valu
         return found;
     }
     TImpl& d = *impl_;
+    // One whole-number key (a code) is found by its number, without a key text.
+    const TLocate_Key& first = *keys.begin();
+    const bool one_number =
+        names.size() == 1 && (first.cls == TField_Class::Integer || first.cls == TField_Class::Float);
     if (d.index_version != d.version || d.index_fields != key_fields) {
         d.index.clear();
         d.index.reserve(static_cast<qsizetype>(d.view.size()));
+        d.whole_index.clear();
         for (int pos = 0; pos < static_cast<int>(d.view.size()); ++pos) {
             const TRow& row = d.rows[static_cast<size_t>(d.view[static_cast<size_t>(pos)])];
+            if (qlonglong whole = 0; one_number && Whole_Key(row[static_cast<size_t>(first.index)], first.cls, whole)) {
+                d.whole_index.emplace(whole, pos);  // the first row of the key stays
+                continue;
+            }
             QString k;
             bool ok = true;
             for (const TLocate_Key& key : keys) {
@@ -420,15 +450,24 @@ QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& valu
         d.index_fields = key_fields;
         d.index_version = d.version;
     }
-    QString wanted;
-    for (const TLocate_Key& key : keys) {
-        if (key.wanted.isValid() && !key.convertible) return QVariant();
-        if (!Index_Key_Part(key.wanted, key.cls, wanted)) return QVariant();
-        wanted += QChar(0x1F);
+    int pos = -1;
+    if (qlonglong whole = 0; one_number && Whole_Key(first.wanted, first.cls, whole)) {
+        if (!first.convertible) return QVariant();
+        const auto it = d.whole_index.find(whole);
+        if (it == d.whole_index.end()) return QVariant();
+        pos = it->second;
+    } else {
+        QString wanted;
+        for (const TLocate_Key& key : keys) {
+            if (key.wanted.isValid() && !key.convertible) return QVariant();
+            if (!Index_Key_Part(key.wanted, key.cls, wanted)) return QVariant();
+            wanted += QChar(0x1F);
+        }
+        const auto it = d.index.constFind(wanted);
+        if (it == d.index.constEnd()) return QVariant();
+        pos = *it;
     }
-    const auto it = d.index.constFind(wanted);
-    if (it == d.index.constEnd()) return QVariant();
-    const TRow& row = d.rows[static_cast<size_t>(d.view[static_cast<size_t>(*it)])];
+    const TRow& row = d.rows[static_cast<size_t>(d.view[static_cast<size_t>(pos)])];
     return row[static_cast<size_t>(result.Index())];
 }
 
@@ -490,13 +529,14 @@ void TDRXQVQuery::Calc_Lookup_Fields()
     TRow* row = impl_->Current_Row();
     if (!row) return;
     const size_t first = static_cast<size_t>(impl_->db_field_count);
+    QVariantList keys;
     for (size_t k = 0; k < impl_->calc_defs.size(); ++k) {
         const TImpl::TCalc_Def& d = impl_->calc_defs[k];
         if (!d.lookup) continue;
         QVariant value;
         TDRXQVQuery* ds = d.lookup_dataset.data();
         if (ds && ds->Active()) {
-            QVariantList keys;
+            keys.clear();  // keeps its block for the next field
             for (const QString& n : d.key_names) keys.push_back(FieldByName(n).Value());
             value = Normalise_Value(ds->Lookup(d.lookup_key_fields, keys, d.result_field), d.cls);
         }

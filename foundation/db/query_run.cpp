@@ -534,6 +534,7 @@ void Read_Columns(const TRun_Sql& sql, sqlite3_stmt* st, int n)
             c.decl = QByteArray(decl);
             c.cls = Class_Of_Decltype(decl);
             c.size = Size_Of_Decltype(decl);
+            c.kind = Kind_Of_Decltype(decl);
         }
         c.name = Sqlite_Column_Name(st, i);
     }
@@ -560,7 +561,7 @@ void Describe_Sqlite(TQuery_Run& r, sqlite3_stmt* st, int n)
     for (int i = 0; i < n; ++i) {
         const TRun_Sql::TColumn& c = sql.columns[static_cast<size_t>(i)];
         r.fields.emplace_back(r.query, i, c.name, c.cls, c.size, false);
-        if (c.has_decl) r.fields.back().Set_Date_Time_Kind(Kind_Of_Decltype(c.decl.constData()));
+        if (c.has_decl) r.fields.back().Set_Date_Time_Kind(c.kind);
     }
     r.columns = &sql.columns;
 }

@@ -23,10 +23,11 @@ public:
     TPage_Painter(QPainter& painter, const TPage_Format& format, double dpi)
         : painter_(painter), px_per_mm_(dpi / Mm_Per_Inch),
           // fonts take their pixel size from the device's own resolution
-          pt_scale_(dpi / std::max(1, painter.device()->logicalDpiY()))
+          pt_scale_(dpi / std::max(1, painter.device()->logicalDpiY())),
+          // the corner is added to each position: a painter transform makes every text cost more
+          origin_(format.Margins.left() * px_per_mm_, format.Margins.top() * px_per_mm_)
     {
         painter_.save();
-        painter_.translate(format.Margins.left() * px_per_mm_, format.Margins.top() * px_per_mm_);
         painter_.setPen(Qt::black);
         painter_.setBrush(Qt::NoBrush);
     }
@@ -94,10 +95,10 @@ private:
         return Qt::AlignLeft;
     }
 
-    QPointF Device_Point(const QPointF& mm) const { return mm * px_per_mm_; }
+    QPointF Device_Point(const QPointF& mm) const { return origin_ + mm * px_per_mm_; }
     QRectF Device_Rect(const QRectF& mm) const
     {
-        return {mm.x() * px_per_mm_, mm.y() * px_per_mm_, mm.width() * px_per_mm_,
+        return {origin_.x() + mm.x() * px_per_mm_, origin_.y() + mm.y() * px_per_mm_, mm.width() * px_per_mm_,
                 mm.height() * px_per_mm_};
     }
 
@@ -125,6 +126,7 @@ private:
     QPainter& painter_;
     double px_per_mm_;
     double pt_scale_;
+    QPointF origin_;  // the printable area's corner, device pixels
     bool font_set_ = false;
     QString family_;
     double size_ = 0;

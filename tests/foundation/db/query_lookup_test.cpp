@@ -174,6 +174,41 @@ TEST_F(QueryLookupSort, LookupFollowsFilterEditsAndCompareRules)
     EXPECT_EQ(v.Lookup("TABLEID;LINEID", {7, 20}, "DESCRIPTION").toString(), "Zone twenty");
 }
 
+TEST_F(QueryLookupSort, OneNumberKeyFindsTheFirstRowOfItsValue)
+{
+    TDRXQVQuery v;
+    v.RequestLive = true;
+    v.SQL.SetText("select B_P_NUM, B_P_NAME, B_P_ZONE from ZU_BR_PL order by B_P_NUM");
+    v.Open();
+    struct Case {
+        QVariant zone;
+        const char* want;  // nullptr: no row
+    };
+    const Case cases[] = {
+        {.zone = 20, .want = "beta"},
+        {.zone = 20.0, .want = "beta"},
+        {.zone = qlonglong(10), .want = "delta"},
+        {.zone = QStringLiteral(" 10 "), .want = "delta"},
+        {.zone = 10.5, .want = nullptr},
+        {.zone = QStringLiteral("abc"), .want = nullptr},
+        {.zone = 30, .want = nullptr},
+        {.zone = QVariant(), .want = "Alpha"},  // a NULL key finds the row whose key is NULL
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zone.toString().toStdString());
+        const QVariant got = v.Lookup("B_P_ZONE", {c.zone}, "B_P_NAME");
+        if (c.want) EXPECT_EQ(got.toString(), c.want);
+        else EXPECT_FALSE(got.isValid());
+    }
+    // A posted change moves the key.
+    ASSERT_TRUE(v.Locate("B_P_NUM", {1}));
+    v.Edit();
+    v.FieldByName("B_P_ZONE").SetAsInteger(30);
+    v.Post();
+    EXPECT_EQ(v.Lookup("B_P_ZONE", {20}, "B_P_NAME").toString(), "gamma");
+    EXPECT_EQ(v.Lookup("B_P_ZONE", {30}, "B_P_NAME").toString(), "beta");
+}
+
 TEST_F(QueryLookupSort, EveryVisitStartsTheCalculatedFieldsEmptyAndKeepsTheLookupOnes)
 {
     auto zones = std::make_unique<TDRXQVQuery>();
