@@ -1,4 +1,5 @@
 #include "transfer/xml/xml_import.h"
+#include "transfer/xml/xml_document.h"
 
 #include "transfer/batch/exec_operation.h"
 
@@ -605,12 +606,16 @@ TEST_F(XmlImport, TraceFlagIsSetOncePerImportOnSqlServerOnly)
         QStringList statements;
         Set_Statement_Hook([&](const QString& sql) { statements << sql; });
         if (c.product) {
-            pugi::xml_document doc;
-            ASSERT_TRUE(doc.load_string((u"<DRXDb>"_s + body + u"</DRXDb>"_s).toUtf8().constData()));
+            env.Write_File(u"in.xml"_s, (u"<DRXDb>"_s + body + u"</DRXDb>"_s).toUtf8());
+            TXml_File_Reader in;
+            QString error;
+            ASSERT_TRUE(in.Open(File(), error)) << error.toStdString();
+            in.Next();
+            in.Next();
             TXml_Import import(true, *c.product);
             // The flag's statement fails on the SQLite underneath, as it may on a server
             // without the right to set it.
-            import.Import_Xml_Nodes(doc.document_element().first_child(), QString());
+            import.Import_Xml_Nodes(in, 1, QString());
         } else {
             EXPECT_TRUE(Import(body));
         }
