@@ -698,13 +698,12 @@ void TXml_File_Writer::Escaped(const QString& value, bool attribute)
             cp = QChar::surrogateToUcs4(c, value[i + 1]);
             len = 2;
         } else if (c.isSurrogate()) {
-            // As the UTF-8 of the DOM has it.
-            cp = QChar::ReplacementCharacter;
+            // A lone half: "?", as in the UTF-8 of the document save.
+            buffer_ += u'?';
+            continue;
         }
         if (mode_ == TMode::Other && !Encodes(encoding_, cp, known_)) {
             buffer_ += u"&#"_s + QString::number(static_cast<uint>(cp)) + u';';
-        } else if (cp == QChar::ReplacementCharacter && len == 1) {
-            buffer_ += QChar(QChar::ReplacementCharacter);
         } else {
             buffer_ += QStringView(value).sliced(i, len);
         }

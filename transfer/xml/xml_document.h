@@ -70,7 +70,8 @@ QString Xml_Day_Number_Text(double day);
 QString Xml_Number_Text(double value);
 
 // The longest piece a reader holds at once (a start tag with its attributes, a text), in
-// characters, and the deepest nesting of elements it follows; beyond either the file fails.
+// characters (checked a reading piece of 256 K at a time), and the deepest nesting of elements
+// it follows; beyond either the file fails.
 inline constexpr qsizetype Max_Xml_Token_Chars = 16 * 1024 * 1024;
 inline constexpr int Max_Xml_Element_Depth = 256;
 
