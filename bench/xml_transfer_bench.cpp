@@ -59,7 +59,7 @@ bool Build_Database(const QString& file)
         ok = Exec(db, "INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDTYPEID, IS_KEY) VALUES (-71, " +
                           QByteArray::number(f + 1) + ", '" + fields[f][0] + "', " + fields[f][1] + ", '" +
                           (f == 0 ? "T" : "F") + "')");
-    const QByteArray rows = ") SELECT I, I * 3, I % 97, -I, I * 0.25, I / 7.0, 1.5, 'Name ' || (I % 313), "
+    const QByteArray rows = " SELECT I, I * 3, I % 97, -I, I * 0.25, I / 7.0, 1.5, 'Name ' || (I % 313), "
                             "' lead ' || I, 45000.5 + I / 1000.0 FROM N";
     ok = ok && Exec(db, "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " +
                             QByteArray::number(Rows) + ") INSERT INTO BENCH" + rows) &&

@@ -14,6 +14,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -177,6 +181,23 @@ bool Is_Name_Char(QChar c)
     return c.isLetterOrNumber() || c.isMark();
 }
 
+// Why a file is not written in the encoding (XML_ENCODING); empty when it is.
+QString Write_Encoding_Refusal(const QString& encoding)
+{
+    if (Is_Utf32_Name(encoding))
+        return u"the encoding "_s + encoding + u" is not written (XML_ENCODING): the readers of the exchange files "
+               u"take UTF-8, UTF-16 and 8-bit code pages"_s;
+    if (Utf16_Encoding(encoding) || Is_Utf8_Name(encoding)) return QString();
+    QStringEncoder probe(encoding.toLatin1().constData());
+    if (!probe.isValid()) return u"unknown encoding "_s + encoding;
+    // A reader finds the declaration only where it is written in ASCII.
+    const QByteArray declaration = "<?xml version='1.0'";
+    if (probe.encode(QString::fromLatin1(declaration)) != declaration)
+        return u"the encoding "_s + encoding + u" is not written (XML_ENCODING): it does not write ASCII as "
+               u"ASCII, so no reader finds its declaration"_s;
+    return QString();
+}
+
 constexpr qint64 Piece_Size = 256 * 1024;
 constexpr qsizetype Flush_Chars = 64 * 1024;
 
@@ -193,30 +214,29 @@ qsizetype Utf8_Cut(const QByteArray& bytes)
     return 0;
 }
 
-// The text of UTF-8 bytes cut where a character ends; false when they are not valid.
-bool Decode_Utf8_Piece(QByteArray& carry, const QByteArray& bytes, bool last, QString& text)
+// UTF-8 bytes cut where a character ends (the rest carried to the next piece); false when
+// they are not valid.
+bool Utf8_Piece(QByteArray& carry, const QByteArray& bytes, bool last, QByteArray& data)
 {
-    QByteArray data = carry.isEmpty() ? bytes : carry + bytes;
+    data = carry.isEmpty() ? bytes : carry + bytes;
     carry.clear();
     if (!last) {
         const qsizetype cut = Utf8_Cut(data);
         carry = data.right(cut);
         data.chop(cut);
     }
-    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    return Decode_Strict(dec, data, text);
+    return data.isValidUtf8();
 }
 
 // Whether the whole file, from its start, is valid UTF-8; read a piece at a time.
 bool Is_Utf8_File(QFile& file)
 {
     file.seek(0);
-    QByteArray carry;
-    QString text;
+    QByteArray carry, data;
     while (true) {
         const QByteArray piece = file.read(Piece_Size);
         if (piece.isEmpty()) return carry.isEmpty();
-        if (!Decode_Utf8_Piece(carry, piece, file.atEnd(), text)) return false;
+        if (!Utf8_Piece(carry, piece, file.atEnd(), data)) return false;
     }
 }
 
@@ -249,11 +269,8 @@ bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QStri
             break;
         }
     }
-    if (Is_Utf32_Name(encoding)) {
-        error = u"the encoding "_s + encoding + u" is not written (XML_ENCODING): the readers of the exchange files "
-                u"take UTF-8, UTF-16 and 8-bit code pages"_s;
-        return false;
-    }
+    error = Write_Encoding_Refusal(encoding);
+    if (!error.isEmpty()) return false;
     std::ostringstream stream;
     doc.save(stream, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     QByteArray bytes = QByteArray::fromStdString(stream.str());
@@ -263,21 +280,10 @@ bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QStri
         QStringEncoder enc(*utf16, QStringConverter::Flag::WriteBom);
         bytes = enc.encode(QString::fromUtf8(bytes));
     } else if (!Is_Utf8_Name(encoding)) {
-        QStringEncoder probe(encoding.toLatin1().constData());
-        if (!probe.isValid()) {
-            error = u"unknown encoding "_s + encoding;
-            return false;
-        }
-        // A reader finds the declaration only where it is written in ASCII.
-        const QByteArray declaration = "<?xml version='1.0'";
-        if (probe.encode(QString::fromLatin1(declaration)) != declaration) {
-            error = u"the encoding "_s + encoding + u" is not written (XML_ENCODING): it does not write ASCII as "
-                    u"ASCII, so no reader finds its declaration"_s;
-            return false;
-        }
         QString text;
         if (!Refer_Unencodable(QString::fromUtf8(bytes), encoding, text, error)) return false;
-        bytes = probe.encode(text);
+        QStringEncoder enc(encoding.toLatin1().constData());
+        bytes = enc.encode(text);
     }
     if (!Write_File_Whole(path, bytes, error)) return false;
     if (dropped) *dropped = control;
@@ -341,6 +347,15 @@ bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& er
     if (r) return true;
     error = QString::fromUtf8(r.description()) + u" at offset "_s + QString::number(r.offset) + u" in "_s + path;
     return false;
+}
+
+void Xml_Return_Freed_Memory(qint64 file_bytes)
+{
+#if defined(__GLIBC__)
+    if (file_bytes >= 16 * 1024 * 1024) ::malloc_trim(0);
+#else
+    (void)file_bytes;
+#endif
 }
 
 QString Xml_Text(const char* utf8)
@@ -452,13 +467,19 @@ bool TXml_File_Reader::Open(const QString& path, QString& error)
     return true;
 }
 
+void TXml_File_Reader::Decode_Error(const QString& text) const
+{
+    // The line of the first character that could not be read.
+    const qsizetype bad = text.indexOf(QChar(QChar::ReplacementCharacter));
+    const qint64 line = lines_fed_ + QStringView(text).left(bad < 0 ? text.size() : bad).count(u'\n');
+    throw EDrxError(decode_error_ + u" at line "_s + QString::number(line) + u" of "_s + path_);
+}
+
 QString TXml_File_Reader::Decode(const QByteArray& bytes, bool last)
 {
     QString text;
     bool ok = true;
-    if (mode_ == TMode::Utf8) {
-        ok = Decode_Utf8_Piece(carry_, bytes, last, text);
-    } else if (mode_ == TMode::Utf16) {
+    if (mode_ == TMode::Utf16) {
         // Qt's UTF-16 decoder reports neither a cut character nor a lone surrogate.
         ok = Decode_Strict(*decoder_, bytes, text);
         if (!high_surrogate_.isNull()) text.prepend(std::exchange(high_surrogate_, QChar()));
@@ -470,12 +491,7 @@ QString TXml_File_Reader::Decode(const QByteArray& bytes, bool last)
     } else {
         ok = Decode_Strict(*decoder_, bytes, text);
     }
-    if (!ok) {
-        // The line of the first character that could not be read.
-        const qsizetype bad = text.indexOf(QChar(QChar::ReplacementCharacter));
-        const qint64 line = lines_fed_ + QStringView(text).left(bad < 0 ? text.size() : bad).count(u'\n');
-        throw EDrxError(decode_error_ + u" at line "_s + QString::number(line) + u" of "_s + path_);
-    }
+    if (!ok) Decode_Error(text);
     return text;
 }
 
@@ -486,6 +502,18 @@ bool TXml_File_Reader::Feed()
         if (file_.error() != QFileDevice::NoError) Fail(u"cannot read the file: "_s + file_.errorString());
         return false;
     }
+    if (mode_ == TMode::Utf8) {
+        // Checked, and given as it is: the reader's decoding is UTF-8 from the first piece on.
+        QByteArray data;
+        if (!Utf8_Piece(carry_, piece, file_.atEnd(), data)) Decode_Error(QString::fromUtf8(data));
+        pending_ += data.size();
+        lines_fed_ += data.count('\n');
+        if (encoding_locked_) reader_.addData(data);
+        else reader_.addData(QString::fromUtf8(data));
+        encoding_locked_ = true;
+        return true;
+    }
+    // Text, by which the reader takes no encoding of its own (not the declaration's).
     const QString text = Decode(piece, file_.atEnd());
     pending_ += text.size();
     lines_fed_ += text.count(u'\n');
@@ -576,30 +604,15 @@ TXml_File_Writer::~TXml_File_Writer() = default;
 bool TXml_File_Writer::Open(const QString& path, const QString& encoding, QString& error)
 {
     encoding_ = encoding;
-    if (Is_Utf32_Name(encoding)) {
-        error = u"the encoding "_s + encoding + u" is not written (XML_ENCODING): the readers of the exchange files "
-                u"take UTF-8, UTF-16 and 8-bit code pages"_s;
-        return false;
-    }
+    error = Write_Encoding_Refusal(encoding);
+    if (!error.isEmpty()) return false;
     if (const auto utf16 = Utf16_Encoding(encoding)) {
         // With its byte-order mark, by which the readers know it.
         mode_ = TMode::Utf16;
         encoder_.emplace(*utf16, QStringConverter::Flag::WriteBom);
     } else if (!Is_Utf8_Name(encoding)) {
-        encoder_.emplace(encoding.toLatin1().constData());
-        if (!encoder_->isValid()) {
-            error = u"unknown encoding "_s + encoding;
-            return false;
-        }
-        // A reader finds the declaration only where it is written in ASCII.
-        const QByteArray declaration = "<?xml version='1.0'";
-        QStringEncoder probe(encoding.toLatin1().constData());
-        if (probe.encode(QString::fromLatin1(declaration)) != declaration) {
-            error = u"the encoding "_s + encoding + u" is not written (XML_ENCODING): it does not write ASCII as "
-                    u"ASCII, so no reader finds its declaration"_s;
-            return false;
-        }
         mode_ = TMode::Other;
+        encoder_.emplace(encoding.toLatin1().constData());
     }
     out_ = std::make_unique<TWhole_File_Stream>(path);
     if (!out_->Is_Open()) {

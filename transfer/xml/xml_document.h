@@ -43,6 +43,10 @@ bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QStri
 // define (never read as U+FFFD).
 bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& error);
 
+// After a file of at least 16 MB was read or written: the memory freed since goes back to the
+// system (glibc keeps it otherwise).
+void Xml_Return_Freed_Memory(qint64 file_bytes);
+
 // UTF-8 of pugixml and QString.
 QString Xml_Text(const char* utf8);
 QByteArray Xml_Utf8(const QString& text);
@@ -108,6 +112,7 @@ public:
 private:
     bool Feed();
     QString Decode(const QByteArray& bytes, bool last);
+    [[noreturn]] void Decode_Error(const QString& text) const;
 
     QString path_;
     QFile file_;
@@ -120,6 +125,7 @@ private:
     QChar high_surrogate_;    // UTF-16: cut between the two halves of a pair
     qsizetype pending_ = 0;   // characters given to the reader since its last token
     qint64 lines_fed_ = 1;
+    bool encoding_locked_ = false;
     int depth_ = 0;
 };
 

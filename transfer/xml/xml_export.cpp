@@ -18,6 +18,8 @@
 #include "foundation/util/progress_globals.h"
 #include "foundation/db/vars_array.h"
 
+#include <QFileInfo>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -217,6 +219,7 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
         Debug_Msg(target);
         int dropped = 0;
         if (!out.Finish(error, &dropped)) throw EDrxError(error);
+        Xml_Return_Freed_Memory(QFileInfo(target).size());
         // Characters below 32 but TAB, LF and CR are no XML: left out, one line for the file.
         if (dropped > 0)
             Write_Log(u"EXPORT Xml : "_s + target + u" : "_s + QString::number(dropped) +

@@ -25,9 +25,6 @@
 
 #include <memory>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 using namespace Qt::StringLiterals;
 
@@ -35,8 +32,6 @@ namespace {
 
 const QString Category = u"IMPORT_XML"_s;
 constexpr int Critical_Insert_Code = 9876541;
-
-constexpr qint64 Large_File_Bytes = 16 * 1024 * 1024;
 
 bool Is_Operation(const TXml_File_Reader& in)
 {
@@ -68,12 +63,7 @@ void Check_Xml_File(const QString& path)
 // After a large file the freed memory goes back to the system.
 struct TTrim_After_Large_File {
     qint64 size;
-    ~TTrim_After_Large_File()
-    {
-#if defined(__GLIBC__)
-        if (size >= Large_File_Bytes) ::malloc_trim(0);
-#endif
-    }
+    ~TTrim_After_Large_File() { Xml_Return_Freed_Memory(size); }
 };
 
 // The items of a comma list setting, upper case; an unset key reads as "*".
