@@ -33,9 +33,9 @@ public:
 // and no update by its key took it) ends the import, and so does a document whose root is not
 // "DRXDb". The file is read as a stream and its rows written as they are read, in one
 // transaction; a file with a before operation is read through once before it runs, so that a
-// file that is not well-formed runs nothing. Raises, with nothing of the file written and the file left where it is:
-// EXml_Import_Failure, or the database error as it came when it may pass on a later run
-// (Is_Transient_Db_Error).
+// file that is not well-formed runs nothing. Raises, with nothing of the file written and the
+// file left where it is: EXml_Import_Failure, or the database error as it came when it may
+// pass on a later run (Is_Transient_Db_Error).
 void Import_Xml_File(int definition_id, const QString& file_name, bool update_on_failure);
 
 // Import_Xml_File that reports its failure (Tables_Error) and gives false instead.
