@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -195,6 +196,8 @@ bool Report_Large_Rounds()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The summary lines' numbers with ".", whatever the host's locale.
+    std::setlocale(LC_NUMERIC, "C");
     benchmark::Initialize(&argc, argv);
 
     QTemporaryDir dir;

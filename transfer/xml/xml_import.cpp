@@ -263,6 +263,7 @@ int TXml_Import::Import_Xml_Nodes(TXml_File_Reader& in, int parent_depth, const 
 
 void TXml_Import::Collect_Xml_Row_Fields(TXml_File_Reader& in, int row_depth)
 {
+    qsizetype row_chars = 0;  // of the values: a row is held whole, so it is bounded as a tag is
     for (bool first = true; Has_Children(in, row_depth); in.Next(), first = false) {
         if (in.Token() != QXmlStreamReader::StartElement) continue;
         const QString name = in.Name();
@@ -286,6 +287,9 @@ void TXml_Import::Collect_Xml_Row_Fields(TXml_File_Reader& in, int row_depth)
         if (!Try_Str_To_Int(type, field->Fld_type))
             throw EDrxError(u"'"_s + type + u"' is not a valid integer value"_s);
         field->Fld_Value = in.Element_Text();
+        row_chars += field->Fld_Value.size();
+        if (row_chars > Max_Xml_Token_Chars)
+            in.Fail(u"a row of more than "_s + QString::number(Max_Xml_Token_Chars) + u" characters"_s);
         Fields.Add(name, std::move(field));
         if (key) {
             Where_List += name + u" = :"_s + name + u" AND "_s;

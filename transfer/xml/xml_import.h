@@ -17,7 +17,8 @@ class TXml_File_Reader;
 
 // The deepest nesting of table elements an import follows; a deeper one ends it with an error.
 inline constexpr int Max_Xml_Table_Depth = 100;
-// The most fields a row may carry (an insert takes no more columns); more end the import.
+// The most fields a row may carry (an insert takes no more columns), whose values hold at most
+// Max_Xml_Token_Chars characters together; more end the import.
 inline constexpr int Max_Xml_Row_Fields = 4096;
 
 // A file that could not be imported, with the text that reports it ("Unknown document type!" or

@@ -905,6 +905,12 @@ TEST_F(XmlImport, HostileFileFailsNamingItsLine)
         {.name = "huge attribute",
          .content = start + "<ZU_Tbl_1 TblName=\"" + QByteArray(Max_Xml_Token_Chars + 512 * 1024, 'x') + "\"/></DRXDb>",
          .want_why = u"a tag or text longer than 16777216 characters"_s},
+        {.name = "huge row",
+         .content = start + "<ZU_Tbl_1 TblName=\"ORD\"><NEW_ROW>" +
+                    Field(u"NAME"_s, 4, QString(Max_Xml_Token_Chars / 2 + 1, u'x')).toUtf8().repeated(2) +
+                    "</NEW_ROW></ZU_Tbl_1></DRXDb>",
+         .want_why = u"a row of more than 16777216 characters"_s,
+         .want_run = true},
         {.name = "too many fields",
          .content = start + "<ZU_Tbl_1 TblName=\"ORD\"><NEW_ROW>" + fields + "</NEW_ROW></ZU_Tbl_1></DRXDb>",
          .want_why = u"a row of more than 4096 fields"_s,
