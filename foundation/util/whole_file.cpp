@@ -235,6 +235,36 @@ bool Copy_File_Whole(const QString& source, const QString& target, QString& erro
     return out.Finish();
 }
 
+struct TWhole_File_Stream::TImpl {
+    TImpl(const QString& target, QString& error) : out(target, error) {}
+    TPartial_File out;
+    qint64 size = 0;
+};
+
+TWhole_File_Stream::TWhole_File_Stream(const QString& target) : impl_(new TImpl(target, error_)) {}
+
+TWhole_File_Stream::~TWhole_File_Stream()
+{
+    delete impl_;
+}
+
+bool TWhole_File_Stream::Is_Open() const
+{
+    return impl_->out.Is_Open();
+}
+
+bool TWhole_File_Stream::Put(const char* data, qint64 size)
+{
+    impl_->size += size;
+    impl_->out.Expect(impl_->size);
+    return impl_->out.Put(data, size);
+}
+
+bool TWhole_File_Stream::Commit()
+{
+    return impl_->out.Finish();
+}
+
 bool Is_Partial_File_Name(const QString& name)
 {
     return name.startsWith(u'.') && name.endsWith(u".part"_s, Qt::CaseInsensitive) && name.size() > 5;

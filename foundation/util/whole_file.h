@@ -19,6 +19,28 @@ bool Write_File_Whole_Keeping_Owner(const QString& target, const QByteArray& con
 // The same with the content of the file source (native paths).
 bool Copy_File_Whole(const QString& source, const QString& target, QString& error);
 
+// A file written piece by piece that appears whole as Write_File_Whole's do: the same partial
+// name, checks, sync and rename at Commit. Destroyed without a Commit that succeeded, the
+// partial file is removed and the target stays as it was. The fault seam runs at the first Put.
+class TWhole_File_Stream {
+public:
+    explicit TWhole_File_Stream(const QString& target);
+    ~TWhole_File_Stream();
+    TWhole_File_Stream(const TWhole_File_Stream&) = delete;
+    TWhole_File_Stream& operator=(const TWhole_File_Stream&) = delete;
+
+    bool Is_Open() const;
+    bool Put(const char* data, qint64 size);
+    bool Commit();
+    // Why the opening, a Put or the Commit failed.
+    const QString& Error() const { return error_; }
+
+private:
+    QString error_;
+    struct TImpl;
+    TImpl* impl_;
+};
+
 // Within a scope, whole-file writes on this thread are not synced to disk (everything else is
 // checked as always): for staging files that are copied and removed again, where a crash leaves
 // nothing that counted. Scopes nest.

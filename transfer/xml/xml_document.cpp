@@ -4,6 +4,7 @@
 #include "foundation/util/code_page.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/whole_file.h"
+#include "foundation/util/drx_error.h"
 
 #include <QFile>
 #include <QHash>
@@ -13,10 +14,15 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cctype>
 #include <cmath>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -175,6 +181,65 @@ bool Is_Name_Char(QChar c)
     return c.isLetterOrNumber() || c.isMark();
 }
 
+// Why a file is not written in the encoding (XML_ENCODING); empty when it is.
+QString Write_Encoding_Refusal(const QString& encoding)
+{
+    if (Is_Utf32_Name(encoding))
+        return u"the encoding "_s + encoding + u" is not written (XML_ENCODING): the readers of the exchange files "
+               u"take UTF-8, UTF-16 and 8-bit code pages"_s;
+    if (Utf16_Encoding(encoding) || Is_Utf8_Name(encoding)) return QString();
+    QStringEncoder probe(encoding.toLatin1().constData());
+    if (!probe.isValid()) return u"unknown encoding "_s + encoding;
+    // A reader finds the declaration only where it is written in ASCII.
+    const QByteArray declaration = "<?xml version='1.0'";
+    if (probe.encode(QString::fromLatin1(declaration)) != declaration)
+        return u"the encoding "_s + encoding + u" is not written (XML_ENCODING): it does not write ASCII as "
+               u"ASCII, so no reader finds its declaration"_s;
+    return QString();
+}
+
+constexpr qint64 Piece_Size = 256 * 1024;
+constexpr qsizetype Flush_Chars = 64 * 1024;
+
+// Bytes at the end that begin a UTF-8 sequence the piece does not finish.
+qsizetype Utf8_Cut(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype back = 1; back <= 4 && back <= n; ++back) {
+        const auto c = static_cast<unsigned char>(bytes[n - back]);
+        if ((c & 0xC0) == 0x80) continue;
+        const qsizetype need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return need > back ? back : 0;
+    }
+    return 0;
+}
+
+// UTF-8 bytes cut where a character ends (the rest carried to the next piece); false when
+// they are not valid.
+bool Utf8_Piece(QByteArray& carry, const QByteArray& bytes, bool last, QByteArray& data)
+{
+    data = carry.isEmpty() ? bytes : carry + bytes;
+    carry.clear();
+    if (!last) {
+        const qsizetype cut = Utf8_Cut(data);
+        carry = data.right(cut);
+        data.chop(cut);
+    }
+    return data.isValidUtf8();
+}
+
+// Whether the whole file, from its start, is valid UTF-8; read a piece at a time.
+bool Is_Utf8_File(QFile& file)
+{
+    file.seek(0);
+    QByteArray carry, data;
+    while (true) {
+        const QByteArray piece = file.read(Piece_Size);
+        if (piece.isEmpty()) return carry.isEmpty();
+        if (!Utf8_Piece(carry, piece, file.atEnd(), data)) return false;
+    }
+}
+
 }  // namespace
 
 QString Xml_Configured_Encoding()
@@ -204,11 +269,8 @@ bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QStri
             break;
         }
     }
-    if (Is_Utf32_Name(encoding)) {
-        error = u"the encoding "_s + encoding + u" is not written (XML_ENCODING): the readers of the exchange files "
-                u"take UTF-8, UTF-16 and 8-bit code pages"_s;
-        return false;
-    }
+    error = Write_Encoding_Refusal(encoding);
+    if (!error.isEmpty()) return false;
     std::ostringstream stream;
     doc.save(stream, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     QByteArray bytes = QByteArray::fromStdString(stream.str());
@@ -218,21 +280,10 @@ bool Xml_Save_Document(const pugi::xml_document& doc, const QString& path, QStri
         QStringEncoder enc(*utf16, QStringConverter::Flag::WriteBom);
         bytes = enc.encode(QString::fromUtf8(bytes));
     } else if (!Is_Utf8_Name(encoding)) {
-        QStringEncoder probe(encoding.toLatin1().constData());
-        if (!probe.isValid()) {
-            error = u"unknown encoding "_s + encoding;
-            return false;
-        }
-        // A reader finds the declaration only where it is written in ASCII.
-        const QByteArray declaration = "<?xml version='1.0'";
-        if (probe.encode(QString::fromLatin1(declaration)) != declaration) {
-            error = u"the encoding "_s + encoding + u" is not written (XML_ENCODING): it does not write ASCII as "
-                    u"ASCII, so no reader finds its declaration"_s;
-            return false;
-        }
         QString text;
         if (!Refer_Unencodable(QString::fromUtf8(bytes), encoding, text, error)) return false;
-        bytes = probe.encode(text);
+        QStringEncoder enc(encoding.toLatin1().constData());
+        bytes = enc.encode(text);
     }
     if (!Write_File_Whole(path, bytes, error)) return false;
     if (dropped) *dropped = control;
@@ -298,6 +349,15 @@ bool Xml_Load_Document(pugi::xml_document& doc, const QString& path, QString& er
     return false;
 }
 
+void Xml_Return_Freed_Memory(qint64 file_bytes)
+{
+#if defined(__GLIBC__)
+    if (file_bytes >= 16 * 1024 * 1024) ::malloc_trim(0);
+#else
+    (void)file_bytes;
+#endif
+}
+
 QString Xml_Text(const char* utf8)
 {
     return QString::fromUtf8(utf8);
@@ -352,4 +412,334 @@ QString Xml_Number_Text(double value)
     const QString general = Float_To_Str(value, u"."_s);
     if (!std::isfinite(value) || !general.contains(u'E')) return general;
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+bool TXml_File_Reader::Open(const QString& path, QString& error)
+{
+    path_ = path;
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::ReadOnly)) {
+        error = u"cannot read "_s + path + u": "_s + file_.errorString();
+        return false;
+    }
+    reader_.setNamespaceProcessing(false);
+    const QByteArray head = file_.peek(4096);
+    // A byte-order mark decides over the declaration, as XML has it.
+    const bool utf8_bom = head.startsWith("\xEF\xBB\xBF");
+    const QByteArray rest = utf8_bom ? head.mid(3) : head;
+    qint64 skip = utf8_bom ? 3 : 0;
+    const bool utf16_le = rest.startsWith("\xFF\xFE");
+    const bool utf16_be = rest.startsWith("\xFE\xFF");
+    if (utf16_le || utf16_be) {
+        skip += 2;
+        mode_ = TMode::Utf16;
+        decoder_.emplace(utf16_le ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                         QStringConverter::Flag::Stateless);
+        decode_error_ = u"not valid UTF-16"_s;
+        if ((file_.size() - skip) % 2 != 0) {
+            error = u"not valid UTF-16: "_s + path;
+            return false;
+        }
+    } else if (const QString declared = Declared_Encoding(rest); !utf8_bom && !Is_Utf8_Name(declared)) {
+        decoder_.emplace(declared.toLatin1().constData());
+        if (!decoder_->isValid()) {
+            error = u"unknown encoding "_s + declared + u" in "_s + path;
+            return false;
+        }
+        mode_ = TMode::Other;
+        decode_error_ = u"bytes that "_s + declared + u" does not define"_s;
+    } else {
+        mode_ = TMode::Utf8;
+        decode_error_ = u"not valid UTF-8"_s;
+        if (!utf8_bom && declared.isEmpty() && !Is_Utf8_File(file_)) {
+            // Undeclared and not UTF-8: an 8-bit file, in the ANSI code page.
+            const QString code_page = Ansi_Code_Page();
+            decode_error_ = u"neither UTF-8 nor "_s + code_page + u" (no encoding declared)"_s;
+            decoder_.emplace(code_page.toLatin1().constData());
+            if (!decoder_->isValid()) {
+                error = decode_error_ + u": "_s + path;
+                return false;
+            }
+            mode_ = TMode::Other;
+        }
+    }
+    file_.seek(skip);
+    return true;
+}
+
+void TXml_File_Reader::Decode_Error(const QString& text) const
+{
+    // The line of the first character that could not be read.
+    const qsizetype bad = text.indexOf(QChar(QChar::ReplacementCharacter));
+    const qint64 line = lines_fed_ + QStringView(text).left(bad < 0 ? text.size() : bad).count(u'\n');
+    throw EDrxError(decode_error_ + u" at line "_s + QString::number(line) + u" of "_s + path_);
+}
+
+QString TXml_File_Reader::Decode(const QByteArray& bytes, bool last)
+{
+    QString text;
+    bool ok = true;
+    if (mode_ == TMode::Utf16) {
+        // Qt's UTF-16 decoder reports neither a cut character nor a lone surrogate.
+        ok = Decode_Strict(*decoder_, bytes, text);
+        if (!high_surrogate_.isNull()) text.prepend(std::exchange(high_surrogate_, QChar()));
+        if (!last && !text.isEmpty() && text.back().isHighSurrogate()) {
+            high_surrogate_ = text.back();
+            text.chop(1);
+        }
+        ok = ok && QStringView(text).isValidUtf16();
+    } else {
+        ok = Decode_Strict(*decoder_, bytes, text);
+    }
+    if (!ok) Decode_Error(text);
+    return text;
+}
+
+bool TXml_File_Reader::Feed()
+{
+    const QByteArray piece = file_.read(Piece_Size);
+    if (piece.isEmpty()) {
+        if (file_.error() != QFileDevice::NoError) Fail(u"cannot read the file: "_s + file_.errorString());
+        return false;
+    }
+    if (mode_ == TMode::Utf8) {
+        // Checked, and given as it is: the reader's decoding is UTF-8 from the first piece on.
+        QByteArray data;
+        if (!Utf8_Piece(carry_, piece, file_.atEnd(), data)) Decode_Error(QString::fromUtf8(data));
+        pending_ += data.size();
+        lines_fed_ += data.count('\n');
+        if (encoding_locked_) reader_.addData(data);
+        else reader_.addData(QString::fromUtf8(data));
+        encoding_locked_ = true;
+        return true;
+    }
+    // Text, by which the reader takes no encoding of its own (not the declaration's).
+    const QString text = Decode(piece, file_.atEnd());
+    pending_ += text.size();
+    lines_fed_ += text.count(u'\n');
+    reader_.addData(text);
+    return true;
+}
+
+QXmlStreamReader::TokenType TXml_File_Reader::Next()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType t = reader_.readNext();
+        if (reader_.hasError()) {
+            if (reader_.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                if (pending_ > Max_Xml_Token_Chars)
+                    Fail(u"a tag or text longer than "_s + QString::number(Max_Xml_Token_Chars) + u" characters"_s);
+                if (Feed()) continue;
+            }
+            Fail(reader_.errorString());
+        }
+        pending_ = 0;
+        switch (t) {
+        case QXmlStreamReader::DTD:
+            Fail(u"a DOCTYPE is not allowed"_s);
+        case QXmlStreamReader::EntityReference:
+            Fail(u"the entity "_s + reader_.name().toString() + u" is not declared"_s);
+        case QXmlStreamReader::Characters:
+            // White space alone is no node, as the DOM reads it.
+            if (!reader_.isCDATA() && reader_.isWhitespace()) continue;
+            break;
+        case QXmlStreamReader::StartElement:
+            if (++depth_ > Max_Xml_Element_Depth)
+                Fail(u"elements nested deeper than "_s + QString::number(Max_Xml_Element_Depth) + u" levels"_s);
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth_;
+            break;
+        case QXmlStreamReader::EndDocument:
+            break;
+        default:
+            continue;
+        }
+        token_ = t;
+        return t;
+    }
+}
+
+void TXml_File_Reader::Skip_Element()
+{
+    Skip_To_Depth(depth_ - 1);
+}
+
+void TXml_File_Reader::Skip_To_Depth(int depth)
+{
+    while (!(token_ == QXmlStreamReader::EndElement && depth_ == depth)) Next();
+}
+
+QString TXml_File_Reader::Element_Text()
+{
+    const int depth = depth_;
+    QString text;
+    bool taken = false;
+    for (;;) {
+        Next();
+        if (token_ == QXmlStreamReader::EndElement && depth_ == depth - 1) break;
+        if (token_ == QXmlStreamReader::StartElement) {
+            Skip_Element();
+        } else if (token_ == QXmlStreamReader::Characters && !taken) {
+            text = Text();
+            taken = true;
+        }
+    }
+    // XML white space only: a no-break space is part of the text.
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    qsizetype from = 0, to = text.size();
+    while (from < to && blank(text[from])) ++from;
+    while (to > from && blank(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
+void TXml_File_Reader::Fail(const QString& why) const
+{
+    throw EDrxError(why + u" at line "_s + QString::number(reader_.lineNumber()) + u" of "_s + path_);
+}
+
+TXml_File_Writer::TXml_File_Writer() = default;
+TXml_File_Writer::~TXml_File_Writer() = default;
+
+bool TXml_File_Writer::Open(const QString& path, const QString& encoding, QString& error)
+{
+    encoding_ = encoding;
+    error = Write_Encoding_Refusal(encoding);
+    if (!error.isEmpty()) return false;
+    if (const auto utf16 = Utf16_Encoding(encoding)) {
+        // With its byte-order mark, by which the readers know it.
+        mode_ = TMode::Utf16;
+        encoder_.emplace(*utf16, QStringConverter::Flag::WriteBom);
+    } else if (!Is_Utf8_Name(encoding)) {
+        mode_ = TMode::Other;
+        encoder_.emplace(encoding.toLatin1().constData());
+    }
+    out_ = std::make_unique<TWhole_File_Stream>(path);
+    if (!out_->Is_Open()) {
+        error = out_->Error();
+        return false;
+    }
+    buffer_ = encoding.isEmpty() ? u"<?xml version='1.0'?>"_s : u"<?xml version='1.0' encoding='"_s + encoding + u"'?>"_s;
+    Start_Element(QString::fromLatin1(Xml_Root_Name));
+    return true;
+}
+
+void TXml_File_Writer::Close_Start()
+{
+    if (!start_open_) return;
+    buffer_ += u'>';
+    start_open_ = false;
+}
+
+void TXml_File_Writer::Start_Element(const QString& name)
+{
+    Close_Start();
+    if (mode_ == TMode::Other) {
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            char32_t cp = name[i].unicode();
+            if (cp < 128) continue;
+            if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+                cp = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            if (!Encodes(encoding_, cp, known_))
+                throw EDrxError(u"a name holds a character that "_s + encoding_ + u" cannot hold (U+"_s +
+                                QString::number(static_cast<uint>(cp), 16).toUpper() + u')');
+        }
+    }
+    buffer_ += u'<';
+    buffer_ += name;
+    open_.append(name);
+    start_open_ = true;
+}
+
+void TXml_File_Writer::Attribute(const char* name, const QString& value)
+{
+    buffer_ += u' ';
+    buffer_ += QLatin1StringView(name);
+    buffer_ += u"=\""_s;
+    Escaped(value, true);
+    buffer_ += u'"';
+}
+
+void TXml_File_Writer::Text(const QString& value)
+{
+    Close_Start();
+    Escaped(value, false);
+    Flush(false);
+}
+
+void TXml_File_Writer::End_Element()
+{
+    if (start_open_) {
+        buffer_ += u"/>"_s;
+        start_open_ = false;
+    } else {
+        buffer_ += u"</"_s;
+        buffer_ += open_.last();
+        buffer_ += u'>';
+    }
+    open_.removeLast();
+    Flush(false);
+}
+
+// The escapes of the DOM's raw save: "&", "<" everywhere, ">" in texts, '"' in attributes, TAB
+// and LF as references in attributes, CR always; the other characters below 32 are dropped
+// and counted, a text ends at a NUL. A character the encoding cannot hold is a reference.
+void TXml_File_Writer::Escaped(const QString& value, bool attribute)
+{
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        const char16_t u = c.unicode();
+        if (u == 0) break;
+        if (u < 128) {
+            switch (u) {
+            case '&': buffer_ += u"&amp;"_s; break;
+            case '<': buffer_ += u"&lt;"_s; break;
+            case '>': buffer_ += attribute ? u">"_s : u"&gt;"_s; break;
+            case '"': buffer_ += attribute ? u"&quot;"_s : u"\""_s; break;
+            case '\t': buffer_ += attribute ? u"&#09;"_s : u"\t"_s; break;
+            case '\n': buffer_ += attribute ? u"&#10;"_s : u"\n"_s; break;
+            case '\r': buffer_ += u"&#13;"_s; break;
+            default:
+                if (u < 32) ++dropped_;
+                else buffer_ += c;
+            }
+            continue;
+        }
+        char32_t cp = u;
+        qsizetype len = 1;
+        if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(c, value[i + 1]);
+            len = 2;
+        } else if (c.isSurrogate()) {
+            // A lone half: "?", as in the UTF-8 of the document save.
+            buffer_ += u'?';
+            continue;
+        }
+        if (mode_ == TMode::Other && !Encodes(encoding_, cp, known_)) {
+            buffer_ += u"&#"_s + QString::number(static_cast<uint>(cp)) + u';';
+        } else {
+            buffer_ += QStringView(value).sliced(i, len);
+        }
+        i += len - 1;
+    }
+}
+
+void TXml_File_Writer::Flush(bool all)
+{
+    if (!all && buffer_.size() < Flush_Chars) return;
+    const QByteArray bytes = mode_ == TMode::Utf8 ? buffer_.toUtf8() : encoder_->encode(buffer_);
+    buffer_.clear();
+    if (!out_->Put(bytes.constData(), bytes.size())) throw EDrxError(out_->Error());
+}
+
+bool TXml_File_Writer::Finish(QString& error, int* dropped)
+{
+    while (!open_.isEmpty()) End_Element();
+    Flush(true);
+    if (!out_->Commit()) {
+        error = out_->Error();
+        return false;
+    }
+    if (dropped) *dropped = dropped_;
+    return true;
 }

@@ -18,20 +18,16 @@
 #include "foundation/progress/progress_globals.h"
 #include "foundation/db/vars_array.h"
 
+#include <QFileInfo>
+
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The current export document; the next export replaces it.
-pugi::xml_document& Export_Document()
-{
-    static pugi::xml_document doc;
-    return doc;
-}
 
 const QString Category = u"EXPORT_XML"_s;
 
@@ -66,22 +62,10 @@ QString Field_Text(const TField& field)
     return field.AsString();
 }
 
-pugi::xml_node Append_Element(pugi::xml_node parent, const QString& name)
+void Start_Element(TXml_File_Writer& out, const QString& name)
 {
     if (!Is_Xml_Name(name)) throw EDrxError(u"'"_s + name + u"' is not a valid element name"_s);
-    pugi::xml_node node = parent.append_child(Xml_Utf8(name).constData());
-    if (!node) throw EDrxError(u"cannot append the element "_s + name);
-    return node;
-}
-
-void Set_Attribute(pugi::xml_node node, const char* name, const QString& value)
-{
-    node.append_attribute(name).set_value(Xml_Utf8(value).constData());
-}
-
-void Set_Text(pugi::xml_node node, const QString& value)
-{
-    node.append_child(pugi::node_pcdata).set_value(Xml_Utf8(value).constData());
+    out.Start_Element(name);
 }
 
 // The element of a table: TBL_SQL, or "ZU_Tbl_" + id when it is empty.
@@ -90,12 +74,13 @@ QString Table_Element_Name(int table_id, const QString& tbl_sql)
     return tbl_sql.isEmpty() ? u"ZU_Tbl_"_s + QString::number(table_id) : tbl_sql;
 }
 
-void Append_Operation(pugi::xml_node root, int operation, const QVariantList& params, int count)
+void Write_Operation(TXml_File_Writer& out, int operation, const QVariantList& params, int count)
 {
-    pugi::xml_node op = Append_Element(root, u"Exec_oper_"_s + QString::number(operation));
-    Set_Attribute(op, "Exec_oper", QString::number(operation));
-    Set_Attribute(op, "No_of_params", QString::number(count));
-    if (count > 0) Export_Xml_Params(Export_Document(), op, params, count);
+    Start_Element(out, u"Exec_oper_"_s + QString::number(operation));
+    out.Attribute("Exec_oper", QString::number(operation));
+    out.Attribute("No_of_params", QString::number(count));
+    if (count > 0) Export_Xml_Params(out, params, count);
+    out.End_Element();
 }
 
 // Frees the table query and closes the field definitions however the rows end.
@@ -134,17 +119,16 @@ QString Plain_Field_Name(TDRXQVQuery& fields, int table_id, const QString& field
 }
 
 // A plain field of the current row: its element and value, the default for an empty value.
-void Append_Plain_Field(pugi::xml_node row, TDRXQVQuery& fields, const TDRXQVQuery& qry, int table_id,
+void Write_Plain_Field(TXml_File_Writer& out, TDRXQVQuery& fields, const TDRXQVQuery& qry, int table_id,
                         bool has_name, int type, const QString& field_name, std::optional<QString>& name)
 {
     const TField& column = qry.FieldByName(Translate_Calc_Field_Name(table_id, field_name));
     QString value;
-    pugi::xml_node element;
     if (has_name) {
         if (!name) name = Plain_Field_Name(fields, table_id, field_name);
-        element = Append_Element(row, *name);
-        Set_Attribute(element, "TypeId", QString::number(type));
-        Set_Attribute(element, "IsKey", fields.FieldSTRByName(u"IS_KEY"_s).GetAsString());
+        Start_Element(out, *name);
+        out.Attribute("TypeId", QString::number(type));
+        out.Attribute("IsKey", fields.FieldSTRByName(u"IS_KEY"_s).GetAsString());
         if (type == 3 || type == 10) {
             value = Xml_Day_Number_Text(column.IsNull() ? 0.0 : column.AsFloat());
         } else {
@@ -153,16 +137,16 @@ void Append_Plain_Field(pugi::xml_node row, TDRXQVQuery& fields, const TDRXQVQue
         }
     } else {
         const QString label = fields.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString().trimmed();
-        element = Append_Element(row, label.isEmpty() ? field_name : label);
+        Start_Element(out, label.isEmpty() ? field_name : label);
         value = Trim_Right(Field_Text(column));
     }
     if (value.isEmpty()) value = fields.FieldByName(u"DEFAULT_VALUE"_s).AsString().trimmed();
-    Set_Text(element, value);
+    out.Text(value);
+    out.End_Element();
 }
 
 // A sub-table field: the sub-table's element after the row, its rows by the current row's values.
-void Append_Sub_Table(pugi::xml_document& doc, pugi::xml_node table_element, TDRXQVQuery& fields, TDRXQVQuery& qry,
-                      int table_id)
+void Write_Sub_Table(TXml_File_Writer& out, TDRXQVQuery& fields, TDRXQVQuery& qry, int table_id)
 {
     const int sub_id = fields.FieldByName(u"SELECTID"_s).AsInteger();
     TDRXQVQuery sub;
@@ -176,17 +160,16 @@ void Append_Sub_Table(pugi::xml_document& doc, pugi::xml_node table_element, TDR
     sub.Close();
     QVariantList sub_params;
     Build_Vars_Array(fields.FieldByName(u"LOOKUP_SQL_1"_s).AsString(), table_id, qry, sub_params);
-    pugi::xml_node sub_table = Append_Element(table_element, Table_Element_Name(sub_id, sub_sql));
-    if (!sub_name.isEmpty()) Set_Attribute(sub_table, "TblName", sub_name);
-    Export_Xml_Rows(doc, sub_table, sub_id, sub_name, sub_params);
+    Start_Element(out, Table_Element_Name(sub_id, sub_sql));
+    if (!sub_name.isEmpty()) out.Attribute("TblName", sub_name);
+    Export_Xml_Rows(out, sub_id, sub_name, sub_params);
+    out.End_Element();
 }
 
 }  // namespace
 
 bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString& folder, const QString& file_name)
 {
-    pugi::xml_document& doc = Export_Document();
-    doc.reset();
     Write_Log(u"EXPORT Xml : "_s + file_name + u" Tbl : "_s + QString::number(definition_id), Category);
 
     QString stored_name;
@@ -219,21 +202,24 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
         const QString name = Export_File_Name(file_name, stored_name, values);
         const QString target = Resolve_Path(Native_Path(folder + name));
 
-        pugi::xml_node root = Xml_Start_Document(doc, Xml_Configured_Encoding());
+        // Written beside the target under a name no reader takes, row by row, and renamed over
+        // it: the target is the old file or the new one, never a partial one.
+        TXml_File_Writer out;
+        QString error;
+        if (!out.Open(target, Xml_Configured_Encoding(), error)) throw EDrxError(error);
         int count = 0;
         if (oper_before > 0 || oper_after > 0) count = static_cast<int>(values.size());
-        if (oper_before > 0) Append_Operation(root, oper_before, values, count);
-        pugi::xml_node table = Append_Element(root, Table_Element_Name(tbl_def_number, tbl_sql));
-        Set_Attribute(table, "TblName", table_name);
-        Export_Xml_Rows(doc, table, tbl_def_number, table_name, values);
-        if (oper_after > 0) Append_Operation(root, oper_after, values, count);
+        if (oper_before > 0) Write_Operation(out, oper_before, values, count);
+        Start_Element(out, Table_Element_Name(tbl_def_number, tbl_sql));
+        out.Attribute("TblName", table_name);
+        Export_Xml_Rows(out, tbl_def_number, table_name, values);
+        out.End_Element();
+        if (oper_after > 0) Write_Operation(out, oper_after, values, count);
 
         Debug_Msg(target);
-        // Written beside the target under a name no reader takes and renamed over it: the
-        // target is the old file or the new one, never a partial one.
-        QString error;
         int dropped = 0;
-        if (!Xml_Save_Document(doc, target, error, &dropped)) throw EDrxError(error);
+        if (!out.Finish(error, &dropped)) throw EDrxError(error);
+        Xml_Return_Freed_Memory(QFileInfo(target).size());
         // Characters below 32 but TAB, LF and CR are no XML: left out, one line for the file.
         if (dropped > 0)
             Write_Log(u"EXPORT Xml : "_s + target + u" : "_s + QString::number(dropped) +
@@ -247,8 +233,7 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
     }
 }
 
-void Export_Xml_Rows(pugi::xml_document& doc, pugi::xml_node table_element, int table_id, const QString& table_name,
-                     const QVariantList& params)
+void Export_Xml_Rows(TXml_File_Writer& out, int table_id, const QString& table_name, const QVariantList& params)
 {
     const bool has_name = table_name.size() > 1;
     TRows_Queries q;
@@ -297,26 +282,31 @@ void Export_Xml_Rows(pugi::xml_document& doc, pugi::xml_node table_element, int 
             Global_Executed_Operations = n;
             if (n % 10 == 0) Let_Messages_Through();
         }
-        Append_Element(table_element, u"NEW_ROW"_s);
-        pugi::xml_node row = table_element.last_child();
+        Start_Element(out, u"NEW_ROW"_s);
+        // The fields come by FIELDTYPEID: the plain ones, then the sub-tables after the row.
+        bool row_open = true;
         q.fields.First();
         for (size_t f = 0; !q.fields.Eof(); q.fields.Next(), ++f) {
             const int type = q.fields.FieldByName(u"FIELDTYPEID"_s).AsInteger();
             const QString field_name = q.fields.FieldSTRByName(u"FIELDNAME"_s).GetAsString();
-            if (type < 999)
-                Append_Plain_Field(row, q.fields, qry, table_id, has_name, type, field_name, names[f]);
-            else
-                Append_Sub_Table(doc, table_element, q.fields, qry, table_id);
+            if (type < 999) {
+                Write_Plain_Field(out, q.fields, qry, table_id, has_name, type, field_name, names[f]);
+            } else {
+                if (std::exchange(row_open, false)) out.End_Element();
+                Write_Sub_Table(out, q.fields, qry, table_id);
+            }
         }
+        if (row_open) out.End_Element();
         qry.Next();
     }
 }
 
-void Export_Xml_Params(pugi::xml_document&, pugi::xml_node operation_element, const QVariantList& params, int count)
+void Export_Xml_Params(TXml_File_Writer& out, const QVariantList& params, int count)
 {
     for (int i = 0; i < count; ++i) {
-        pugi::xml_node p = Append_Element(operation_element, u"PARAM"_s + QString::number(i));
-        Set_Attribute(p, "Paramid", QString::number(i));
-        Set_Text(p, i < params.size() ? Variant_Text(params[i]) : QString());
+        Start_Element(out, u"PARAM"_s + QString::number(i));
+        out.Attribute("Paramid", QString::number(i));
+        out.Text(i < params.size() ? Variant_Text(params[i]) : QString());
+        out.End_Element();
     }
 }

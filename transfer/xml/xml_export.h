@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-#include <pugixml.hpp>
+class TXml_File_Writer;
 
 // Writes the rows of the table definition that transfer definition definition_id names as an
 // exchange document. params: the values of the "[&n]" placeholders (a QVariantList or
@@ -18,10 +18,9 @@
 // (reported).
 bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString& folder, const QString& file_name);
 
-// Appends the rows and nested sub-tables of one table definition to a table element.
-void Export_Xml_Rows(pugi::xml_document& doc, pugi::xml_node table_element, int table_id, const QString& table_name,
-                     const QVariantList& params);
+// Writes the rows and nested sub-tables of one table definition into the table element just
+// started, each row as it is read.
+void Export_Xml_Rows(TXml_File_Writer& out, int table_id, const QString& table_name, const QVariantList& params);
 
-// Appends the "PARAM" children of an operation element.
-void Export_Xml_Params(pugi::xml_document& doc, pugi::xml_node operation_element, const QVariantList& params,
-                       int count);
+// Writes the "PARAM" children of the operation element just started.
+void Export_Xml_Params(TXml_File_Writer& out, const QVariantList& params, int count);

@@ -19,11 +19,12 @@
 #include "foundation/util/drx_error.h"
 #include "foundation/util/native_path.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QVariantList>
 
-#include <cstring>
 #include <memory>
+
 
 using namespace Qt::StringLiterals;
 
@@ -32,15 +33,38 @@ namespace {
 const QString Category = u"IMPORT_XML"_s;
 constexpr int Critical_Insert_Code = 9876541;
 
-bool Is_Operation(const pugi::xml_node& node)
+bool Is_Operation(const TXml_File_Reader& in)
 {
-    return node && std::strncmp(node.name(), "Exec_o", 6) == 0;
+    return in.Token() == QXmlStreamReader::StartElement && in.Name().startsWith(u"Exec_o"_s);
 }
 
-QString Attribute_Text(const pugi::xml_node& node, int index)
+// The attribute at a 0-based position, empty when there are fewer.
+QString Attribute_Text(const QXmlStreamAttributes& attributes, int index)
 {
-    return Xml_Text(Xml_Attribute_At(node, index).value());
+    return index < attributes.size() ? attributes[index].value().toString() : QString();
 }
+
+// Whether the rest of the element opened at depth is more than its end.
+bool Has_Children(const TXml_File_Reader& in, int depth)
+{
+    return !(in.Token() == QXmlStreamReader::EndElement && in.Depth() == depth - 1);
+}
+
+// Reads a file through to its end: raises for one that is not well-formed.
+void Check_Xml_File(const QString& path)
+{
+    TXml_File_Reader in;
+    QString error;
+    if (!in.Open(path, error)) throw EDrxError(error);
+    while (in.Next() != QXmlStreamReader::EndDocument) {
+    }
+}
+
+// After a large file the freed memory goes back to the system.
+struct TTrim_After_Large_File {
+    qint64 size;
+    ~TTrim_After_Large_File() { Xml_Return_Freed_Memory(size); }
+};
 
 // The items of a comma list setting, upper case; an unset key reads as "*".
 QStringList Setting_Items(const QString& key)
@@ -109,20 +133,29 @@ QString Global_Error_Text(int definition_id, const QString& file_name, const QSt
 
 }  // namespace
 
-TXml_Operation Read_Xml_Oper(const pugi::xml_node& operation_element)
+TXml_Operation Read_Xml_Oper(TXml_File_Reader& in)
 {
     TXml_Operation op;
-    op.Id = Str_To_Int_Def(Attribute_Text(operation_element, 0), 0);
-    if (op.Id <= 0) return op;
-    const int count = Str_To_Int_Def(Attribute_Text(operation_element, 1), 0);
-    pugi::xml_node child = operation_element.first_child();
-    for (int i = 0; i < count; ++i) {
-        while (child && child.type() != pugi::node_element) child = child.next_sibling();
-        if (!child)
-            throw EDrxError(u"Operation %1: %2 parameter values expected, %3 found"_s.arg(op.Id).arg(count).arg(i));
-        op.Values << QVariant(Xml_Node_Text(child));
-        child = child.next_sibling();
+    const QXmlStreamAttributes attributes = in.Attributes();
+    const int depth = in.Depth();
+    op.Id = Str_To_Int_Def(Attribute_Text(attributes, 0), 0);
+    if (op.Id <= 0) {
+        in.Skip_Element();
+        return op;
     }
+    const int count = Str_To_Int_Def(Attribute_Text(attributes, 1), 0);
+    int found = 0;
+    for (in.Next(); Has_Children(in, depth); in.Next()) {
+        if (in.Token() != QXmlStreamReader::StartElement) continue;
+        if (found < count) {
+            op.Values << QVariant(in.Element_Text());
+            ++found;
+        } else {
+            in.Skip_Element();
+        }
+    }
+    if (found < count)
+        throw EDrxError(u"Operation %1: %2 parameter values expected, %3 found"_s.arg(op.Id).arg(count).arg(found));
     return op;
 }
 
@@ -146,9 +179,9 @@ void Run_Xml_Oper(const TXml_Operation& op, const QString& file_name)
     Write_Log(u"After ExecOp: "_s + QString::number(op.Id), Category);
 }
 
-void Exec_Xml_Oper(const pugi::xml_node& operation_element, const QString& file_name)
+void Exec_Xml_Oper(TXml_File_Reader& in, const QString& file_name)
 {
-    Run_Xml_Oper(Read_Xml_Oper(operation_element), file_name);
+    Run_Xml_Oper(Read_Xml_Oper(in), file_name);
 }
 
 bool Is_Protected_Import_Table(const QString& table_name)
@@ -170,10 +203,10 @@ TXml_Import::TXml_Import(bool update_on_failure, TDb_Product product)
 {
 }
 
-void TXml_Import::Import_Xml_Nodes(const pugi::xml_node& first_node, const QString& table_name)
+int TXml_Import::Import_Xml_Nodes(TXml_File_Reader& in, int parent_depth, const QString& table_name)
 {
     Write_Log(u"Start XMLrecurse: "_s + table_name, Category);
-    if (!first_node) return;
+    if (!Has_Children(in, parent_depth)) return -1;
     // Each table level takes stack: a file nesting deeper than any definition ends the import.
     if (depth_ > Max_Xml_Table_Depth)
         throw EDrxError(u"XML tables nested deeper than "_s + QString::number(Max_Xml_Table_Depth) + u" levels"_s);
@@ -184,7 +217,8 @@ void TXml_Import::Import_Xml_Nodes(const pugi::xml_node& first_node, const QStri
     } level{depth_};
     TDRXQVQuery statement;
     statement.ParamCheck = true;  // also a row whose values are all left unbound
-    for (pugi::xml_node node = first_node; node;) {
+    int stop = -1;
+    for (int index = 0;; ++index) {
         statement.SQL.Clear();
         if (!trace_flag_done_) {
             // Truncation errors name the column (SQL Server only); once per import.
@@ -199,36 +233,63 @@ void TXml_Import::Import_Xml_Nodes(const pugi::xml_node& first_node, const QStri
                 statement.SQL.Clear();
             }
         }
-        if (node.first_child()) {
-            Debug_Msg(Xml_Text(node.name()));
-            if (node.attribute("TblName"))
-                Import_Xml_Nodes(node.first_child(), Attribute_Text(node, 0));
-            else if (std::strcmp(node.name(), "NEW_ROW") == 0)
-                Import_Row(statement, node, table_name);
+        if (in.Token() == QXmlStreamReader::StartElement) {
+            const QString name = in.Name();
+            const QXmlStreamAttributes attributes = in.Attributes();
+            const int depth = in.Depth();
+            in.Next();
+            if (Has_Children(in, depth)) {
+                Debug_Msg(name);
+                if (attributes.hasAttribute(u"TblName"_s)) {
+                    Import_Xml_Nodes(in, depth, Attribute_Text(attributes, 0));
+                    in.Skip_To_Depth(depth - 1);
+                } else if (name == u"NEW_ROW"_s) {
+                    Import_Row(statement, in, depth, table_name);
+                } else {
+                    in.Skip_To_Depth(depth - 1);
+                }
+            }
         }
-        node = node.next_sibling();
-        if (Is_Operation(node)) break;
+        in.Next();
+        if (!Has_Children(in, parent_depth)) break;
+        if (Is_Operation(in)) {
+            stop = index + 1;
+            break;
+        }
     }
     Write_Log(u"End XMLrecurse: "_s + table_name, Category);
+    return stop;
 }
 
-void TXml_Import::Collect_Xml_Row_Fields(const pugi::xml_node& first_field)
+void TXml_Import::Collect_Xml_Row_Fields(TXml_File_Reader& in, int row_depth)
 {
-    for (pugi::xml_node child = first_field; child; child = child.next_sibling()) {
-        if (child != first_field &&
-            (std::strcmp(child.name(), "NEW_ROW") == 0 || std::strncmp(child.name(), "ZU_Tbl", 6) == 0))
+    qsizetype row_chars = 0;  // of the values: a row is held whole, so it is bounded as a tag is
+    for (bool first = true; Has_Children(in, row_depth); in.Next(), first = false) {
+        if (in.Token() != QXmlStreamReader::StartElement) continue;
+        const QString name = in.Name();
+        if (!first && (name == u"NEW_ROW"_s || name.startsWith(u"ZU_Tbl"_s))) {
+            in.Skip_To_Depth(row_depth - 1);
             break;
-        if (!child.attribute("TypeId")) continue;
-        const QString name = Xml_Text(child.name());
-        const bool key = child.attribute("IsKey") && Attribute_Text(child, 1) == u"T"_s;
+        }
+        const QXmlStreamAttributes attributes = in.Attributes();
+        if (!attributes.hasAttribute(u"TypeId"_s)) {
+            in.Skip_Element();
+            continue;
+        }
+        if (Fields.Count() >= Max_Xml_Row_Fields)
+            in.Fail(u"a row of more than "_s + QString::number(Max_Xml_Row_Fields) + u" fields"_s);
+        const bool key = attributes.hasAttribute(u"IsKey"_s) && Attribute_Text(attributes, 1) == u"T"_s;
         Columns += name + ',';
         Values += ':' + name + ',';
         auto field = std::make_unique<Txml_node>();
         field->fld_name = name;
-        const QString type = Attribute_Text(child, 0);
+        const QString type = Attribute_Text(attributes, 0);
         if (!Try_Str_To_Int(type, field->Fld_type))
             throw EDrxError(u"'"_s + type + u"' is not a valid integer value"_s);
-        field->Fld_Value = Xml_Node_Text(child);
+        field->Fld_Value = in.Element_Text();
+        row_chars += field->Fld_Value.size();
+        if (row_chars > Max_Xml_Token_Chars)
+            in.Fail(u"a row of more than "_s + QString::number(Max_Xml_Token_Chars) + u" characters"_s);
         Fields.Add(name, std::move(field));
         if (key) {
             Where_List += name + u" = :"_s + name + u" AND "_s;
@@ -322,7 +383,7 @@ QString TXml_Import::Row_Refusal(const QString& table_name)
     return QString();
 }
 
-void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, const QString& table_name)
+void TXml_Import::Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int row_depth, const QString& table_name)
 {
     Columns.clear();
     Values.clear();
@@ -330,7 +391,7 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, 
     Where_List.clear();
     row_keys_.clear();
     Free_List_Objects(Fields);
-    Collect_Xml_Row_Fields(row.first_child());
+    Collect_Xml_Row_Fields(in, row_depth);
     Columns.chop(1);
     Values.chop(1);
     Set_List.chop(1);
@@ -441,25 +502,30 @@ void Import_Xml_File(int definition_id, const QString& file_name, bool update_on
         const QString path = file_name.isEmpty() ? def_file : file_name;
         const QString local = Resolve_Path(Native_Path(path));
 
-        pugi::xml_document doc;
+        const TTrim_After_Large_File trim{QFileInfo(local).size()};
+        TXml_File_Reader in;
         QString error;
-        if (!Xml_Load_Document(doc, local, error)) throw EDrxError(error);
-        const pugi::xml_node root = doc.document_element();
+        if (!in.Open(local, error)) throw EDrxError(error);
+        in.Next();
         // Refused, and kept for a person to look at.
-        if (std::strcmp(root.name(), Xml_Root_Name) != 0) throw EXml_Import_Failure(u"Unknown document type!"_s);
-        pugi::xml_node node = root.first_child();
-        if (Is_Operation(node)) {
-            Exec_Xml_Oper(node, path);
-            node = node.next_sibling();
+        if (in.Token() != QXmlStreamReader::StartElement || in.Name() != QLatin1StringView(Xml_Root_Name))
+            throw EXml_Import_Failure(u"Unknown document type!"_s);
+        in.Next();
+        if (Is_Operation(in)) {
+            const TXml_Operation before = Read_Xml_Oper(in);
+            // Nothing runs for a file that is not well-formed.
+            if (before.Id > 0) Check_Xml_File(local);
+            Run_Xml_Oper(before, path);
+            in.Next();
         }
-        // The after operation's values are read first: a fault there ends the import before
-        // a row is written.
-        const pugi::xml_node after = node ? node.next_sibling() : pugi::xml_node();
-        const TXml_Operation after_op = Is_Operation(after) ? Read_Xml_Oper(after) : TXml_Operation();
-        // The rows of one file stay together: an error that ends the import leaves none.
+        // The rows of one file stay together: an error that ends the import leaves none, a
+        // fault in the after operation's values included.
+        TXml_Operation after_op;
         {
             TScoped_Transaction rows(*Main_Db_Object);
-            import.Import_Xml_Nodes(node, QString());
+            if (import.Import_Xml_Nodes(in, 1, QString()) == 1) after_op = Read_Xml_Oper(in);
+            // The rest is not imported, but the file must be well-formed to its end.
+            while (in.Token() != QXmlStreamReader::EndDocument) in.Next();
             rows.Commit();
         }
         Run_Xml_Oper(after_op, path);

@@ -12,12 +12,14 @@
 #include <QStringList>
 #include <QVariantList>
 
-#include <pugixml.hpp>
-
 class TDRXQVQuery;
+class TXml_File_Reader;
 
 // The deepest nesting of table elements an import follows; a deeper one ends it with an error.
 inline constexpr int Max_Xml_Table_Depth = 100;
+// The most fields a row may carry (an insert takes no more columns), whose values hold at most
+// Max_Xml_Token_Chars characters together; more end the import.
+inline constexpr int Max_Xml_Row_Fields = 4096;
 
 // A file that could not be imported, with the text that reports it ("Unknown document type!" or
 // "Global error on XML Import ,Table:" + definition + ",File:" + file + ",error msg:" + cause).
@@ -30,9 +32,11 @@ public:
 // whole or not at all: a row refused (its table or a column not allowed, not in the schema or
 // no plain name), a value that is not of its TypeId, or a row not written (its insert failed
 // and no update by its key took it) ends the import, and so does a document whose root is not
-// "DRXDb". Raises, with nothing of the file written and the file left where it is:
-// EXml_Import_Failure, or the database error as it came when it may pass on a later run
-// (Is_Transient_Db_Error).
+// "DRXDb". The file is read as a stream and its rows written as they are read, in one
+// transaction; a file with a before operation is read through once before it runs, so that a
+// file that is not well-formed runs nothing. Raises, with nothing of the file written and the
+// file left where it is: EXml_Import_Failure, or the database error as it came when it may
+// pass on a later run (Is_Transient_Db_Error).
 void Import_Xml_File(int definition_id, const QString& file_name, bool update_on_failure);
 
 // Import_Xml_File that reports its failure (Tables_Error) and gives false instead.
@@ -52,13 +56,14 @@ struct TXml_Operation {
     int Id = 0;
     QVariantList Values;
 };
-// Raises EDrxError when the element has fewer children than its count.
-TXml_Operation Read_Xml_Oper(const pugi::xml_node& operation_element);
+// From the operation element's start to its end. Raises EDrxError when the element has fewer
+// children than its count.
+TXml_Operation Read_Xml_Oper(TXml_File_Reader& in);
 // Runs it with its values marked as received when GENERAL/IMPORT_XML_OPERATIONS names its id
 // (unset, empty or "*": none); otherwise one error line names the operation and the file.
 void Run_Xml_Oper(const TXml_Operation& operation, const QString& file_name);
 // Both: runs the batch operation that an operation element of the file names.
-void Exec_Xml_Oper(const pugi::xml_node& operation_element, const QString& file_name);
+void Exec_Xml_Oper(TXml_File_Reader& in, const QString& file_name);
 
 // The tables a file writes only where GENERAL/IMPORT_XML_TABLES names them, "*" not enough: the
 // dictionary ("ZU" and a letter: ZUKIND, ZUTYPES, ZUUSERMENU, ZUGROUPS, ZUTBLDEF, ZUVALUES...),
@@ -75,10 +80,13 @@ public:
     TXml_Import(bool update_on_failure, TDb_Product product);
 
     // Imports a node and its following siblings up to an operation element; recursive for
-    // table elements.
-    void Import_Xml_Nodes(const pugi::xml_node& first_node, const QString& table_name);
-    // The fields of a row from its first field element on: the field list and the four texts.
-    void Collect_Xml_Row_Fields(const pugi::xml_node& first_field);
+    // table elements. in is on the first node of an element opened at parent_depth, or on its
+    // end; it ends on that end, or on the start of the operation element that stopped it, whose
+    // place among the nodes it gives (1: right after the first), -1 for none.
+    int Import_Xml_Nodes(TXml_File_Reader& in, int parent_depth, const QString& table_name);
+    // The fields of a row (opened at row_depth) from its first node on, to the row's end: the
+    // field list and the four texts.
+    void Collect_Xml_Row_Fields(TXml_File_Reader& in, int row_depth);
     // Binds the values of the field list to the statement's parameters of the same names, each
     // by its TypeId; raises EDrxError for a value that is not of its type.
     void Bind_Xml_Row_Params(TDRXQVQuery& statement) const;
@@ -90,7 +98,7 @@ public:
     QString Where_List;   // "A = :A"
 
 private:
-    void Import_Row(TDRXQVQuery& statement, const pugi::xml_node& row, const QString& table_name);
+    void Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int row_depth, const QString& table_name);
     // The row by the given key after its insert failed (insert_failure: why, empty for a
     // duplicate key); the rows written (or counted, when every field is a key).
     int Update_Row(TDRXQVQuery& statement, const QString& table_name, const QString& where,

@@ -1,6 +1,7 @@
 #include "transfer/xml/xml_document.h"
 
 #include "foundation/util/code_page.h"
+#include "foundation/util/drx_error.h"
 
 #include "tests/support/temp_env.h"
 
@@ -366,6 +367,93 @@ TEST(XmlDocument, PlainIdentifiers)
     EXPECT_TRUE(Is_Plain_Identifier("ZU_ORDERS"));
     EXPECT_FALSE(Is_Plain_Identifier("X;DROP"));
     EXPECT_FALSE(Is_Plain_Identifier("1A"));
+}
+
+
+
+// The export writes its file as a stream: for the same tree it gives the bytes of the document
+// save, in every encoding, with the escapes, the dropped control characters, a NUL that ends a
+// text, references for what the code page lacks and empty elements.
+TEST(XmlDocument, StreamWriterGivesTheBytesOfTheDocumentSave)
+{
+    const QString values[] = {
+        u"a&b<c>d\"e'f"_s,
+        u"\tx\ny\rz "_s,
+        QString::fromLatin1("c\x01\x1F" "d"),
+        Alef + u"\U0001F600\u03B1"_s,
+        QString(QChar(0xD800)) + u"x"_s,
+        QString::fromUtf16(u"nul\0after", 9),
+        QString(),
+    };
+    for (const QString& encoding : {QString(), u"UTF-8"_s, u"windows-1255"_s, u"ISO-8859-1"_s, u"UTF-16"_s,
+                                    u"UTF-16BE"_s}) {
+        SCOPED_TRACE(encoding.toStdString());
+        TTemp_Env env;
+        pugi::xml_document doc;
+        pugi::xml_node root = Xml_Start_Document(doc, encoding);
+        TXml_File_Writer out;
+        QString error;
+        ASSERT_TRUE(out.Open(env.Path(u"stream.xml"_s), encoding, error)) << error.toStdString();
+
+        pugi::xml_node op = root.append_child("Exec_oper_5");
+        op.append_attribute("Exec_oper").set_value("5");
+        op.append_child("PARAM0").append_child(pugi::node_pcdata).set_value("p&1");
+        out.Start_Element(u"Exec_oper_5"_s);
+        out.Attribute("Exec_oper", u"5"_s);
+        out.Start_Element(u"PARAM0"_s);
+        out.Text(u"p&1"_s);
+        out.End_Element();
+        out.End_Element();
+
+        pugi::xml_node table = root.append_child("T");
+        table.append_attribute("TblName").set_value("T");
+        out.Start_Element(u"T"_s);
+        out.Attribute("TblName", u"T"_s);
+        for (const QString& v : values) {
+            pugi::xml_node x = table.append_child("NEW_ROW").append_child("X");
+            x.append_attribute("IsKey").set_value(Xml_Utf8(v).constData());
+            x.append_child(pugi::node_pcdata).set_value(Xml_Utf8(v).constData());
+            out.Start_Element(u"NEW_ROW"_s);
+            out.Start_Element(u"X"_s);
+            out.Attribute("IsKey", v);
+            out.Text(v);
+            out.End_Element();
+            out.End_Element();
+        }
+        table.append_child("NEW_ROW");
+        table.append_child("ZU_Tbl_2");
+        out.Start_Element(u"NEW_ROW"_s);
+        out.End_Element();
+        out.Start_Element(u"ZU_Tbl_2"_s);
+        out.End_Element();
+        int dom_dropped = 0, stream_dropped = 0;
+        ASSERT_TRUE(Xml_Save_Document(doc, env.Path(u"dom.xml"_s), error, &dom_dropped)) << error.toStdString();
+        ASSERT_TRUE(out.Finish(error, &stream_dropped)) << error.toStdString();
+
+        EXPECT_EQ(env.Read_File(u"stream.xml"_s).toHex().toStdString(), env.Read_File(u"dom.xml"_s).toHex().toStdString());
+        EXPECT_EQ(stream_dropped, dom_dropped);
+        EXPECT_EQ(stream_dropped, 4);
+    }
+}
+
+// A writer given up before Finish leaves nothing, and an element name the code page cannot
+// hold fails as the document save fails.
+TEST(XmlDocument, StreamWriterLeavesNothingUnfinished)
+{
+    TTemp_Env env;
+    QString error;
+    {
+        TXml_File_Writer out;
+        ASSERT_TRUE(out.Open(env.Path(u"a.xml"_s), QString(), error)) << error.toStdString();
+        out.Start_Element(u"T"_s);
+        out.Text(QString(100000, u'x'));
+    }
+    {
+        TXml_File_Writer out;
+        ASSERT_TRUE(out.Open(env.Path(u"b.xml"_s), u"windows-1255"_s, error)) << error.toStdString();
+        EXPECT_THROW(out.Start_Element(u"\u03B1"_s), EDrxError);
+    }
+    EXPECT_EQ(QDir(env.Path(QString())).entryList(QDir::Files | QDir::Hidden).filter(u".xml"_s), QStringList());
 }
 
 }  // namespace

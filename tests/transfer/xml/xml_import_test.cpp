@@ -1,4 +1,5 @@
 #include "transfer/xml/xml_import.h"
+#include "transfer/xml/xml_document.h"
 
 #include "transfer/batch/exec_operation.h"
 
@@ -605,12 +606,16 @@ TEST_F(XmlImport, TraceFlagIsSetOncePerImportOnSqlServerOnly)
         QStringList statements;
         Set_Statement_Hook([&](const QString& sql) { statements << sql; });
         if (c.product) {
-            pugi::xml_document doc;
-            ASSERT_TRUE(doc.load_string((u"<DRXDb>"_s + body + u"</DRXDb>"_s).toUtf8().constData()));
+            env.Write_File(u"in.xml"_s, (u"<DRXDb>"_s + body + u"</DRXDb>"_s).toUtf8());
+            TXml_File_Reader in;
+            QString error;
+            ASSERT_TRUE(in.Open(File(), error)) << error.toStdString();
+            in.Next();
+            in.Next();
             TXml_Import import(true, *c.product);
             // The flag's statement fails on the SQLite underneath, as it may on a server
             // without the right to set it.
-            import.Import_Xml_Nodes(doc.document_element().first_child(), QString());
+            import.Import_Xml_Nodes(in, 1, QString());
         } else {
             EXPECT_TRUE(Import(body));
         }
@@ -858,6 +863,75 @@ TEST_F(XmlImport, DefinitionFileNameIsUsedWithoutAFileName)
 
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(Log().value(0), u"Import Xml : ("_s + File() + u") "_s);
+}
+
+// A hostile or broken file fails with its line and file named, stores nothing, runs no
+// operation when the fault is in its form, and is read in bounded pieces however it is built.
+TEST_F(XmlImport, HostileFileFailsNamingItsLine)
+{
+    struct TCase {
+        const char* name = "";
+        QByteArray content = {};
+        QString want_why = {};  // the message before " at line"
+        int want_line = 1;
+        bool want_run = false;  // the before operation ran (the fault is not in the file's form)
+    };
+    Put_INI(u"GENERAL"_s, u"IMPORT_XML_OPERATIONS"_s, u"5"_s);
+    const QByteArray start = "<?xml version='1.0'?><DRXDb>" + Operation(5).toUtf8();
+    const QByteArray rows = Table(u"ORD"_s, Ord_Row(1, u"a"_s) + Ord_Row(2, u"b"_s)).toUtf8();
+    const QByteArray whole = start + rows + "</DRXDb>";
+    QByteArray deep = "<NEW_ROW>";
+    for (int i = 0; i < 300; ++i) deep += "<a>";
+    QByteArray fields;
+    for (int i = 0; i <= Max_Xml_Row_Fields; ++i) fields += "<NAME TypeId=\"4\">x</NAME>";
+    const TCase cases[] = {
+        {.name = "truncated", .content = whole.left(whole.size() - 30), .want_why = u"Premature end of document."_s},
+        {.name = "invalid UTF-8",
+         .content = "<?xml version='1.0' encoding='UTF-8'?><DRXDb>" + Operation(5).toUtf8() + "\n" +
+                    QByteArray(rows).replace(">a<", ">\xC3\x28<") + "</DRXDb>",
+         .want_why = u"not valid UTF-8"_s,
+         .want_line = 2},
+        {.name = "entity expansion",
+         .content = "<?xml version='1.0'?><!DOCTYPE DRXDb [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                    "<DRXDb>" + Operation(5).toUtf8() + QByteArray(rows).replace(">b<", ">&b;<") + "</DRXDb>",
+         .want_why = u"a DOCTYPE is not allowed"_s},
+        {.name = "entity not declared",
+         .content = start + "\n\n" + QByteArray(rows).replace(">b<", ">&b;<") + "</DRXDb>",
+         .want_why = u"Entity 'b' not declared."_s,
+         .want_line = 3},
+        {.name = "deep nesting",
+         .content = start + "<ZU_Tbl_1 TblName=\"ORD\">" + deep,
+         .want_why = u"elements nested deeper than 256 levels"_s},
+        {.name = "huge attribute",
+         .content = start + "<ZU_Tbl_1 TblName=\"" + QByteArray(Max_Xml_Token_Chars + 512 * 1024, 'x') + "\"/></DRXDb>",
+         .want_why = u"a tag or text longer than 16777216 characters"_s},
+        {.name = "huge row",
+         .content = start + "<ZU_Tbl_1 TblName=\"ORD\"><NEW_ROW>" +
+                    Field(u"NAME"_s, 4, QString(Max_Xml_Token_Chars / 2 + 1, u'x')).toUtf8().repeated(2) +
+                    "</NEW_ROW></ZU_Tbl_1></DRXDb>",
+         .want_why = u"a row of more than 16777216 characters"_s,
+         .want_run = true},
+        {.name = "too many fields",
+         .content = start + "<ZU_Tbl_1 TblName=\"ORD\"><NEW_ROW>" + fields + "</NEW_ROW></ZU_Tbl_1></DRXDb>",
+         .want_why = u"a row of more than 4096 fields"_s,
+         .want_run = true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec_Sql(u"delete from ORD"_s);
+        Clear_Logs();
+        runs.clear();
+        env.Write_File(u"in.xml"_s, c.content);
+
+        EXPECT_FALSE(Import_Xml_By_Def(0, File(), true));
+
+        EXPECT_EQ(Rows(), 0);
+        EXPECT_EQ(runs.size(), c.want_run ? 1u : 0u);
+        EXPECT_EQ(Errors(), QStringList{u"Global error on XML Import ,Table:0,File:"_s + File() + u",error msg:"_s +
+                                        c.want_why + u" at line "_s + QString::number(c.want_line) + u" of "_s +
+                                        File() + u" :  Code : 9999"_s});
+        EXPECT_TRUE(QFileInfo::exists(File()));
+    }
 }
 
 }  // namespace

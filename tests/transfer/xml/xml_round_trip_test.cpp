@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <iterator>
@@ -191,6 +192,44 @@ TEST_F(XmlRoundTrip, UndeclaredEightBitFileStoresItsHebrew)
 
     EXPECT_EQ(Texts(), QStringList{u"\u05D0\u05D1"_s});
     Set_Ansi_Code_Page(saved);
+}
+
+// A file of many reading pieces: characters of two, three and four bytes (or two UTF-16 units)
+// fall on the ends of pieces, in each encoding, and every row comes back.
+TEST_F(XmlRoundTrip, FileOfManyPiecesComesBackInEveryEncoding)
+{
+    Exec_Sql(u"create table TN (K INTEGER PRIMARY KEY, S TEXT)"_s);
+    Define(6, 60, u"TN"_s,
+           {{.id = 1, .name = u"K"_s, .type = 1, .is_key = u"T"_s}, {.id = 2, .name = u"S"_s, .type = 4}});
+    const QString pieces[] = {u"\u05D0"_s, u"\u20AC"_s, u"\U0001F600"_s, u"a"_s, u"&<>"_s};
+    QStringList want;
+    for (int k = 1; k <= 8000; ++k) {
+        QString text;
+        for (int i = 0; i < k % 17 + 1; ++i) text += pieces[(k + i) % std::size(pieces)];
+        want << text;
+    }
+    const QString folder = env.Path(u"out"_s) + u'/';
+    QDir().mkpath(folder);
+    for (const QString& encoding : {u""_s, u"windows-1255"_s, u"UTF-16"_s, u"UTF-16BE"_s}) {
+        SCOPED_TRACE(encoding.toStdString());
+        Put_INI(u"GENERAL"_s, u"XML_ENCODING"_s, encoding);
+        Exec_Sql(u"delete from TN"_s);
+        Exec_Sql(u"begin"_s);
+        for (int k = 1; k <= static_cast<int>(want.size()); ++k) {
+            TDRXQVQuery q;
+            q.SQL.SetText(u"insert into TN values (:K, :S)"_s);
+            q.ParamByName(u"K"_s).SetAsInteger(k);
+            q.ParamByName(u"S"_s).SetAsString(want[k - 1]);
+            q.ExecSQL();
+        }
+        Exec_Sql(u"commit"_s);
+        ASSERT_TRUE(Export_Xml_By_Def(6, QVariantList{}, folder, u"N.XML"_s));
+        ASSERT_GT(QFileInfo(folder + u"N.XML"_s).size(), 3 * 256 * 1024);
+
+        Exec_Sql(u"delete from TN"_s);
+        ASSERT_TRUE(Import_Xml_By_Def(0, folder + u"N.XML"_s, true));
+        EXPECT_EQ(Texts(), want);
+    }
 }
 
 }  // namespace
