@@ -413,14 +413,18 @@ bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old,
     const QString temp = Extract_File_Path(target) + '.' + Extract_File_Name(target) +
                          QStringLiteral(".%1.tmp").arg(Own_Pid());
     const QByteArray temp_name = QFile::encodeName(temp);
-    int fd = ::open(temp_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const mode_t mode = old.st_mode & 07777;
+    int fd = ::open(temp_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd < 0 && errno == EEXIST && ::unlink(temp_name.constData()) == 0)  // left by a process of this id
-        fd = ::open(temp_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd = ::open(temp_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd < 0) return false;
-    bool ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    // Owner first: a change of owner may clear the set-id bits of the mode.
     struct stat mine {};
-    if (ok && ::fstat(fd, &mine) == 0 && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid))
-        ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    bool ok = ::fstat(fd, &mine) == 0;
+    const bool other_owner = ok && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid);
+    if (other_owner) ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    // The umask may have taken bits away.
+    if (ok && (other_owner || (mine.st_mode & 07777) != mode)) ok = ::fchmod(fd, mode) == 0;
     if (!ok) {
         ::close(fd);
         ::unlink(temp_name.constData());

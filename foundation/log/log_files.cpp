@@ -106,11 +106,11 @@ QString Dated_Path(QString path, TDateTime now)
 
 // One log file, kept open for appending, for one configured path (a path changed in the INI is
 // another one). The name is resolved when the day of a dated name changed or the file has to
-// be opened again. Before every line one stat of the
-// path tells whether it still names the open file: a file deleted, replaced or moved away is
-// closed and the line goes to the file now at the path (created when missing), so no line is
-// written to a file that is no longer there. The stat also gives the size: the line count kept
-// for the size limit is trusted only while the file has the size our own writes left.
+// be opened again. Before every line one stat of the path tells whether it still names the
+// open file: a file deleted, replaced or moved away is closed and the line goes to the file now
+// at the path (created when missing), so no line is written to a file that is no longer there.
+// The stat also gives the size: the line count kept for the size limit is trusted only while
+// the file has the size our own writes left.
 struct TLog_File {
     QString configured;  // after Native_Path, "&DATE" not replaced
     int day = 0;

@@ -467,6 +467,11 @@ TEST(IniWrite, UnsyncedPutWritesFromMemory)
     TTemp_Env env;
     env.Write_Ini("[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=1\r\n[Other]\r\nK=v\r\n");
     ASSERT_EQ(::chmod(QFile::encodeName(env.Ini_Path()).constData(), 0640), 0);
+    // Run as root, the file belongs to someone else, as when the service runs as root.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(env.Ini_Path()).constData(), 4321, 4322), 0);
+    }
+    const struct stat before = Stat_Of(env.Ini_Path());
     EXPECT_EQ(Get_Ini("Concrete", "H_Timer"), "1000");
     ASSERT_EQ(Ini_File_Reads(), 1);
     for (int i = 0; i < 5; ++i) Put_INI("Concrete", "H_Last_Cycle", QStringLiteral("4500%1.25").arg(i), TIni_Write::Unsynced);
@@ -480,7 +485,10 @@ TEST(IniWrite, UnsyncedPutWritesFromMemory)
     EXPECT_EQ(Ini_File_Reads(), 2);
     EXPECT_EQ(env.Read_File("QV_WOLK.INI"),
               "[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=45005\r\n[Other]\r\nK=v\r\n[Hand]\r\nA=1\r\n");
-    EXPECT_EQ(Stat_Of(env.Ini_Path()).st_mode & 07777, 0640u);
+    const struct stat after = Stat_Of(env.Ini_Path());
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(QDir(env.Dir()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the INI alone
 }
 
@@ -547,9 +555,20 @@ TEST(IniWrite, UnsyncedPutIsWholeForReadersAndAfterAKill)
     for (int i = 0; i < 600; ++i) tail += "KEY" + QByteArray::number(i) + "=value number " + QByteArray::number(i) + "\n";
     const QByteArray head = "[Concrete]\nH_Last_Cycle=";
     env.Write_Ini(head + "1\n[Other]\n" + tail);
-    const pid_t writer = fork();
-    ASSERT_GE(writer, 0);
-    if (writer == 0) {
+    // The writer is killed however the test ends.
+    struct TWriter {
+        pid_t pid = ::fork();
+        ~TWriter() { Kill(); }
+        void Kill()
+        {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    } writer;
+    ASSERT_GE(writer.pid, 0);
+    if (writer.pid == 0) {
         for (long i = 0;; ++i)
             Put_INI("Concrete", "H_Last_Cycle", i % 2 ? QStringLiteral("45000.123456789012") : QStringLiteral("7"),
                     TIni_Write::Unsynced);
@@ -561,16 +580,15 @@ TEST(IniWrite, UnsyncedPutIsWholeForReadersAndAfterAKill)
         return (value == "1" || value == "7" || value == "45000.123456789012") &&
                bytes.mid(eol + 1) == "[Other]\n" + tail;
     };
-    int changes = 0, status = 0;
+    int changes = 0;
     QByteArray last;
     while (changes < 200) {
-        ASSERT_EQ(::waitpid(writer, &status, WNOHANG), 0) << "the writer ended";
+        ASSERT_EQ(::waitpid(writer.pid, nullptr, WNOHANG), 0) << "the writer ended";
         const QByteArray now = env.Read_File("QV_WOLK.INI");
         ASSERT_TRUE(whole(now)) << now.left(80).constData();
         if (now != last) ++changes;
         last = now;
     }
-    ::kill(writer, SIGKILL);
-    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    writer.Kill();
     EXPECT_TRUE(whole(env.Read_File("QV_WOLK.INI")));
 }

@@ -13,12 +13,16 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -600,4 +604,30 @@ TEST(Logs, TrimComesAtTheCountedLine)
     ASSERT_EQ(lines.size(), 11);
     EXPECT_EQ(lines.first(), "outside");
     EXPECT_TRUE(lines.last().endsWith("->line 16"));
+}
+
+// A log that cannot grow (a full disk) is reported for the line that is lost, in both logs;
+// the child tells by its exit code what it saw.
+TEST(Logs, LogThatCannotGrowIsReported)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    Write_Log("first");
+    Write_Err_Log("first", 1);
+    const auto write_onto_a_full_disk = [&] {
+        TMessage_Capture msgs;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = std::min(QFileInfo(env.Path("DRX_log.LOG")).size(), QFileInfo(env.Path("DRX_ERR.LOG")).size());
+        const rlimit r{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &r);
+        Write_Log("lost");
+        Write_Err_Log("lost too", 2);
+        const QString error = QString::fromLocal8Bit(std::strerror(EFBIG));
+        const QStringList want{"Error on log into: " + env.Path("DRX_log.LOG") + " ,Error: " + error,
+                               "Error on log into: " + env.Path("DRX_ERR.LOG") + " ,Error: " + error};
+        std::_Exit(msgs.lines == want ? 0 : 1);
+    };
+    EXPECT_EXIT(write_onto_a_full_disk(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Log_Messages(env.General_Log()), QStringList{"first"});
+    EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"first Code : 1"});
 }
