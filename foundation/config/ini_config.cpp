@@ -8,6 +8,7 @@
 #include "../util/process_lock.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -18,7 +19,13 @@
 #include <memory>
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 QString Ini_File_Name;
 
@@ -64,6 +71,7 @@ struct TIni_Cache {
 };
 
 std::unique_ptr<TIni_Cache> cache;
+QString resolved_for, resolved;  // the main file's name as Put_INI resolved it last
 int file_reads = 0;
 std::atomic<int> generation{0};
 std::atomic<TIni_Message_Fn> message_hook{nullptr};
@@ -109,11 +117,10 @@ void Ensure_Cache()
     }
 }
 
-TFile_Stamp Stamp_Of(const QString& path)
+TFile_Stamp Stamp_Of(const struct stat& st, bool exists)
 {
     TFile_Stamp stamp;
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return stamp;
+    if (!exists) return stamp;
     stamp.exists = true;
     stamp.dev = st.st_dev;
     stamp.ino = st.st_ino;
@@ -121,6 +128,13 @@ TFile_Stamp Stamp_Of(const QString& path)
     stamp.mtime = st.st_mtim;
     stamp.ctime = st.st_ctim;
     return stamp;
+}
+
+TFile_Stamp Stamp_Of(const QString& path)
+{
+    struct stat st;
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    return Stamp_Of(st, exists);
 }
 
 // The parsed file, parsed again only when the file changed; null when it cannot be read.
@@ -372,15 +386,95 @@ bool Get_Ini_Bool(const QString& section, const QString& item, bool def, bool si
     return def;
 }
 
-void Put_INI(const QString& section, const QString& item, const QString& value)
+namespace {
+
+// This process's id for the temporary name, read once (again in a forked child).
+pid_t Own_Pid()
+{
+    static pid_t pid = [] {
+        pthread_atfork(nullptr, nullptr, [] { pid = 0; });
+        return ::getpid();
+    }();
+    if (pid == 0) pid = ::getpid();
+    return pid;
+}
+
+// The file in its folder replaced by content: a temporary file beside it, given the old file's
+// mode and owner, renamed over it; not synced. False without a report when this is not the
+// way to write it (the caller writes in place); failed: the write itself failed, with error.
+bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old, const QByteArray& content,
+                      bool& failed, QString& error)
+{
+    failed = false;
+    if (old.st_nlink != 1) return false;
+    // A symbolic link is replaced at its target.
+    const QString target = symlink ? QFileInfo(path).canonicalFilePath() : path;
+    if (target.isEmpty()) return false;
+    const QString temp = Extract_File_Path(target) + '.' + Extract_File_Name(target) +
+                         QStringLiteral(".%1.tmp").arg(Own_Pid());
+    const QByteArray temp_name = QFile::encodeName(temp);
+    const mode_t mode = old.st_mode & 07777;
+    int fd = ::open(temp_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+    if (fd < 0 && errno == EEXIST && ::unlink(temp_name.constData()) == 0)  // left by a process of this id
+        fd = ::open(temp_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+    if (fd < 0) return false;
+    // Owner first: a change of owner may clear the set-id bits of the mode.
+    struct stat mine {};
+    bool ok = ::fstat(fd, &mine) == 0;
+    const bool other_owner = ok && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid);
+    if (other_owner) ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+    // The umask may have taken bits away.
+    if (ok && (other_owner || (mine.st_mode & 07777) != mode)) ok = ::fchmod(fd, mode) == 0;
+    if (!ok) {
+        ::close(fd);
+        ::unlink(temp_name.constData());
+        return false;
+    }
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+            failed = true;
+            break;
+        }
+        done += n;
+    }
+    if (::close(fd) != 0 && !failed) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        failed = true;
+    }
+    if (!failed && ::rename(temp_name.constData(), QFile::encodeName(target).constData()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        failed = true;
+    }
+    if (failed) ::unlink(temp_name.constData());
+    return true;
+}
+
+}  // namespace
+
+void Put_INI(const QString& section, const QString& item, const QString& value, TIni_Write how)
 {
     TProcess_Guard guard(Process_Lock());
     Ensure_Cache();
-    const QString path = Resolve_Path(Ini_File_Name);
-    // The parsed file serves when it is current; the next read parses the file again.
+    // The name resolved before serves while it names a file.
+    struct stat st {};
+    const auto look = [&](const QString& p) { return ::lstat(QFile::encodeName(p).constData(), &st) == 0; };
+    bool exists = resolved_for == Ini_File_Name && look(resolved);
+    if (!exists) {
+        resolved = Resolve_Path(Ini_File_Name);
+        resolved_for = Ini_File_Name;
+        exists = look(resolved);
+    }
+    const QString path = resolved;
+    const bool symlink = exists && S_ISLNK(st.st_mode);
+    if (symlink) exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    // The parsed file serves when it is current.
     std::shared_ptr<TIni_File> ini;
     const auto it = cache->files.constFind(path);
-    if (it != cache->files.cend() && it->stamp == Stamp_Of(path)) ini = it->ini;
+    if (it != cache->files.cend() && it->stamp == Stamp_Of(st, exists)) ini = it->ini;
     cache->files.remove(path);
     QString error;
     bool ok = true;
@@ -389,9 +483,17 @@ void Put_INI(const QString& section, const QString& item, const QString& value)
         ini = std::make_shared<TIni_File>(path);
         ok = ini->Load(&error);
     }
+    bool written = false;
     if (ok) {
         ini->Write_String(section, item, value);
-        ok = ini->Save(&error);
+        if (how == TIni_Write::Unsynced && exists) {
+            bool failed = false;
+            written = Replace_Unsynced(path, symlink, st, ini->Content(), failed, error);
+            ok = !failed;
+            // The next Put_INI writes from memory.
+            if (written && ok) cache->files.insert(path, TParsed_File{Stamp_Of(path), ini});
+        }
+        if (!written) ok = ini->Save(&error);
     }
     if (!ok) {
         Ini_Message(QStringLiteral("Error on Put_INI into: ") + Ini_File_Name +
@@ -421,6 +523,8 @@ void Reset_Ini_Cache()
 {
     TProcess_Guard guard(Process_Lock());
     cache.reset();
+    resolved_for.clear();
+    resolved.clear();
     ++generation;
     pending_reports.clear();
     reading_public_name = false;

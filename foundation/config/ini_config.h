@@ -26,7 +26,15 @@ QString Read_Ini_Item(const QString& section, const QString& item, const QString
 QString Get_Ini(const QString& section, const QString& item);
 int Get_Ini_Int(const QString& section, const QString& item, int def, bool silent);
 bool Get_Ini_Bool(const QString& section, const QString& item, bool def, bool silent);
-void Put_INI(const QString& section, const QString& item, const QString& value);
+// Durable: the file is rewritten in place and synced (it keeps its inode, owner and mode, and
+// its folder need not be writable). Unsynced, for a value rewritten every few seconds whose
+// loss in a power cut changes nothing: the file as last written or read is written under a
+// temporary name beside it and renamed over it, not read again and not synced (a file with
+// other links, or whose folder or owner does not allow it, is written durably instead).
+// Either way a reader, or a process killed while writing, sees the old or the new file whole.
+enum class TIni_Write { Durable, Unsynced };
+void Put_INI(const QString& section, const QString& item, const QString& value,
+             TIni_Write how = TIni_Write::Durable);
 
 // The default INI when the chosen one does not exist.
 QString Default_Ini_File_Name();

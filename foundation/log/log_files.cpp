@@ -17,6 +17,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -26,18 +28,6 @@
 QString Version_Text;
 
 namespace {
-
-// Line counts of undated logs, so that a write does not read the file again. A count is
-// trusted only while the file still has the size it had after our last write. A trim that
-// could not rewrite the file is reported once and tried again only when retry_at lines are
-// reached.
-struct TLog_Count {
-    qint64 size = 0;
-    qint64 lines = 0;
-    qint64 retry_at = 0;
-    bool reported = false;
-};
-QHash<QString, TLog_Count> line_counts;
 
 // A failure while a log failure is being reported is dropped.
 thread_local bool reporting_failure = false;
@@ -114,60 +104,185 @@ QString Dated_Path(QString path, TDateTime now)
     return path;
 }
 
-// The error log stays open between lines. Before each line the path is checked to still
-// name the open file, so a log that was moved, deleted or replaced is opened again.
-class TOpen_Log {
-public:
-    ~TOpen_Log() { Close(); }
+// One log file, kept open for appending, for one configured path (a path changed in the INI is
+// another one). The name is resolved when the day of a dated name changed or the file has to
+// be opened again. Before every line one stat of the path tells whether it still names the
+// open file: a file deleted, replaced or moved away is closed and the line goes to the file now
+// at the path (created when missing), so no line is written to a file that is no longer there.
+// The stat also gives the size: the line count kept for the size limit is trusted only while
+// the file has the size our own writes left.
+struct TLog_File {
+    QString configured;  // after Native_Path, "&DATE" not replaced
+    int day = 0;
+    QString path;        // resolved
+    QByteArray native;
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    qint64 size = -1;    // after our last write; -1: unknown
+    qint64 lines = -1;   // while size holds; -1: not counted
+    qint64 retry_at = 0; // a trim that failed is tried again at this many lines
+    bool reported = false;
 
-    bool Append(const QString& path, const QByteArray& bytes, QString& error)
+    ~TLog_File() { Close(); }
+
+    void Close()
     {
-        const QByteArray native = QFile::encodeName(path);
-        struct stat st;
-        if (fd_ < 0 || path != path_ || ::stat(native.constData(), &st) != 0 || st.st_dev != dev_ ||
-            st.st_ino != ino_) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+
+    void Resolve(TDateTime now)
+    {
+        path = Resolve_Path(Dated_Path(configured, now));
+        native = QFile::encodeName(path);
+        day = Day_Number(now);
+    }
+
+    // Points at the file for a line at now; exists: whether the path names a file.
+    void Check(TDateTime now, bool& exists, struct stat& st)
+    {
+        bool fresh = false;
+        if (native.isEmpty() || (configured.contains(QLatin1String("&DATE")) && day != Day_Number(now))) {
             Close();
-            // 0666 as QFile creates the other logs: the umask decides.
-            fd_ = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno == ENOENT && Make_Log_Folder(path))
-                fd_ = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-            if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-                error = qt_error_string(errno);  // worded as QFile words it for the other logs
-                Close();
-                return false;
-            }
-            path_ = path;
-            dev_ = st.st_dev;
-            ino_ = st.st_ino;
+            Resolve(now);
+            fresh = true;
         }
+        exists = ::stat(native.constData(), &st) == 0;
+        if (fd >= 0 && exists && st.st_dev == dev && st.st_ino == ino) return;
+        Close();
+        if (!exists && !fresh) {
+            // A folder may have appeared meanwhile in other letters.
+            Resolve(now);
+            exists = ::stat(native.constData(), &st) == 0;
+        }
+        if (!exists || st.st_dev != dev || st.st_ino != ino || st.st_size != size) lines = -1;
+    }
+
+    // Opens the file for appending; created: the file did not exist and is made now.
+    bool Open(bool exists, bool& created, QString& error)
+    {
+        created = false;
+        if (fd >= 0) return true;
+        const auto open_log = [&](bool create) {
+            // 0666 as QFile creates files: the umask decides.
+            return ::open(native.constData(), O_WRONLY | O_APPEND | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0), 0666);
+        };
+        int err = 0;
+        const auto attempt = [&](bool create) {
+            fd = open_log(create);
+            err = fd < 0 ? errno : 0;
+        };
+        attempt(!exists);
+        if (fd < 0 && !exists && err == ENOENT && Make_Log_Folder(path)) attempt(true);
+        if (fd < 0 && !exists && err == EEXIST) attempt(false);  // made by someone else meanwhile
+        else created = fd >= 0 && !exists;
+        struct stat st;
+        if (fd >= 0 && ::fstat(fd, &st) != 0) err = errno;
+        if (fd < 0 || err != 0) {
+            error = qt_error_string(err);  // worded as QFile words it
+            Close();
+            return false;
+        }
+        dev = st.st_dev;
+        ino = st.st_ino;
+        if (st.st_size != size) lines = -1;
+        size = st.st_size;
+        if (created) lines = 0;
+        return true;
+    }
+
+    bool Append(const QByteArray& bytes, qint64 added_lines, QString& error)
+    {
         qint64 done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.constData() + done, size_t(bytes.size() - done));
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 error = qt_error_string(n < 0 ? errno : ENOSPC);
                 Close();
+                size = lines = -1;
                 return false;
             }
             done += n;
         }
+        size += done;
+        if (lines >= 0) lines += added_lines;
         return true;
     }
-
-    void Close()
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-        path_.clear();
-    }
-
-private:
-    int fd_ = -1;
-    QString path_;
-    dev_t dev_ = 0;
-    ino_t ino_ = 0;
 };
-TOpen_Log error_log;
+
+std::map<QString, std::unique_ptr<TLog_File>> log_files;
+
+TLog_File& Log_File(const QString& configured)
+{
+    auto& f = log_files[configured];
+    if (!f) {
+        f = std::make_unique<TLog_File>();
+        f->configured = configured;
+    }
+    return *f;
+}
+
+// The size limit of an undated log, before a line is appended to it.
+void Trim(TLog_File& log, bool exists, const struct stat& st)
+{
+    const int max = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_MAX_LINES"), 150000, true);
+    if (max < 1 || !exists || S_ISDIR(st.st_mode)) return;
+    if (log.lines < 0 || log.size != st.st_size) {
+        QFile f(log.path);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        log.lines = Count_Lines(f);
+        log.size = st.st_size;
+    }
+    const qint64 lines = log.lines;
+    if (lines <= max) return;
+
+    int pct = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_TRIM_EXTRA_PERCENT"), 15, true);
+    pct = std::clamp(pct, 0, 100);
+    qint64 keep = max - (static_cast<qint64>(max) * pct) / 100;
+    if (keep < 1) keep = max / 2;
+    if (keep < 1) keep = 1;
+    if (lines <= keep) return;
+    if (lines < log.retry_at) return;
+
+    QString error;
+    QByteArray tail;
+    QFile in(log.path);
+    bool ok = in.open(QIODevice::ReadOnly);
+    if (ok) {
+        const QByteArray all = in.readAll();
+        ok = in.error() == QFileDevice::NoError;
+        in.close();
+        // Skip the oldest (lines - keep) lines.
+        qint64 skip = lines - keep;
+        qint64 pos = 0;
+        while (skip > 0 && pos < all.size()) {
+            const qint64 nl = all.indexOf('\n', pos);
+            if (nl < 0) { pos = all.size(); break; }
+            pos = nl + 1;
+            --skip;
+        }
+        tail = all.mid(pos);
+    }
+    if (!ok) error = in.errorString();
+    if (ok) ok = Rewrite_File_In_Place(log.path, tail, &error);
+    if (ok) {
+        // Opened again for the next line.
+        log.Close();
+        log.size = tail.size();
+        log.lines = keep;
+        log.retry_at = 0;
+        log.reported = false;
+        return;
+    }
+    // The count stays valid; the state is set before the report, which writes a line itself.
+    log.retry_at = lines + std::max<qint64>(1, max - keep);
+    const bool first = !log.reported;
+    log.reported = true;
+    if (first)
+        Report_Log_Failure(QStringLiteral("Error on log into: ") + log.configured + QStringLiteral(" ,Error: ") + error);
+}
 
 }  // namespace
 
@@ -205,20 +320,25 @@ void Write_Err_Log(const QString& message, int code)
 {
     TProcess_Guard guard(Process_Lock());
     const TDateTime now = Now();
-    const QString file_name = Resolve_Path(Dated_Path(Error_Log_File_Name(), now));
+    TLog_File& log = Log_File(Error_Log_File_Name());
+    bool exists = false, created = false;
+    struct stat st;
+    log.Check(now, exists, st);
     const QString stamp = Log_Time_Text(now);
     QString error;
     const QString line = stamp + QStringLiteral("->") + message + QStringLiteral(" Code : ") +
                          QString::number(code) + '\n';
-    if (!error_log.Append(file_name, Encode_Ansi(line), error)) {
-        Journal_Lost_Line(file_name, error, line);
-        Report_Log_Failure(QStringLiteral("Error on log into: ") + file_name + QStringLiteral(" ,Error: ") + error);
+    if (!log.Open(exists, created, error) || !log.Append(Encode_Ansi(line), 1, error)) {
+        Journal_Lost_Line(log.path, error, line);
+        Report_Log_Failure(QStringLiteral("Error on log into: ") + log.path + QStringLiteral(" ,Error: ") + error);
         return;
     }
     if (message.contains(QLatin1String("Out of memory"))) {
         Write_Log(QStringLiteral("Restart service"), QString());
-        error_log.Append(file_name, Encode_Ansi(stamp + QStringLiteral("->Restart service Code : 8999\n")), error);
-        error_log.Close();
+        log.Check(Now(), exists, st);
+        if (log.Open(exists, created, error))
+            log.Append(Encode_Ansi(stamp + QStringLiteral("->Restart service Code : 8999\n")), 1, error);
+        log.Close();
         Restart_Program();
         return;
     }
@@ -235,58 +355,47 @@ void Write_Log(const QString& message, const QString& category)
     if (written.size() <= 4) return;
     const QString configured = Native_Path(written);
 
-    Trim_Log_File(configured);
-
     const TDateTime now = Now();
     const bool dated = configured.contains(QLatin1String("&DATE"));
-    const QString path = Resolve_Path(Dated_Path(configured, now));
+    TLog_File& log = Log_File(configured);
+    bool exists = false, created = false;
+    struct stat st;
+    log.Check(now, exists, st);
+    // A dated path names no file before "&DATE" is replaced: dated files are never trimmed.
+    if (!dated) {
+        Trim(log, exists, st);
+        if (log.fd < 0) log.Check(now, exists, st);
+    }
 
-    QFile f(path);
-    const bool exists = f.exists();
-    bool opened = f.open(QIODevice::WriteOnly | QIODevice::Append);
-    if (!opened && !exists && Make_Log_Folder(path)) opened = f.open(QIODevice::WriteOnly | QIODevice::Append);
     const QString line = Program_Tag() + '$' + Log_Time_Text(now) + ':' + category +
                          QStringLiteral("->") + Escape_Log_Text(message) + '\n';
-    if (!opened) {
-        Journal_Lost_Line(path, f.errorString(), line);
+    QString error;
+    if (!log.Open(exists, created, error)) {
+        Journal_Lost_Line(log.path, error, line);
         if (!exists)
             Report_Log_Failure(QStringLiteral("Check log file location : ") + configured +
-                               QStringLiteral(" ,Error: ") + f.errorString());
+                               QStringLiteral(" ,Error: ") + error);
         else
             Report_Log_Failure(QStringLiteral("Error on log into: ") + configured +
-                               QStringLiteral(" ,Error: ") + f.errorString());
+                               QStringLiteral(" ,Error: ") + error);
         return;
     }
     qint64 added = 0;
     QByteArray out;
-    if (!exists) {
+    if (created) {
         out += Encode_Ansi(QStringLiteral("Created by :") + Application_Exe_Name() + ' ' + Version_Text + '\n');
         ++added;
     }
     out += Encode_Ansi(line);
     ++added;
-    if (f.write(out) != out.size()) {
-        Journal_Lost_Line(path, f.errorString(), line);
+    if (!log.Append(out, added, error)) {
+        Journal_Lost_Line(log.path, error, line);
         Report_Log_Failure(QStringLiteral("Error on log into: ") + configured +
-                           QStringLiteral(" ,Error: ") + f.errorString());
+                           QStringLiteral(" ,Error: ") + error);
         return;
     }
-    const qint64 size_after = f.pos();
-    f.close();
 
-    if (!dated) {
-        auto it = line_counts.find(path);
-        if (it != line_counts.end()) {
-            if (it->size == size_after - out.size()) {
-                it->size = size_after;
-                it->lines += added;
-            } else {
-                line_counts.erase(it);
-            }
-        }
-    }
-
-    if (!exists && dated) {
+    if (created && dated) {
         const int history = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_HISTORY"), 30, true);
         if (history > 0) {
             const int today = Day_Number(now);
@@ -316,74 +425,16 @@ void Write_Grnt_Log_By_Title(const QString& message, int code)
 void Trim_Log_File(const QString& configured_path)
 {
     TProcess_Guard guard(Process_Lock());
-    const int max = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_MAX_LINES"), 150000, true);
-    if (max < 1) return;
-    const QString path = Resolve_Path(configured_path);
-    const QFileInfo fi(path);
-    if (!fi.exists() || fi.isDir()) return;
-
-    auto it = line_counts.find(path);
-    if (it == line_counts.end() || it->size != fi.size()) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) return;
-        TLog_Count count;
-        if (it != line_counts.end()) {
-            count.retry_at = it->retry_at;
-            count.reported = it->reported;
-        }
-        count.size = fi.size();
-        count.lines = Count_Lines(f);
-        it = line_counts.insert(path, count);
-    }
-    const qint64 lines = it->lines;
-    if (lines <= max) return;
-
-    int pct = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_TRIM_EXTRA_PERCENT"), 15, true);
-    pct = std::clamp(pct, 0, 100);
-    qint64 keep = max - (static_cast<qint64>(max) * pct) / 100;
-    if (keep < 1) keep = max / 2;
-    if (keep < 1) keep = 1;
-    if (lines <= keep) return;
-    if (lines < it->retry_at) return;
-
-    QString error;
-    QByteArray tail;
-    QFile in(path);
-    bool ok = in.open(QIODevice::ReadOnly);
-    if (ok) {
-        const QByteArray all = in.readAll();
-        ok = in.error() == QFileDevice::NoError;
-        in.close();
-        // Skip the oldest (lines - keep) lines.
-        qint64 skip = lines - keep;
-        qint64 pos = 0;
-        while (skip > 0 && pos < all.size()) {
-            const qint64 nl = all.indexOf('\n', pos);
-            if (nl < 0) { pos = all.size(); break; }
-            pos = nl + 1;
-            --skip;
-        }
-        tail = all.mid(pos);
-    }
-    if (!ok) error = in.errorString();
-    if (ok) ok = Rewrite_File_In_Place(path, tail, &error);
-    if (ok) {
-        line_counts.insert(path, TLog_Count{tail.size(), keep});
-        return;
-    }
-    // The count stays valid; the state is set before the report, which writes a line itself.
-    it->retry_at = lines + std::max<qint64>(1, max - keep);
-    const bool first = !it->reported;
-    it->reported = true;
-    if (first)
-        Report_Log_Failure(QStringLiteral("Error on log into: ") + configured_path +
-                           QStringLiteral(" ,Error: ") + error);
+    TLog_File& log = Log_File(Native_Path(configured_path));
+    bool exists = false;
+    struct stat st;
+    log.Check(Now(), exists, st);
+    Trim(log, exists, st);
 }
 
 void Reset_Log_State()
 {
     TProcess_Guard guard(Process_Lock());
-    line_counts.clear();
+    log_files.clear();
     journal.clear();
-    error_log.Close();
 }

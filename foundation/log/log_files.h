@@ -24,6 +24,6 @@ QString Escape_Log_Text(const QString& text);
 QString Error_Log_File_Name();
 QString General_Log_File_Name();
 
-// Forgets the line counts kept for trimming, the lines given to standard error and the open
-// error log (tests).
+// Closes the open logs and forgets their line counts and the lines given to standard error
+// (tests).
 void Reset_Log_State();

@@ -60,10 +60,16 @@ bool TDM_DRX::check_db()
     try {
         // A query still succeeds on a file removed or replaced under the connection.
         Db->Check_Open_File();
-        TDRXQVQuery q;
-        q.SetConnection(Db.get());
-        q.SQL.SetText(QStringLiteral("select B_P_NUM from ZU_BR_PL where B_P_NUM = 0 "));
-        q.Open();
+        const void* handle = Db->Sqlite_Native_Handle();
+        if (!probe_ || probe_handle_ != handle) {
+            probe_ = std::make_unique<TDRXQVQuery>();
+            probe_->SetConnection(Db.get());
+            probe_->SQL.SetText(QStringLiteral("select B_P_NUM from ZU_BR_PL where B_P_NUM = 0 "));
+            probe_handle_ = handle;
+        }
+        probe_->Close();
+        probe_->Open();
+        probe_->Close();
         Db->Connections_are_open = true;
         return true;
     } catch (const std::exception& e) {
@@ -71,6 +77,7 @@ bool TDM_DRX::check_db()
     } catch (...) {
         failure = QStringLiteral("Unknown exception");
     }
+    probe_.reset();
     if (Db) Db->Connections_are_open = false;
     Write_Err_Log(QStringLiteral("Failed on DataBase check routine:") + failure, 8003);
     return false;
@@ -78,6 +85,7 @@ bool TDM_DRX::check_db()
 
 void TDM_DRX::DataModuleDestroy()
 {
+    probe_.reset();
     if (frm_rep_Manage == Report_Manager.get()) frm_rep_Manage = nullptr;
     Report_Manager.reset();
     if (FrmManagScreen == Screen_Engine.get()) FrmManagScreen = nullptr;

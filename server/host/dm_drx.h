@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class TDRXQVQuery;
 class TQV_DATABASE_OBJECT;
 
 // The server data module: the main database object, the schema upgrade, and the hidden screen
@@ -21,6 +22,11 @@ public:
     std::unique_ptr<TQV_DATABASE_OBJECT> Db;
     std::unique_ptr<QObject> Screen_Engine;
     std::unique_ptr<QObject> Report_Manager;
+
+private:
+    // The probe of check_db, kept prepared; made again after a failed probe or a new connection.
+    std::unique_ptr<TDRXQVQuery> probe_;
+    const void* probe_handle_ = nullptr;
 };
 
 // The process-wide server data module (owned by the main window, or a test).

@@ -266,7 +266,7 @@ void TFrm_Wolk_Main::Run_Due_Jobs()
         ++counter_Do_Check_Comm;
         ++Counter_Do_shd;
 
-        Put_INI(QStringLiteral("Concrete"), QStringLiteral("H_Last_Cycle"), Float_To_Str(Now()));
+        Put_INI(QStringLiteral("Concrete"), QStringLiteral("H_Last_Cycle"), Float_To_Str(Now()), TIni_Write::Unsynced);
     } catch (const std::exception& e) {
         if (Main_Db_Object) Main_Db_Object->Connections_are_open = false;
         Write_Err_Log(QStringLiteral("QV_WOLK DATABASE ERROR:") + step + QStringLiteral(",excp:") + Exception_Text(e),

@@ -6,7 +6,9 @@
 
 #include "tests/support/temp_env.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,6 +17,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -454,4 +457,138 @@ TEST(IniWrite, FileShapesAreKept)
         Put_INI(c.section, c.item, c.value);
         EXPECT_EQ(env.Read_File("QV_WOLK.INI"), c.after) << c.name;
     }
+}
+
+// The stamp written every cycle comes from memory: the file is parsed once, and again only
+// when it changed behind our back (a hand edit is kept). Mode and owner stay, no temporary
+// file is left.
+TEST(IniWrite, UnsyncedPutWritesFromMemory)
+{
+    TTemp_Env env;
+    env.Write_Ini("[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=1\r\n[Other]\r\nK=v\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(env.Ini_Path()).constData(), 0640), 0);
+    // Run as root, the file belongs to someone else, as when the service runs as root.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(env.Ini_Path()).constData(), 4321, 4322), 0);
+    }
+    const struct stat before = Stat_Of(env.Ini_Path());
+    EXPECT_EQ(Get_Ini("Concrete", "H_Timer"), "1000");
+    ASSERT_EQ(Ini_File_Reads(), 1);
+    for (int i = 0; i < 5; ++i) Put_INI("Concrete", "H_Last_Cycle", QStringLiteral("4500%1.25").arg(i), TIni_Write::Unsynced);
+    EXPECT_EQ(Ini_File_Reads(), 1);
+    EXPECT_EQ(env.Read_File("QV_WOLK.INI"), "[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=45004.25\r\n[Other]\r\nK=v\r\n");
+    EXPECT_EQ(Get_Ini("Other", "K"), "v");
+    EXPECT_EQ(Ini_File_Reads(), 1);
+
+    env.Write_File("QV_WOLK.INI", env.Read_File("QV_WOLK.INI") + "[Hand]\r\nA=1\r\n");
+    Put_INI("Concrete", "H_Last_Cycle", "45005", TIni_Write::Unsynced);
+    EXPECT_EQ(Ini_File_Reads(), 2);
+    EXPECT_EQ(env.Read_File("QV_WOLK.INI"),
+              "[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=45005\r\n[Other]\r\nK=v\r\n[Hand]\r\nA=1\r\n");
+    const struct stat after = Stat_Of(env.Ini_Path());
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(QDir(env.Dir()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the INI alone
+}
+
+// Where a file replaced by another would not be the same setting, the unsynced write goes in
+// place: a symbolic link stays a link (its target gets the text), a file with a second name
+// keeps it, a folder that cannot be written keeps the file's inode.
+TEST(IniWrite, UnsyncedPutKeepsLinksAndUnwritableFolders)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(const TTemp_Env&)> arrange;
+        std::function<void(const TTemp_Env&)> check;
+        bool same_inode = false;
+    };
+    const TCase cases[] = {
+        {.name = "symbolic link",
+         .arrange = [](const TTemp_Env& env) {
+             QDir().mkpath(env.Path("real"));
+             ASSERT_TRUE(QFile::rename(env.Ini_Path(), env.Path("real/wolk.ini")));
+             ASSERT_TRUE(QFile::link(env.Path("real/wolk.ini"), env.Ini_Path()));
+         },
+         .check = [](const TTemp_Env& env) {
+             EXPECT_TRUE(QFileInfo(env.Ini_Path()).isSymLink());
+             EXPECT_EQ(env.Read_File("real/wolk.ini"), "[Concrete]\nH_Last_Cycle=45000.5\n");
+         }},
+        {.name = "second name",
+         .arrange = [](const TTemp_Env& env) {
+             ASSERT_EQ(::link(QFile::encodeName(env.Ini_Path()).constData(),
+                              QFile::encodeName(env.Path("copy.ini")).constData()), 0);
+         },
+         .check = [](const TTemp_Env& env) {
+             EXPECT_EQ(env.Read_File("copy.ini"), "[Concrete]\nH_Last_Cycle=45000.5\n");
+         },
+         .same_inode = true},
+        {.name = "folder that cannot be written",
+         .arrange = [](const TTemp_Env& env) {
+             ASSERT_EQ(::chmod(QFile::encodeName(env.Dir()).constData(), 0555), 0);
+         },
+         .check = [](const TTemp_Env& env) {
+             ::chmod(QFile::encodeName(env.Dir()).constData(), 0755);
+             EXPECT_EQ(env.Read_File("QV_WOLK.INI"), "[Concrete]\nH_Last_Cycle=45000.5\n");
+         },
+         .same_inode = ::geteuid() != 0},  // root writes any folder
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        env.Write_Ini("[Concrete]\nH_Last_Cycle=1\n");
+        c.arrange(env);
+        const ino_t before = Stat_Of(env.Ini_Path()).st_ino;
+        TMessage_Capture msgs;
+        Put_INI("Concrete", "H_Last_Cycle", "45000.5", TIni_Write::Unsynced);
+        c.check(env);
+        EXPECT_TRUE(msgs.lines.isEmpty()) << c.name << msgs.lines.join('|').toStdString();
+        if (c.same_inode) EXPECT_EQ(Stat_Of(env.Ini_Path()).st_ino, before) << c.name;
+    }
+}
+
+// A reader never finds half a file while the stamp is written, nor after the writer is killed
+// halfway: the stamp changes its length, which moves three pages of other settings behind it.
+TEST(IniWrite, UnsyncedPutIsWholeForReadersAndAfterAKill)
+{
+    TTemp_Env env;
+    QByteArray tail;
+    for (int i = 0; i < 600; ++i) tail += "KEY" + QByteArray::number(i) + "=value number " + QByteArray::number(i) + "\n";
+    const QByteArray head = "[Concrete]\nH_Last_Cycle=";
+    env.Write_Ini(head + "1\n[Other]\n" + tail);
+    // The writer is killed however the test ends.
+    struct TWriter {
+        pid_t pid = ::fork();
+        ~TWriter() { Kill(); }
+        void Kill()
+        {
+            if (pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = -1;
+        }
+    } writer;
+    ASSERT_GE(writer.pid, 0);
+    if (writer.pid == 0) {
+        for (long i = 0;; ++i)
+            Put_INI("Concrete", "H_Last_Cycle", i % 2 ? QStringLiteral("45000.123456789012") : QStringLiteral("7"),
+                    TIni_Write::Unsynced);
+    }
+    const auto whole = [&](const QByteArray& bytes) {
+        if (!bytes.startsWith(head)) return false;
+        const qsizetype eol = bytes.indexOf('\n', head.size());
+        const QByteArray value = bytes.mid(head.size(), eol - head.size());
+        return (value == "1" || value == "7" || value == "45000.123456789012") &&
+               bytes.mid(eol + 1) == "[Other]\n" + tail;
+    };
+    int changes = 0;
+    QByteArray last;
+    while (changes < 200) {
+        ASSERT_EQ(::waitpid(writer.pid, nullptr, WNOHANG), 0) << "the writer ended";
+        const QByteArray now = env.Read_File("QV_WOLK.INI");
+        ASSERT_TRUE(whole(now)) << now.left(80).constData();
+        if (now != last) ++changes;
+        last = now;
+    }
+    writer.Kill();
+    EXPECT_TRUE(whole(env.Read_File("QV_WOLK.INI")));
 }

@@ -13,12 +13,16 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -499,4 +503,131 @@ TEST(Logs, TrimThatCannotRewriteIsReportedOnce)
     EXPECT_LE(lines.size(), 11);
     EXPECT_EQ(Log_Messages(lines).last(), "line 8");
     EXPECT_EQ(msgs.lines.size(), 1);
+}
+
+// Each log stays open between lines; whatever happens to its file meanwhile, the next line goes
+// to the file at its path (made again, with its header, when it is missing), and the file that
+// was open keeps only the lines written before.
+TEST(Logs, OpenLogsFollowTheirPath)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(const TTemp_Env&, const QString& file)> between;
+        QStringList want_moved;  // the lines of moved.log, when it is made
+        QStringList want_now;    // of the file at the path, after the second line
+    };
+    const auto replace = [](const TTemp_Env& env, const QString& file) {
+        env.Write_File("new.log", "put in place\n");
+        ASSERT_EQ(std::rename(QFile::encodeName(env.Path("new.log")).constData(),
+                              QFile::encodeName(env.Path(file)).constData()), 0);
+    };
+    const TCase cases[] = {
+        {.name = "deleted",
+         .between = [](const TTemp_Env& env, const QString& file) { ASSERT_TRUE(QFile::remove(env.Path(file))); },
+         .want_now = {"Created by :", "two"}},
+        {.name = "moved away",
+         .between = [](const TTemp_Env& env, const QString& file) {
+             ASSERT_TRUE(QFile::rename(env.Path(file), env.Path("moved.log")));
+         },
+         .want_moved = {"Created by :", "one"},
+         .want_now = {"Created by :", "two"}},
+        {.name = "replaced", .between = replace, .want_now = {"put in place", "two"}},
+        {.name = "emptied",
+         .between = [](const TTemp_Env& env, const QString& file) { env.Write_File(file, ""); },
+         .want_now = {"two"}},
+    };
+    for (const char* file : {"DRX_log.LOG", "wolk.log"}) {
+        for (const TCase& c : cases) {
+            TTemp_Env env;
+            env.Write_Ini("[GENERAL]\nLOG_WOLK=" + env.Path("wolk.log").toUtf8() + "\n");
+            const QString category = QString(file) == "wolk.log" ? QStringLiteral("WOLK") : QString();
+            Write_Log("one", category);
+            c.between(env, file);
+            Write_Log("two", category);
+            const auto shown = [](const QStringList& lines) {
+                QStringList out;
+                for (const QString& l : lines) out << (l.startsWith("Created by :") ? "Created by :" : l.contains("->") ? l.section("->", 1) : l);
+                return out;
+            };
+            EXPECT_EQ(shown(env.Read_Lines(file)), c.want_now) << c.name << " " << file;
+            if (!c.want_moved.isEmpty()) EXPECT_EQ(shown(env.Read_Lines("moved.log")), c.want_moved) << c.name << " " << file;
+        }
+    }
+}
+
+// A dated log kept open goes to the next day's file with the first line after midnight, which
+// also removes the file of the day that has just left the history.
+TEST(Logs, DatedLogKeptOpenChangesFileAtMidnight)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\nLOG_DRX_QV=" + env.Path("gen_&DATE.log").toUtf8() + "\nLOG_HISTORY=2\n");
+    TManual_Clock clock(Encode_Date_Time(2025, 3, 5, 23, 59, 59));
+    const int day = Day_Number(Now());
+    auto name = [](int d) { return QStringLiteral("gen_%1.log").arg(d); };
+    Write_Lines(env.Path(name(day - 1)), 1);
+    Write_Log("late");
+    Write_Log("later");
+    clock.Advance_Secs(2);
+    Write_Log("early");
+    EXPECT_EQ(Log_Messages(env.Read_Lines(name(day))), (QStringList{"late", "later"}));
+    const QStringList next = env.Read_Lines(name(day + 1));
+    ASSERT_EQ(next.size(), 2);
+    EXPECT_TRUE(next[0].startsWith("Created by :"));
+    EXPECT_EQ(Log_Messages(next), QStringList{"early"});
+    EXPECT_FALSE(QFileInfo::exists(env.Path(name(day - 1))));
+}
+
+// The line count kept for the size limit follows our own lines without reading the file, and
+// the file is read again only when it changed behind our back: the trim comes at the line the
+// rule gives, also for a log that existed before with lines of its own.
+TEST(Logs, TrimComesAtTheCountedLine)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\nLOG_MAX_LINES=20\nLOG_TRIM_EXTRA_PERCENT=50\n");
+    Write_Lines(env.Path("DRX_log.LOG"), 7);
+    // 7 + 14 lines: the limit is passed with the 14th; the 15th finds 21 and keeps the newest 10.
+    for (int i = 1; i <= 14; ++i) Write_Log(QStringLiteral("line %1").arg(i));
+    EXPECT_EQ(env.General_Log().size(), 21);
+    EXPECT_EQ(env.General_Log().first(), "old1");
+    Write_Log("line 15");
+    QStringList lines = env.General_Log();
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_TRUE(lines.first().endsWith("->line 5"));
+    EXPECT_TRUE(lines.last().endsWith("->line 15"));
+    // A file grown by another writer is counted again: 21 lines again.
+    QFile f(env.Path("DRX_log.LOG"));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray("outside\n").repeated(10));
+    f.close();
+    Write_Log("line 16");
+    lines = env.General_Log();
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines.first(), "outside");
+    EXPECT_TRUE(lines.last().endsWith("->line 16"));
+}
+
+// A log that cannot grow (a full disk) is reported for the line that is lost, in both logs;
+// the child tells by its exit code what it saw.
+TEST(Logs, LogThatCannotGrowIsReported)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    Write_Log("first");
+    Write_Err_Log("first", 1);
+    const auto write_onto_a_full_disk = [&] {
+        TMessage_Capture msgs;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = std::min(QFileInfo(env.Path("DRX_log.LOG")).size(), QFileInfo(env.Path("DRX_ERR.LOG")).size());
+        const rlimit r{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &r);
+        Write_Log("lost");
+        Write_Err_Log("lost too", 2);
+        const QString error = QString::fromLocal8Bit(std::strerror(EFBIG));
+        const QStringList want{"Error on log into: " + env.Path("DRX_log.LOG") + " ,Error: " + error,
+                               "Error on log into: " + env.Path("DRX_ERR.LOG") + " ,Error: " + error};
+        std::_Exit(msgs.lines == want ? 0 : 1);
+    };
+    EXPECT_EXIT(write_onto_a_full_disk(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Log_Messages(env.General_Log()), QStringList{"first"});
+    EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"first Code : 1"});
 }

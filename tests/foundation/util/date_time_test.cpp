@@ -160,3 +160,14 @@ TEST(Clock, ManualClockReplacesNowUntilItEnds)
     }
     EXPECT_GT(Now(), Encode_Date(2026, 1, 1));
 }
+
+// The system time is local time in the zone in force, also right after the zone changed.
+TEST(Clock, SystemTimeIsLocalTimeOfTheZoneInForce)
+{
+    for (const char* zone : {"UTC0", "XST-5", "YST+3:30", "UTC0"}) {
+        TTime_Zone_Scope scope(zone);
+        const TDateTime ours = System_Now();
+        const TDateTime qt = From_QDateTime(QDateTime::currentDateTime());
+        EXPECT_NEAR(ours, qt, 2.0 / Secs_Per_Day) << zone;
+    }
+}

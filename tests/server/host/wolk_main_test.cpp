@@ -255,6 +255,36 @@ TEST_F(StartUp, DataModuleCreatesTheOtherSubsystemsOnlyWhenConnected)
     Reset_Module_Factories();
 }
 
+// The probe is kept from cycle to cycle and made again on the connection opened after it was
+// lost, whether the loss was seen by a probe or not; a row of ZU_BR_PL added meanwhile changes
+// nothing.
+TEST_F(StartUp, ProbeKeptAndMadeAgainOnANewConnection)
+{
+    Set_Screen_Engine_Factory([](QObject*) { return std::make_unique<QObject>(); });
+    Set_Report_Manager_Factory([](QObject*) { return std::make_unique<QObject>(); });
+    {
+        TDM_DRX dm;
+        ASSERT_TRUE(dm.Db);
+        EXPECT_TRUE(dm.check_db());
+        Exec_Sql("insert into ZU_BR_PL (B_P_NUM, B_P_IS_COMPANY) values (0, 'F')");
+        EXPECT_TRUE(dm.check_db());
+
+        dm.Db->Close();
+        EXPECT_FALSE(dm.check_db());
+        EXPECT_FALSE(dm.Db->Connections_are_open);
+        ASSERT_TRUE(dm.Db->Activate_connections());
+        EXPECT_TRUE(dm.check_db());
+
+        // Reconnected without a failed probe in between.
+        dm.Db->Close();
+        ASSERT_TRUE(dm.Db->Activate_connections());
+        EXPECT_TRUE(dm.check_db());
+        EXPECT_TRUE(dm.Db->Connections_are_open);
+    }
+    EXPECT_EQ(env.Error_Log().filter("Failed on DataBase check routine:").size(), 1);
+    Reset_Module_Factories();
+}
+
 TEST_F(StartUp, FailedInitialisationEndsTheService)
 {
     env.Exec_Raw(Menu_Lines_As_View);
