@@ -1,6 +1,7 @@
 #include "reports/ui/report_setup_dialog.h"
 
 #include "foundation/text/translation.h"
+#include "foundation/widgets/form_builders.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -20,13 +21,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-template <typename T>
-T* Named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
 
 QLabel* Label(const QString& name, const QString& text)
 {
