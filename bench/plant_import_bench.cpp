@@ -5,7 +5,6 @@
 // ticket is priced under the site's contract 20 and costed by distance. main prints files per
 // second; the target is at least 200 files/s.
 
-#include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_services.h"
 #include "server/exchange/plant_import.h"
 #include "server/host/wolk_main.h"
@@ -124,7 +123,6 @@ int main(int argc, char** argv)
     if (!db) return 1;
     Put_INI(QStringLiteral("GENERAL"), QStringLiteral("IMPORT_XML_TABLES"), QStringLiteral("*"));
     Value_Err_Msg_Mode = 1;  // as in the service
-    Install_Ship_Dock_Pricing();
 
     auto wolk = std::make_unique<TFrm_Wolk_Main>();
     wolk->run_as_service = true;

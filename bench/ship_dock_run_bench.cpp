@@ -8,7 +8,6 @@
 // both times and the ratio; the target is at most 2, and the run under 5 s. Printing is
 // installed as a no-op.
 
-#include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_run.h"
 #include "server/dispatch/ship_dock_services.h"
 
@@ -147,7 +146,6 @@ int main(int argc, char** argv)
     TBench_Session session(argc, argv, Build_Database, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
     if (!session.Ok()) return 1;
     Value_Err_Msg_Mode = 1;  // as in the service
-    Install_Ship_Dock_Pricing();
     Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});
 
     Capture_Run();

@@ -1,7 +1,7 @@
 // Supplier-docket costing on the embedded database: 200 dockets costed one at a time, as the
 // plant-file import costs each docket it stores (Calc_Supp_Dock_Cost), and one run over 500
 // dockets (Calc_In_Bound_Tickets), three lines each, among 500 trucks and 3,000 items, with the
-// site distances of the server (Install_Ship_Dock_Pricing). Against each, the bare statements it
+// site distances of Get_Site_Distance. Against each, the bare statements it
 // issues: captured on the connection (sqlite3 statement trace) and replayed straight through
 // sqlite3, each text prepared once, with the same values and transactions. Ten suppliers, each
 // with its contract pricing 30 items; two transporters, each with a contract naming a transport
@@ -11,7 +11,6 @@
 // targets are ratios of at most 2 and at least 200 dockets per second one by one.
 
 #include "pricing/price/supp_dock_cost.h"
-#include "server/dispatch/ship_dock_pricing.h"
 
 #include "bench/bench_database.h"
 #include "bench/statement_replay.h"
@@ -190,7 +189,6 @@ int main(int argc, char** argv)
     if (!session.Ok()) return 1;
     Value_Err_Msg_Mode = 1;  // as in the service
     TManual_Clock clock(Day + 30);
-    Install_Ship_Dock_Pricing();
 
     // The statements of each road, caches warm.
     Cost_Run();

@@ -12,9 +12,7 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/util/clock.h"
-#include "pricing/price/ticket_services.h"
 #include "pricing/price/unit_prices.h"
-#include "server/trucks/truck_routines.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -212,7 +210,6 @@ int main(int argc, char** argv)
     auto db = Open_Bench_Database(dir, db_file, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
     if (!db) return 1;
     TManual_Clock clock(Day);
-    Set_Plant_Batch_Book_Hook(&Get_Plant_Batch_Book);
     auto engine = std::make_unique<TFrmManagScreen>();
 
     {
@@ -240,7 +237,6 @@ int main(int argc, char** argv)
                     Rows, Items, field->second, Rows * 1000.0 / field->second, bare->second,
                     field->second / bare->second);
     engine.reset();
-    Set_Plant_Batch_Book_Hook({});
     Main_Db_Object = nullptr;
     return 0;
 }

@@ -5,6 +5,7 @@
 // font list of the font file in a combo box, and their show and activation handling.
 
 #include "dictionary/metadata/font_file.h"
+#include "foundation/widgets/form_builders.h"
 
 #include <QString>
 
@@ -19,13 +20,6 @@ class QTimer;
 class QWidget;
 class TLabel;
 class TStatusBar;
-
-template <typename T>
-T* Named(T* w, const QString& name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 // "OK" (BtOk, the default button) at the left and "CANCEL" (BtCancel) at cancel_left, 90 x 28.
 struct TOk_Cancel {

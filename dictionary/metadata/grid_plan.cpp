@@ -1,7 +1,7 @@
 #include "dictionary/metadata/grid_plan.h"
 
 #include "dictionary/metadata/field_types.h"
-#include "foundation/db/query_values.h"
+#include "foundation/db/query.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
 

@@ -21,16 +21,6 @@ bool Refuse(const QString& message)
     return false;
 }
 
-QString Str(const TDRXQVQuery& q, const QString& column)
-{
-    return Trim_Right(q.FieldByName(column).AsString());
-}
-
-int Int(const TDRXQVQuery& q, const QString& column)
-{
-    return q.FieldByName(column).AsInteger();
-}
-
 QString Yes_No(bool yes)
 {
     return yes ? u"T"_s : u"F"_s;
@@ -49,55 +39,55 @@ std::unique_ptr<TInfo> Info_From_Field_Def(const TDRXQVQuery& QryKnFld, const QS
     const TDRXQVQuery& q = QryKnFld;
     auto info = std::make_unique<TInfo>();
     TInfo& i = *info;
-    i.FIELDNAME = Str(q, u"FIELDNAME"_s);
-    i.FIELDDISPLAYLABEL = Str(q, u"FIELDDISPLAYLABEL"_s);
-    i.SELECTFIELDDISPLAYLABEL = Str(q, u"SELECTFIELDDISPLAYLABEL"_s);
-    i.FIELDTYPEID = Int(q, u"FIELDTYPEID"_s);
-    i.SELECTID = Int(q, u"SELECTID"_s);
-    i.From = Int(q, u"ZUDATA_FROM"_s);
-    i.Size = Int(q, u"ZUDATA_SIZE"_s);
-    i.Pict = Picture_Mask(Str(q, u"PICTURE"_s));
-    i.Top = Int(q, u"DATATOP"_s);
-    i.Left = Int(q, u"DATALEFT"_s);
-    i.wIDth = Int(q, u"DATAWIDTH"_s);
-    i.height = Int(q, u"DATAHEIGHT"_s);
-    i.Font = Int(q, u"DATACFONT"_s);
-    i.LABELTOP = Int(q, u"LABELTOP"_s);
-    i.LABELLEFT = Int(q, u"LABELLEFT"_s);
-    i.LABELWIDTH = Int(q, u"LABELWIDTH"_s);
-    i.LABELHEIGHT = Int(q, u"LABELHEIGHT"_s);
-    i.LABELFONT = Int(q, u"LABELCFONT"_s);
-    i.SELECTTOP = Int(q, u"SELECTTOP"_s);
-    i.SELECTLEFT = Int(q, u"SELECTLEFT"_s);
-    i.SELECTWIDTH = Int(q, u"SELECTWIDTH"_s);
-    i.SELECTHEIGHT = Int(q, u"SELECTHEIGHT"_s);
-    i.SELECTFONT = Int(q, u"SELECTCFONT"_s);
-    i.SELECTLABELTOP = Int(q, u"SELECTLABELTOP"_s);
-    i.SELECTLABELLEFT = Int(q, u"SELECTLABELLEFT"_s);
-    i.SELECTLABELWIDTH = Int(q, u"SELECTLABELWIDTH"_s);
-    i.SELECTLABELHEIGHT = Int(q, u"SELECTLABELHEIGHT"_s);
-    i.SELECTLABELFONT = Int(q, u"SELECTCLABELFONT"_s);
+    i.FIELDNAME = Field_Text(q, u"FIELDNAME"_s);
+    i.FIELDDISPLAYLABEL = Field_Text(q, u"FIELDDISPLAYLABEL"_s);
+    i.SELECTFIELDDISPLAYLABEL = Field_Text(q, u"SELECTFIELDDISPLAYLABEL"_s);
+    i.FIELDTYPEID = Field_Int(q, u"FIELDTYPEID"_s);
+    i.SELECTID = Field_Int(q, u"SELECTID"_s);
+    i.From = Field_Int(q, u"ZUDATA_FROM"_s);
+    i.Size = Field_Int(q, u"ZUDATA_SIZE"_s);
+    i.Pict = Picture_Mask(Field_Text(q, u"PICTURE"_s));
+    i.Top = Field_Int(q, u"DATATOP"_s);
+    i.Left = Field_Int(q, u"DATALEFT"_s);
+    i.wIDth = Field_Int(q, u"DATAWIDTH"_s);
+    i.height = Field_Int(q, u"DATAHEIGHT"_s);
+    i.Font = Field_Int(q, u"DATACFONT"_s);
+    i.LABELTOP = Field_Int(q, u"LABELTOP"_s);
+    i.LABELLEFT = Field_Int(q, u"LABELLEFT"_s);
+    i.LABELWIDTH = Field_Int(q, u"LABELWIDTH"_s);
+    i.LABELHEIGHT = Field_Int(q, u"LABELHEIGHT"_s);
+    i.LABELFONT = Field_Int(q, u"LABELCFONT"_s);
+    i.SELECTTOP = Field_Int(q, u"SELECTTOP"_s);
+    i.SELECTLEFT = Field_Int(q, u"SELECTLEFT"_s);
+    i.SELECTWIDTH = Field_Int(q, u"SELECTWIDTH"_s);
+    i.SELECTHEIGHT = Field_Int(q, u"SELECTHEIGHT"_s);
+    i.SELECTFONT = Field_Int(q, u"SELECTCFONT"_s);
+    i.SELECTLABELTOP = Field_Int(q, u"SELECTLABELTOP"_s);
+    i.SELECTLABELLEFT = Field_Int(q, u"SELECTLABELLEFT"_s);
+    i.SELECTLABELWIDTH = Field_Int(q, u"SELECTLABELWIDTH"_s);
+    i.SELECTLABELHEIGHT = Field_Int(q, u"SELECTLABELHEIGHT"_s);
+    i.SELECTLABELFONT = Field_Int(q, u"SELECTCLABELFONT"_s);
     i.text = Unpack_Info_Text(i.FIELDTYPEID, Data, i.From, i.Size);
-    i.TRUEVALUE = Str(q, u"TRUEVALUE"_s);
-    i.FALSEVALUE = Str(q, u"FALSEVALUE"_s);
-    i.KindId = Int(q, u"KINDID"_s);
-    i.FieldId = Int(q, u"FIELDID"_s);
-    const QString hint = Str(q, u"HINT"_s);
+    i.TRUEVALUE = Field_Text(q, u"TRUEVALUE"_s);
+    i.FALSEVALUE = Field_Text(q, u"FALSEVALUE"_s);
+    i.KindId = Field_Int(q, u"KINDID"_s);
+    i.FieldId = Field_Int(q, u"FIELDID"_s);
+    const QString hint = Field_Text(q, u"HINT"_s);
     i.TheHINT = hint.isEmpty() ? i.FIELDNAME : hint;
-    i.ENABLEHINT = Str(q, u"ENABLEHINT"_s);
-    i.HEBREW_ENABLED = Str(q, u"HEBREW_ENABLED"_s);
-    i.LOOKUPBYFIELD = Str(q, u"LOOKUPBYFIELD"_s);
-    i.LookupResult = Str(q, u"LOOKUPRESULTBYFIELD"_s);
-    i.LookupSql1 = Expand_Sql_Vars(Str(q, u"LOOKUP_SQL_1"_s), {});
-    i.Loc_sql = Str(q, u"LOOKUP_SQL_2"_s);
-    i.dbselect_str = Str(q, u"LOOKUP_STR_CODE"_s) == u"T"_s;
+    i.ENABLEHINT = Field_Text(q, u"ENABLEHINT"_s);
+    i.HEBREW_ENABLED = Field_Text(q, u"HEBREW_ENABLED"_s);
+    i.LOOKUPBYFIELD = Field_Text(q, u"LOOKUPBYFIELD"_s);
+    i.LookupResult = Field_Text(q, u"LOOKUPRESULTBYFIELD"_s);
+    i.LookupSql1 = Expand_Sql_Vars(Field_Text(q, u"LOOKUP_SQL_1"_s), {});
+    i.Loc_sql = Field_Text(q, u"LOOKUP_SQL_2"_s);
+    i.dbselect_str = Field_Text(q, u"LOOKUP_STR_CODE"_s) == u"T"_s;
     return info;
 }
 
 void Add_Kind_Infos(TDRXQVQuery& QryKnFld, const QString& Data, bool All, TInfo_List& List)
 {
     for (QryKnFld.First(); !QryKnFld.Eof(); QryKnFld.Next()) {
-        if (!All && Int(QryKnFld, u"GRIDP"_s) >= 1) continue;
+        if (!All && Field_Int(QryKnFld, u"GRIDP"_s) >= 1) continue;
         std::unique_ptr<TInfo> info = Info_From_Field_Def(QryKnFld, Data);
         const QString name = info->FIELDNAME;
         List.Add(name, std::move(info));
@@ -114,17 +104,17 @@ std::unique_ptr<TInfo> Record_No_Info(const TDRXQVQuery& QryKind, int KindId, in
     i.text = QString::number(RecordNo);
     i.KindId = KindId;
     i.FieldId = 0;
-    i.HEBREW_ENABLED = Str(QryKind, u"HEBREW_ENABLED"_s);
-    i.Top = Int(QryKind, u"CODETOP"_s);
-    i.Left = Int(QryKind, u"CODELEFT"_s);
-    i.height = Int(QryKind, u"CODEHEIGHT"_s);
-    i.wIDth = Int(QryKind, u"CODEWIDTH"_s);
-    i.Font = Int(QryKind, u"CODECFONT"_s);
-    i.LABELTOP = Int(QryKind, u"CODELABELTOP"_s);
-    i.LABELLEFT = Int(QryKind, u"CODELABELLEFT"_s);
-    i.LABELHEIGHT = Int(QryKind, u"CODELABELHEIGHT"_s);
-    i.LABELWIDTH = Int(QryKind, u"CODELABELWIDTH"_s);
-    i.LABELFONT = Int(QryKind, u"CODECLABELFONT"_s);
+    i.HEBREW_ENABLED = Field_Text(QryKind, u"HEBREW_ENABLED"_s);
+    i.Top = Field_Int(QryKind, u"CODETOP"_s);
+    i.Left = Field_Int(QryKind, u"CODELEFT"_s);
+    i.height = Field_Int(QryKind, u"CODEHEIGHT"_s);
+    i.wIDth = Field_Int(QryKind, u"CODEWIDTH"_s);
+    i.Font = Field_Int(QryKind, u"CODECFONT"_s);
+    i.LABELTOP = Field_Int(QryKind, u"CODELABELTOP"_s);
+    i.LABELLEFT = Field_Int(QryKind, u"CODELABELLEFT"_s);
+    i.LABELHEIGHT = Field_Int(QryKind, u"CODELABELHEIGHT"_s);
+    i.LABELWIDTH = Field_Int(QryKind, u"CODELABELWIDTH"_s);
+    i.LABELFONT = Field_Int(QryKind, u"CODECLABELFONT"_s);
     return info;
 }
 

@@ -6,7 +6,6 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/db/sql_macros.h"
-#include "foundation/db/query_values.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"

@@ -13,7 +13,6 @@
 #include "foundation/db/debug_query.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/db/vars_array.h"
-#include "foundation/db/query_values.h"
 #include "pricing/batchcard/batch_card.h"
 #include "pricing/price/ticket_services.h"
 

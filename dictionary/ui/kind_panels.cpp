@@ -56,7 +56,6 @@ QList<QWidget*> Direct_Ctrls(QWidget* container)
 }
 
 int Kn_Int(const QString& field) { return dm_Kind->QryKnFld.FieldByName(field).AsInteger(); }
-QString Kn_Str(const QString& field) { return dm_Kind->QryKnFld.FieldByName(field).AsString(); }
 int Kn_Kind_Int(const QString& field) { return dm_Kind->QryKind.FieldByName(field).AsInteger(); }
 
 void Require_Kind_Module()
@@ -451,9 +450,9 @@ void Preset_New_Record(int table_id, TDRXQVQuery& query)
     TDRXQVQuery& kn = dm_Kind->QryKnFld;
     for (kn.First(); !kn.Eof(); kn.Next()) {
         const int type = Kn_Int(u"FIELDTYPEID"_s);
-        if (type == 22) query.FieldByName(Trim_Both(Kn_Str(u"FIELDNAME"_s))).SetAsInteger(Ini_Branch());
+        if (type == 22) query.FieldByName(Trim_Both(Field_Text(kn, u"FIELDNAME"_s))).SetAsInteger(Ini_Branch());
         else if (type == 23)
-            query.FieldByName(Trim_Both(Kn_Str(u"FIELDNAME"_s)))
+            query.FieldByName(Trim_Both(Field_Text(kn, u"FIELDNAME"_s)))
                 .SetAsInteger(Get_Counter(Ini_Branch(), Kn_Int(u"COUNTER_TYPE"_s)));
     }
 }
@@ -465,10 +464,10 @@ void Set_Counters_And_Key(TDRXQVQuery& query, bool draw_counters, QString& key_f
     QStringList values;
     TDRXQVQuery& kn = dm_Kind->QryKnFld;
     for (kn.First(); !kn.Eof(); kn.Next()) {
-        const QString name = Trim_Both(Kn_Str(u"FIELDNAME"_s));
+        const QString name = Trim_Both(Field_Text(kn, u"FIELDNAME"_s));
         if (draw_counters && Kn_Int(u"FIELDTYPEID"_s) == 23)
             query.FieldByName(name).SetAsInteger(Next_Counter(Ini_Branch(), Kn_Int(u"COUNTER_TYPE"_s)));
-        if (Trim_Both(Kn_Str(u"IS_KEY"_s)).toUpper() == u"T"_s) {
+        if (Trim_Both(Field_Text(kn, u"IS_KEY"_s)).toUpper() == u"T"_s) {
             names.append(name);
             values.append(query.FieldByName(name).AsString());
         }

@@ -4,6 +4,7 @@
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/log_files.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/mask_edit.h"
 #include "foundation/widgets/select_edit.h"
@@ -35,10 +36,8 @@ TFrm_Get_Batch_Params::TFrm_Get_Batch_Params(QWidget* parent) : TParam_Dialog(pa
     auto* oper = new QGroupBox(u"Batch Operation"_s, this);
     oper->setObjectName(u"GroupBox1"_s);
     oper->setGeometry(Margin, Margin, Form_Width - 2 * Margin, 50);
-    Lb_Select_Batch = new TLabel(oper);
-    Lb_Select_Batch->setObjectName(u"Lb_Select_Batch"_s);
-    Lb_Select_Batch->Set_Auto_Size(false);
-    Lb_Select_Batch->setGeometry(100, 23, 430, 22);
+    Lb_Select_Batch =
+        New_Label(oper, u"Lb_Select_Batch"_s, QString(), {100, 23, 430, 22}, TText_Alignment::taLeftJustify);
     Select_Batch = new TSlctAdo(oper, Lb_Select_Batch);
     Select_Batch->setObjectName(u"Select_Batch"_s);
     Select_Batch->setGeometry(10, 20, 80, 22);

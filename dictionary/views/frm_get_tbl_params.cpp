@@ -55,10 +55,8 @@ TFrm_Get_Tbl_Params::TFrm_Get_Tbl_Params(QWidget* parent) : TParam_Dialog(parent
     auto* table = new QGroupBox(u"Table"_s, this);
     table->setObjectName(u"GroupBox1"_s);
     table->setGeometry(Margin, Margin, Form_Width - 2 * Margin, 50);
-    Lb_Select_TableId = new TLabel(table);
-    Lb_Select_TableId->setObjectName(u"Lb_Select_TableId"_s);
-    Lb_Select_TableId->Set_Auto_Size(false);
-    Lb_Select_TableId->setGeometry(100, 23, 470, 22);
+    Lb_Select_TableId =
+        New_Label(table, u"Lb_Select_TableId"_s, QString(), {100, 23, 470, 22}, TText_Alignment::taLeftJustify);
     Select_TableId = new TSlctAdo(table, Lb_Select_TableId);
     Select_TableId->setObjectName(u"Select_TableId"_s);
     Select_TableId->setGeometry(10, 20, 80, 22);

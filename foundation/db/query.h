@@ -403,6 +403,29 @@ inline int Field_Int(const TDRXQVQuery& q, const QString& field) { return q.Fiel
 inline double Field_Float(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsFloat(); }
 inline TDateTime Field_Date(const TDRXQVQuery& q, const QString& field) { return q.FieldByName(field).AsDateTime(); }
 
+// The stored text of the current row's field (the field facade's rule): trailing blanks and
+// control characters removed (CHAR columns come back padded); leading blanks and no-break
+// spaces kept as stored (QString::trimmed() would take those too); null -> empty.
+QString Field_Text(const TDRXQVQuery& q, const QString& field);
+
+// One statement with its parameters bound by their types, on the named database (the query's
+// default when empty):  TSql_Statement(sql).Int(u"PL"_s, plant).Str(u"NAME"_s, name).Exec();
+class TSql_Statement {
+public:
+    explicit TSql_Statement(const QString& sql, const QString& database = QString());
+    TSql_Statement& Int(const QString& name, int value);
+    TSql_Statement& Large_Int(const QString& name, qint64 value);
+    TSql_Statement& Float(const QString& name, double value);
+    TSql_Statement& Date_Time(const QString& name, TDateTime value);
+    TSql_Statement& Str(const QString& name, const QString& value);  // trailing blanks removed
+    TSql_Statement& Null(const QString& name);
+    int Exec();  // the rows affected
+    TDRXQVQuery& Query() { return q_; }
+
+private:
+    TDRXQVQuery q_;
+};
+
 // Sees the SQL text of every statement a query runs (Open, ExecSQL) once it reaches the
 // database, before it runs; tests count statements with it. An empty function removes it.
 void Set_Statement_Hook(std::function<void(const QString& sql)> hook);

@@ -1,4 +1,5 @@
-#include "query_values.h"
+// Field_Text and TSql_Statement of query.h.
+#include "query.h"
 
 #include "foundation/util/conversions.h"
 

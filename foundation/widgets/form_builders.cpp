@@ -37,6 +37,19 @@ TLabel* New_Label(QWidget* parent, const QString& name, const QString& caption, 
     return l;
 }
 
+TLabel* New_Label(QWidget* parent, const QString& name, const QString& caption, const QRect& rect,
+                  TText_Alignment alignment, Qt::Alignment vertical)
+{
+    auto* l = new TLabel(parent);
+    l->setObjectName(name);
+    l->Set_Auto_Size(false);
+    l->Set_Alignment(alignment);
+    l->setAlignment((l->alignment() & Qt::AlignHorizontal_Mask) | vertical);
+    l->setGeometry(rect);
+    l->Set_Caption(caption);
+    return l;
+}
+
 QLineEdit* New_Edit(QWidget* parent, const QString& name, const QRect& rect, int max_length)
 {
     auto* e = new QLineEdit(parent);

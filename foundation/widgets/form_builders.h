@@ -26,8 +26,21 @@ TPanel* New_Panel(QWidget* parent, const QString& name, TAlign align, int extent
 TZU_PIC_BTN* New_Button(QWidget* parent, const QString& name, const QString& caption, const QRect& rect,
                         std::function<void()> handler);
 
+// The widget, named: Named(new QPushButton(caption, parent), u"Bt_Go"_s).
+template <typename T>
+T* Named(T* widget, const QString& name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+
 // A label of its own size with its top left corner at at.
 TLabel* New_Label(QWidget* parent, const QString& name, const QString& caption, const QPoint& at);
+
+// A label that keeps the size of rect whatever its caption, the text aligned as given and at the
+// top of rect unless vertical says otherwise.
+TLabel* New_Label(QWidget* parent, const QString& name, const QString& caption, const QRect& rect,
+                  TText_Alignment alignment, Qt::Alignment vertical = Qt::AlignTop);
 
 // An edit at rect that takes at most max_length characters (Qt's own limit by default).
 QLineEdit* New_Edit(QWidget* parent, const QString& name, const QRect& rect, int max_length = 32767);

@@ -2,6 +2,7 @@
 
 #include "foundation/log/operator_messages.h"
 #include "foundation/text/translation.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 
 #include <QCloseEvent>
@@ -11,20 +12,6 @@
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-QLabel* New_Label(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry,
-                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setGeometry(geometry);
-    label->setAlignment(alignment);
-    return label;
-}
-
-}  // namespace
 
 Tfrm_Progress::Tfrm_Progress(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
@@ -47,19 +34,20 @@ Tfrm_Progress::Tfrm_Progress(QWidget* parent)
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     ProgressBar->setTextVisible(false);
-    Lbl_Perc = New_Label(this, u"Lbl_Perc"_s, QString(), QRect(352, 40, 80, 17));
+    const TText_Alignment left = TText_Alignment::taLeftJustify;
+    const TText_Alignment right = TText_Alignment::taRightJustify;
+    Lbl_Perc = New_Label(this, u"Lbl_Perc"_s, QString(), QRect(352, 40, 80, 17), left, Qt::AlignVCenter);
     QFont bold = Lbl_Perc->font();
     bold.setBold(true);
     Lbl_Perc->setFont(bold);
     QPalette blue = Lbl_Perc->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     Lbl_Perc->setPalette(blue);
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    Lbl_Elapsed = New_Label(this, u"Lbl_Elapsed"_s, QString(), QRect(136, 72, 80, 17));
-    Label1 = New_Label(this, u"Label1"_s, u"Elapsed (Sec)"_s, QRect(8, 72, 122, 17), right);
-    Lbl_Remain = New_Label(this, u"Lbl_Remain"_s, QString(), QRect(352, 72, 90, 17));
-    Label2 = New_Label(this, u"Label2"_s, u"Remaining (Sec)"_s, QRect(222, 72, 124, 17), right);
-    Lbl_Status = New_Label(this, u"Lbl_Status"_s, QString(), QRect(40, 10, 403, 17));
+    Lbl_Elapsed = New_Label(this, u"Lbl_Elapsed"_s, QString(), QRect(136, 72, 80, 17), left, Qt::AlignVCenter);
+    Label1 = New_Label(this, u"Label1"_s, u"Elapsed (Sec)"_s, QRect(8, 72, 122, 17), right, Qt::AlignVCenter);
+    Lbl_Remain = New_Label(this, u"Lbl_Remain"_s, QString(), QRect(352, 72, 90, 17), left, Qt::AlignVCenter);
+    Label2 = New_Label(this, u"Label2"_s, u"Remaining (Sec)"_s, QRect(222, 72, 124, 17), right, Qt::AlignVCenter);
+    Lbl_Status = New_Label(this, u"Lbl_Status"_s, QString(), QRect(40, 10, 403, 17), left, Qt::AlignVCenter);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000);

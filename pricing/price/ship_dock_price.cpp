@@ -15,7 +15,7 @@
 #include "foundation/util/conversions.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/db/debug_query.h"
-#include "foundation/db/query_values.h"
+#include "foundation/db/query.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/progress/progress_globals.h"
 #include "foundation/progress/progress_port.h"

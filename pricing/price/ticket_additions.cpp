@@ -7,7 +7,6 @@
 #include "foundation/db/duplicate_key.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
-#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/util/conversions.h"
@@ -107,7 +106,7 @@ TMode_Value Apply_Mode(const TAddition_Type& type, double q, const TShd_Ticket& 
     case 2: v.Qnt = q * (price_side ? t.Cust_Charged_Qnt : t.Carrier_Charged_Qnt) * f; break;
     case 11: v.Qnt = q * t.Cust_Wait_Minutes * f; break;
     case 21: v.Qnt = q * t.Carrier_Wait_Minutes * f; break;
-    case 31: v.Qnt = q * Shd_Raw_Qnt(t.Plant, t.Number, type.Rm_From, type.Rm_To) * f; break;
+    case 31: v.Qnt = q * Get_Shd_Raw_Qnt(t.Plant, t.Number, type.Rm_From, type.Rm_To) * f; break;
     case 12: amount(q * t.Item_Price * f, shd_qnt * q * t.Item_Base * f); break;
     case 13: amount(q * t.Wait_Price * f, q * t.Wait_Base * t.Cust_Wait_Minutes * f); break;
     case 14:

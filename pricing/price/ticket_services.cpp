@@ -1,6 +1,12 @@
 #include "ticket_services.h"
 
+#include "site_trips.h"
+
+#include "foundation/db/query.h"
+
 #include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -16,13 +22,42 @@ TPlant_Batch_Book_Fn& Batch_Book_Hook()
     return fn;
 }
 
-TShd_Raw_Qnt_Fn& Raw_Qnt_Hook()
+}  // namespace
+
+int Get_Plant_Batch_Book(int plant, TDateTime& at)
 {
-    static TShd_Raw_Qnt_Fn fn;
-    return fn;
+    if (at < 1) at = Now();
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select PLB_PERIOD_START, PLB_BATCH_BOOK_NO from ZU_PLANT_BOOKS where PLB_PLANT = :PL "
+                  "and PLB_PERIOD_START <= :AT order by PLB_PERIOD_START desc"_s);
+    q.ParamByName(u"PL"_s).SetAsInteger(plant);
+    q.ParamByName(u"AT"_s).SetAsDateTime(at);
+    q.Open();
+    if (q.IsEmpty()) {
+        at = 0;
+        return 0;
+    }
+    at = q.FieldByName(u"PLB_PERIOD_START"_s).AsDateTime();
+    return Field_Int(q, u"PLB_BATCH_BOOK_NO"_s);
 }
 
-}  // namespace
+double Get_Shd_Raw_Qnt(int plant, int ticket_number, int first_raw_mat, int last_raw_mat)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select SDQ_REQ_QNT, SDQ_REAL_QNT from ZU_SHD_PQNT where SDQ_PLANT = :PL and SDQ_NUMBER = :NO "
+                  "and SDQ_RAW_MAT >= :FIRST and SDQ_RAW_MAT <= :LAST"_s);
+    q.ParamByName(u"PL"_s).SetAsInteger(plant);
+    q.ParamByName(u"NO"_s).SetAsInteger(ticket_number);
+    q.ParamByName(u"FIRST"_s).SetAsInteger(first_raw_mat);
+    q.ParamByName(u"LAST"_s).SetAsInteger(last_raw_mat);
+    q.Open();
+    double total = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const double real = Field_Float(q, u"SDQ_REAL_QNT"_s);
+        total += real > 0 ? real : Field_Float(q, u"SDQ_REQ_QNT"_s);
+    }
+    return total;
+}
 
 void Set_Shd_Site_Distance_Hook(TShd_Site_Distance_Fn fn)
 {
@@ -35,11 +70,8 @@ int Shd_Site_Distance(int plant, int walkin_branch, int customer, int site, int 
     if (Distance_Hook())
         return Distance_Hook()(plant, walkin_branch, customer, site, destination, cust_distance, carrier_distance,
                                actual_distance, trip_minutes);
-    cust_distance = -1;
-    carrier_distance = -1;
-    actual_distance = 0;
-    trip_minutes = -1;
-    return 1;
+    return Get_Site_Distance(plant, walkin_branch, customer, site, destination, cust_distance, carrier_distance,
+                             actual_distance, trip_minutes);
 }
 
 void Set_Plant_Batch_Book_Hook(TPlant_Batch_Book_Fn fn)
@@ -49,17 +81,5 @@ void Set_Plant_Batch_Book_Hook(TPlant_Batch_Book_Fn fn)
 
 int Plant_Batch_Book(int plant, TDateTime& at)
 {
-    if (Batch_Book_Hook()) return Batch_Book_Hook()(plant, at);
-    at = 0;
-    return 0;
-}
-
-void Set_Shd_Raw_Qnt_Hook(TShd_Raw_Qnt_Fn fn)
-{
-    Raw_Qnt_Hook() = std::move(fn);
-}
-
-double Shd_Raw_Qnt(int plant, int number, int first_raw_mat, int last_raw_mat)
-{
-    return Raw_Qnt_Hook() ? Raw_Qnt_Hook()(plant, number, first_raw_mat, last_raw_mat) : 0;
+    return Batch_Book_Hook() ? Batch_Book_Hook()(plant, at) : Get_Plant_Batch_Book(plant, at);
 }

@@ -204,7 +204,7 @@ void Tfrm_rep_Manage::FormShow()
         q.ParamByName(u"TABLEID"_s).SetAsInteger(Rep_Obj_No);
         q.Open();
         if (!q.IsEmpty())
-            Fields.Caption = Translate(u"Report Management for :"_s) + q.FieldSTRByName(u"TABLEDESCRIPTION"_s).GetAsString();
+            Fields.Caption = Translate(u"Report Management for :"_s) + Field_Text(q, u"TABLEDESCRIPTION"_s);
     }
     Reopen_List();
     if (QRY_SELECT_REP.IsEmpty()) Bt_NewClick();
@@ -240,10 +240,9 @@ void Tfrm_rep_Manage::QRY_SELECT_REPAfterOpen()
 void Tfrm_rep_Manage::QRY_SELECT_REPAfterScroll()
 {
     if (!QRY_SELECT_REP.Active() || QRY_SELECT_REP.IsEmpty()) return;
-    const auto text = [this](const QString& field) { return Trim_Both(QRY_SELECT_REP.FieldSTRByName(field).GetAsString()); };
-    Fields.Edt_Description = text(u"REP_DESC"_s);
-    Fields.Edt_Name = text(u"REP_NAME"_s);
-    Fields.Edt_Excel_File_Path = text(u"REP_EXCEL_FNAME"_s);
+    Fields.Edt_Description = Trim_Both(Field_Text(QRY_SELECT_REP, u"REP_DESC"_s));
+    Fields.Edt_Name = Trim_Both(Field_Text(QRY_SELECT_REP, u"REP_NAME"_s));
+    Fields.Edt_Excel_File_Path = Trim_Both(Field_Text(QRY_SELECT_REP, u"REP_EXCEL_FNAME"_s));
     Fields.Open_Dialog_File = Fields.Edt_Excel_File_Path;
 
     Fields.Edt_dest = Fields.Edt_Excel_File_Path;
@@ -385,7 +384,7 @@ void Tfrm_rep_Manage::Run_Shown(int mode, int copies)
     run.Qry_Det = Rep_Qry_det.data();
     run.By_Sql_Text = !Stg_Desc_Sql.isEmpty();
     run.Sql_Text = Stg_Desc_Sql;
-    run.Rep_Name = QRY_SELECT_REP.FieldSTRByName(u"REP_NAME"_s).GetAsString();
+    run.Rep_Name = Field_Text(QRY_SELECT_REP, u"REP_NAME"_s);
     run.Rep_Type = Rep_Type;
     run.Obj_No = Rep_Obj_No;
     run.Rep_No = QRY_SELECT_REP.FieldByName(u"REP_NO"_s).AsInteger();

@@ -2,7 +2,6 @@
 
 #include "reports/ranges/range_conditions.h"
 
-#include "foundation/db/query_values.h"
 #include "foundation/db/debug_query.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"

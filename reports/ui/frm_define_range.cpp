@@ -11,7 +11,6 @@
 #include "dictionary/runtime/user_rights.h"
 
 #include "foundation/db/main_db_object.h"
-#include "foundation/db/query_values.h"
 #include "foundation/db/query.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/log/ui_port.h"

@@ -8,9 +8,11 @@
 #include "foundation/db/sql_macros.h"
 #include "foundation/log/ui_port.h"
 #include "foundation/text/translation.h"
+#include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/widgets/date_time_picker.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/widgets/form_setup.h"
 #include "foundation/widgets/select_edit.h"
 #include "foundation/widgets/std_controls.h"
@@ -32,47 +34,38 @@ namespace {
 
 constexpr int Op_Width = 30;
 
-TPanel* Make_Panel(QWidget* parent, const QString& name, TBevel_Cut bevel)
-{
-    auto* p = new TPanel(parent);
-    p->setObjectName(name);
-    p->Set_Bevel_Outer(bevel);
-    p->Set_Caption(QString());
-    p->show();
-    return p;
-}
-
 // A side: its caption, operator and value panels from left to right.
-TZu_Side Make_Side(QWidget* line, const QString& side, const QString& caption, const QString& op,
-                   const QString& val, int k, int left, const TRange_Line_Geometry& g)
+TZu_Side Build_Side(QWidget* line, const QString& side, const QString& caption, const QString& op,
+                    const QString& val, int k, int left, const TRange_Line_Geometry& g)
 {
     const QString n = QString::number(k);
     TZu_Side s;
-    s.Side_Panel = Make_Panel(line, side + n, TBevel_Cut::bvRaised);
+    s.Side_Panel = New_Panel(line, side + n, TAlign::alNone);
+    s.Side_Panel->Set_Bevel_Outer(TBevel_Cut::bvRaised);
     s.Side_Panel->setGeometry(left, 2, g.Side_Width, g.Height - 4);
     const int h = s.Side_Panel->height() - 4;
-    s.Pn_Fld_Name = Make_Panel(s.Side_Panel, caption + n, TBevel_Cut::bvNone);
+    s.Pn_Fld_Name = New_Panel(s.Side_Panel, caption + n, TAlign::alNone);
     s.Pn_Fld_Name->setGeometry(2, 2, g.Caption_Width, h);
-    s.Pn_Op = Make_Panel(s.Side_Panel, op + n, TBevel_Cut::bvNone);
+    s.Pn_Op = New_Panel(s.Side_Panel, op + n, TAlign::alNone);
     s.Pn_Op->setGeometry(2 + g.Caption_Width, 2, Op_Width, h);
-    s.Pn_Val = Make_Panel(s.Side_Panel, val + n, TBevel_Cut::bvNone);
+    s.Pn_Val = New_Panel(s.Side_Panel, val + n, TAlign::alNone);
     const int val_left = 2 + g.Caption_Width + Op_Width;
     s.Pn_Val->setGeometry(val_left, 2, std::max(0, g.Side_Width - val_left - 2), h);
     return s;
 }
 
-QLineEdit* Make_Edit(TPanel* parent, const QLineEdit* design, const QString& text, bool enabled)
+// A value edit of a line, as wide as its design edit.
+QLineEdit* Value_Edit(TPanel* parent, const QLineEdit* design, const QString& text, bool enabled)
 {
-    auto* e = new QLineEdit(parent);
-    e->setGeometry(8, 10, design->width(), e->sizeHint().height());
+    QLineEdit* e = New_Edit(parent, QString(), QRect(8, 10, design->width(), design->sizeHint().height()));
     e->setText(text);
     e->setEnabled(enabled);
     e->show();
     return e;
 }
 
-TDateTimePicker* Make_Picker(TPanel* parent, const QLineEdit* design, TDateTimeKind kind, TDateTime value,
-                             bool enabled)
+TDateTimePicker* Value_Picker(TPanel* parent, const QLineEdit* design, TDateTimeKind kind, TDateTime value,
+                              bool enabled)
 {
     auto* p = new TDateTimePicker(parent);
     p->Set_Kind(kind);
@@ -83,8 +76,8 @@ TDateTimePicker* Make_Picker(TPanel* parent, const QLineEdit* design, TDateTimeK
     return p;
 }
 
-TZU_DATETIMEPICKER* Make_Date_Time(TPanel* parent, const TZU_DATETIMEPICKER* design, TDateTime value,
-                                   bool enabled)
+TZU_DATETIMEPICKER* Value_Date_Time(TPanel* parent, const TZU_DATETIMEPICKER* design, TDateTime value,
+                                    bool enabled)
 {
     auto* p = new TZU_DATETIMEPICKER(parent);
     p->setGeometry(8, 6, std::min(design->width(), parent->width() - 10), design->height());
@@ -166,7 +159,8 @@ TFrm_Select_Range::TFrm_Select_Range(QWidget* parent) : QDialog(parent)
     SB_Range = new TScrollBox(this);
     SB_Range->setObjectName(u"SB_Range"_s);
     SB_Range->setGeometry(5, 60, 750, 300);
-    pN_sEPARATE_oR_aND = Make_Panel(SB_Range->Content(), u"pN_sEPARATE_oR_aND"_s, TBevel_Cut::bvRaised);
+    pN_sEPARATE_oR_aND = New_Panel(SB_Range->Content(), u"pN_sEPARATE_oR_aND"_s, TAlign::alNone);
+    pN_sEPARATE_oR_aND->Set_Bevel_Outer(TBevel_Cut::bvRaised);
     pN_sEPARATE_oR_aND->setGeometry(0, 0, 740, 4);
 
     // Templates the line controls take their widths from.
@@ -315,12 +309,14 @@ void TFrm_Select_Range::Build_Range_Line(int line_no, const TRange_Field_Row& ro
 
     const TRange_Line_Geometry g = Range_Line_Geometry(k, SB_Range->width());
     TZU_Range_Panel& p = line->Range_Panel;
-    p.Pn_All_Line = Make_Panel(SB_Range->Content(), u"Pn_all"_s + n, TBevel_Cut::bvRaised);
+    // The line's panels are shown with it once all are built.
+    p.Pn_All_Line = New_Panel(SB_Range->Content(), u"Pn_all"_s + n, TAlign::alNone);
+    p.Pn_All_Line->Set_Bevel_Outer(TBevel_Cut::bvRaised);
     p.Pn_All_Line->setGeometry(g.Left, g.Top, g.Width, g.Height);
-    p.First_Side = Make_Side(p.Pn_All_Line, u"F_side"_s, u"F_Fld_Name"_s, u"f_Pn_Op"_s, u"F_Pn_Name"_s, k, 2, g);
-    p.Sec_Side = Make_Side(p.Pn_All_Line, u"R_Side"_s, u"R_Fld_Name"_s, u"R_Pn_Op"_s, u"R_Pn_Name"_s, k,
-                           g.Width - 2 - g.Side_Width, g);
-    p.Pn_Logical_Op = Make_Panel(p.Pn_All_Line, u"Pn_Logical"_s + n, TBevel_Cut::bvNone);
+    p.First_Side = Build_Side(p.Pn_All_Line, u"F_side"_s, u"F_Fld_Name"_s, u"f_Pn_Op"_s, u"F_Pn_Name"_s, k, 2, g);
+    p.Sec_Side = Build_Side(p.Pn_All_Line, u"R_Side"_s, u"R_Fld_Name"_s, u"R_Pn_Op"_s, u"R_Pn_Name"_s, k,
+                            g.Width - 2 - g.Side_Width, g);
+    p.Pn_Logical_Op = New_Panel(p.Pn_All_Line, u"Pn_Logical"_s + n, TAlign::alNone);
     p.Pn_Logical_Op->setGeometry(2 + g.Side_Width, 2, std::max(0, g.Width - 4 - 2 * g.Side_Width), g.Height - 4);
 
     const TRange_Kind kind = Range_Kind(row.Field_Type);
@@ -338,20 +334,20 @@ void TFrm_Select_Range::Build_Range_Line(int line_no, const TRange_Field_Row& ro
     switch (kind) {
     case TRange_Kind::Number:
     case TRange_Kind::Text:
-        line->Ed_Min = Make_Edit(min_val, Ed_Design_Min, v.Ed_Min, enabled);
-        line->Ed_Max = Make_Edit(max_val, Ed_Design_Max, v.Ed_Max, enabled);
+        line->Ed_Min = Value_Edit(min_val, Ed_Design_Min, v.Ed_Min, enabled);
+        line->Ed_Max = Value_Edit(max_val, Ed_Design_Max, v.Ed_Max, enabled);
         break;
     case TRange_Kind::Date:
-        line->Dt_Min = Make_Picker(min_val, Ed_Design_Min, TDateTimeKind::dtkDate, v.Dt_Min, enabled);
-        line->Dt_Max = Make_Picker(max_val, Ed_Design_Max, TDateTimeKind::dtkDate, v.Dt_Max, enabled);
+        line->Dt_Min = Value_Picker(min_val, Ed_Design_Min, TDateTimeKind::dtkDate, v.Dt_Min, enabled);
+        line->Dt_Max = Value_Picker(max_val, Ed_Design_Max, TDateTimeKind::dtkDate, v.Dt_Max, enabled);
         break;
     case TRange_Kind::Time:
-        line->Dt_Min = Make_Picker(min_val, Ed_Design_Min, TDateTimeKind::dtkTime, v.Dt_Min, enabled);
-        line->Dt_Max = Make_Picker(max_val, Ed_Design_Max, TDateTimeKind::dtkTime, v.Dt_Max, enabled);
+        line->Dt_Min = Value_Picker(min_val, Ed_Design_Min, TDateTimeKind::dtkTime, v.Dt_Min, enabled);
+        line->Dt_Max = Value_Picker(max_val, Ed_Design_Max, TDateTimeKind::dtkTime, v.Dt_Max, enabled);
         break;
     case TRange_Kind::Date_Time:
-        line->Dt_DateTime_Min = Make_Date_Time(min_val, ZU_Dtp_Design_Min, v.Dt_DateTime_Min, enabled);
-        line->Dt_DateTime_Max = Make_Date_Time(max_val, ZU_Dtp_Design_Max, v.Dt_DateTime_Max, enabled);
+        line->Dt_DateTime_Min = Value_Date_Time(min_val, ZU_Dtp_Design_Min, v.Dt_DateTime_Min, enabled);
+        line->Dt_DateTime_Max = Value_Date_Time(max_val, ZU_Dtp_Design_Max, v.Dt_DateTime_Max, enabled);
         break;
     case TRange_Kind::Code:
     case TRange_Kind::Lookup:
@@ -378,6 +374,7 @@ void TFrm_Select_Range::Build_Range_Line(int line_no, const TRange_Field_Row& ro
     case TRange_Kind::None:
         break;
     }
+    p.Pn_All_Line->show();
     Range_Lines.push_back(std::move(line));
 }
 
@@ -386,15 +383,15 @@ void TFrm_Select_Range::Build_Code_Edits(TRange_Line_Ctrls& line, const TRange_F
     const TRange_Kind kind = Range_Kind(row.Field_Type);
     // Without the field's definition the codes are typed into plain edits.
     if (!KNFLDDEF_QRY || !KNFLDDEF_QRY->Locate(u"FIELDNAME"_s, {row.Field_Name}, TLocate_Options{.Case_Insensitive = true})) {
-        line.Ed_Min = Make_Edit(line.Range_Panel.First_Side.Pn_Val, Ed_Design_Min, row.Def_Min, line.May_Change);
-        line.Ed_Max = Make_Edit(line.Range_Panel.Sec_Side.Pn_Val, Ed_Design_Max, row.Def_Max, line.May_Change);
+        line.Ed_Min = Value_Edit(line.Range_Panel.First_Side.Pn_Val, Ed_Design_Min, row.Def_Min, line.May_Change);
+        line.Ed_Max = Value_Edit(line.Range_Panel.Sec_Side.Pn_Val, Ed_Design_Max, row.Def_Max, line.May_Change);
         return;
     }
     const TDRXQVQuery& d = *KNFLDDEF_QRY;
-    auto text = [&](const QString& name) { return d.FieldByName(name).AsString().trimmed(); };
+    // The definition's statements and field names without blanks at either end.
     const int select_id = d.FieldByName(u"SELECTID"_s).AsInteger();
-    const QString lookup_1 = Expand_Sql_Vars(text(u"LOOKUP_SQL_1"_s), {});
-    const QString by_field = text(u"LOOKUPBYFIELD"_s);
+    const QString lookup_1 = Expand_Sql_Vars(Trim_Both(Field_Text(d, u"LOOKUP_SQL_1"_s)), {});
+    const QString by_field = Trim_Both(Field_Text(d, u"LOOKUPBYFIELD"_s));
 
     auto make = [&](TPanel* val, const QString& value) {
         auto* label = new TLabel(val);
@@ -421,10 +418,10 @@ void TFrm_Select_Range::Build_Code_Edits(TRange_Line_Ctrls& line, const TRange_F
             if (row.Field_Type % 100 == 24)
                 edit->Loc_Sql = (lookup_1.toUpper().contains(u" WHERE "_s) ? u"AND "_s : u"WHERE "_s) + by_field + u'=';
             else
-                edit->Loc_Sql = text(u"LOOKUP_SQL_2"_s);
+                edit->Loc_Sql = Trim_Both(Field_Text(d, u"LOOKUP_SQL_2"_s));
             edit->Sel_Code_FNAME = by_field;
-            edit->Sel_Desc_FNAME = text(u"LOOKUPRESULTBYFIELD"_s);
-            edit->Sel_Str_Code = text(u"LOOKUP_STR_CODE"_s) == u"T"_s;
+            edit->Sel_Desc_FNAME = Trim_Both(Field_Text(d, u"LOOKUPRESULTBYFIELD"_s));
+            edit->Sel_Str_Code = Trim_Both(Field_Text(d, u"LOOKUP_STR_CODE"_s)) == u"T"_s;
         }
         edit->show();
         label->show();

@@ -1,6 +1,7 @@
 #include "reports/ui/report_setup_dialog.h"
 
 #include "foundation/text/translation.h"
+#include "foundation/widgets/form_builders.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -33,13 +34,6 @@ QString Save_Dialog(const QString& filter)
 {
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), Translate_No_Add(u"Save as"_s), {},
                                         filter);
-}
-
-template <typename T>
-T* Named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
 }
 
 QLabel* Label(const QString& name, const QString& text)

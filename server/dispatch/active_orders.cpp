@@ -3,12 +3,14 @@
 #include "dispatch_settings.h"
 #include "load_assignment.h"
 
+#include "pricing/price/site_trips.h"
+
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 #include "server/scheduler/job_table.h"
-#include "server/trucks/site_trips.h"
 #include "server/trucks/status_schedule.h"
 #include "server/trucks/truck_routines.h"
 
@@ -78,7 +80,7 @@ void Refresh_Active_Orders(int dispatcher, bool centre)
         Bind_Order(order, u"PL"_s, plant, u"NO"_s, number);
         order.Open();
         const bool withdrawn =
-            order.IsEmpty() || order.FieldByName(u"COR_ACTIVE"_s).AsString().trimmed() == Letter('F');
+            order.IsEmpty() || Trim_Both(Field_Text(order, u"COR_ACTIVE"_s)) == Letter('F');
         const bool moved = !withdrawn && Field_Date(order, u"COR_REQ_DATE"_s) > moved_after &&
                            Field_Date(rows, u"ACO_NEXT_SUPP_REQ"_s) > moved_after;
         if (!withdrawn && !moved) continue;
@@ -103,7 +105,7 @@ void Rebuild_Active_Order(int order_plant, int order_number)
                       "where COR_PLANT = :PL and COR_NUMBER = :NO"_s);
     Bind_Order(order, u"PL"_s, order_plant, u"NO"_s, order_number);
     order.Open();
-    if (order.IsEmpty() || order.FieldByName(u"COR_ACTIVE"_s).AsString().trimmed() != Letter('T')) return;
+    if (order.IsEmpty() || Trim_Both(Field_Text(order, u"COR_ACTIVE"_s)) != Letter('T')) return;
 
     // The order is never left without its active row.
     TScoped_Transaction tx(Main_Connection());

@@ -1,12 +1,10 @@
 #include "ship_dock_pricing.h"
 
 #include "pricing/price/ship_dock_price.h"
-#include "pricing/price/ticket_services.h"
-#include "server/trucks/site_trips.h"
-#include "server/trucks/truck_routines.h"
 
 #include "foundation/db/query.h"
 #include "foundation/params/tables_error.h"
+#include "foundation/util/conversions.h"
 
 #include <QStringList>
 
@@ -38,7 +36,7 @@ TShd_Price_Outcome Read_Price_Outcome(int plant, int number)
     t.Invoiced = Field_Int(q, u"SHD_INVOICE_NO"_s) > 0;
     t.Fixed_Price = Flag_Set(q, u"SHD_FIXED_PRICE"_s);
     t.Qnt = Field_Float(q, u"SHD_QNT"_s);
-    t.Item = q.FieldByName(u"SHD_ITEM"_s).AsString().trimmed();
+    t.Item = Trim_Both(Field_Text(q, u"SHD_ITEM"_s));
     t.Date = Field_Date(q, u"SHD_DATE"_s);
     t.Contract = Field_Int(q, u"SHD_CONTRACT"_s);
     t.Item_Price = q.FieldByName(u"SHD_ITEM_PRICE"_s).AsLargeInt();
@@ -79,13 +77,4 @@ QString Unpriced_Reason(const TShd_Price_Outcome& t)
     if (t.Contract == 0) return u"no contract for "_s + Site_Text(t);
     return u"no price for item "_s + t.Item + u" under contract "_s + QString::number(t.Contract) + u" on "_s +
            Date_To_Str(t.Date);
-}
-
-void Install_Ship_Dock_Pricing()
-{
-    Set_Shd_Site_Distance_Hook(&Get_Site_Distance);
-    Set_Plant_Batch_Book_Hook(&Get_Plant_Batch_Book);
-    Set_Shd_Raw_Qnt_Hook([](int plant, int number, int first_raw_mat, int last_raw_mat) {
-        return Get_Shd_Raw_Qnt(plant, number, first_raw_mat, last_raw_mat);
-    });
 }

@@ -8,11 +8,6 @@
 // is reported (Tables_Error) as "ticket P/N not priced: " + the reason.
 void Price_Ship_Dock(int plant, int number, bool raise_zero_status);
 
-// Gives the pricing library the server's routines it calls back: the price run and the costing
-// of received supplier dockets find site distances with Get_Site_Distance, and the table screens
-// reach Get_Site_Distance and Get_Plant_Batch_Book through the same hooks.
-void Install_Ship_Dock_Pricing();
-
 // What a ticket holds after its price run.
 struct TShd_Price_Outcome {
     bool Exists = false;

@@ -1,7 +1,6 @@
 #include "ship_dock_print_marks.h"
 
 #include "foundation/db/query.h"
-#include "foundation/db/query_values.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"

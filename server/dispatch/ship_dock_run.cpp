@@ -11,7 +11,6 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/db/transient_error.h"
-#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/conversions.h"

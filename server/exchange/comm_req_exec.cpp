@@ -38,23 +38,22 @@ struct TCascade_Statement {
 
 using TBindings = std::vector<std::pair<QString, int>>;
 
-// Runs the statements in order in one transaction, one query object for all. A statement
-// that may fail runs in a savepoint of its own, so its failure undoes only itself.
+// Runs the statements in order in one transaction, each with the same whole-number values. A
+// statement that may fail runs in a savepoint of its own, so its failure undoes only itself.
 void Run_Cascade(const QString& what, const std::vector<TCascade_Statement>& statements, const TBindings& values)
 {
     TDRXCustomConnection& conn = Main_Connection();
     TScoped_Transaction tx(conn);
-    TDRXQVQuery q;
     for (const TCascade_Statement& s : statements) {
-        q.SQL.SetText(s.Sql);
-        for (const auto& [name, value] : values) q.ParamByName(name).SetAsInteger(value);
+        TSql_Statement statement(s.Sql);
+        for (const auto& [name, value] : values) statement.Int(name, value);
         if (!s.May_Fail) {
-            q.ExecSQL();
+            statement.Exec();
             continue;
         }
         try {
             TScoped_Transaction step(conn);
-            q.ExecSQL();
+            statement.Exec();
             step.Commit();
         } catch (const std::exception& e) {
             Write_Log(what + u" - ignored failure of: "_s + s.Sql + u" : "_s + Exception_Text(e), Log_Category);
@@ -276,9 +275,9 @@ void Exec_Comm_Req(int station, const QString& root, const QSet<int>* handed_ove
             r.Station = q.FieldByName(u"CRQ_STATION"_s).AsInteger();
             r.Op = q.FieldByName(u"CRQ_OP_CODE"_s).AsInteger();
             if (handed_over && r.Op >= Crq_Sent_To_Station && !handed_over->contains(r.Number)) continue;
-            r.Param1 = q.FieldByName(u"CRQ_PARAM1"_s).AsString().trimmed();
-            r.Param2 = q.FieldByName(u"CRQ_PARAM2"_s).AsString().trimmed();
-            r.Param3 = q.FieldByName(u"CRQ_PARAM3"_s).AsString().trimmed();
+            r.Param1 = Trim_Both(Field_Text(q, u"CRQ_PARAM1"_s));
+            r.Param2 = Trim_Both(Field_Text(q, u"CRQ_PARAM2"_s));
+            r.Param3 = Trim_Both(Field_Text(q, u"CRQ_PARAM3"_s));
             Exec_One(r, station, root);
         }
         Write_Log(u"Exec_Comm_Req - After execute COMM_REQ"_s, Log_Category);

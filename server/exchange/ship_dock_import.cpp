@@ -15,7 +15,6 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/db/transient_error.h"
-#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/util/date_time.h"

@@ -320,13 +320,6 @@ const std::vector<TUpgrade>& Upgrades()
     return list;
 }
 
-void Exec(const QString& sql)
-{
-    TDRXQVQuery q;
-    q.SQL.SetText(sql);
-    q.ExecSQL();
-}
-
 // The statements of the embedded schema, comments left out, in file order.
 QStringList Schema_Statements()
 {
@@ -375,22 +368,24 @@ void Rebuild_Key(const QString& table, const QString& key_column, const QString&
     const QString rebuilt = table + u"_REKEYED"_s;
     static const QRegularExpression name_re(u"^CREATE\\s+TABLE\\s+IF\\s+NOT\\s+EXISTS\\s+\\w+"_s,
                                             QRegularExpression::CaseInsensitiveOption);
-    Exec(u"DROP TABLE IF EXISTS "_s + rebuilt);
-    Exec(QString(create).replace(name_re, u"CREATE TABLE "_s + rebuilt));
+    TSql_Statement(u"DROP TABLE IF EXISTS "_s + rebuilt).Exec();
+    TSql_Statement(QString(create).replace(name_re, u"CREATE TABLE "_s + rebuilt)).Exec();
     // Columns the file added of its own come along with their declared types.
     const QStringList new_columns = Main_Db_Object->Dialect().Column_Names(*Main_Db_Object, rebuilt);
     QStringList columns, values;
     for (qsizetype i = 0; i < old_columns.size(); ++i) {
         const QString quoted = u"\""_s + QString(old_columns[i]).replace(u'"', u"\"\""_s) + u"\""_s;
         if (!new_columns.contains(old_columns[i]))
-            Exec(u"ALTER TABLE "_s + rebuilt + u" ADD COLUMN "_s + quoted + u" "_s + old_types[i]);
+            TSql_Statement(u"ALTER TABLE "_s + rebuilt + u" ADD COLUMN "_s + quoted + u" "_s + old_types[i])
+                .Exec();
         columns << quoted;
         values << (old_columns[i] == key_column ? u"COALESCE("_s + quoted + u", 0)"_s : quoted);
     }
-    Exec(u"INSERT INTO "_s + rebuilt + u" ("_s + columns.join(u", "_s) + u") SELECT "_s + values.join(u", "_s) +
-         u" FROM "_s + table);
-    Exec(u"DROP TABLE "_s + table);
-    Exec(u"ALTER TABLE "_s + rebuilt + u" RENAME TO "_s + table);
+    TSql_Statement(u"INSERT INTO "_s + rebuilt + u" ("_s + columns.join(u", "_s) + u") SELECT "_s +
+                   values.join(u", "_s) + u" FROM "_s + table)
+        .Exec();
+    TSql_Statement(u"DROP TABLE "_s + table).Exec();
+    TSql_Statement(u"ALTER TABLE "_s + rebuilt + u" RENAME TO "_s + table).Exec();
 }
 
 // Tables of the server's own, which a customer's SQL Server database gains at start.
@@ -447,7 +442,7 @@ void Upgrade_Db_Schema()
             if (const QRegularExpressionMatch m = version_re.match(statement); m.hasMatch())
                 schema_version = m.captured(1).toInt();
             else if (statement.startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive)) {
-                Exec(statement);
+                TSql_Statement(statement).Exec();
                 if (statement.contains(QLatin1String(" ZU_SHD_PQNT ("))) pqnt_create = statement;
             } else
                 later << statement;
@@ -456,7 +451,7 @@ void Upgrade_Db_Schema()
 
     if (!embedded)
         for (const QString& table : Own_Tables())
-            if (dialect.Column_Names(db, table).isEmpty()) Exec(Server_Create_Table_Sql(table));
+            if (dialect.Column_Names(db, table).isEmpty()) TSql_Statement(Server_Create_Table_Sql(table)).Exec();
 
     for (const TUpgrade& u : Upgrades()) {
         const QString table = QString::fromLatin1(u.table);
@@ -468,23 +463,23 @@ void Upgrade_Db_Schema()
             for (const TColumn& c : u.columns) {
                 const QString name = QString::fromLatin1(c.name);
                 if (existing.contains(name.toUpper())) continue;
-                Exec(dialect.Add_Column_Sql(table, name, QString::fromLatin1(c.type)));
+                TSql_Statement(dialect.Add_Column_Sql(table, name, QString::fromLatin1(c.type))).Exec();
                 existing << name.toUpper();
             }
         } else if (table == QLatin1String("ZU_SUPP_DOCK") && probe == QLatin1String("SPD_TRANSPORT_INCLUDED") &&
                    dialect.Can_Alter_Column_Type()) {
             // An existing column of another type becomes INT.
             if (dialect.Column_Type(db, table, probe) != QLatin1String("int"))
-                Exec(QStringLiteral("ALTER TABLE ZU_SUPP_DOCK ALTER COLUMN SPD_TRANSPORT_INCLUDED INT"));
+                TSql_Statement(u"ALTER TABLE ZU_SUPP_DOCK ALTER COLUMN SPD_TRANSPORT_INCLUDED INT"_s).Exec();
         }
     }
 
     // Ticket material rows were keyed without the silo: a material from two silos lost a row.
     if (!pqnt_create.isEmpty()) Rebuild_Key(u"ZU_SHD_PQNT"_s, u"SDQ_SILO_CODE"_s, pqnt_create);
 
-    for (const QString& statement : later) Exec(statement);
+    for (const QString& statement : later) TSql_Statement(statement).Exec();
     // A file of a newer schema keeps its version.
     if (schema_version >= 0 && User_Version() < schema_version)
-        Exec(QStringLiteral("PRAGMA user_version = ") + QString::number(schema_version));
+        TSql_Statement(QStringLiteral("PRAGMA user_version = ") + QString::number(schema_version)).Exec();
     tx.Commit();
 }

@@ -2,7 +2,6 @@
 
 #include "reports/manage/rep_manage.h"
 #include "server/dispatch/active_orders.h"
-#include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_run.h"
 #include "server/exchange/comm_status.h"
 #include "server/exchange/exchange_job.h"
@@ -23,6 +22,5 @@ void Install_Server_Calls()
     Install_Exchange_Job();
     Install_Comm_Status_Job();
     Install_Work_Plan_Jobs();
-    Install_Ship_Dock_Pricing();
     Install_Rep_Manage_Hooks();
 }

@@ -39,10 +39,11 @@ void Run_Statements(const std::function<int()>& writes, const QString& what, QSt
     }
 }
 
-int Exec(TDRXQVQuery& q)
+// Runs the statement and shows it in the debug query window.
+int Exec(TSql_Statement& statement)
 {
-    const int rows = q.ExecSQL();
-    Debug_Show_Query(q);
+    const int rows = statement.Exec();
+    Debug_Show_Query(statement.Query());
     return rows;
 }
 
@@ -62,19 +63,18 @@ void Block_Inactive_Clients(TFrm_Wolk_Main& main)
 {
     const int days = Days_Setting(u"CUSTOMER_BLOCK_AFTER_INACTIVE_DATE"_s, -1825);
     const TDateTime now = Now();
-    TDRXQVQuery q;
-    q.SQL.SetText(u"update ZU_SUP_CUS set CUSTOMERS_STATUS = :BLOCKED, CST_XMT_STATUS = :MARK"
-                  " where CUSTOMERS_STATUS <> :NOT_BLOCKED"
-                  " and not exists (select 1 from ZU_SHIP_DOCK D"
-                  " where D.SHD_CUST_CODE = ZU_SUP_CUS.SUPPLIER_CUSTOMER_CODE and D.SHD_DATE >= :LAST_DATE)"
-                  " and LAST_MODIFICATION_DATE < :MODIFIED"_s);
-    q.ParamByName(u"BLOCKED"_s).SetAsInteger(Blocked);
-    q.ParamByName(u"NOT_BLOCKED"_s).SetAsInteger(Blocked);
-    q.ParamByName(u"MARK"_s).SetAsInteger(Xmt_Status_Mark);
-    q.ParamByName(u"LAST_DATE"_s).SetAsDateTime(now + days);
-    q.ParamByName(u"MODIFIED"_s).SetAsDateTime(now - Untouched_Days);
+    TSql_Statement q(u"update ZU_SUP_CUS set CUSTOMERS_STATUS = :BLOCKED, CST_XMT_STATUS = :MARK"
+                     " where CUSTOMERS_STATUS <> :NOT_BLOCKED"
+                     " and not exists (select 1 from ZU_SHIP_DOCK D"
+                     " where D.SHD_CUST_CODE = ZU_SUP_CUS.SUPPLIER_CUSTOMER_CODE and D.SHD_DATE >= :LAST_DATE)"
+                     " and LAST_MODIFICATION_DATE < :MODIFIED"_s);
+    q.Int(u"BLOCKED"_s, Blocked)
+        .Int(u"NOT_BLOCKED"_s, Blocked)
+        .Int(u"MARK"_s, Xmt_Status_Mark)
+        .Date_Time(u"LAST_DATE"_s, now + days)
+        .Date_Time(u"MODIFIED"_s, now - Untouched_Days);
     QString status, output;
-    Run_Statements([&] { return Exec(q); }, q.SQL.Text(), status, output);
+    Run_Statements([&] { return Exec(q); }, q.Query().SQL.Text(), status, output);
     main.Log_srv(u"[BLOCKING INACTIVE CUSTOMERS] Status:"_s + status + u" Output:"_s + output, u"WOLK_EXPORT"_s);
 }
 
@@ -84,16 +84,11 @@ void Block_Inactive_Trucks(TFrm_Wolk_Main& main)
     Run_Statements(
         [] {
             TScoped_Transaction tx(Main_Connection());
-            TDRXQVQuery del;
-            del.SQL.SetText(u"delete from ZUVALUES where TABLEID = :TABLEID"_s);
-            del.ParamByName(u"TABLEID"_s).SetAsInteger(Export_Trucks_Table);
-            Exec(del);
-            TDRXQVQuery ins;
-            ins.SQL.SetText(u"insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA)"
-                            " values (:TABLEID, 1, 'Sql1', :DATA)"_s);
-            ins.ParamByName(u"TABLEID"_s).SetAsInteger(Export_Trucks_Table);
-            ins.ParamByName(u"DATA"_s).SetAsString(Tbl_Export_Trucks_Sql());
-            const int rows = Exec(ins);
+            TSql_Statement del(u"delete from ZUVALUES where TABLEID = :TABLEID"_s);
+            Exec(del.Int(u"TABLEID"_s, Export_Trucks_Table));
+            TSql_Statement ins(u"insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA)"
+                               " values (:TABLEID, 1, 'Sql1', :DATA)"_s);
+            const int rows = Exec(ins.Int(u"TABLEID"_s, Export_Trucks_Table).Str(u"DATA"_s, Tbl_Export_Trucks_Sql()));
             tx.Commit();
             return rows;
         },
@@ -101,14 +96,11 @@ void Block_Inactive_Trucks(TFrm_Wolk_Main& main)
     main.Log_srv(u"[Update ZUVALUES 7010 - Export Trucks] Status:"_s + status + u" Output:"_s + output, u"WOLK"_s);
 
     const int days = Days_Setting(u"TRUCK_BLOCK_AFTER_INACTIVE_DATE"_s, -1095);
-    TDRXQVQuery q;
-    q.SQL.SetText(u"update ZU_TRUCKS set TRU_STATUS = :BLOCKED where TRU_STATUS <> :NOT_BLOCKED"
-                  " and not exists (select 1 from ZU_SHIP_DOCK D"
-                  " where D.SHD_TRUCK_NO = ZU_TRUCKS.TRU_NO and D.SHD_DATE >= :LAST_DATE)"_s);
-    q.ParamByName(u"BLOCKED"_s).SetAsInteger(Blocked);
-    q.ParamByName(u"NOT_BLOCKED"_s).SetAsInteger(Blocked);
-    q.ParamByName(u"LAST_DATE"_s).SetAsDateTime(Now() + days);
-    Run_Statements([&] { return Exec(q); }, q.SQL.Text(), status, output);
+    TSql_Statement q(u"update ZU_TRUCKS set TRU_STATUS = :BLOCKED where TRU_STATUS <> :NOT_BLOCKED"
+                     " and not exists (select 1 from ZU_SHIP_DOCK D"
+                     " where D.SHD_TRUCK_NO = ZU_TRUCKS.TRU_NO and D.SHD_DATE >= :LAST_DATE)"_s);
+    q.Int(u"BLOCKED"_s, Blocked).Int(u"NOT_BLOCKED"_s, Blocked).Date_Time(u"LAST_DATE"_s, Now() + days);
+    Run_Statements([&] { return Exec(q); }, q.Query().SQL.Text(), status, output);
     main.Log_srv(u"[BLOCKING INACTIVE TRUCKS] Status:"_s + status + u" Output:"_s + output, u"WOLK_EXPORT"_s);
 }
 

@@ -1,7 +1,8 @@
 #include "status_schedule.h"
 
 #include "server/dispatch/dispatch_settings.h"
-#include "server/trucks/site_trips.h"
+
+#include "pricing/price/site_trips.h"
 
 #include "foundation/db/query.h"
 #include "foundation/params/code_tables.h"

@@ -6,7 +6,6 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/query.h"
-#include "foundation/db/query_values.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/text/translation.h"

@@ -9,6 +9,7 @@
 #include "foundation/params/code_tables.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/db/debug_query.h"
+#include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/debug_services.h"
 
@@ -28,7 +29,8 @@ constexpr double Remark_Step = 0.00001;  // days between the rows of one remark
 constexpr int Units_Of_Measure = 301;
 constexpr int Truck_Types = 3601;
 
-// The trimmed text values of a column, or none when the table cannot be read.
+// The text values of a column without blanks at either end (no-break spaces are part of a
+// value), or none when the table cannot be read.
 std::optional<std::set<QString>> Feature_Values(const QString& sql, const QString& column,
                                                 const std::function<void(TDRXQVQuery&)>& bind)
 {
@@ -38,7 +40,7 @@ std::optional<std::set<QString>> Feature_Values(const QString& sql, const QStrin
         bind(q);
         q.Open();
         std::set<QString> values;
-        for (q.First(); !q.Eof(); q.Next()) values.insert(q.FieldByName(column).AsString().trimmed());
+        for (q.First(); !q.Eof(); q.Next()) values.insert(Trim_Both(Field_Text(q, column)));
         return values;
     } catch (const std::exception&) {
         return std::nullopt;
@@ -115,7 +117,7 @@ std::optional<double> Customer_Open_Total(int cust, int relation, bool internal)
     br_qry.ParamByName(u"NUM"_s).SetAsInteger(relation);
     br_qry.Open();
     if (br_qry.RecordCount() != 1) return std::nullopt;
-    const bool is_company = br_qry.FieldByName(u"B_P_IS_COMPANY"_s).AsString().trimmed() == u"T"_s;
+    const bool is_company = Trim_Both(Field_Text(br_qry, u"B_P_IS_COMPANY"_s)) == u"T"_s;
     const int company = is_company ? relation : Field_Int(br_qry, u"B_P_COMPANY_CODE"_s);
     Add_Company_Tickets(sum_qry, tax, cust, internal, company, true, total);
     return total;
@@ -268,24 +270,6 @@ void Add_Ticket_Remarks(int plant, int ticket_number, const QString& remark, TDa
     }
 }
 
-double Get_Shd_Raw_Qnt(int& plant, int& ticket_number, int& first_raw_mat, int& last_raw_mat)
-{
-    TDRXQVQuery q;
-    q.SQL.SetText(u"select SDQ_REQ_QNT, SDQ_REAL_QNT from ZU_SHD_PQNT where SDQ_PLANT = :PL and SDQ_NUMBER = :NO "
-                  "and SDQ_RAW_MAT >= :FIRST and SDQ_RAW_MAT <= :LAST"_s);
-    q.ParamByName(u"PL"_s).SetAsInteger(plant);
-    q.ParamByName(u"NO"_s).SetAsInteger(ticket_number);
-    q.ParamByName(u"FIRST"_s).SetAsInteger(first_raw_mat);
-    q.ParamByName(u"LAST"_s).SetAsInteger(last_raw_mat);
-    q.Open();
-    double total = 0;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const double real = Field_Float(q, u"SDQ_REAL_QNT"_s);
-        total += real > 0 ? real : Field_Float(q, u"SDQ_REQ_QNT"_s);
-    }
-    return total;
-}
-
 bool Recalc_Open_Tickets_Debit(int customer)
 {
     TDRXQVQuery cust_qry;
@@ -308,7 +292,7 @@ bool Recalc_Open_Tickets_Debit(int customer)
     try {
         for (cust_qry.First(); !cust_qry.Eof(); cust_qry.Next()) {
             const int cust = Field_Int(cust_qry, u"SUPPLIER_CUSTOMER_CODE"_s);
-            const bool internal = cust_qry.FieldByName(u"INTERNAL_EXTERNAL"_s).AsString().trimmed() == u"T"_s;
+            const bool internal = Trim_Both(Field_Text(cust_qry, u"INTERNAL_EXTERNAL"_s)) == u"T"_s;
             const std::optional<double> total =
                 Customer_Open_Total(cust, Field_Int(cust_qry, u"FACTORY_BRANCH_RELATION"_s), internal);
             if (!total || std::fabs(*total - Field_Float(cust_qry, u"DEBIT_SHIPING_DOCUMENTS"_s)) <= 1) continue;
@@ -323,21 +307,4 @@ bool Recalc_Open_Tickets_Debit(int customer)
     }
     batch.Commit();
     return true;
-}
-
-int Get_Plant_Batch_Book(int plant, TDateTime& at)
-{
-    if (at < 1) at = Now();
-    TDRXQVQuery q;
-    q.SQL.SetText(u"select PLB_PERIOD_START, PLB_BATCH_BOOK_NO from ZU_PLANT_BOOKS where PLB_PLANT = :PL "
-                  "and PLB_PERIOD_START <= :AT order by PLB_PERIOD_START desc"_s);
-    q.ParamByName(u"PL"_s).SetAsInteger(plant);
-    q.ParamByName(u"AT"_s).SetAsDateTime(at);
-    q.Open();
-    if (q.IsEmpty()) {
-        at = 0;
-        return 0;
-    }
-    at = q.FieldByName(u"PLB_PERIOD_START"_s).AsDateTime();
-    return Field_Int(q, u"PLB_BATCH_BOOK_NO"_s);
 }

@@ -29,16 +29,9 @@ int Get_Ticket_Amount(int plant, int ticket_number, bool with_tax);
 // one still tried.
 void Add_Ticket_Remarks(int plant, int ticket_number, const QString& remark, TDateTime at);
 
-// The quantity of the ticket's raw materials first..last: the real quantity where above 0,
-// else the requested one.
-double Get_Shd_Raw_Qnt(int& plant, int& ticket_number, int& first_raw_mat, int& last_raw_mat);
-
 // Recomputes the value of the uninvoiced tickets of a customer (0 = every active customer) and
 // marks the customer for sending when it moved by more than 1. False when no customer was found.
 bool Recalc_Open_Tickets_Debit(int customer);
 
-// The plant's batch book valid at the moment (now when below 1); the moment becomes the start
-// of the book's period, or 0 without a book.
-int Get_Plant_Batch_Book(int plant, TDateTime& at);
-
+// Get_Plant_Batch_Book and Get_Shd_Raw_Qnt, which the price run shares: pricing/price/ticket_services.h;
 // Get_Plant_Mapping, which the ticket printing shares: foundation/params/plant_mapping.h.

@@ -1,8 +1,9 @@
 #include "truck_status.h"
 
 #include "server/dispatch/dispatch_settings.h"
-#include "server/trucks/site_trips.h"
 #include "server/trucks/status_schedule.h"
+
+#include "pricing/price/site_trips.h"
 
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
@@ -14,10 +15,10 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
-#include <QVariant>
 
 #include <cmath>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -200,16 +201,20 @@ int Move_On(int truck, const TTruck_Job& job, int next, TDateTime at, int locati
     w.ParamByName(QStringLiteral("TR")).SetAsInteger(truck);
     w.ExecSQL();
 
-    // Each column once: a later name of the same column gives its value.
-    std::vector<std::pair<QString, QVariant>> sets;
-    const auto set = [&sets](const QString& column, const QVariant& value) {
+    // Each column once: a later name of the same column gives its value (a moment or a location).
+    struct TSet {
+        QString column;
+        std::variant<TDateTime, int> value;
+    };
+    std::vector<TSet> sets;
+    const auto set = [&sets](const QString& column, std::variant<TDateTime, int> value) {
         if (column.isEmpty()) return;
-        for (auto& s : sets)
-            if (s.first == column) {
-                s.second = value;
+        for (TSet& s : sets)
+            if (s.column == column) {
+                s.value = value;
                 return;
             }
-        sets.emplace_back(column, value);
+        sets.push_back({column, value});
     };
     set(time_column, at);
     set(ns_column, location_ns);
@@ -218,18 +223,18 @@ int Move_On(int truck, const TTruck_Job& job, int next, TDateTime at, int locati
 
     QString sql = QStringLiteral("update ZU_SHIP_DOCK set SHD_STATUS = SHD_STATUS - SHD_STATUS % 10 + :SD");
     for (std::size_t i = 0; i < sets.size(); ++i)
-        sql += QStringLiteral(", ") + sets[i].first + QStringLiteral(" = :V") + QString::number(i);
-    w.SQL.SetText(sql + Ticket_Where);
-    w.ParamByName(QStringLiteral("SD")).SetAsInteger(ship_dock_digit);
+        sql += QStringLiteral(", ") + sets[i].column + QStringLiteral(" = :V") + QString::number(i);
+    TSql_Statement update(sql + Ticket_Where);
+    update.Int(QStringLiteral("SD"), ship_dock_digit);
     for (std::size_t i = 0; i < sets.size(); ++i) {
-        TDRXDBParam& p = w.ParamByName(QStringLiteral("V") + QString::number(i));
-        if (sets[i].second.typeId() == QMetaType::Double)
-            p.SetAsDateTime(sets[i].second.toDouble());
+        const QString name = QStringLiteral("V") + QString::number(i);
+        if (const auto* moment = std::get_if<TDateTime>(&sets[i].value))
+            update.Date_Time(name, *moment);
         else
-            p.SetAsInteger(sets[i].second.toInt());
+            update.Int(name, std::get<int>(sets[i].value));
     }
-    Bind_Ticket(w, job);
-    w.ExecSQL();
+    Bind_Ticket(update.Query(), job);
+    update.Exec();
     return next;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/app_info.h"
+#include "foundation/widgets/form_builders.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -17,15 +18,6 @@ namespace {
 const QString Optimization_Question = QStringLiteral(
     "Are you sure you want to continue? This includes blocking inactive clients and trucks! This process will "
     "take at least 15 minutes up to 30 minutes.");
-
-template <typename Button>
-Button* Make_Button(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* b = new Button(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    return b;
-}
 
 }  // namespace
 
@@ -115,7 +107,7 @@ QWidget* TFrm_Wolk_Main_View::Create_Controls(QWidget* parent)
         connect(b, &QAbstractButton::clicked, this, [handler] { Run_Guarded(handler); });
     };
     const auto open_button = [&](const char* name, const QString& caption, QString (TFrm_Wolk_Main::*open)()) {
-        auto* b = Make_Button<QPushButton>(panel, name, caption);
+        auto* b = Named(new QPushButton(caption, panel), QString::fromLatin1(name));
         on_click(b, [this, open] {
             const QString message = (main_.*open)();
             if (!message.isEmpty() && Show_Message) Show_Message(message);
@@ -138,8 +130,8 @@ QWidget* TFrm_Wolk_Main_View::Create_Controls(QWidget* parent)
                                      &TFrm_Wolk_Main::open_send_file_logClick);
 
     column->addSpacing(12);
-    btn_optimization_process =
-        Make_Button<QPushButton>(panel, "btn_optimization_process", QStringLiteral("Run Optimization Process"));
+    btn_optimization_process = Named(new QPushButton(QStringLiteral("Run Optimization Process"), panel),
+                                     QStringLiteral("btn_optimization_process"));
     on_click(btn_optimization_process, [this] {
         if (!Confirm || !Confirm(Optimization_Question)) return;
         main_.btn_optimization_processClick();
@@ -148,15 +140,19 @@ QWidget* TFrm_Wolk_Main_View::Create_Controls(QWidget* parent)
     column->addStretch(1);
 
     auto* speed = new QHBoxLayout();
-    SpeedButton1 = Make_Button<TSpeed_Button>(panel, "SpeedButton1", TFrm_Wolk_Main::Debug_Button_Caption());
+    SpeedButton1 = Named(new TSpeed_Button(panel), QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(TFrm_Wolk_Main::Debug_Button_Caption());
     SpeedButton1->setMinimumWidth(24);
     connect(SpeedButton1, &TSpeed_Button::Double_Clicked, this,
             [this] { Run_Guarded([this] { main_.Button3Click(); }); });
-    SpeedButton2 = Make_Button<TSpeed_Button>(panel, "SpeedButton2", QStringLiteral("Perform Timers"));
+    SpeedButton2 = Named(new TSpeed_Button(panel), QStringLiteral("SpeedButton2"));
+    SpeedButton2->setText(QStringLiteral("Perform Timers"));
     on_click(SpeedButton2, [this] { main_.SpeedButton2DblClick(); });
-    SpeedButton3 = Make_Button<TSpeed_Button>(panel, "SpeedButton3", QStringLiteral("Import/Export"));
+    SpeedButton3 = Named(new TSpeed_Button(panel), QStringLiteral("SpeedButton3"));
+    SpeedButton3->setText(QStringLiteral("Import/Export"));
     on_click(SpeedButton3, [this] { main_.SpeedButton3DblClick(); });
-    SpeedButton4 = Make_Button<TSpeed_Button>(panel, "SpeedButton4", QStringLiteral("Exit"));
+    SpeedButton4 = Named(new TSpeed_Button(panel), QStringLiteral("SpeedButton4"));
+    SpeedButton4->setText(QStringLiteral("Exit"));
     on_click(SpeedButton4, [this] { main_.ZU_PIC_BTN1Click(); });
     for (TSpeed_Button* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4}) speed->addWidget(b);
     column->addLayout(speed);

@@ -4,14 +4,12 @@
 // the installed price run and ticket printing, the service's message mode and the working folder
 // of the test; all put back at its end. The printer key is the test's to set.
 
-#include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_run.h"
 #include "server/dispatch/ship_dock_services.h"
 #include "server/exchange/transfer_calls.h"
 
 #include "dictionary/engine/screen_engine.h"
 #include "pricing/contracts/dm_additions.h"
-#include "pricing/price/ticket_services.h"
 #include "reports/runs/report_runs.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/log/operator_messages.h"
@@ -37,14 +35,10 @@ public:
         Put_INI(QStringLiteral("General"), QStringLiteral("Rep_Dir"), QStringLiteral(QV_SOURCE_DIR "/demo/reports"));
         QDir::setCurrent(env.Dir());
         engine_ = std::make_unique<TFrmManagScreen>();
-        Install_Ship_Dock_Pricing();
     }
     ~TDemo_Ticket_Run()
     {
         Set_Calc_Ship_Dock_Hook({});
-        Set_Shd_Site_Distance_Hook({});
-        Set_Plant_Batch_Book_Hook({});
-        Set_Shd_Raw_Qnt_Hook({});
         Set_Calc_Supp_Dock_Cost({});
         Set_Print_Ship_Dock_Hook({});
         engine_.reset();

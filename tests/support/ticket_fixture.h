@@ -90,7 +90,6 @@ protected:
     {
         Set_Shd_Price_Steps(nullptr);
         Set_Shd_Site_Distance_Hook({});
-        Set_Shd_Raw_Qnt_Hook({});
         Reset_Code_Table_Caches();
         Free_Dm_additions();
     }

@@ -7,20 +7,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString Text(const TDRXQVQuery& q, const QString& name)
-{
-    return Trim_Both(q.FieldByName(name).AsString());
-}
-
-int Int(const TDRXQVQuery& q, const QString& name)
-{
-    return q.FieldByName(name).AsInteger();
-}
-
-}  // namespace
-
 bool Is_Ascii_String_Type(int afd_type)
 {
     return afd_type == 4 || afd_type == 5 || afd_type == 6;
@@ -29,51 +15,51 @@ bool Is_Ascii_String_Type(int afd_type)
 TAscii_Def TAscii_Def::From_Row(const TDRXQVQuery& q)
 {
     TAscii_Def d;
-    d.ASCII_DEF_ID = Int(q, u"ASCII_DEF_ID"_s);
-    d.TABLE_NAME = Text(q, u"TABLE_NAME"_s);
-    d.TBL_DEF_NUMBER = Int(q, u"TBL_DEF_NUMBER"_s);
-    d.FILE_NAME = Text(q, u"FILE_NAME"_s);
-    d.DELIMITED = Text(q, u"DELIMITED"_s);
+    d.ASCII_DEF_ID = Field_Int(q, u"ASCII_DEF_ID"_s);
+    d.TABLE_NAME = Trim_Both(Field_Text(q, u"TABLE_NAME"_s));
+    d.TBL_DEF_NUMBER = Field_Int(q, u"TBL_DEF_NUMBER"_s);
+    d.FILE_NAME = Trim_Both(Field_Text(q, u"FILE_NAME"_s));
+    d.DELIMITED = Trim_Both(Field_Text(q, u"DELIMITED"_s));
     d.DELIMITER = q.FieldByName(u"DELIMITER"_s).AsString();
-    d.END_OF_LINE = Int(q, u"END_OF_LINE"_s);
-    d.DELETE_FILE_AFTER_INPUT = Text(q, u"DELETE_FILE_AFTER_INPUT"_s);
-    d.OS_OPER_BEFORE = Int(q, u"OS_OPER_BEFORE"_s);
-    d.OS_OPER_AFTER = Int(q, u"OS_OPER_AFTER"_s);
+    d.END_OF_LINE = Field_Int(q, u"END_OF_LINE"_s);
+    d.DELETE_FILE_AFTER_INPUT = Trim_Both(Field_Text(q, u"DELETE_FILE_AFTER_INPUT"_s));
+    d.OS_OPER_BEFORE = Field_Int(q, u"OS_OPER_BEFORE"_s);
+    d.OS_OPER_AFTER = Field_Int(q, u"OS_OPER_AFTER"_s);
     return d;
 }
 
 TAscii_Fld_Def TAscii_Fld_Def::From_Row(const TDRXQVQuery& q)
 {
     TAscii_Fld_Def f;
-    f.ASCII_DEF_ID = Int(q, u"ASCII_DEF_ID"_s);
-    f.FIELD_NO = Int(q, u"FIELD_NO"_s);
-    f.FIELDNAME = Text(q, u"FIELDNAME"_s);
-    f.LOCATION = Int(q, u"LOCATION"_s);
-    f.LEN = Int(q, u"LEN"_s);
-    f.SERIAL_ASCII = Int(q, u"SERIAL_ASCII"_s);
-    f.AFD_TYPE = Int(q, u"AFD_TYPE"_s);
-    f.AFD_INDEX = Text(q, u"AFD_INDEX"_s);
-    f.SELECT_TYPE = Int(q, u"SELECT_TYPE"_s);
+    f.ASCII_DEF_ID = Field_Int(q, u"ASCII_DEF_ID"_s);
+    f.FIELD_NO = Field_Int(q, u"FIELD_NO"_s);
+    f.FIELDNAME = Trim_Both(Field_Text(q, u"FIELDNAME"_s));
+    f.LOCATION = Field_Int(q, u"LOCATION"_s);
+    f.LEN = Field_Int(q, u"LEN"_s);
+    f.SERIAL_ASCII = Field_Int(q, u"SERIAL_ASCII"_s);
+    f.AFD_TYPE = Field_Int(q, u"AFD_TYPE"_s);
+    f.AFD_INDEX = Trim_Both(Field_Text(q, u"AFD_INDEX"_s));
+    f.SELECT_TYPE = Field_Int(q, u"SELECT_TYPE"_s);
     f.AFD_DEF = q.FieldByName(u"AFD_DEF"_s).AsString();
-    f.PARAM_LOCATION = Int(q, u"PARAM_LOCATION"_s);
-    f.PARAM_LEN = Int(q, u"PARAM_LEN"_s);
-    f.PICTURE = Text(q, u"PICTURE"_s);
-    f.SELECT_TABLE_NO = Int(q, u"SELECT_TABLE_NO"_s);
-    f.DATA_FIELD_NAME = Text(q, u"DATA_FIELD_NAME"_s);
-    f.ACCEPT_NOT_EXISTING = Text(q, u"ACCEPT_NOT_EXISTING"_s);
-    f.IS_HEX = Text(q, u"IS_HEX"_s);
-    f.BOOLEAN_TRUE = Text(q, u"BOOLEAN_TRUE"_s);
-    f.COUNTER_ID = Int(q, u"COUNTER_ID"_s);
-    f.YEAR_FROM = Int(q, u"YEAR_FROM"_s);
-    f.YEAR_LEN = Int(q, u"YEAR_LEN"_s);
-    f.MONTH_FROM = Int(q, u"MONTH_FROM"_s);
-    f.MONTH_LEN = Int(q, u"MONTH_LEN"_s);
-    f.DAY_FROM = Int(q, u"DAY_FROM"_s);
-    f.DAY_LEN = Int(q, u"DAY_LEN"_s);
-    f.HOUR_FROM = Int(q, u"HOUR_FROM"_s);
-    f.HOUR_LEN = Int(q, u"HOUR_LEN"_s);
-    f.MINUTE_FROM = Int(q, u"MINUTE_FROM"_s);
-    f.MINUTE_LEN = Int(q, u"MINUTE_LEN"_s);
+    f.PARAM_LOCATION = Field_Int(q, u"PARAM_LOCATION"_s);
+    f.PARAM_LEN = Field_Int(q, u"PARAM_LEN"_s);
+    f.PICTURE = Trim_Both(Field_Text(q, u"PICTURE"_s));
+    f.SELECT_TABLE_NO = Field_Int(q, u"SELECT_TABLE_NO"_s);
+    f.DATA_FIELD_NAME = Trim_Both(Field_Text(q, u"DATA_FIELD_NAME"_s));
+    f.ACCEPT_NOT_EXISTING = Trim_Both(Field_Text(q, u"ACCEPT_NOT_EXISTING"_s));
+    f.IS_HEX = Trim_Both(Field_Text(q, u"IS_HEX"_s));
+    f.BOOLEAN_TRUE = Trim_Both(Field_Text(q, u"BOOLEAN_TRUE"_s));
+    f.COUNTER_ID = Field_Int(q, u"COUNTER_ID"_s);
+    f.YEAR_FROM = Field_Int(q, u"YEAR_FROM"_s);
+    f.YEAR_LEN = Field_Int(q, u"YEAR_LEN"_s);
+    f.MONTH_FROM = Field_Int(q, u"MONTH_FROM"_s);
+    f.MONTH_LEN = Field_Int(q, u"MONTH_LEN"_s);
+    f.DAY_FROM = Field_Int(q, u"DAY_FROM"_s);
+    f.DAY_LEN = Field_Int(q, u"DAY_LEN"_s);
+    f.HOUR_FROM = Field_Int(q, u"HOUR_FROM"_s);
+    f.HOUR_LEN = Field_Int(q, u"HOUR_LEN"_s);
+    f.MINUTE_FROM = Field_Int(q, u"MINUTE_FROM"_s);
+    f.MINUTE_LEN = Field_Int(q, u"MINUTE_LEN"_s);
     return f;
 }
 

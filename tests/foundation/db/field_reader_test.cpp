@@ -1,5 +1,4 @@
 #include "foundation/db/query.h"
-#include "foundation/db/query_values.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 

@@ -80,4 +80,26 @@ TEST(FormBuilders, LabelEditAndComboAreNamedAndPlaced)
     EXPECT_EQ(combo->geometry(), QRect(165, 24, 55, 24));
 }
 
+// A label of its own size follows its caption; one given a rect keeps it (a status text that
+// changes does not move its neighbours), its text aligned as asked.
+TEST(FormBuilders, ALabelGivenARectKeepsItsSizeWhenItsCaptionChanges)
+{
+    QWidget form;
+    TLabel* own = New_Label(&form, u"Lb_Own"_s, u"Code"_s, QPoint{8, 10});
+    TLabel* fixed =
+        New_Label(&form, u"Lb_Elapsed"_s, u"Elapsed"_s, QRect{8, 40, 122, 17}, TText_Alignment::taRightJustify);
+    const QSize own_size = own->size();
+    own->Set_Caption(u"A much longer code"_s);
+    fixed->Set_Caption(u"A much longer caption than the label is wide"_s);
+
+    EXPECT_GT(own->width(), own_size.width());
+    EXPECT_EQ(fixed->objectName(), u"Lb_Elapsed"_s);
+    EXPECT_EQ(fixed->geometry(), QRect(8, 40, 122, 17));
+    EXPECT_EQ(fixed->Alignment(), TText_Alignment::taRightJustify);
+    EXPECT_EQ(fixed->alignment() & (Qt::AlignRight | Qt::AlignVertical_Mask), Qt::AlignRight | Qt::AlignTop);
+    TLabel* centred = New_Label(&form, u"Lb_Status"_s, QString(), QRect{8, 60, 403, 17},
+                                TText_Alignment::taLeftJustify, Qt::AlignVCenter);
+    EXPECT_EQ(centred->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+}
+
 }  // namespace

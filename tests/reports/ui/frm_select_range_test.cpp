@@ -177,6 +177,37 @@ TEST_F(FrmSelectRange, ExitAndGoWithoutLinesActivateNothing)
     EXPECT_TRUE(w->Filter_Result.isEmpty());
 }
 
+// A lookup line reads its field definition's statements and field names without blanks at either
+// end; a no-break space is part of a stored text (here at the end of the list statement's comment).
+TEST_F(FrmSelectRange, ALookupLineReadsItsDefinitionsTextsWithoutBlanksAndKeepsNoBreakSpaces)
+{
+    const QString nbsp(QChar(0x00A0));
+    env.Exec_Raw(u"INSERT INTO ZUKNFLDDEF (KINDID, FIELDID, FIELDNAME, FIELDDISPLAYLABEL, FIELDTYPEID, SELECTID, "
+                 "GRIDP, IS_KEY, LOOKUP_SQL_1, LOOKUP_SQL_2, LOOKUPBYFIELD, LOOKUPRESULTBYFIELD, LOOKUP_STR_CODE) "
+                 "VALUES (-1101, 91, 'PLANT_NO', '', 25, 0, 91, 'F', '  select B_P_NUM, B_P_NAME from ZU_BR_PL "
+                 "-- plants%1  ', ' WHERE B_P_NUM=  ', ' B_P_NUM ', '  B_P_NAME  ', ' F ');"
+                 "INSERT INTO ZU_QBF (QBF_TYPE, QBF_OBJ_NO, QBF_NO, QBF_DESCRIPTION, QBF_REP_NAME, QBF_RES_GROUP, "
+                 "QBF_BY_FILTER) VALUES ('T', 1101, 4, 'Plants', '', 0, 'F');"
+                 "INSERT INTO ZU_QBF_FIELDS (QFF_TYPE, QFF_OBJ_NO, QFF_NO, QFF_FIELD_NO, QFF_FIELD_NAME, "
+                 "QFF_FIELD_LABEL, QFF_FIELDTYPE, QFF_DEF_MIN, QFF_DEF_MAX, QFF_OP1, QFF_OP2, QFF_LOGICAL_OP, "
+                 "QFF_GET_RNG, QFF_OR_AND) VALUES ('T', 1101, 4, 1, 'PLANT_NO', 'Plant', 25, '1', '2', '>=', '<=', "
+                 "'AND', 'T', 'F');"_s.arg(nbsp));
+    auto w = Window(4);
+    w->In_Show(w.get());
+
+    ASSERT_EQ(w->Range_Lines.size(), 1u);
+    const TRange_Line_Ctrls& line = *w->Range_Lines[0];
+    ASSERT_NE(line.Select_Min, nullptr);
+    EXPECT_EQ(line.Select_Min->Sel_Sql, QStringList{u"select B_P_NUM, B_P_NAME from ZU_BR_PL -- plants"_s + nbsp});
+    EXPECT_EQ(line.Select_Min->Loc_Sql, u"WHERE B_P_NUM="_s);
+    EXPECT_EQ(line.Select_Min->Sel_Code_FNAME, u"B_P_NUM"_s);
+    EXPECT_EQ(line.Select_Min->Sel_Desc_FNAME, u"B_P_NAME"_s);
+    EXPECT_FALSE(line.Select_Min->Sel_Str_Code);
+    EXPECT_EQ(line.Lb_Select_Min->Caption(), u"North plant"_s);
+    EXPECT_EQ(line.Lb_Select_Max->Caption(), u"South plant"_s);
+    EXPECT_TRUE(shown_.isEmpty()) << shown_.join(u'\n').toStdString();
+}
+
 // Range 5 of the customers: one credit line the user fills in.
 const QString Credit_Range_Sql = uR"(
 INSERT INTO ZU_QBF (QBF_TYPE, QBF_OBJ_NO, QBF_NO, QBF_DESCRIPTION, QBF_REP_NAME, QBF_RES_GROUP, QBF_BY_FILTER)

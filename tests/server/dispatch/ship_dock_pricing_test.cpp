@@ -3,7 +3,6 @@
 #include "server/dispatch/ship_dock_services.h"
 
 #include "pricing/contracts/dm_additions.h"
-#include "pricing/price/ticket_services.h"
 
 #include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
@@ -35,7 +34,6 @@ TEST(ShipDockPricing, InstalledHookPricesTheTicketUnderItsSiteContract)
                  u"insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_STATUS, SHD_DATE, SHD_CUST_CODE, "
                  "SHD_WALKIN_CUST_BR, SHD_SITE, SHD_QNT, SHD_ITEM, SHD_ORDER_NO, SHD_INVOICE_NO) values "
                  "(5, 501, 0, 45352.4, 100, 0, 1, 8, 'B30', 0, 0);"_s);
-    Install_Ship_Dock_Pricing();
     Do_Perform_Calc_Ship_dock(5, 501, false);
     Set_Calc_Ship_Dock_Hook({});
     Free_Dm_additions();
@@ -116,11 +114,8 @@ TEST(ShipDockPricing, TicketTheRunLeavesUnpricedIsReportedWithItsReason)
                  "(5, 501, 0, 45352.4, 100, 0, 1, 8, 'B30', 0, 0), (5, 502, 0, 45352.4, 100, 0, 7, 8, 'B30', 0, 0), "
                  "(5, 503, 0, 45352.4, 100, 0, 1, 8, 'B40', 0, 0);"_s);
     Value_Err_Msg_Mode = 1;
-    Install_Ship_Dock_Pricing();
     for (int number : {501, 502, 503}) Do_Perform_Calc_Ship_dock(5, number, true);
     Set_Calc_Ship_Dock_Hook({});
-    Set_Shd_Site_Distance_Hook({});
-    Set_Shd_Raw_Qnt_Hook({});
     Free_Dm_additions();
     Value_Err_Msg_Mode = 0;
     EXPECT_EQ(Log_Messages(env.Error_Log()),

@@ -91,15 +91,11 @@ protected:
         main.Lst_Comm_Plants.Add(u"1"_s, std::move(plant));
         QDir().mkpath(env.Path(u"comm/P1/RCV"_s));
         Put_Demo_Import_Lists();
-        Install_Ship_Dock_Pricing();
         Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});
     }
     void TearDown() override
     {
         Set_Calc_Ship_Dock_Hook({});
-        Set_Shd_Site_Distance_Hook({});
-        Set_Plant_Batch_Book_Hook({});
-        Set_Shd_Raw_Qnt_Hook({});
         Set_Print_Ship_Dock_Hook({});
         Set_Calc_Supp_Dock_Cost({});
         Free_Dm_additions();
@@ -124,7 +120,8 @@ protected:
     TFrm_Wolk_Main main;
 };
 
-// The table screens' road to the server's site distances and plant batch books.
+// The table screens' road to the site distances and plant batch books: the real routines unless a
+// test installs others.
 TEST_F(DemoRoad, InstalledHooksGiveTheSiteDistanceAndThePlantBatchBook)
 {
     int cust = 0, carrier = 0, actual = 0, trip = 0;

@@ -1,6 +1,5 @@
 #include "server/exchange/plant_import.h"
 
-#include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_services.h"
 #include "server/exchange/transfer_calls.h"
 #include "server/host/wolk_main.h"
@@ -8,7 +7,6 @@
 #include "transfer/ascii/ascii_import.h"
 #include "transfer/xml/xml_import.h"
 
-#include "pricing/price/ticket_services.h"
 
 #include "foundation/config/ini_config.h"
 #include "foundation/db/db_error.h"
@@ -104,8 +102,6 @@ protected:
         Set_Ship_Dock_File_Import(nullptr);
         Set_Calc_Supp_Dock_Cost(nullptr);
         Set_Calc_Ship_Dock_Hook({});
-        Set_Shd_Site_Distance_Hook({});
-        Set_Shd_Raw_Qnt_Hook({});
         Set_Import_Received_Ascii(nullptr);
         Value_Err_Msg_Mode = 0;
     }
@@ -757,7 +753,6 @@ protected:
                              Int_Field("SPDL_LINE_NO", 1) +
                              "<SPDL_ITEM_CODE TypeId=\"4\" IsKey=\"F\">CEM1</SPDL_ITEM_CODE>"
                              "<SPDL_QNT TypeId=\"2\" IsKey=\"F\">25</SPDL_QNT>";
-        Install_Ship_Dock_Pricing();
         Drop(Rcv(3), "D1_2_3.XML", Doc(Table("ZU_SUPP_DOCK", docket) + Table("ZU_SUPP_DOCK_LINES", line)));
     }
 };

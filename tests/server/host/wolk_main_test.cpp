@@ -1,4 +1,3 @@
-#include "server/dispatch/ship_dock_pricing.h"
 #include "server/dispatch/ship_dock_services.h"
 #include "server/exchange/exchange_job.h"
 #include "server/host/dm_drx.h"
@@ -6,7 +5,6 @@
 #include "server/host/wolk_main.h"
 #include "server/scheduler/job_table.h"
 
-#include "pricing/price/ticket_services.h"
 
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
@@ -415,7 +413,6 @@ TEST_F(StartUp, DemoExchangeRunPutsTheCustomerAndTheOrderIntoBothPlantFolders)
     for (const QString& plant : plants) QDir().mkpath(env.Path("comm/" + plant + "/XMT"));
     Write_Settings(Demo_Transfer_Settings());
     Install_Exchange_Job();
-    Install_Ship_Dock_Pricing();  // the site distances of the order's transport price
     TFrm_Wolk_Main main;
     main.InitializeForm();
     ASSERT_EQ(main.Lst_Comm_Plants.Count(), 2);
@@ -447,8 +444,6 @@ TEST_F(StartUp, DemoExchangeRunPutsTheCustomerAndTheOrderIntoBothPlantFolders)
     EXPECT_EQ(Sql_Value("select COR_UPDATE_CENTER from ZU_ORDERS where COR_PLANT = 1 and COR_NUMBER = 1003").toString(),
               "T");
     EXPECT_TRUE(Log_Messages(env.Error_Log()).isEmpty()) << Log_Messages(env.Error_Log()).join('\n').toStdString();
-    Set_Shd_Site_Distance_Hook({});
-    Set_Shd_Raw_Qnt_Hook({});
     Set_Calc_Ship_Dock_Hook({});
     Reset_Job_Table();
     Reset_Module_Factories();

@@ -1,4 +1,4 @@
-#include "server/trucks/site_trips.h"
+#include "pricing/price/site_trips.h"
 
 #include "foundation/db/query.h"
 #include "pricing/contracts/dm_additions.h"
