@@ -25,6 +25,10 @@ QString Head_Office_Rcv_Folder(const QString& comm_dir);        // \RCV\ : the h
 QString Staged_Path(const TFrm_Wolk_Main& wolk, const QString& file_name);
 void Remove_Staged(const TFrm_Wolk_Main& wolk, const QString& file_name);
 
+// Makes the staging folder when it is missing, inside an existing exchange tree only (never the
+// tree itself); false when Comm_Dir is not set or not there.
+bool Make_Staging_Folder(const QString& comm_dir);
+
 // A plain file name: not empty, no path separator, no drive mark, not "." or "..". Routines
 // that place a file in a folder refuse any other name.
 bool Is_Plain_File_Name(const QString& file_name);
@@ -115,6 +119,10 @@ private:
     QSet<int> taken_;
     QMap<int, QString> failed_;  // plant -> reason
 };
+
+// A plant's copies of earlier runs that did not reach the disk (its folder's sync failed): no
+// delivery counts them as taken any more, so they go to that plant again.
+void Forget_Plant_Takes(TFrm_Wolk_Main& wolk, int plant);
 
 // Copies the staged file into the plant's XMT folder (whole: written under a name no reader
 // takes there and renamed over the target), then logs log_text + " " + file + "sent to plant:" +
