@@ -12,7 +12,8 @@ class TFrm_Wolk_Main;
 // Plant_Exchange_Folders: the exchange tree under Comm_Dir (a Windows path as in the INI).
 // Each function gives a native path ending in "/", every part matched without regard to case
 // against disk and spelt as found there ("Temp" on disk serves "\temp\"); parts that do not
-// exist keep the spelling given. Nothing is created.
+// exist keep the spelling given. A folder found is kept for the process while it exists (looked
+// at once per exchange run, walked again when gone). Nothing is created.
 QString Staging_Folder(const QString& comm_dir);                // \temp\ .
 QString Plant_Folder(const QString& comm_dir, int plant);       // \P<plant>\ .
 QString Plant_Xmt_Folder(const QString& comm_dir, int plant);   // \P<plant>\XMT\ : out to the plant
