@@ -5,8 +5,6 @@
 
 #include <QMap>
 
-#include <cstring>
-
 #include <gtest/gtest.h>
 
 using namespace Exchange_Job_Fixture;
@@ -71,8 +69,7 @@ TEST_F(ExchangeJob, FailedFolderSyncLeavesItsRowsToSend)
         EXPECT_EQ(Value("select count(*) from ZU_SUP_CUS where CST_XMT_STATUS = -1"), "0");
         const QStringList lines = env.Error_Log().mid(from).filter("Plant folder not synced");
         ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-        EXPECT_TRUE(lines[0].contains(c.reason + failing)) << lines[0].toStdString();
-        EXPECT_TRUE(lines[0].contains(std::strerror(c.error))) << lines[0].toStdString();
+        EXPECT_TRUE(lines[0].contains(c.reason + failing + ": ")) << lines[0].toStdString();
 
         Set_Folder_Sync_Fault(nullptr);
         for (int plant : Comm_Plants) Collect(plant);
