@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
+
+#include <atomic>
 
 QString Native_Path(const QString& path)
 {
@@ -54,11 +57,13 @@ struct TPath_Cache {
     QHash<QString, QString> folders;                   // folder as given -> resolved, existing
     QHash<QString, QHash<QString, QString>> listings;  // resolved folder -> folded name -> name
 
+    quint64 generation = 0;                            // of this scope, for the kept folders
+
     QString Folder(const QString& given)
     {
         const auto it = folders.constFind(given);
         if (it != folders.cend()) return *it;
-        const QString resolved = Resolve_Path(given);
+        const QString resolved = QFileInfo(given).isDir() ? given : Resolve_Walk(given);
         if (!QFileInfo(resolved).isDir()) return {};  // a missing folder is looked for again
         folders.insert(given, resolved);
         return resolved;
@@ -85,8 +90,10 @@ struct TPath_Cache {
         const QString folder = Folder(slash == 0 ? QStringLiteral("/") : body.left(slash));
         if (folder.isEmpty()) return Resolve_Walk(p);
         const QString prefix = folder.endsWith('/') ? folder : folder + '/';
-        QString chosen = name;
-        if (!QFileInfo::exists(prefix + name)) chosen = Listing(folder).value(name.toCaseFolded(), name);
+        // A name not listed is taken as given (as written or new); one listed in other letters
+        // is that entry unless the name now exists as written.
+        QString chosen = Listing(folder).value(name.toCaseFolded(), name);
+        if (chosen != name && QFileInfo::exists(prefix + name)) chosen = name;
         return prefix + chosen + (trailing ? QStringLiteral("/") : QString());
     }
 };
@@ -94,6 +101,7 @@ struct TPath_Cache {
 namespace {
 
 thread_local TPath_Cache* Active_Cache = nullptr;
+std::atomic<quint64> Scope_Generations{0};
 
 // Whether the cache can take the path: absolute, no empty, "." or ".." parts.
 bool Cacheable(const QString& p)
@@ -122,9 +130,9 @@ QString Resolve_Path(const QString& path)
 {
     const QString p = Native_Path(path);
     if (p.isEmpty()) return p;
+    if (Active_Cache && Cacheable(p)) return Active_Cache->Resolve(p);
     // A path that names an existing entry as written is its own resolution.
     if (!p.contains(QLatin1String("//")) && QFileInfo::exists(p)) return p;
-    if (Active_Cache && Cacheable(p)) return Active_Cache->Resolve(p);
     return Resolve_Walk(p);
 }
 
@@ -132,6 +140,7 @@ TPath_Cache_Scope::TPath_Cache_Scope()
 {
     if (Active_Cache) return;
     own_ = new TPath_Cache;
+    own_->generation = ++Scope_Generations;
     Active_Cache = own_;
 }
 
@@ -158,6 +167,68 @@ void Note_Path_Removed(const QString& path)
         const auto it = names->find(name.toCaseFolded());
         if (it != names->end() && *it == name) names->erase(it);
     }
+}
+
+namespace {
+
+struct TKept_Folder {
+    QString resolved;       // with the spelling found on disk
+    quint64 checked_in = 0;  // the scope in which it was last seen
+};
+
+QMutex Kept_Lock;
+QHash<QString, TKept_Folder>& Kept_Folders()
+{
+    static QHash<QString, TKept_Folder> kept;
+    return kept;
+}
+
+QString Without_Final_Slash(const QString& p)
+{
+    return p.size() > 1 && p.endsWith('/') ? p.chopped(1) : p;
+}
+
+}  // namespace
+
+QString Resolve_Kept_Folder(const QString& path, bool* exists)
+{
+    const QString p = Native_Path(path);
+    const bool trailing = p.endsWith('/');
+    const QString given = Without_Final_Slash(p);
+    const quint64 scope = Active_Cache ? Active_Cache->generation : 0;
+    QString resolved;
+    bool found = false;
+    {
+        QMutexLocker lock(&Kept_Lock);
+        const auto it = Kept_Folders().constFind(given);
+        if (it != Kept_Folders().cend()) {
+            if (scope != 0 && it->checked_in == scope) {
+                resolved = it->resolved;
+                found = true;
+            } else if (QFileInfo(it->resolved).isDir()) {
+                resolved = it->resolved;
+                found = true;
+                Kept_Folders()[given].checked_in = scope;
+            } else {
+                Kept_Folders().remove(given);  // gone: walked again
+            }
+        }
+    }
+    if (!found) {
+        resolved = Without_Final_Slash(Resolve_Path(given));
+        found = QFileInfo(resolved).isDir();
+        if (found) {
+            QMutexLocker lock(&Kept_Lock);
+            Kept_Folders().insert(given, {resolved, scope});
+        }
+    }
+    // Files inside are resolved against this folder without walking it again.
+    if (found && Active_Cache) {
+        if (Cacheable(given)) Active_Cache->folders.insert(given, resolved);
+        if (Cacheable(resolved)) Active_Cache->folders.insert(resolved, resolved);
+    }
+    if (exists) *exists = found;
+    return trailing && !resolved.endsWith('/') ? resolved + '/' : resolved;
 }
 
 bool Is_Inside_Folder(const QString& path, const QString& folder)

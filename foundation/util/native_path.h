@@ -15,8 +15,9 @@ struct TPath_Cache;
 // For a run that places many files into a few folders: while a scope lives on a thread,
 // Resolve_Path there resolves each existing folder once and lists it once, and a name that does
 // not exist as written is looked up in that listing (a name that exists as written is always
-// found as it is). Files that Note_Path_Added and Note_Path_Removed report join or leave the
-// listings; other changes made during the scope are not seen for names in other letters.
+// found as it is; only a name listed in other letters costs a look at the disk). Files that
+// Note_Path_Added and Note_Path_Removed report join or leave the listings; other changes made
+// during the scope are not seen for names in other letters.
 // A scope inside another uses the outer one's listings.
 class TPath_Cache_Scope {
 public:
@@ -28,6 +29,12 @@ public:
 private:
     TPath_Cache* own_ = nullptr;
 };
+
+// For folders resolved again and again (the exchange tree): Resolve_Path of a folder, whose
+// spelling found on disk is kept for the process while the folder exists. Within one scope a kept
+// folder is checked once (one stat) and then taken as found, outside a scope at each call; a
+// folder gone is resolved again. exists tells whether the folder is there (as checked).
+QString Resolve_Kept_Folder(const QString& path, bool* exists = nullptr);
 
 // A file created or removed under this name (a native path as Resolve_Path gives it).
 void Note_Path_Added(const QString& path);

@@ -16,6 +16,8 @@
 
 using namespace Qt::StringLiterals;
 
+void Note_Deferred_File(const QString& path);
+
 namespace {
 
 constexpr qint64 Chunk_Size = 64 * 1024;
@@ -30,6 +32,13 @@ TWhole_File_Fault& Fault()
 
 std::atomic<quint64> Partial_Counter{0};
 thread_local int Unsynced_Scopes = 0;
+thread_local TDeferred_Sync_Scope* Deferred_Scope = nullptr;
+
+TFolder_Sync_Fault& Sync_Fault()
+{
+    static TFolder_Sync_Fault fault;
+    return fault;
+}
 
 QString System_Error(int err)
 {
@@ -135,12 +144,20 @@ public:
                      u" of "_s + QString::number(expected_) + u" bytes written"_s;
             return false;
         }
-        if (Unsynced_Scopes == 0 && ::fsync(fd_) != 0) return Fail(errno);
+        const bool deferred = Unsynced_Scopes == 0 && Deferred_Scope;
+        if (deferred) {
+            // Synced with its folder later; the writeback starts now (its errors show at the sync).
+            ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+        } else if (Unsynced_Scopes == 0 && ::fsync(fd_) != 0) {
+            return Fail(errno);
+        }
         const int fd = std::exchange(fd_, -1);
         if (::close(fd) != 0) return Fail(errno);
         if (::rename(path_.constData(), target_.constData()) != 0) return Fail(errno);
         path_.clear();
-        Note_Path_Added(QFile::decodeName(target_));
+        const QString target = QFile::decodeName(target_);
+        Note_Path_Added(target);
+        if (deferred) Note_Deferred_File(target);
         return true;
     }
 
@@ -278,6 +295,79 @@ TUnsynced_Writes_Scope::TUnsynced_Writes_Scope()
 TUnsynced_Writes_Scope::~TUnsynced_Writes_Scope()
 {
     --Unsynced_Scopes;
+}
+
+void Note_Deferred_File(const QString& path)
+{
+    TDeferred_Sync_Scope* scope = Deferred_Scope;
+    if (!scope) return;
+    const int slash = path.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? u"/"_s : path.left(slash);
+    QStringList& files = scope->unsynced_[folder];
+    if (!files.contains(path)) files << path;
+    scope->written_.insert(folder);
+}
+
+TDeferred_Sync_Scope::TDeferred_Sync_Scope() : outer_(Deferred_Scope)
+{
+    Deferred_Scope = this;
+}
+
+TDeferred_Sync_Scope::~TDeferred_Sync_Scope()
+{
+    Deferred_Scope = outer_;
+}
+
+QSet<QString> TDeferred_Sync_Scope::Take_Written_Folders()
+{
+    return std::exchange(written_, {});
+}
+
+QStringList TDeferred_Sync_Scope::Unsynced_Folders() const
+{
+    QStringList folders = unsynced_.keys();
+    folders.sort();
+    return folders;
+}
+
+namespace {
+
+// fsync of one path opened with flags; ENOENT is reported as such.
+int Sync_Path(const QString& path, int flags)
+{
+    if (Sync_Fault())
+        if (const int err = Sync_Fault()(path)) return err;
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    return err;
+}
+
+}  // namespace
+
+bool TDeferred_Sync_Scope::Sync_Folder(const QString& folder, QString& error)
+{
+    const QString dir = folder.size() > 1 && folder.endsWith(u'/') ? folder.chopped(1) : folder;
+    const QStringList files = unsynced_.take(dir);
+    for (const QString& file : files) {
+        const int err = Sync_Path(file, O_RDONLY);
+        if (err == ENOENT) continue;  // taken by its reader already: nothing left to sync
+        if (err != 0) {
+            error = u"cannot sync "_s + file + u": "_s + System_Error(err);
+            return false;
+        }
+    }
+    if (const int err = Sync_Path(dir, O_RDONLY | O_DIRECTORY)) {
+        error = u"cannot sync folder "_s + dir + u": "_s + System_Error(err);
+        return false;
+    }
+    return true;
+}
+
+void Set_Folder_Sync_Fault(TFolder_Sync_Fault fault)
+{
+    Sync_Fault() = std::move(fault);
 }
 
 void Set_Whole_File_Fault(TWhole_File_Fault fault)

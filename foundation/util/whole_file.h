@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -51,6 +54,41 @@ public:
     TUnsynced_Writes_Scope(const TUnsynced_Writes_Scope&) = delete;
     TUnsynced_Writes_Scope& operator=(const TUnsynced_Writes_Scope&) = delete;
 };
+
+// Within a scope, whole-file writes on this thread are put in place without waiting for the
+// disk: each file's writeback is started and the file is noted under its folder, and
+// Sync_Folder later syncs a folder's files and then the folder itself, once for all of them.
+// Such a file counts as on disk only after its folder's sync succeeded; a crash before leaves
+// it unsynced (it may be empty or missing after a power loss). TUnsynced_Writes_Scope inside
+// wins (nothing noted). Scopes nest: the innermost notes the writes.
+class TDeferred_Sync_Scope {
+public:
+    TDeferred_Sync_Scope();
+    ~TDeferred_Sync_Scope();
+    TDeferred_Sync_Scope(const TDeferred_Sync_Scope&) = delete;
+    TDeferred_Sync_Scope& operator=(const TDeferred_Sync_Scope&) = delete;
+
+    // The folders (native paths without the final slash) written into since the last call.
+    QSet<QString> Take_Written_Folders();
+    // The folders with files not synced yet.
+    QStringList Unsynced_Folders() const;
+    // Syncs every file written into the folder within the scope (a file already gone, taken by
+    // its reader, needs none), then the folder; false with the reason, which names the file or
+    // the folder. The folder's files are forgotten either way.
+    bool Sync_Folder(const QString& folder, QString& error);
+
+private:
+    friend void Note_Deferred_File(const QString&);
+    TDeferred_Sync_Scope* outer_;
+    QHash<QString, QStringList> unsynced_;  // folder -> paths of the files written there
+    QSet<QString> written_;
+};
+
+// Test seam: called at Sync_Folder for each file and then for the folder, with its path; a
+// non-zero result fails the sync as the system would with that errno (ENOSPC, EIO). An empty
+// function removes it.
+using TFolder_Sync_Fault = std::function<int(const QString& path)>;
+void Set_Folder_Sync_Fault(TFolder_Sync_Fault fault);
 
 // The names those writes use while the file is not complete: a leading "." and the ending
 // ".part", compared without regard to case. Folder readers skip them.

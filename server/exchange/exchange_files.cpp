@@ -20,13 +20,16 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int Tbl_Dispatcher_Destinations = 3208;
 
+// The fixed folders are resolved once and kept while they exist (Resolve_Kept_Folder).
 QString Exchange_Folder(const QString& comm_dir, const QString& rel)
 {
-    QString p = Resolve_Path(comm_dir + rel);
+    QString p = Resolve_Kept_Folder(comm_dir + rel);
     if (!p.endsWith('/')) p += '/';
     return p;
 }
@@ -120,8 +123,7 @@ bool Export_And_Send_Order(TFrm_Wolk_Main& wolk, const TOwned_String_List<TDesti
                            TPlant_Delivery* delivery)
 {
     if (list.Is_Empty()) return true;
-    if (wolk.Comm_Dir.trimmed().isEmpty() || !Directory_Exists(wolk.Comm_Dir)) {
-        // The staging folder is made inside an existing exchange tree only.
+    if (!Make_Staging_Folder(wolk.Comm_Dir)) {
         Write_Err_Log(QStringLiteral("Exchange folder missing, order not exported: \"") + wolk.Comm_Dir +
                           QStringLiteral("\""),
                       Job_Exchange);
@@ -132,7 +134,6 @@ bool Export_And_Send_Order(TFrm_Wolk_Main& wolk, const TOwned_String_List<TDesti
     Debug_Msg(QStringLiteral("Before Export xml In Sons") + name + QStringLiteral(" From Order_Xml_E=") +
               QString::number(definition));
     const QString staging = Staging_Folder(wolk.Comm_Dir);
-    Force_Directories(staging);
     bool written = false;
     {
         // Copied to the plants and removed again: only the copies need to be on disk.
@@ -197,8 +198,21 @@ QString Staged_Path(const TFrm_Wolk_Main& wolk, const QString& file_name)
 
 void Remove_Staged(const TFrm_Wolk_Main& wolk, const QString& file_name)
 {
+    // unlink removes no folder; a name not there is nothing to remove.
     const QString path = Staged_Path(wolk, file_name);
-    if (QFileInfo(path).isFile() && QFile::remove(path)) Note_Path_Removed(path);
+    if (::unlink(QFile::encodeName(path).constData()) == 0) Note_Path_Removed(path);
+}
+
+bool Make_Staging_Folder(const QString& comm_dir)
+{
+    if (comm_dir.trimmed().isEmpty()) return false;
+    bool tree = false;
+    Resolve_Kept_Folder(comm_dir, &tree);
+    if (!tree) return false;
+    bool staging = false;
+    const QString folder = Resolve_Kept_Folder(comm_dir + QStringLiteral("\\temp\\"), &staging);
+    if (!staging) Force_Directories(folder);  // a folder that cannot be made fails the export
+    return true;
 }
 
 bool Is_Plain_File_Name(const QString& file_name)
@@ -349,6 +363,12 @@ void TPlant_Delivery::Record(int plant, bool taken, const QString& why)
     } else {
         failed_.insert(plant, why);
     }
+}
+
+void Forget_Plant_Takes(TFrm_Wolk_Main& wolk, int plant)
+{
+    TDelivery_Memory& memory = Delivery_Memory(wolk);
+    for (auto it = memory.pending.begin(); it != memory.pending.end(); ++it) it->taken.remove(plant);
 }
 
 bool TPlant_Delivery::Finish(const QString& step, const QString& name)

@@ -12,7 +12,8 @@ class TFrm_Wolk_Main;
 // Plant_Exchange_Folders: the exchange tree under Comm_Dir (a Windows path as in the INI).
 // Each function gives a native path ending in "/", every part matched without regard to case
 // against disk and spelt as found there ("Temp" on disk serves "\temp\"); parts that do not
-// exist keep the spelling given. Nothing is created.
+// exist keep the spelling given. A folder found is kept for the process while it exists (looked
+// at once per exchange run, walked again when gone). Nothing is created.
 QString Staging_Folder(const QString& comm_dir);                // \temp\ .
 QString Plant_Folder(const QString& comm_dir, int plant);       // \P<plant>\ .
 QString Plant_Xmt_Folder(const QString& comm_dir, int plant);   // \P<plant>\XMT\ : out to the plant
@@ -24,6 +25,10 @@ QString Head_Office_Rcv_Folder(const QString& comm_dir);        // \RCV\ : the h
 // The staging folder's file of that name, and its removal (when it is there).
 QString Staged_Path(const TFrm_Wolk_Main& wolk, const QString& file_name);
 void Remove_Staged(const TFrm_Wolk_Main& wolk, const QString& file_name);
+
+// Makes the staging folder when it is missing, inside an existing exchange tree only (never the
+// tree itself); false when Comm_Dir is not set or not there.
+bool Make_Staging_Folder(const QString& comm_dir);
 
 // A plain file name: not empty, no path separator, no drive mark, not "." or "..". Routines
 // that place a file in a folder refuse any other name.
@@ -115,6 +120,10 @@ private:
     QSet<int> taken_;
     QMap<int, QString> failed_;  // plant -> reason
 };
+
+// A plant's copies of earlier runs that did not reach the disk (its folder's sync failed): no
+// delivery counts them as taken any more, so they go to that plant again.
+void Forget_Plant_Takes(TFrm_Wolk_Main& wolk, int plant);
 
 // Copies the staged file into the plant's XMT folder (whole: written under a name no reader
 // takes there and renamed over the target), then logs log_text + " " + file + "sent to plant:" +

@@ -32,6 +32,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -103,6 +104,12 @@ public:
     QString broadcast_cursor;      // the same for the broadcast: the last name done
 };
 
+// The plant folders whose failed sync was reported, until one syncs again.
+class TFolder_Reports : public QObject {
+public:
+    QSet<QString> folders;
+};
+
 // One run's view of the job: its budget and the kept state.
 struct TRun {
     TFrm_Wolk_Main& wolk;
@@ -110,12 +117,43 @@ struct TRun {
     TRun_Budget budget;
 };
 
+// What a row's work leaves to do once its files are on disk: its mark (empty: nothing).
+using TMark = std::function<void()>;
+
+// The plant folders written in a step, each synced once before any row that wrote into it is
+// marked. A folder whose sync failed is reported (once until it syncs again) and its plant's
+// earlier takes are forgotten; the rows that wrote there stay to send.
+QSet<QString> Sync_Plant_Folders(TFrm_Wolk_Main& wolk, TDeferred_Sync_Scope& sync)
+{
+    QSet<QString>& reported = Kept_On<TFolder_Reports>(wolk, u"qv_exchange_sync_reports"_s).folders;
+    QSet<QString> failed;
+    for (const QString& folder : sync.Unsynced_Folders()) {
+        QString error;
+        if (sync.Sync_Folder(folder, error)) {
+            reported.remove(folder);
+            continue;
+        }
+        failed.insert(folder);
+        for (const auto& entry : wolk.Lst_Comm_Plants) {
+            const int plant = Plant_Of(entry);
+            if (Plant_Xmt_Folder(wolk.Comm_Dir, plant).chopped(1) == folder) Forget_Plant_Takes(wolk, plant);
+        }
+        if (reported.contains(folder)) continue;
+        reported.insert(folder);
+        Write_Err_Log(u"Plant folder not synced, its files stay to send: "_s + folder + u" ("_s + error + u')',
+                      Job_Exchange);
+    }
+    return failed;
+}
+
 // Opens the step's query (ordered by keys) and runs each row's work from the row after the
-// step's cursor on while the run's budget lasts, in batches of transactions (the marks of many
-// independent rows); rows marked before a failure keep their mark. false when the budget ended
-// the step: the cursor then holds the last row done and the next run goes on after it. A row
-// that raises is tried again in the next run; when it raises again it is passed (the next run
-// goes on after it) and comes again in the step's next pass.
+// step's cursor on while the run's budget lasts. The files of the rows go out unsynced; then
+// each folder written is synced once and the marks of the rows whose folders are on disk are
+// set, in batches of transactions (the marks of many independent rows); rows marked before a
+// failure keep their mark. false when the budget ended the step: the cursor then holds the last
+// row done and the next run goes on after it. A row that raises is tried again in the next run;
+// when it raises again it is passed (the next run goes on after it) and comes again in the
+// step's next pass.
 template <typename Fn>
 bool For_Each_Row(TRun& run, int step, TDRXQVQuery& q, const QStringList& keys, Fn&& each_row)
 {
@@ -128,6 +166,29 @@ bool For_Each_Row(TRun& run, int step, TDRXQVQuery& q, const QStringList& keys, 
     std::optional<TRow_Key> current;
     bool done = true;
     TBatch_Transaction batch(*q.Connection());
+    TDeferred_Sync_Scope sync;
+    struct TPending {
+        TRow_Key key;
+        TMark mark;
+        QSet<QString> folders;
+    };
+    std::vector<TPending> pending;
+    bool marking = false;
+    auto mark_pending = [&] {
+        marking = true;
+        const QSet<QString> failed = Sync_Plant_Folders(run.wolk, sync);
+        for (TPending& row : pending) {
+            current = row.key;
+            if (row.mark && !row.folders.intersects(failed)) {
+                batch.Next_Row();
+                row.mark();
+            }
+            if (run.state.raised.value(step) == row.key) run.state.raised.remove(step);
+            last = row.key;
+        }
+        pending.clear();
+        marking = false;
+    };
     try {
         for (q.First(); !q.Eof(); q.Next()) {
             TRow_Key key;
@@ -140,12 +201,21 @@ bool For_Each_Row(TRun& run, int step, TDRXQVQuery& q, const QStringList& keys, 
             run.budget.Take();
             current = key;
             batch.Next_Row();
-            each_row(q);
-            if (run.state.raised.value(step) == key) run.state.raised.remove(step);
-            last = std::move(key);
+            TMark mark = each_row(q);
+            pending.push_back({std::move(key), std::move(mark), sync.Take_Written_Folders()});
         }
+        mark_pending();
         batch.Commit();
     } catch (...) {
+        // The rows done before the one that raised are marked once their folders are on disk.
+        if (!marking) {
+            const std::optional<TRow_Key> raising = current;
+            try {
+                mark_pending();
+                current = raising;
+            } catch (...) {
+            }
+        }
         batch.Commit_Before_Error();
         if (current && current != last && run.state.raised.value(step) == *current) {
             run.state.raised.remove(step);
@@ -172,12 +242,11 @@ void Report_Unsent(const QString& step, const QString& name, const QString& why)
 bool Export_Staged(const TFrm_Wolk_Main& wolk, int definition, const QStringList& params, const QString& name,
                    const QString& step)
 {
-    if (wolk.Comm_Dir.trimmed().isEmpty() || !Directory_Exists(wolk.Comm_Dir)) {
+    if (!Make_Staging_Folder(wolk.Comm_Dir)) {
         Report_Unsent(step, name, u"exchange folder missing: \""_s + wolk.Comm_Dir + u'"');
         return false;
     }
     const QString staging = Staging_Folder(wolk.Comm_Dir);
-    Force_Directories(staging);
     {
         // Copied to the plants and removed again: only the copies need to be on disk.
         TUnsynced_Writes_Scope staged;
@@ -220,9 +289,9 @@ bool Export_Temp_Tickets(TRun& run)
     TDRXQVQuery q;
     Prepare(q, u" Select * from ZU_SHD_TEMP  Where SDT_SHD_PLANT=0 and SDT_REQ_PLANT <> 0 and SDT_DISPATCHER > -9999999"
                " order by SDT_DISPATCHER, SDT_DATE"_s);
-    return For_Each_Row(run, Step_Temp_Tickets, q, {u"SDT_DISPATCHER"_s, u"SDT_DATE"_s}, [&wolk](const TDRXQVQuery& row) {
+    return For_Each_Row(run, Step_Temp_Tickets, q, {u"SDT_DISPATCHER"_s, u"SDT_DATE"_s}, [&wolk](const TDRXQVQuery& row) -> TMark {
         int plant = Int_Of(row, u"SDT_REQ_PLANT"_s);
-        if (plant <= -999999999) return;
+        if (plant <= -999999999) return {};
         const int dispatcher = Int_Of(row, u"SDT_DISPATCHER"_s);
         const int date = Int_Of(row, u"SDT_DATE"_s);
         if (plant < 0) {
@@ -244,18 +313,21 @@ bool Export_Temp_Tickets(TRun& run)
             // the plant takes a file, not by the export at every run.
             const bool written = Export_Staged(wolk, wolk.SDT_XML_E, {Num(dispatcher), Num(date)}, name, step);
             Debug_Msg(u"after Export xml "_s + name);
-            if (!written) return;
+            if (!written) return {};
             const QString staged = Staged_Path(wolk, name);
             TPlant_Delivery delivery(wolk, name);
             delivery.Set_Content(staged);
             delivery.Copy(staged, name, plant);
             Remove_Staged(wolk, name);
-            if (!delivery.Finish(step, name)) return;
+            if (!delivery.Finish(step, name)) return {};
         }
-        TSql_Statement(u" Update ZU_SHD_TEMP  SET SDT_SHD_PLANT=-1  WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s, Main_Db_Name)
-            .Int(u"D"_s, dispatcher)
-            .Int(u"T"_s, date)
-            .Exec();
+        return [dispatcher, date] {
+            TSql_Statement(u" Update ZU_SHD_TEMP  SET SDT_SHD_PLANT=-1  WHERE SDT_DISPATCHER=:D AND SDT_DATE=:T"_s,
+                           Main_Db_Name)
+                .Int(u"D"_s, dispatcher)
+                .Int(u"T"_s, date)
+                .Exec();
+        };
     });
 }
 
@@ -295,14 +367,14 @@ bool Send_Comm_Requests(TRun& run, QSet<int>& handed_over)
     const QString step = u"request EXPORT"_s;
     TDRXQVQuery q;
     Prepare(q, u" Select * from ZU_COMM_REQ  Where CRQ_OP_CODE >= 1000  order by CRQ_NUMBER"_s);
-    return For_Each_Row(run, Step_Requests, q, {u"CRQ_NUMBER"_s}, [&](const TDRXQVQuery& row) {
+    return For_Each_Row(run, Step_Requests, q, {u"CRQ_NUMBER"_s}, [&](const TDRXQVQuery& row) -> TMark {
         const int number = Int_Of(row, u"CRQ_NUMBER"_s);
         const int station = Int_Of(row, u"CRQ_STATION"_s);
         const TDateTime now = Now();
         const int time_units = static_cast<int>(std::floor(Time_Of(now) * 100000));
         const QString name = u"R"_s + Num(number) + u'_' + Num(Day_Number(now)) + u'_' + Num(time_units) + u".XML"_s;
         wolk.Log_srv(u"request EXPORT :"_s + name + u", using table :"_s + Num(wolk.comm_req_xnl_e), Export_Category);
-        if (!Export_Staged(wolk, wolk.comm_req_xnl_e, {Num(number)}, name, step)) return;
+        if (!Export_Staged(wolk, wolk.comm_req_xnl_e, {Num(number)}, name, step)) return {};
         TPlant_Delivery delivery(wolk, u"R"_s + Num(number));
         delivery.Set_Content(Staged_Path(wolk, name));
         for (const auto& entry : wolk.Lst_Comm_Plants) {
@@ -311,7 +383,8 @@ bool Send_Comm_Requests(TRun& run, QSet<int>& handed_over)
             delivery.Send(name, u"file"_s, plant);
         }
         Remove_Staged(wolk, name);
-        if (delivery.Finish(step, name)) handed_over.insert(number);
+        if (!delivery.Finish(step, name)) return {};
+        return [&handed_over, number] { handed_over.insert(number); };
     });
 }
 
@@ -347,7 +420,7 @@ void Add_All_Sites_Relation(int code, QString& plants, bool& related)
                       Err_Add_All_Sites);
 }
 
-void Export_Customer(TFrm_Wolk_Main& wolk, int code, int former, bool supplier)
+TMark Export_Customer(TFrm_Wolk_Main& wolk, int code, int former, bool supplier)
 {
     const QString step = u"Customer EXPORT"_s;
     const QString name = u"C"_s + Num(code) + u".XML"_s;
@@ -360,10 +433,10 @@ void Export_Customer(TFrm_Wolk_Main& wolk, int code, int former, bool supplier)
     if (supplier && Any_Site_Plants({{code, -1, 0}, {code, -2, 0}, {code, -3, 0}}, plants)) send = true;
     if (!send) {
         Mark_Customer(code, former);  // no plant has it: nothing to send
-        return;
+        return {};
     }
 
-    if (!Export_Staged(wolk, wolk.Cust_XML_E, {Num(code)}, name, step)) return;
+    if (!Export_Staged(wolk, wolk.Cust_XML_E, {Num(code)}, name, step)) return {};
     const bool queue = Queue_Requests_Enabled();
     const QString staged = Staged_Path(wolk, name);
     TPlant_Delivery delivery(wolk, name);
@@ -377,12 +450,14 @@ void Export_Customer(TFrm_Wolk_Main& wolk, int code, int former, bool supplier)
         else if (queue) unrelated << plant;
     }
     Remove_Staged(wolk, name);
-    if (!delivery.Finish(step, name)) return;
-    // The requests and the mark go together: a mark that fails queues nothing.
-    TScoped_Transaction row(*Main_Db_Object);
-    Queue_Requests(unrelated, Op_Send_Customer, code);
-    Mark_Customer(code, former);
-    row.Commit();
+    if (!delivery.Finish(step, name)) return {};
+    return [code, former, unrelated] {
+        // The requests and the mark go together: a mark that fails queues nothing.
+        TScoped_Transaction row(*Main_Db_Object);
+        Queue_Requests(unrelated, Op_Send_Customer, code);
+        Mark_Customer(code, former);
+        row.Commit();
+    };
 }
 
 bool Export_Customers(TRun& run)
@@ -391,14 +466,14 @@ bool Export_Customers(TRun& run)
     TDRXQVQuery q;
     Prepare(q, u" Select * from ZU_SUP_CUS  Where CST_XMT_STATUS >= 0  order by SUPPLIER_CUSTOMER_CODE"_s);
     return For_Each_Row(run, Step_Customers, q, {u"SUPPLIER_CUSTOMER_CODE"_s}, [&wolk](const TDRXQVQuery& row) {
-        Export_Customer(wolk, Int_Of(row, u"SUPPLIER_CUSTOMER_CODE"_s), Int_Of(row, u"CST_XMT_STATUS"_s),
+        return Export_Customer(wolk, Int_Of(row, u"SUPPLIER_CUSTOMER_CODE"_s), Int_Of(row, u"CST_XMT_STATUS"_s),
                         row.FieldByName(u"SUPPLIER"_s).AsString().trimmed() == u"T"_s);
     });
 }
 
 // ---- 7. contracts ----
 
-void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer, int former)
+TMark Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer, int former)
 {
     const QString step = u"Contract EXPORT"_s;
     const QString name = u"L"_s + Num(number) + u".XML"_s;
@@ -407,10 +482,10 @@ void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer,
     if (customer > 0 && !related)
         related = Any_Site_Plants(
             {{customer, 0, -1}, {customer, -1, 0}, {customer, -2, 0}, {customer, -3, 0}}, plants);
-    if (!related && !(branch > 0)) return;  // read again at the next run
+    if (!related && !(branch > 0)) return {};  // read again at the next run
 
     wolk.Log_srv(u"Contract EXPORT :"_s + name + u", using table :"_s + Num(wolk.CONTRACT_XML_E), Export_Category);
-    if (!Export_Staged(wolk, wolk.CONTRACT_XML_E, {Num(number)}, name, step)) return;
+    if (!Export_Staged(wolk, wolk.CONTRACT_XML_E, {Num(number)}, name, step)) return {};
     const bool queue = Queue_Requests_Enabled();
     TPlant_Delivery delivery(wolk, name);
     delivery.Set_Content(Staged_Path(wolk, name));
@@ -427,15 +502,17 @@ void Export_Contract(TFrm_Wolk_Main& wolk, int number, int branch, int customer,
         if (to_plant) delivery.Send(name, u"Contract File"_s, plant);
     }
     Remove_Staged(wolk, name);
-    if (!delivery.Finish(step, name)) return;
-    TScoped_Transaction row(*Main_Db_Object);
-    Queue_Requests(unrelated, Op_Send_Contract, number);
-    TSql_Statement(u" update ZU_CONTRACTS set CTR_XMT_STATUS = -1 Where CTR_NUMBER = :N and CTR_XMT_STATUS = :read"_s,
-                   Main_Db_Name)
-        .Int(u"N"_s, number)
-        .Int(u"read"_s, former)
-        .Exec();
-    row.Commit();
+    if (!delivery.Finish(step, name)) return {};
+    return [number, former, unrelated] {
+        TScoped_Transaction row(*Main_Db_Object);
+        Queue_Requests(unrelated, Op_Send_Contract, number);
+        TSql_Statement(u" update ZU_CONTRACTS set CTR_XMT_STATUS = -1 Where CTR_NUMBER = :N and CTR_XMT_STATUS = :read"_s,
+                       Main_Db_Name)
+            .Int(u"N"_s, number)
+            .Int(u"read"_s, former)
+            .Exec();
+        row.Commit();
+    };
 }
 
 bool Export_Contracts(TRun& run)
@@ -444,18 +521,18 @@ bool Export_Contracts(TRun& run)
     TDRXQVQuery q;
     Prepare(q, u" Select * from ZU_CONTRACTS  Where CTR_XMT_STATUS >= 0  order by CTR_NUMBER"_s);
     return For_Each_Row(run, Step_Contracts, q, {u"CTR_NUMBER"_s}, [&wolk](const TDRXQVQuery& row) {
-        Export_Contract(wolk, Int_Of(row, u"CTR_NUMBER"_s), Int_Of(row, u"CTR_BRANCH"_s), Int_Of(row, u"CTR_CUSTOMER"_s),
+        return Export_Contract(wolk, Int_Of(row, u"CTR_NUMBER"_s), Int_Of(row, u"CTR_BRANCH"_s), Int_Of(row, u"CTR_CUSTOMER"_s),
                         Int_Of(row, u"CTR_XMT_STATUS"_s));
     });
 }
 
 // ---- 8. sites ----
 
-void Export_Site(TFrm_Wolk_Main& wolk, int branch, int account, int number, int former)
+TMark Export_Site(TFrm_Wolk_Main& wolk, int branch, int account, int number, int former)
 {
     const QString step = u"site EXPORT"_s;
     const QString name = u"E"_s + Num(branch) + u'_' + Num(account) + u'_' + Num(number) + u".XML"_s;
-    auto mark = [&] {
+    auto mark = [branch, account, number, former] {
         TSql_Statement(u" update ZU_SITES set SITE_XMT_STATUS = -1 Where SITE_ACC_BRANCH = :B and SITE_ACCOUNT_NO = :A "
                        "and SITE_NUMBER = :N and SITE_XMT_STATUS = :read"_s,
                        Main_Db_Name)
@@ -470,10 +547,10 @@ void Export_Site(TFrm_Wolk_Main& wolk, int branch, int account, int number, int 
         Any_Site_Plants({{account, 0, -1}, {account, -1, 0}, {account, -2, 0}, {account, -3, 0}}, plants);
     if (!related) {
         mark();  // no plant has it: nothing to send
-        return;
+        return {};
     }
     wolk.Log_srv(u"site EXPORT :"_s + name + u", using table :"_s + Num(wolk.site_xml_e), Export_Category);
-    if (!Export_Staged(wolk, wolk.site_xml_e, {Num(branch), Num(account), Num(number)}, name, step)) return;
+    if (!Export_Staged(wolk, wolk.site_xml_e, {Num(branch), Num(account), Num(number)}, name, step)) return {};
     TPlant_Delivery delivery(wolk, name);
     delivery.Set_Content(Staged_Path(wolk, name));
     for (const auto& entry : wolk.Lst_Comm_Plants) {
@@ -482,7 +559,8 @@ void Export_Site(TFrm_Wolk_Main& wolk, int branch, int account, int number, int 
         delivery.Send(name, u"Site File"_s, plant);
     }
     Remove_Staged(wolk, name);
-    if (delivery.Finish(step, name)) mark();
+    if (!delivery.Finish(step, name)) return {};
+    return mark;
 }
 
 bool Export_Sites(TRun& run)
@@ -493,17 +571,17 @@ bool Export_Sites(TRun& run)
                "SITE_NUMBER"_s);
     return For_Each_Row(run, Step_Sites, q, {u"SITE_ACC_BRANCH"_s, u"SITE_ACCOUNT_NO"_s, u"SITE_NUMBER"_s},
                         [&wolk](const TDRXQVQuery& row) {
-        Export_Site(wolk, Int_Of(row, u"SITE_ACC_BRANCH"_s), Int_Of(row, u"SITE_ACCOUNT_NO"_s),
+        return Export_Site(wolk, Int_Of(row, u"SITE_ACC_BRANCH"_s), Int_Of(row, u"SITE_ACCOUNT_NO"_s),
                     Int_Of(row, u"SITE_NUMBER"_s), Int_Of(row, u"SITE_XMT_STATUS"_s));
     });
 }
 
 // ---- 9. truck work plans ----
 
-void Export_Work_Plan(TFrm_Wolk_Main& wolk, int truck, int serial, int dispatcher, int former)
+TMark Export_Work_Plan(TFrm_Wolk_Main& wolk, int truck, int serial, int dispatcher, int former)
 {
     const QString name = u"W"_s + Num(truck) + u'_' + Num(serial) + u".XML"_s;
-    auto mark = [&] {
+    auto mark = [truck, serial, former] {
         TSql_Statement(u" Update ZU_TRC_WORK_PLAN  SET TWP_XMT_STATUS = -1 WHERE TWP_TRUCK_ID =:TR and TWP_SERIAL =:S "
                        "and TWP_XMT_STATUS = :read"_s,
                        Main_Db_Name)
@@ -514,17 +592,18 @@ void Export_Work_Plan(TFrm_Wolk_Main& wolk, int truck, int serial, int dispatche
     };
     if (former >= No_Work_Plan_File) {
         mark();
-        return;
+        return {};
     }
     const QString step = u"Work plan EXPORT"_s;
-    if (!Export_Staged(wolk, wolk.truck_work_plan_exp_tbl, {Num(truck), Num(serial)}, name, step)) return;
+    if (!Export_Staged(wolk, wolk.truck_work_plan_exp_tbl, {Num(truck), Num(serial)}, name, step)) return {};
     int master = 0;
     Get_Int_Fld(Tbl_Dispatcher_Destinations, dispatcher, u"MASTER_DISPATCHER"_s, master);
     // Sends to the plants and deletes the staged file.
     TPlant_Delivery delivery(wolk, name);
     if (master == 0) Send_Xml_To_Sons(wolk, dispatcher, 0, name, &delivery);
     else Send_Xml_To_Sons(wolk, master, former, name, &delivery);
-    if (delivery.Finish(step, name)) mark();
+    if (!delivery.Finish(step, name)) return {};
+    return mark;
 }
 
 bool Export_Work_Plans(TRun& run)
@@ -533,14 +612,14 @@ bool Export_Work_Plans(TRun& run)
     TDRXQVQuery q;
     Prepare(q, u" Select * from ZU_TRC_WORK_PLAN  WHERE TWP_XMT_STATUS >= 0  order by TWP_TRUCK_ID, TWP_SERIAL"_s);
     return For_Each_Row(run, Step_Work_Plans, q, {u"TWP_TRUCK_ID"_s, u"TWP_SERIAL"_s}, [&wolk](const TDRXQVQuery& row) {
-        Export_Work_Plan(wolk, Int_Of(row, u"TWP_TRUCK_ID"_s), Int_Of(row, u"TWP_SERIAL"_s),
+        return Export_Work_Plan(wolk, Int_Of(row, u"TWP_TRUCK_ID"_s), Int_Of(row, u"TWP_SERIAL"_s),
                          Int_Of(row, u"TWP_DISPATCHER"_s), Int_Of(row, u"TWP_XMT_STATUS"_s));
     });
 }
 
 // ---- 10. orders ----
 
-void Export_Order(TFrm_Wolk_Main& wolk, int plant, int number, int dispatcher, const QString& former)
+TMark Export_Order(TFrm_Wolk_Main& wolk, int plant, int number, int dispatcher, const QString& former)
 {
     const bool full = former >= u"F"_s;
     const int definition = full ? wolk.Order_XML_E_long : wolk.Order_XML_E_short;
@@ -553,18 +632,20 @@ void Export_Order(TFrm_Wolk_Main& wolk, int plant, int number, int dispatcher, c
     const bool all_sent = Is_Master_Dispatcher(dispatcher)
         ? Send_Orders_To_Sons(wolk, dispatcher, plant, number, definition, &delivery)
         : Send_orders_To_Brothers(wolk, dispatcher, plant, number, definition, include_itself, &delivery);
-    if (!delivery.Finish(step, name)) return;
+    if (!delivery.Finish(step, name)) return {};
     if (!all_sent) {
         Report_Unsent(step, name, u"the export failed"_s);
-        return;
+        return {};
     }
-    TSql_Statement(u" Update ZU_ORDERS  SET COR_UPDATE_CENTER = 'T' WHERE COR_PLANT=:P AND COR_NUMBER=:N "
-                   "AND COR_UPDATE_CENTER = :read"_s,
-                   Main_Db_Name)
-        .Int(u"P"_s, plant)
-        .Int(u"N"_s, number)
-        .Str(u"read"_s, former)
-        .Exec();
+    return [plant, number, former] {
+        TSql_Statement(u" Update ZU_ORDERS  SET COR_UPDATE_CENTER = 'T' WHERE COR_PLANT=:P AND COR_NUMBER=:N "
+                       "AND COR_UPDATE_CENTER = :read"_s,
+                       Main_Db_Name)
+            .Int(u"P"_s, plant)
+            .Int(u"N"_s, number)
+            .Str(u"read"_s, former)
+            .Exec();
+    };
 }
 
 bool Export_Orders(TRun& run)
@@ -573,7 +654,7 @@ bool Export_Orders(TRun& run)
     TDRXQVQuery q;
     Prepare(q, u" Select * from ZU_ORDERS WHERE COR_UPDATE_CENTER < 'T' order by COR_PLANT, COR_NUMBER"_s);
     return For_Each_Row(run, Step_Orders, q, {u"COR_PLANT"_s, u"COR_NUMBER"_s}, [&wolk](const TDRXQVQuery& row) {
-        Export_Order(wolk, Int_Of(row, u"COR_PLANT"_s), Int_Of(row, u"COR_NUMBER"_s), Int_Of(row, u"COR_DISPATCHER"_s),
+        return Export_Order(wolk, Int_Of(row, u"COR_PLANT"_s), Int_Of(row, u"COR_NUMBER"_s), Int_Of(row, u"COR_DISPATCHER"_s),
                      Field_Text(row, u"COR_UPDATE_CENTER"_s));
     });
 }
@@ -588,7 +669,8 @@ bool Name_Before(const QString& a, const QString& b)
 }
 
 // Every ready file of the broadcast folder to every plant, in name order from the name after
-// the one a budget-ended run stopped at; false when the budget ended it.
+// the one a budget-ended run stopped at; false when the budget ended it. A file is removed from
+// the broadcast folder only once the plant folders it went to are synced.
 bool Broadcast_Files(TRun& run)
 {
     TFrm_Wolk_Main& wolk = run.wolk;
@@ -602,12 +684,29 @@ bool Broadcast_Files(TRun& run)
     const QString after = std::exchange(run.state.broadcast_cursor, QString());
     QString last;
     QString name;
+    TDeferred_Sync_Scope sync;
+    struct TSent {
+        QString file;
+        QSet<QString> folders;
+    };
+    std::vector<TSent> sent;  // taken by every plant, to remove once on disk there
+    auto remove_sent = [&] {
+        const QSet<QString> failed = Sync_Plant_Folders(wolk, sync);
+        for (const TSent& s : std::exchange(sent, {})) {
+            if (s.folders.intersects(failed)) continue;  // sent again at the next run
+            name = s.file.toUpper();
+            if (QFile::remove(folder + s.file)) Note_Path_Removed(folder + s.file);
+            else Tables_Error(u"Error on Broadcast files:"_s + name + u",the file cannot be deleted"_s);
+        }
+    };
+    bool done = true;
     try {
         for (const QString& file : files) {
             if (!after.isEmpty() && !Name_Before(after, file)) continue;
             if (run.budget.Spent()) {
                 run.state.broadcast_cursor = last.isEmpty() ? after : last;
-                return false;
+                done = false;
+                break;
             }
             run.budget.Take();
             last = file;
@@ -621,16 +720,26 @@ bool Broadcast_Files(TRun& run)
                     wolk.Log_srv(u"file "_s + name + u"sent to plant:"_s + Num(plant), u"SEND_FILES"_s);
             }
             // A file that some plant could not take stays for the next run, for those plants.
-            if (!delivery.Finish(u"Broadcast"_s, file)) continue;
-            if (QFile::remove(folder + file)) Note_Path_Removed(folder + file);
-            else Tables_Error(u"Error on Broadcast files:"_s + name + u",the file cannot be deleted"_s);
+            const QSet<QString> written = sync.Take_Written_Folders();
+            if (delivery.Finish(u"Broadcast"_s, file)) sent.push_back({file, written});
         }
+        remove_sent();
     } catch (const std::exception& e) {
-        Tables_Error(u"Error on Broadcast files:"_s + name + u',' + Exception_Text(e));
+        const QString text = u"Error on Broadcast files:"_s + name + u',' + Exception_Text(e);
+        try {
+            remove_sent();
+        } catch (...) {
+        }
+        Tables_Error(text);
     } catch (...) {
-        Tables_Error(u"Error on Broadcast files:"_s + name + u",unknown exception"_s);
+        const QString text = u"Error on Broadcast files:"_s + name + u",unknown exception"_s;
+        try {
+            remove_sent();
+        } catch (...) {
+        }
+        Tables_Error(text);
     }
-    return true;
+    return done;
 }
 
 // ---- the run ----

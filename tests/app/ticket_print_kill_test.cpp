@@ -5,6 +5,7 @@
 
 #include "tests/reports/output/pdf_reader.h"
 #include "tests/support/db_env.h"
+#include "tests/support/service_kill.h"
 #include "tests/support/private_cupsd.h"
 
 #include <QDeadlineTimer>
@@ -33,44 +34,6 @@ namespace {
 constexpr int Tickets = 200;
 constexpr int First_Number = 5001;  // the demo's ticket; the others follow it
 constexpr int Timeout_Ms = 120000;
-
-// Events of the files in one folder (inotify); the kernel keeps them until they are read.
-class TFolder_Events {
-public:
-    TFolder_Events(const QString& folder, uint32_t mask) : fd_(inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
-    {
-        if (fd_ < 0 || inotify_add_watch(fd_, QFile::encodeName(folder).constData(), mask) < 0)
-            ADD_FAILURE() << "no inotify watch on " << folder.toStdString();
-    }
-    ~TFolder_Events() { ::close(fd_); }
-    TFolder_Events(const TFolder_Events&) = delete;
-    TFolder_Events& operator=(const TFolder_Events&) = delete;
-
-    // Hands each event's file name to on_event, until it returned true (then true, once the
-    // events read with it were handed on too) or until the time is out (then false); an expired
-    // deadline hands on what has come.
-    bool Wait(const QDeadlineTimer& deadline, const std::function<bool(const QString&)>& on_event)
-    {
-        alignas(inotify_event) char buffer[64 * 1024];
-        for (;;) {
-            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-            bool done = false;
-            for (ssize_t at = 0; at < n;) {
-                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += ssize_t(sizeof(inotify_event) + e->len);
-                if (e->len > 0 && on_event(QFile::decodeName(e->name))) done = true;
-            }
-            if (done) return true;
-            if (n > 0) continue;
-            pollfd p{.fd = fd_, .events = POLLIN, .revents = 0};
-            const qint64 left = deadline.remainingTime();
-            if (left == 0 || ::poll(&p, 1, int(left)) <= 0) return false;
-        }
-    }
-
-private:
-    int fd_;
-};
 
 // Where the tickets print and how their prints are counted by ticket number: the one thing to
 // change to print the test elsewhere. Each ticket's batch terminal n names the printer key "T<n>".
@@ -131,41 +94,6 @@ private:
     std::map<int, int> prints_;
 };
 
-// The lines of the ticket run's log as they come.
-class TRun_Log {
-public:
-    // From the log's present end on.
-    TRun_Log(const QString& folder, const QString& name)
-        : path_(folder + u'/' + name), name_(name), events_(folder, IN_MODIFY), read_(QFileInfo(path_).size())
-    {
-    }
-    // Waits for a line that contains the text.
-    bool Wait_For(const QString& text, const QDeadlineTimer& deadline)
-    {
-        return events_.Wait(deadline, [&](const QString& name) {
-            if (name != name_) return false;
-            QFile f(path_);
-            if (!f.open(QIODevice::ReadOnly) || !f.seek(read_)) return false;
-            const QByteArray added = f.readAll();
-            const qsizetype end = added.lastIndexOf('\n') + 1;
-            read_ += end;
-            return QString::fromUtf8(added.left(end)).contains(text);
-        });
-    }
-
-private:
-    QString path_, name_;
-    TFolder_Events events_;
-    qint64 read_;
-};
-
-int Seed()
-{
-    bool ok = false;
-    const int given = qEnvironmentVariableIntValue("QV_KILL_SEED", &ok);
-    return ok ? given : int(std::random_device{}() & 0x7fffffff);
-}
-
 // 200 temporary tickets like the demo's, each on a batch terminal of its own, and the service's
 // INI: the ticket run every other cycle of 20 ms, the other jobs beyond the test's time.
 void Prepare_Service(TDb_Env& env, const TTicket_Printer& printer)
@@ -218,19 +146,13 @@ TEST(TicketPrintKill, EveryTicketIsBuiltOnceAndPrintedOnceAcrossAKill)
         printer = std::make_unique<TPdf_Files>(env.Path(u"tickets"_s));
     }
     Prepare_Service(env, *printer);
-    const int seed = Seed();
+    const int seed = Kill_Seed();
     const QString kill_at = Kill_Point(seed);
     RecordProperty("seed", seed);
     std::cout << "QV_KILL_SEED=" << seed << ": killed after \"" << kill_at.toStdString() << "\"" << std::endl;
 
-    TRun_Log first_log(env.Dir(), u"grnt.log"_s);
-    QProcess first;
-    first.setProcessChannelMode(QProcess::ForwardedChannels);
-    first.start(QStringLiteral(QV_WOLK_EXE), {env.Ini_Path()});
-    ASSERT_TRUE(first.waitForStarted());
-    const bool reached = first_log.Wait_For(kill_at, QDeadlineTimer(Timeout_Ms));
-    ::kill(pid_t(first.processId()), SIGKILL);
-    ASSERT_TRUE(first.waitForFinished(Timeout_Ms));
+    const bool reached = Kill_Service_After_Line(QStringLiteral(QV_WOLK_EXE), env.Ini_Path(), env.Dir(), u"grnt.log"_s,
+                                                 kill_at, Timeout_Ms);
     ASSERT_TRUE(reached) << "no line \"" << kill_at.toStdString() << "\" in " << env.Path(u"grnt.log"_s).toStdString();
     const std::size_t printed_before = printer->Prints().size();
     // A ticket committed and not yet printed at the kill keeps its mark.

@@ -91,6 +91,32 @@ TEST(NativePath, ScopeKeepsEachFolderListingWhatItIsTold)
     EXPECT_EQ(Resolve_Path(t + "/p1/rcv/a.txt"), t + "/P1/RCV/a.txt");
 }
 
+// A kept folder is resolved once: within a scope it is taken as found without a look at the
+// disk, in the next scope checked again, and resolved again once it is gone.
+TEST(NativePath, KeptFolderIsCheckedOncePerScopeAndResolvedAgainWhenGone)
+{
+    QTemporaryDir tmp;
+    const QString t = tmp.path();
+    QDir(t).mkpath(QStringLiteral("P1/Xmt"));
+    bool exists = false;
+    {
+        TPath_Cache_Scope scope;
+        EXPECT_EQ(Resolve_Kept_Folder(t + "\\p1\\XMT\\", &exists), t + "/P1/Xmt/");
+        EXPECT_TRUE(exists);
+        ASSERT_TRUE(QDir(t).rename(QStringLiteral("P1/Xmt"), QStringLiteral("P1/xmt")));
+        EXPECT_EQ(Resolve_Kept_Folder(t + "\\p1\\XMT\\", &exists), t + "/P1/Xmt/");  // as found in this scope
+        EXPECT_EQ(Resolve_Path(t + "/p1/XMT/a.xml"), t + "/P1/Xmt/a.xml");
+    }
+    {
+        TPath_Cache_Scope scope;
+        EXPECT_EQ(Resolve_Kept_Folder(t + "/p1/XMT", &exists), t + "/P1/xmt");
+        EXPECT_TRUE(exists);
+    }
+    ASSERT_TRUE(QDir(t + "/P1/xmt").removeRecursively());
+    EXPECT_EQ(Resolve_Kept_Folder(t + "/p1/XMT/", &exists), t + "/P1/XMT/");
+    EXPECT_FALSE(exists);
+}
+
 TEST(NativePath, FileNameParts)
 {
     EXPECT_EQ(Extract_File_Path(QStringLiteral("/a/b/c.txt")), "/a/b/");

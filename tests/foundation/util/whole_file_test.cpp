@@ -26,7 +26,11 @@ QString System_Text(int err)
 
 class WholeFile : public ::testing::Test {
 protected:
-    ~WholeFile() override { Set_Whole_File_Fault(nullptr); }
+    ~WholeFile() override
+    {
+        Set_Whole_File_Fault(nullptr);
+        Set_Folder_Sync_Fault(nullptr);
+    }
 
     QString Path(const QString& name) const { return dir.filePath(name); }
     void Write(const QString& name, const QByteArray& content) const
@@ -158,6 +162,69 @@ TEST_F(WholeFile, LeftoverPartialFileBlocksNoWrite)
 
     EXPECT_EQ(Read(u"A.XML"_s), "second");
     EXPECT_EQ(Entries(), (QStringList{next, u"A.XML"_s}));
+}
+
+// Within a deferred scope a write is in place at once and waits for its folder's sync: the
+// files first, then the folder, once; a failure names the file or the folder, a file its reader
+// already took needs no sync, and the folder's files are forgotten either way. Staging writes
+// inside (unsynced) are not noted.
+TEST_F(WholeFile, DeferredWritesAreSyncedOncePerFolder)
+{
+    struct TCase {
+        const char* name;
+        const char* failing;  // path under the folder that the seam fails ("" the folder)
+        bool remove_file;     // its reader took x.XML before the sync
+        bool remove_folder;
+        const char* error;    // expected start of the reason, with the path; empty: synced
+    };
+    const TCase cases[] = {
+        {.name = "synced", .failing = nullptr, .remove_file = false, .remove_folder = false, .error = ""},
+        {.name = "taken before", .failing = nullptr, .remove_file = true, .remove_folder = false, .error = ""},
+        {.name = "disk full", .failing = "/y.XML", .remove_file = false, .remove_folder = false,
+         .error = "cannot sync out/y.XML: "},
+        {.name = "folder fails", .failing = "", .remove_file = false, .remove_folder = false,
+         .error = "cannot sync folder out: "},
+        {.name = "folder gone", .failing = nullptr, .remove_file = false, .remove_folder = true,
+         .error = "cannot sync folder out: "},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(dir.path()).mkpath(u"out"_s));
+        const QString folder = Path(u"out"_s);
+        QStringList synced;
+        Set_Folder_Sync_Fault([&](const QString& path) {
+            synced << path;
+            return c.failing && path == folder + QString::fromLatin1(c.failing) ? ENOSPC : 0;
+        });
+        TDeferred_Sync_Scope scope;
+        QString error;
+        ASSERT_TRUE(Write_File_Whole(folder + u"/x.XML"_s, "x", error)) << error.toStdString();
+        ASSERT_TRUE(Copy_File_Whole(folder + u"/x.XML"_s, folder + u"/y.XML"_s, error)) << error.toStdString();
+        {
+            TUnsynced_Writes_Scope staging;
+            ASSERT_TRUE(Write_File_Whole(Path(u"staged.XML"_s), "s", error));
+        }
+        EXPECT_EQ(Read(u"out/y.XML"_s), "x");
+        EXPECT_EQ(scope.Take_Written_Folders(), QSet<QString>{folder});
+        EXPECT_EQ(scope.Take_Written_Folders(), QSet<QString>());
+        EXPECT_EQ(scope.Unsynced_Folders(), QStringList{folder});
+        if (c.remove_file) QFile::remove(folder + u"/x.XML"_s);
+        if (c.remove_folder) QDir(folder).removeRecursively();
+
+        const bool ok = scope.Sync_Folder(folder + u'/', error);
+
+        EXPECT_EQ(ok, !*c.error);
+        if (ok) {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(synced, QStringList({folder + u"/x.XML"_s, folder + u"/y.XML"_s, folder}));
+        } else {
+            const QString expected = QString::fromLatin1(c.error).replace(u"out"_s, folder);
+            EXPECT_TRUE(error.startsWith(expected)) << error.toStdString();
+            EXPECT_FALSE(error.section(u": "_s, -1).isEmpty()) << error.toStdString();  // the system's reason
+        }
+        EXPECT_EQ(scope.Unsynced_Folders(), QStringList());
+        QDir(folder).removeRecursively();
+    }
 }
 
 TEST(WholeFileName, PartialNamesAreThoseOfWritesInProgress)

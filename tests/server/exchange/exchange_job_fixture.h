@@ -115,6 +115,7 @@ insert into ZU_BR_PL (B_P_NUM, B_P_ZONE) values (3, 1), (5, 1), (12, 1), (13, 1)
         Set_Export_Xml_By_Def(nullptr);
         Set_Do_Import(nullptr);
         Set_Whole_File_Fault(nullptr);
+        Set_Folder_Sync_Fault(nullptr);
         Reset_Code_Table_Caches();
     }
 
