@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -59,6 +61,13 @@ private:
         return true;
     }
 
+    static bool Latin_1(const QString& text)
+    {
+        for (const QChar c : text)
+            if (c.unicode() > 0xFF) return false;
+        return true;
+    }
+
     static bool Paint_Plain(QPainter* painter, const QStyleOptionViewItem& opt)
     {
         const QWidget* widget = opt.widget;
@@ -73,7 +82,12 @@ private:
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect text_rect = opt.rect.adjusted(margin, 0, -margin, 0);
         const QFontMetricsF fm(opt.font);
-        const qreal width = opt.text.isEmpty() ? 0 : fm.horizontalAdvance(opt.text);
+        const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+        // A left-aligned text of the font's own characters that fits even at their widest need
+        // not be measured.
+        const bool left = (align & Qt::AlignLeft) || !(align & (Qt::AlignRight | Qt::AlignHCenter));
+        const bool surely_fits = left && opt.text.size() * fm.maxWidth() <= text_rect.width() && Latin_1(opt.text);
+        const qreal width = opt.text.isEmpty() || surely_fits ? 0 : fm.horizontalAdvance(opt.text);
         if (width > text_rect.width()) return false;
 
         QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
@@ -89,7 +103,6 @@ private:
         if (opt.text.isEmpty()) return true;
 
         // Where the style's line puts the text: a line as wide as the cell, the text aligned in it.
-        const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
         qreal x = text_rect.left();
         if (align & Qt::AlignRight) x = text_rect.right() + 1 - width;
         else if (align & Qt::AlignHCenter) x = text_rect.left() + (text_rect.width() - width) / 2;
@@ -263,14 +276,37 @@ QVariant TDataSet_Model::data(const QModelIndex& index, int role) const
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
-        const int view_row = View_Row(index.row());
-        if (!Cell_Colors || view_row < 0) return QVariant();
         TCell_Colors colors;
-        Guarded(u"Grid cell colours"_s, [&] { Cell_Colors(view_row, index.column(), colors); });
+        if (!Colors_Of(index, colors)) return QVariant();
         const QColor& c = role == Qt::BackgroundRole ? colors.Background : colors.Text;
         return c.isValid() ? QVariant(c) : QVariant();
     }
     default: return QVariant();
+    }
+}
+
+bool TDataSet_Model::Colors_Of(const QModelIndex& index, TCell_Colors& colors) const
+{
+    const int view_row = View_Row(index.row());
+    if (!Cell_Colors || view_row < 0) return false;
+    Guarded(u"Grid cell colours"_s, [&] { Cell_Colors(view_row, index.column(), colors); });
+    return true;
+}
+
+void TDataSet_Model::multiData(const QModelIndex& index, QModelRoleDataSpan roles) const
+{
+    std::optional<TCell_Colors> colors;
+    for (QModelRoleData& r : roles) {
+        if (!index.isValid() || (r.role() != Qt::BackgroundRole && r.role() != Qt::ForegroundRole)) {
+            r.setData(data(index, r.role()));
+            continue;
+        }
+        if (!colors) {
+            colors.emplace();
+            if (!Colors_Of(index, *colors)) *colors = TCell_Colors{};
+        }
+        const QColor& c = r.role() == Qt::BackgroundRole ? colors->Background : colors->Text;
+        r.setData(c.isValid() ? QVariant(c) : QVariant());
     }
 }
 

@@ -77,6 +77,8 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // As data for each role, the colours of the cell asked for once.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roles) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
@@ -99,6 +101,8 @@ private:
     void Current_Row_Changed();
     void State_Changed();
     TDRXQVQuery* Query() const;
+    // The cell's colours by Cell_Colors; false when it has none to give.
+    bool Colors_Of(const QModelIndex& index, TCell_Colors& colors) const;
 
     QPointer<TDataSource> source_;
     QPointer<TDRXQVQuery> attached_;
