@@ -9,7 +9,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QHash>
 #include <QPainter>
+#include <QStaticText>
 #include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -68,7 +70,24 @@ private:
         return true;
     }
 
-    static bool Paint_Plain(QPainter* painter, const QStyleOptionViewItem& opt)
+    // The text laid out once for the font: a grid shows the same texts again and again.
+    const QStaticText& Static_Text(const QString& text, const QFont& font) const
+    {
+        if (font != texts_font_ || texts_.size() >= Kept_Texts) {
+            texts_.clear();
+            texts_font_ = font;
+        }
+        auto it = texts_.find(text);
+        if (it == texts_.end()) {
+            QStaticText laid_out(text);
+            laid_out.setTextFormat(Qt::PlainText);
+            laid_out.prepare(QTransform(), font);
+            it = texts_.insert(text, laid_out);
+        }
+        return *it;
+    }
+
+    bool Paint_Plain(QPainter* painter, const QStyleOptionViewItem& opt) const
     {
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : nullptr;
@@ -83,11 +102,11 @@ private:
         const QRect text_rect = opt.rect.adjusted(margin, 0, -margin, 0);
         const QFontMetricsF fm(opt.font);
         const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
-        // A left-aligned text of the font's own characters that fits even at their widest need
-        // not be measured.
-        const bool left = (align & Qt::AlignLeft) || !(align & (Qt::AlignRight | Qt::AlignHCenter));
-        const bool surely_fits = left && opt.text.size() * fm.maxWidth() <= text_rect.width() && Latin_1(opt.text);
-        const qreal width = opt.text.isEmpty() || surely_fits ? 0 : fm.horizontalAdvance(opt.text);
+        // Left to right, a text of the font's own characters reads in its order: laid out once.
+        const QStaticText* laid_out =
+            opt.direction == Qt::LeftToRight && !opt.text.isEmpty() && Latin_1(opt.text) ? &Static_Text(opt.text, opt.font)
+                                                                                          : nullptr;
+        const qreal width = opt.text.isEmpty() ? 0 : laid_out ? laid_out->size().width() : fm.horizontalAdvance(opt.text);
         if (width > text_rect.width()) return false;
 
         QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
@@ -116,10 +135,15 @@ private:
         painter->setFont(opt.font);
         painter->setLayoutDirection(opt.direction);
         painter->setPen(opt.palette.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(QPointF(x, y), opt.text);
+        if (laid_out) painter->drawStaticText(QPointF(x, y - fm.ascent()), *laid_out);
+        else painter->drawText(QPointF(x, y), opt.text);
         painter->restore();
         return true;
     }
+
+    static constexpr qsizetype Kept_Texts = 4096;
+    mutable QHash<QString, QStaticText> texts_;
+    mutable QFont texts_font_;
 };
 
 }  // namespace

@@ -17,12 +17,12 @@ class GridRows : public ::testing::Test {
 protected:
     void Fill(const QStringList& texts)
     {
-        QString sql;
+        QString sql = QStringLiteral("begin;");
         for (int i = 0; i < texts.size(); ++i)
             sql += QStringLiteral("insert into ZUVALUES (TABLEID, LINEID, DESCRIPTION) values (7, %1, '%2');")
                        .arg(i + 1)
                        .arg(texts.at(i));
-        env.Exec_Raw(sql);
+        env.Exec_Raw(sql + QStringLiteral("commit;"));
     }
     void Open(int first_rows)
     {
