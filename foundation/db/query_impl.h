@@ -54,7 +54,6 @@ struct TRun_Sql {
 // The statement of a query that reads its rows as they are needed (Open_Fetch_Rows), positioned
 // on the next row to read; registered with its connection while it lives.
 struct TPending_Fetch {
-    TDRXQVQuery* query = nullptr;
     QPointer<TDRXCustomConnection> conn;
     sqlite3* db = nullptr;
     QString text;                     // as prepared: the key of a kept statement

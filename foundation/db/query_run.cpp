@@ -596,7 +596,6 @@ void Fetch_Sqlite(TQuery_Run& r, TSqlite_Stmt& stmt, int rc, int lazy_rows)
     Check_Step(r, stmt.get(), rc);
     if (rc != SQLITE_ROW) return;
     auto pending = std::make_unique<TPending_Fetch>();
-    pending->query = &r.query;
     pending->db = r.db;
     pending->text = r.text;
     pending->hash = r.sql.sqlite_hash;
