@@ -125,18 +125,20 @@ private:
         qreal x = text_rect.left();
         if (align & Qt::AlignRight) x = text_rect.right() + 1 - width;
         else if (align & Qt::AlignHCenter) x = text_rect.left() + (text_rect.width() - width) / 2;
-        const QFontMetrics fmi(opt.font);
-        int y = text_rect.top() + fmi.ascent();
-        if (align & Qt::AlignBottom) y = text_rect.bottom() + 1 - fmi.descent();
-        else if (align & Qt::AlignVCenter) y = text_rect.top() + (text_rect.height() - fmi.height()) / 2 + fmi.ascent();
+        // The style aligns a line as high as the font's ascent and descent together, cut to
+        // whole pixels; the baseline lies the ascent below its top.
+        const int line_height = static_cast<int>(fm.ascent() + fm.descent());
+        int top = text_rect.top();
+        if (align & Qt::AlignBottom) top = text_rect.bottom() + 1 - line_height;
+        else if (align & Qt::AlignVCenter) top = text_rect.top() + (text_rect.height() - line_height) / 2;
 
         painter->save();
         painter->setClipRect(opt.rect);
         painter->setFont(opt.font);
         painter->setLayoutDirection(opt.direction);
         painter->setPen(opt.palette.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
-        if (laid_out) painter->drawStaticText(QPointF(x, y - fm.ascent()), *laid_out);
-        else painter->drawText(QPointF(x, y), opt.text);
+        if (laid_out) painter->drawStaticText(QPointF(x, top), *laid_out);
+        else painter->drawText(QPointF(x, top + fm.ascent()), opt.text);
         painter->restore();
         return true;
     }

@@ -109,14 +109,19 @@ TEST_F(GridRows, PlainCellsLookAsTheStyleDrawsThem)
             c.Text = QColor(Qt::white);
         }
     };
+    for (const int points : {8, 9, 10, 11, 12, 13, 15})
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        SCOPED_TRACE(points);
+        QFont font = grid.font();
+        font.setPointSize(points);
         QTableView style_drawn;
         style_drawn.setModel(&grid.Model());
         style_drawn.verticalHeader()->hide();
-        style_drawn.verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
         style_drawn.setSelectionBehavior(QAbstractItemView::SelectRows);
         for (QTableView* view : {static_cast<QTableView*>(&grid), &style_drawn}) {
+            view->setFont(font);
+            view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6 + points % 2);
             view->setLayoutDirection(direction);
             view->resize(400, 300);
             view->setColumnWidth(0, 60);
