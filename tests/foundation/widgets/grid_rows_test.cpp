@@ -109,19 +109,21 @@ TEST_F(GridRows, PlainCellsLookAsTheStyleDrawsThem)
             c.Text = QColor(Qt::white);
         }
     };
-    for (const int points : {8, 9, 10, 11, 12, 13, 15})
+    // Point sizes, and pixel sizes as negative numbers.
+    for (const int points : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, -10, -11, -14, -15, -16, -17, -19})
     for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
         SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
         SCOPED_TRACE(points);
         QFont font = grid.font();
-        font.setPointSize(points);
+        if (points > 0) font.setPointSize(points);
+        else font.setPixelSize(-points);
         QTableView style_drawn;
         style_drawn.setModel(&grid.Model());
         style_drawn.verticalHeader()->hide();
         style_drawn.setSelectionBehavior(QAbstractItemView::SelectRows);
         for (QTableView* view : {static_cast<QTableView*>(&grid), &style_drawn}) {
             view->setFont(font);
-            view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6 + points % 2);
+            view->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6 + (points & 1));
             view->setLayoutDirection(direction);
             view->resize(400, 300);
             view->setColumnWidth(0, 60);
