@@ -1,6 +1,6 @@
-// Opening the table view of an SQL table over 10,000 orders up to the first paint of its grid,
-// against preparing the same definition's query (BuildSqlTable) and opening it alone. main
-// prints both times and their ratio.
+// Opening the table view of an SQL table over 10,000 and over 100,000 orders up to the first
+// paint of its grid, against preparing the same definition's query (BuildSqlTable) and opening
+// it alone (all its rows read). main prints both times and their ratio for each size.
 
 #include "bench/bench_database.h"
 #include "dictionary/engine/screen_engine.h"
@@ -21,13 +21,20 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
-constexpr int Rows = 10000;
-constexpr int View_Table = 1901;
+// The view's definitions: table 1901 shows the orders of plant 7, table 1903 those of plant 8.
+struct TView_Size {
+    int Table;
+    int Plant;
+    int Rows;
+    const char* Label;
+};
+constexpr TView_Size Sizes[] = {{1901, 7, 10000, "10,000"}, {1903, 8, 100000, "100,000"}};
 
-// The schema, the demo rows and an SQL table definition over 10,000 orders of plant 1.
+// The schema, the demo rows and two SQL table definitions over 10,000 and 100,000 orders.
 bool Build_Database(const QString& file)
 {
     QFile demo(QStringLiteral(QV_SOURCE_DIR "/demo/demo_data.sql"));
@@ -50,20 +57,28 @@ bool Build_Database(const QString& file)
                           " (1902, 3, 'COR_CUST_CODE', 'Customer', 1, 0, 3, 80, -1, -1, 'F'),"
                           " (1902, 4, 'COR_ITEM', 'Item', 4, 0, 4, 100, -1, -1, 'F'),"
                           " (1902, 5, 'COR_QNT', 'Quantity', 2, 0, 5, 80, -1, -1, 'F')")
+              && Exec(db, "INSERT INTO ZUTBLDEF (TABLEID, TABLENAME, OBJECTTYPE, TABLETYPE, KINDID, INPUT_TYPE_ID_G,"
+                          " INPUT_TYPE_ID_D, TBL_SQL, TABLEDESCRIPTION, TBD_RT_VIEW_GRP) VALUES (1903, 'ZU_ORDERS', 19,"
+                          " 'SQL TABLE', 0, 0, 0, 'ZU_ORDERS', 'Bench orders', 0)")
               && Exec(db, "INSERT INTO ZUVALUES (TABLEID, LINEID, DESCRIPTION, DATA) VALUES (1901, 1, '',"
                           " 'select COR_PLANT, COR_NUMBER, COR_CUST_CODE, COR_ITEM, COR_QNT from ZU_ORDERS"
-                          " where COR_PLANT = 7')")
+                          " where COR_PLANT = 7'),"
+                          " (1903, 1, '', 'select COR_PLANT, COR_NUMBER, COR_CUST_CODE, COR_ITEM, COR_QNT from ZU_ORDERS"
+                          " where COR_PLANT = 8')")
               && Exec(db, "BEGIN");
     sqlite3_stmt* ins = nullptr;
     sqlite3_prepare_v2(db,
                        "INSERT INTO ZU_ORDERS (COR_PLANT, COR_NUMBER, COR_CUST_CODE, COR_ITEM, COR_QNT)"
-                       " VALUES (7, ?, 100, '30MPA', ?)",
+                       " VALUES (?, ?, 100, '30MPA', ?)",
                        -1, &ins, nullptr);
-    for (int r = 0; ok && r < Rows; ++r) {
-        sqlite3_bind_int(ins, 1, r + 1);
-        sqlite3_bind_double(ins, 2, 5 + r % 40);
-        sqlite3_step(ins);
-        sqlite3_reset(ins);
+    for (const TView_Size& size : Sizes) {
+        for (int r = 0; ok && r < size.Rows; ++r) {
+            sqlite3_bind_int(ins, 1, size.Plant);
+            sqlite3_bind_int(ins, 2, r + 1);
+            sqlite3_bind_double(ins, 3, 5 + r % 40);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
     }
     sqlite3_finalize(ins);
     ok = ok && Exec(db, "COMMIT");
@@ -71,12 +86,12 @@ bool Build_Database(const QString& file)
     return ok;
 }
 
-void BM_View_Tbl_To_First_Paint(benchmark::State& state)
+void BM_View_Tbl_To_First_Paint(benchmark::State& state, int table)
 {
     for (auto _ : state) {
         auto view = std::make_unique<TFrm_View_Tbl>();
         view->setAttribute(Qt::WA_DeleteOnClose, false);
-        view->Question.Tbl_Def_No = View_Table;
+        view->Question.Tbl_Def_No = table;
         view->resize(900, 600);
         view->show();
         if (!view->Qry_was_built || !view->DgMyGrID) {
@@ -93,9 +108,7 @@ void BM_View_Tbl_To_First_Paint(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_View_Tbl_To_First_Paint)->Unit(benchmark::kMillisecond)->Repetitions(3);
-
-void BM_Build_Sql_Table_And_Open(benchmark::State& state)
+void BM_Build_Sql_Table_And_Open(benchmark::State& state, int table)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -103,7 +116,7 @@ void BM_Build_Sql_Table_And_Open(benchmark::State& state)
         TDRXQVQuery& q = *owned;
         state.ResumeTiming();
         QVariantList params;
-        if (!BuildSqlTable(q, View_Table, false, params, QString())) {
+        if (!BuildSqlTable(q, table, false, params, QString())) {
             state.SkipWithError("BuildSqlTable failed");
             break;
         }
@@ -115,7 +128,24 @@ void BM_Build_Sql_Table_And_Open(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Build_Sql_Table_And_Open)->Unit(benchmark::kMillisecond)->Repetitions(3);
+std::string Name_Of(const char* what, int rows)
+{
+    return std::string(what) + '_' + std::to_string(rows);
+}
+
+void Register_Benchmarks()
+{
+    for (const TView_Size& size : Sizes) {
+        benchmark::RegisterBenchmark(Name_Of("BM_View_Tbl_To_First_Paint", size.Rows).c_str(),
+                                     [table = size.Table](benchmark::State& s) { BM_View_Tbl_To_First_Paint(s, table); })
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3);
+        benchmark::RegisterBenchmark(Name_Of("BM_Build_Sql_Table_And_Open", size.Rows).c_str(),
+                                     [table = size.Table](benchmark::State& s) { BM_Build_Sql_Table_And_Open(s, table); })
+            ->Unit(benchmark::kMillisecond)
+            ->Repetitions(3);
+    }
+}
 
 }  // namespace
 
@@ -124,6 +154,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    Register_Benchmarks();
 
     QTemporaryDir dir;
     const QString db_file = dir.filePath(QStringLiteral("bench.db"));
@@ -148,12 +179,15 @@ int main(int argc, char** argv)
         TRatio_Reporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
-        const auto a = reporter.times.find("BM_View_Tbl_To_First_Paint");
-        const auto b = reporter.times.find("BM_Build_Sql_Table_And_Open");
-        if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-            std::printf("the view of 10,000 rows to its first paint: %.1f ms, BuildSqlTable and Open: %.1f ms,"
-                        " ratio: %.2f (target <= 1.5)\n",
-                        a->second, b->second, a->second / b->second);
+        for (const TView_Size& size : Sizes) {
+            const auto a = reporter.times.find(Name_Of("BM_View_Tbl_To_First_Paint", size.Rows));
+            const auto b = reporter.times.find(Name_Of("BM_Build_Sql_Table_And_Open", size.Rows));
+            if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
+                std::printf("the view of %s rows to its first paint: %.1f ms, BuildSqlTable and Open: %.1f ms,"
+                            " ratio: %.2f (target <= 1.5)\n",
+                            size.Label, a->second, b->second,
+                            a->second / b->second);
+        }
         Unexpected_Error_Lines(dir);
         Dm_Values = nullptr;
         dm_Kind = nullptr;

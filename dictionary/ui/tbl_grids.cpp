@@ -44,6 +44,8 @@ constexpr const char* Design_Property = "qv_tbl_grid_design";
 constexpr const char* Fields_Query_Property = "qv_tbl_grid_fields_query";
 constexpr const char* Field_Ids_Property = "qv_tbl_grid_field_ids";
 constexpr const char* Handler_Context_Name = "qv_tbl_grid_handlers";
+// Rows a line grid's query reads at its open: more than a screen; the grid reads the others.
+constexpr int Grid_First_Rows = 200;
 
 // A new child that carries a grid's handlers of this build; the previous build's go with theirs.
 QObject* Fresh_Handler_Context(QWidget* grid)
@@ -243,6 +245,7 @@ bool Build_Tbl_Grid(TDBGrid* grid, QWidget* container, int kind, TDRXQVQuery& qr
         Undo_Grid_Record(qry, source, grid->Tag);
         return false;
     }
+    qry.Open_Fetch_Rows = Grid_First_Rows;
 
     // 4, 5.
     Open_Kind(kind);

@@ -227,7 +227,20 @@ public:
     int RecordCount() const;
     int RecNo() const;           // 1-based; 0 when empty
     void SetRecNo(int rec_no);
-    bool IsEmpty() const { return RecordCount() == 0; }
+    bool IsEmpty() const;
+
+    // Rows read by Open: 0 reads them all. n > 0 reads the first n on the embedded database
+    // and the others as they are needed: by moving past them, by Fetch_More, and by every call
+    // that needs the whole result (RecordCount, Last, Locate, Lookup, filter, sort, editing),
+    // which reads them all first; so each call answers as after a full read. Until its last row
+    // is read the statement stays open on its connection; a statement that writes, a transaction
+    // or the close of the connection has the rows read first. Through ODBC, inside a transaction,
+    // with a filter on and with a column of no declared type Open reads all rows.
+    int Open_Fetch_Rows = 0;
+    bool Fetching() const;        // rows remain to be read
+    int Fetched_Count() const;    // the rows of the view read so far (all once Fetching is off)
+    int Fetch_More(int count);    // reads up to count more rows (count <= 0: all); the rows added
+    void Fetch_All() const;
 
     // Fields.
     int FieldCount() const { return static_cast<int>(fields_.size()); }
@@ -342,6 +355,7 @@ signals:
     void Data_Opened();
     void Data_Closed();
     void Rows_Changed();     // the view changed: open, filter, sort, insert, post, delete
+    void Rows_Fetched();     // rows read after the open were added at the end of the view
     void Row_Moved();        // the current row moved (as AfterScroll)
     void State_Changed();    // Browse, Edit or Insert
     void Field_Written(int field_index);  // a field of the current row set in Edit or Insert
@@ -368,6 +382,7 @@ private:
     void Check_Can_Modify();     // a live result of one table; finds the table and its key
     void Start_Insert(bool append);
     void Run(bool fetch);
+    void Finish_Fetch();     // the rest read for the connection; a failure is logged
     TDRXCustomConnection& Run_Connection();  // the connection a run uses, open, or raises
     const struct TRun_Sql& Current_Run_Sql();
     std::unique_ptr<TImpl> impl_;

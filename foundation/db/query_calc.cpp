@@ -41,6 +41,8 @@ void TDRXQVQuery::Row_Changed()
 QVariant TDRXQVQuery::Row_Value(int view_row, int field_index)
 {
     TImpl& d = *impl_;
+    if (active_ && d.pending && view_row >= static_cast<int>(d.view.size()))
+        Fetch_More(view_row + 1 - static_cast<int>(d.view.size()));
     if (!active_ || view_row < 0 || view_row >= static_cast<int>(d.view.size())) return QVariant();
     if (field_index < 0 || field_index >= static_cast<int>(fields_.size())) return QVariant();
     if (field_index < d.db_field_count) {

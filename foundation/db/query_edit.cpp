@@ -145,6 +145,8 @@ void TDRXQVQuery::Check_Browse_Mode()
 void TDRXQVQuery::Check_Can_Modify()
 {
     Check_Active();
+    // A change is made on the whole result, and the write must not meet a read left open.
+    Fetch_All();
     TImpl& d = *impl_;
     if (!d.live) throw EDb_Error(Name + QStringLiteral(": Cannot modify a read-only dataset"), Name, SQL.Text());
     if (!d.edit_table.isEmpty()) return;

@@ -348,6 +348,7 @@ void TDRXQVQuery::Next()
 {
     Check_Active();
     Check_Browse_Mode();
+    if (impl_->pending && impl_->cur + 1 >= static_cast<int>(impl_->view.size())) Fetch_More(TImpl::Next_Fetch_Rows);
     if (impl_->view.empty() || impl_->cur + 1 >= static_cast<int>(impl_->view.size())) {
         impl_->eof = true;
         return;
@@ -378,6 +379,7 @@ void TDRXQVQuery::Last()
 {
     Check_Active();
     Check_Browse_Mode();
+    Fetch_All();
     impl_->cur = static_cast<int>(impl_->view.size()) - 1;
     impl_->eof = true;
     impl_->bof = impl_->view.empty();
@@ -397,7 +399,14 @@ bool TDRXQVQuery::Bof() const
 
 int TDRXQVQuery::RecordCount() const
 {
+    Fetch_All();
     return active_ ? static_cast<int>(impl_->view.size()) : 0;
+}
+
+bool TDRXQVQuery::IsEmpty() const
+{
+    // A lazy open that read no row has read them all.
+    return !active_ || impl_->view.empty();
 }
 
 int TDRXQVQuery::RecNo() const
@@ -409,6 +418,8 @@ void TDRXQVQuery::SetRecNo(int rec_no)
 {
     Check_Active();
     Check_Browse_Mode();
+    if (impl_->pending && rec_no > static_cast<int>(impl_->view.size()))
+        Fetch_More(rec_no - static_cast<int>(impl_->view.size()));
     if (rec_no < 1 || rec_no > static_cast<int>(impl_->view.size())) return;
     impl_->cur = rec_no - 1;
     impl_->bof = false;

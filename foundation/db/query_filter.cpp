@@ -51,6 +51,7 @@ void TDRXQVQuery::Rebuild_View()
 void TDRXQVQuery::SetFilter(const QString& filter)
 {
     if (active_) Check_Browse_Mode();
+    Fetch_All();
     filter_ = filter;
     impl_->filter = filter.trimmed().isEmpty() ? nullptr : TFilter_Expression::Parse(filter);
     if (active_) Rebuild_View();
@@ -59,6 +60,7 @@ void TDRXQVQuery::SetFilter(const QString& filter)
 void TDRXQVQuery::SetFiltered(bool on)
 {
     if (active_) Check_Browse_Mode();
+    Fetch_All();
     filtered_ = on;
     if (active_) Rebuild_View();
 }

@@ -3,6 +3,7 @@
 // Inner state of TDRXQVQuery, shared by the files that implement it.
 
 #include "query.h"
+#include "sqlite_statement.h"
 
 #include <QHash>
 #include <QVariant>
@@ -50,6 +51,25 @@ struct TRun_Sql {
     mutable int columns_reprepared = -1;
     // The first column of each name as given; made with the columns.
     mutable std::shared_ptr<const QHash<QString, int>> column_index;
+};
+
+// The statement of a query that reads its rows as they are needed (Open_Fetch_Rows), positioned
+// on the next row to read; registered with its connection while it lives.
+struct TPending_Fetch {
+    QPointer<TDRXCustomConnection> conn;
+    sqlite3* db = nullptr;
+    QString text;                     // as prepared: the key of a kept statement
+    size_t hash = 0;
+    bool keep = false;                // given back to the connection's kept statements when done
+    TSqlite_Stmt stmt;
+    std::vector<TField_Class> classes;  // of the database fields
+    size_t width = 0;                 // database and calculated fields of a row
+
+    TPending_Fetch() = default;
+    TPending_Fetch(const TPending_Fetch&) = delete;
+    TPending_Fetch& operator=(const TPending_Fetch&) = delete;
+    // Unregistered; the statement reset and kept, or finalized.
+    ~TPending_Fetch();
 };
 
 struct TDRXQVQuery::TImpl {
@@ -136,6 +156,11 @@ struct TDRXQVQuery::TImpl {
     std::vector<int> key_fields;
 
     std::unique_ptr<TFilter_Expression> filter;
+
+    // Rows still to be read; null once the statement gave its last row. Next past the rows
+    // read reads this many more.
+    static constexpr int Next_Fetch_Rows = 1000;
+    std::unique_ptr<TPending_Fetch> pending;
 
     QString last_sql;                 // the text sent to the database (after parameter parsing)
     // The SQL text as it stands, worked out when first needed after a change.

@@ -327,6 +327,7 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
 {
     Check_Active();
     Check_Browse_Mode();
+    Fetch_All();
     const QStringList names = Key_Names(*impl_, key_fields);
     if (names.isEmpty() || names.size() != values.size())
         throw EDrxError(Name + QStringLiteral(": Locate needs one value for each field of '") + key_fields + '\'');
@@ -379,6 +380,7 @@ bool TDRXQVQuery::Locate(const QString& key_fields, const QVariantList& values, 
 QVariant TDRXQVQuery::Lookup(const QString& key_fields, const QVariantList& values, const QString& result_field)
 {
     Check_Active();
+    Fetch_All();
     const QStringList names = Key_Names(*impl_, key_fields);
     if (names.isEmpty() || names.size() != values.size())
         throw EDrxError(Name + QStringLiteral(": Lookup needs one value for each field of '") + key_fields + '\'');
@@ -553,6 +555,7 @@ bool TDRXQVQuery::Sort_By(const QString& field_name, bool descending)
     const TField* f = FindField(field_name);
     if (!f || f->Calculated()) return false;
     Check_Browse_Mode();
+    Fetch_All();
     impl_->sort_field = f->Index();
     impl_->sort_desc = descending;
     Rebuild_View();

@@ -6,6 +6,7 @@
 #include "query_impl.h"
 #include "sqlite_statement.h"
 
+#include "foundation/log/log_files.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 
@@ -284,6 +285,7 @@ void TDRXQVQuery::Close()
     if (active_) emit Before_Close();
     active_ = false;
     state_ = TDataSet_State::Inactive;
+    impl_->pending.reset();
     fields_.clear();
     impl_->rows.clear();
     impl_->view.clear();
@@ -566,31 +568,72 @@ void Describe_Sqlite(TQuery_Run& r, sqlite3_stmt* st, int n)
     r.columns = &sql.columns;
 }
 
-// The rows from the one the first step found (rc) to the end.
-void Fetch_Sqlite(TQuery_Run& r, sqlite3_stmt* st, int rc)
+// Rows from the one the last step found (rc) on, at most limit of them (all when limit < 0);
+// the step after the last row read.
+int Read_Sqlite_Rows(std::vector<TRow>& rows, sqlite3_stmt* st, int rc, const std::vector<TField_Class>& classes,
+                     size_t width, int limit)
 {
-    const std::vector<TRun_Sql::TColumn>& cols = *r.columns;
-    const int n = r.d.db_field_count;
-    const size_t width = static_cast<size_t>(n) + r.d.calc_defs.size();
-    while (rc == SQLITE_ROW) {
+    const size_t n = classes.size();
+    for (int read = 0; rc == SQLITE_ROW && (limit < 0 || read < limit); ++read) {
         TRow row;
         row.reserve(width);
-        for (int i = 0; i < n; ++i) Add_Sqlite_Field(row, st, i, cols[static_cast<size_t>(i)].cls);
+        for (size_t i = 0; i < n; ++i) Add_Sqlite_Field(row, st, static_cast<int>(i), classes[i]);
         row.resize(width);
-        r.d.rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
         rc = sqlite3_step(st);
     }
-    Check_Step(r, st, rc);
+    return rc;
+}
+
+// The rows of the statement: all, or the first lazy_rows (> 0) with the statement kept in
+// r.d.pending while more follow.
+void Fetch_Sqlite(TQuery_Run& r, TSqlite_Stmt& stmt, int rc, int lazy_rows)
+{
+    std::vector<TField_Class> classes;
+    classes.reserve(r.columns->size());
+    for (const TRun_Sql::TColumn& c : *r.columns) classes.push_back(c.cls);
+    const size_t width = classes.size() + r.d.calc_defs.size();
+    rc = Read_Sqlite_Rows(r.d.rows, stmt.get(), rc, classes, width, lazy_rows > 0 ? lazy_rows : -1);
+    Check_Step(r, stmt.get(), rc);
+    if (rc != SQLITE_ROW) return;
+    auto pending = std::make_unique<TPending_Fetch>();
+    pending->db = r.db;
+    pending->text = r.text;
+    pending->hash = r.sql.sqlite_hash;
+    pending->keep = r.reuse;
+    pending->stmt = std::move(stmt);
+    pending->classes = std::move(classes);
+    pending->width = width;
+    r.d.pending = std::move(pending);
+}
+
+// A statement that returns rows and writes nothing: only these run while reads of the
+// connection keep their statements open.
+bool Reads_Only(sqlite3_stmt* st)
+{
+    return sqlite3_stmt_readonly(st) != 0 && sqlite3_column_count(st) > 0;
+}
+
+// Whether the rows of this run may be read as they are needed: outside a transaction (a
+// rollback would abort the statement), of a statement that only reads, with every column's
+// class declared (an expression column takes the class of all its values).
+bool May_Read_Lazily(const TQuery_Run& r, sqlite3_stmt* st)
+{
+    if (!Reads_Only(st) || sqlite3_get_autocommit(r.db) == 0 || r.conn.Transaction_Depth > 0) return false;
+    for (const TRun_Sql::TColumn& c : *r.columns)
+        if (!c.has_decl) return false;
+    return true;
 }
 
 // Straight on the connection's handle: the Qt driver's binding and row cache cost more than
 // most of the statements themselves. False when no rows are to be fetched.
-bool Run_Sqlite(TQuery_Run& r, bool fetch)
+bool Run_Sqlite(TQuery_Run& r, bool fetch, int lazy_rows)
 {
     r.conn.Apply_Command_Timeout(r.query.CommandTimeout);
     TSqlite_Stmt stmt = Sqlite_Statement(r.conn, r.db, r.text, r.sql.sqlite_hash, r.reuse, r.query);
     sqlite3_stmt* const st = stmt.get();
     const TKeep_Statement keep{&r.conn, r.db, r.text, r.sql.sqlite_hash, r.reuse ? &stmt : nullptr};
+    if (r.conn.Has_Pending_Reads() && !Reads_Only(st)) r.conn.Finish_Pending_Reads();
     Bind_Sqlite(r, st);
     const int rc = Execute_Sqlite(r, st);
     if (!fetch) return false;
@@ -598,7 +641,7 @@ bool Run_Sqlite(TQuery_Run& r, bool fetch)
     if (columns == 0) r.Raise_No_Rows();
     Start_Fields(r, columns);
     Describe_Sqlite(r, st, columns);
-    Fetch_Sqlite(r, st, rc);
+    Fetch_Sqlite(r, stmt, rc, lazy_rows > 0 && May_Read_Lazily(r, st) ? lazy_rows : 0);
     return true;
 }
 
@@ -746,7 +789,9 @@ void TDRXQVQuery::Run(bool fetch)
                  .text = *decided.text,
                  .reuse = decided.reuse,
                  .by_place = decided.by_place};
-    if (!(native ? Run_Sqlite(r, fetch) : Run_Odbc(r, fetch))) return;
+    // Rows read later keep the view unfiltered and unsorted until they are all in.
+    const int lazy_rows = fetch && !(filtered_ && impl_->filter) ? Open_Fetch_Rows : 0;
+    if (!(native ? Run_Sqlite(r, fetch, lazy_rows) : Run_Odbc(r, fetch))) return;
 
     Add_Calculated_Fields(r);
     Index_Field_Names(r);
@@ -754,6 +799,79 @@ void TDRXQVQuery::Run(bool fetch)
     active_ = true;
     impl_->live = RequestLive;
     state_ = TDataSet_State::Browse;
+    if (impl_->pending) {
+        impl_->pending->conn = &conn;
+        conn.Add_Pending_Read(impl_->pending.get(), [this] { Finish_Fetch(); });
+    }
     Rebuild_View();
     emit Data_Opened();
+}
+
+// ---- rows read as they are needed ----
+
+TPending_Fetch::~TPending_Fetch()
+{
+    if (conn) conn->Remove_Pending_Read(this);
+    if (!stmt) return;
+    if (keep && conn && conn->Sqlite_Native_Handle() == db) conn->Keep_Statement(db, text, hash, std::move(stmt));
+}
+
+bool TDRXQVQuery::Fetching() const
+{
+    return impl_->pending != nullptr;
+}
+
+int TDRXQVQuery::Fetched_Count() const
+{
+    return active_ ? static_cast<int>(impl_->view.size()) : 0;
+}
+
+int TDRXQVQuery::Fetch_More(int count)
+{
+    TImpl& d = *impl_;
+    if (!d.pending) return 0;
+    TPending_Fetch& p = *d.pending;
+    const size_t before = d.rows.size();
+    QString error;
+    int code = 0;
+    if (!p.conn || p.conn->Sqlite_Native_Handle() != p.db) {
+        error = Name + QStringLiteral(": Connection is not open");
+    } else {
+        const int rc = Read_Sqlite_Rows(d.rows, p.stmt.get(), SQLITE_ROW, p.classes, p.width, count > 0 ? count : -1);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            error = Sqlite_Error_Text(p.db, QStringLiteral("Unable to fetch row"));
+            code = sqlite3_extended_errcode(p.db);
+        } else if (rc == SQLITE_DONE) {
+            d.pending.reset();
+        }
+    }
+    if (!error.isEmpty()) {
+        // Part of the rows is no result: the query closes.
+        d.pending.reset();
+        const QString sql = SQL.Text();
+        Close();
+        throw EDb_Error(error, Name, sql, code ? QString::number(code) : QString());
+    }
+    d.view.reserve(d.rows.size());
+    for (size_t i = before; i < d.rows.size(); ++i) d.view.push_back(static_cast<int>(i));
+    ++d.version;
+    const int added = static_cast<int>(d.rows.size() - before);
+    if (added > 0) emit Rows_Fetched();
+    return added;
+}
+
+void TDRXQVQuery::Fetch_All() const
+{
+    if (impl_->pending) const_cast<TDRXQVQuery*>(this)->Fetch_More(0);
+}
+
+void TDRXQVQuery::Finish_Fetch()
+{
+    try {
+        Fetch_More(0);
+    } catch (const std::exception& e) {
+        Write_Err_Log(Name + QStringLiteral(": rows not read to their end: ") + Exception_Text(e) +
+                          QStringLiteral(" SQL: ") + SQL.Text(),
+                      0);
+    }
 }

@@ -337,8 +337,30 @@ bool TDRXCustomConnection::Connected() const
     return QSqlDatabase::contains(qt_name_) && Database().isOpen();
 }
 
+void TDRXCustomConnection::Add_Pending_Read(const void* reader, std::function<void()> finish)
+{
+    Remove_Pending_Read(reader);
+    pending_reads_.emplace_back(reader, std::move(finish));
+}
+
+void TDRXCustomConnection::Remove_Pending_Read(const void* reader)
+{
+    std::erase_if(pending_reads_, [reader](const auto& p) { return p.first == reader; });
+}
+
+void TDRXCustomConnection::Finish_Pending_Reads()
+{
+    // Each reader removes itself when it finishes; one that does not is dropped all the same.
+    while (!pending_reads_.empty()) {
+        const auto [reader, finish] = pending_reads_.front();
+        finish();
+        Remove_Pending_Read(reader);
+    }
+}
+
 void TDRXCustomConnection::Close()
 {
+    Finish_Pending_Reads();
     statements_.reset();
     native_handle_ = nullptr;
     native_driver_ = nullptr;

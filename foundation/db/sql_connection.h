@@ -9,7 +9,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QSqlQuery;
@@ -86,7 +88,17 @@ public:
     TSqlite_Stmt Take_Statement(sqlite3* handle, const QString& text, size_t hash);
     void Keep_Statement(sqlite3* handle, const QString& text, size_t hash, TSqlite_Stmt statement);
 
+    // Reads that keep a statement open on the embedded database between calls (a query that
+    // reads its rows as they are needed): a statement that writes, a transaction and the close
+    // of the connection have them read to their end first, so that none of them reads a change
+    // made after its open or is aborted by a rollback.
+    void Add_Pending_Read(const void* reader, std::function<void()> finish);
+    void Remove_Pending_Read(const void* reader);
+    bool Has_Pending_Reads() const { return !pending_reads_.empty(); }
+    void Finish_Pending_Reads();
+
 private:
+    std::vector<std::pair<const void*, std::function<void()>>> pending_reads_;
     std::unique_ptr<TSqlite_Statements> statements_;
     // The embedded database's handle from its open to its close, with the driver that owns it.
     sqlite3* native_handle_ = nullptr;

@@ -9,8 +9,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QHash>
+#include <QPainter>
+#include <QStaticText>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +35,118 @@ void Guarded(const QString& what, Fn fn)
         Write_Log(what + u": unknown error"_s);
     }
 }
+
+// Rows read at each turn of the event loop while a grid's dataset has more to read.
+constexpr int Idle_Fetch_Rows = 4000;
+
+// Draws a cell of one line of text straight with the painter: background, selection and text
+// as the style draws them, without its text layouts. Cells with a check box, an icon, the focus,
+// several lines or a text too wide for the cell go to the style.
+class TPlain_Cell_Delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (!Paint_Plain(painter, opt)) QStyledItemDelegate::paint(painter, option, index);
+    }
+
+private:
+    static bool One_Line(const QString& text)
+    {
+        for (const QChar c : text)
+            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+                c == QChar::Tabulation)
+                return false;
+        return true;
+    }
+
+    static bool Latin_1(const QString& text)
+    {
+        for (const QChar c : text)
+            if (c.unicode() > 0xFF) return false;
+        return true;
+    }
+
+    // The text laid out once for the font: a grid shows the same texts again and again.
+    const QStaticText& Static_Text(const QString& text, const QFont& font) const
+    {
+        if (font != texts_font_ || texts_.size() >= Kept_Texts) {
+            texts_.clear();
+            texts_font_ = font;
+        }
+        auto it = texts_.find(text);
+        if (it == texts_.end()) {
+            QStaticText laid_out(text);
+            laid_out.setTextFormat(Qt::PlainText);
+            laid_out.prepare(QTransform(), font);
+            it = texts_.insert(text, laid_out);
+        }
+        return *it;
+    }
+
+    bool Paint_Plain(QPainter* painter, const QStyleOptionViewItem& opt) const
+    {
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : nullptr;
+        if (!style) return false;
+        // Word wrap changes nothing for a line that fits.
+        constexpr auto Extra = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration |
+                               QStyleOptionViewItem::HasDisplay;
+        if ((opt.features & Extra) != QStyleOptionViewItem::HasDisplay) return false;
+        if (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing)) return false;
+        if (!One_Line(opt.text)) return false;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect text_rect = opt.rect.adjusted(margin, 0, -margin, 0);
+        const QFontMetricsF fm(opt.font);
+        const Qt::Alignment align = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
+        // Left to right, a text of the font's own characters reads in its order: laid out once.
+        const QStaticText* laid_out =
+            opt.direction == Qt::LeftToRight && !opt.text.isEmpty() && Latin_1(opt.text) ? &Static_Text(opt.text, opt.font)
+                                                                                          : nullptr;
+        const qreal width = opt.text.isEmpty() ? 0 : laid_out ? laid_out->size().width() : fm.horizontalAdvance(opt.text);
+        if (width > text_rect.width()) return false;
+
+        QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active)) cg = QPalette::Inactive;
+        const bool selected = opt.state & QStyle::State_Selected;
+        if (selected) painter->fillRect(opt.rect, opt.palette.brush(cg, QPalette::Highlight));
+        else if (opt.backgroundBrush.style() != Qt::NoBrush) {
+            const QPointF origin = painter->brushOrigin();
+            painter->setBrushOrigin(opt.rect.topLeft());
+            painter->fillRect(opt.rect, opt.backgroundBrush);
+            painter->setBrushOrigin(origin);
+        }
+        if (opt.text.isEmpty()) return true;
+
+        // Where the style's line puts the text: a line as wide as the cell, the text aligned in it.
+        qreal x = text_rect.left();
+        if (align & Qt::AlignRight) x = text_rect.right() + 1 - width;
+        else if (align & Qt::AlignHCenter) x = text_rect.left() + (text_rect.width() - width) / 2;
+        // The style aligns a line as high as the font's ascent and descent together, cut to
+        // whole pixels; the baseline lies the ascent below its top.
+        const int line_height = static_cast<int>(fm.ascent() + fm.descent());
+        int top = text_rect.top();
+        if (align & Qt::AlignBottom) top = text_rect.bottom() + 1 - line_height;
+        else if (align & Qt::AlignVCenter) top = text_rect.top() + (text_rect.height() - line_height) / 2;
+
+        painter->save();
+        painter->setClipRect(opt.rect);
+        painter->setFont(opt.font);
+        painter->setLayoutDirection(opt.direction);
+        painter->setPen(opt.palette.color(cg, selected ? QPalette::HighlightedText : QPalette::Text));
+        if (laid_out) painter->drawStaticText(QPointF(x, top), *laid_out);
+        else painter->drawText(QPointF(x, top + fm.ascent()), opt.text);
+        painter->restore();
+        return true;
+    }
+
+    static constexpr qsizetype Kept_Texts = 4096;
+    mutable QHash<QString, QStaticText> texts_;
+    mutable QFont texts_font_;
+};
 
 }  // namespace
 
@@ -67,6 +186,7 @@ void TDataSet_Model::Attach()
         connect(q, &TDRXQVQuery::Data_Opened, this, &TDataSet_Model::Reset);
         connect(q, &TDRXQVQuery::Data_Closed, this, &TDataSet_Model::Reset);
         connect(q, &TDRXQVQuery::Rows_Changed, this, &TDataSet_Model::Reset);
+        connect(q, &TDRXQVQuery::Rows_Fetched, this, &TDataSet_Model::Rows_Fetched);
         connect(q, &TDRXQVQuery::Field_Written, this, &TDataSet_Model::Current_Row_Changed);
         connect(q, &TDRXQVQuery::State_Changed, this, &TDataSet_Model::State_Changed);
         connect(q, &QObject::destroyed, this, &TDataSet_Model::Reset);
@@ -79,7 +199,34 @@ void TDataSet_Model::Reset()
     beginResetModel();
     const TDRXQVQuery* q = Query();
     inserting_ = q && q->Insert_Position() >= 0;
+    shown_ = q ? q->Fetched_Count() : 0;
     endResetModel();
+}
+
+void TDataSet_Model::Rows_Fetched()
+{
+    const TDRXQVQuery* q = Query();
+    const int count = q ? q->Fetched_Count() : 0;
+    if (count == shown_) return;
+    // A new row is never pending while rows are read (Insert reads them all first); a view
+    // that lost rows is shown anew.
+    if (count < shown_ || inserting_) return Reset();
+    beginInsertRows(QModelIndex(), shown_, count - 1);
+    shown_ = count;
+    endInsertRows();
+}
+
+bool TDataSet_Model::canFetchMore(const QModelIndex& parent) const
+{
+    const TDRXQVQuery* q = Query();
+    return !parent.isValid() && q && q->Active() && q->Fetching();
+}
+
+void TDataSet_Model::fetchMore(const QModelIndex& parent)
+{
+    TDRXQVQuery* q = Query();
+    if (parent.isValid() || !q || !q->Active()) return;
+    Guarded(u"Grid rows"_s, [&] { q->Fetch_More(Fetch_Rows); });
 }
 
 void TDataSet_Model::Current_Row_Changed()
@@ -125,7 +272,7 @@ int TDataSet_Model::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid()) return 0;
     const TDRXQVQuery* q = Query();
-    return q && q->Active() ? q->RecordCount() + (inserting_ ? 1 : 0) : 0;
+    return q && q->Active() ? shown_ + (inserting_ ? 1 : 0) : 0;
 }
 
 int TDataSet_Model::columnCount(const QModelIndex& parent) const
@@ -155,14 +302,37 @@ QVariant TDataSet_Model::data(const QModelIndex& index, int role) const
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
-        const int view_row = View_Row(index.row());
-        if (!Cell_Colors || view_row < 0) return QVariant();
         TCell_Colors colors;
-        Guarded(u"Grid cell colours"_s, [&] { Cell_Colors(view_row, index.column(), colors); });
+        if (!Colors_Of(index, colors)) return QVariant();
         const QColor& c = role == Qt::BackgroundRole ? colors.Background : colors.Text;
         return c.isValid() ? QVariant(c) : QVariant();
     }
     default: return QVariant();
+    }
+}
+
+bool TDataSet_Model::Colors_Of(const QModelIndex& index, TCell_Colors& colors) const
+{
+    const int view_row = View_Row(index.row());
+    if (!Cell_Colors || view_row < 0) return false;
+    Guarded(u"Grid cell colours"_s, [&] { Cell_Colors(view_row, index.column(), colors); });
+    return true;
+}
+
+void TDataSet_Model::multiData(const QModelIndex& index, QModelRoleDataSpan roles) const
+{
+    std::optional<TCell_Colors> colors;
+    for (QModelRoleData& r : roles) {
+        if (!index.isValid() || (r.role() != Qt::BackgroundRole && r.role() != Qt::ForegroundRole)) {
+            r.setData(data(index, r.role()));
+            continue;
+        }
+        if (!colors) {
+            colors.emplace();
+            if (!Colors_Of(index, *colors)) *colors = TCell_Colors{};
+        }
+        const QColor& c = r.role() == Qt::BackgroundRole ? colors->Background : colors->Text;
+        r.setData(c.isValid() ? QVariant(c) : QVariant());
     }
 }
 
@@ -210,9 +380,14 @@ bool TDataSet_Model::setData(const QModelIndex& index, const QVariant& value, in
 
 // ---- grid ----
 
-TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), model_(new TDataSet_Model(this))
+TDBGrid::TDBGrid(QWidget* parent)
+    : QTableView(parent), model_(new TDataSet_Model(this)), idle_fetch_(new QTimer(this))
 {
     setModel(model_);
+    setItemDelegate(new TPlain_Cell_Delegate(this));
+    idle_fetch_->setSingleShot(true);
+    idle_fetch_->setInterval(0);
+    connect(idle_fetch_, &QTimer::timeout, this, &TDBGrid::Fetch_When_Idle);
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -310,6 +485,21 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTableView::mouseDoubleClickEvent(event);
     emit Dbl_Click();
+}
+
+void TDBGrid::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    // The rows not shown yet are read once the first rows are on the screen.
+    if (!idle_fetch_->isActive() && model_->canFetchMore(QModelIndex())) idle_fetch_->start();
+}
+
+void TDBGrid::Fetch_When_Idle()
+{
+    TDRXQVQuery* q = model_->DataSource() ? model_->DataSource()->DataSet() : nullptr;
+    if (!q || !q->Active() || !q->Fetching()) return;
+    Guarded(u"Grid rows"_s, [&] { q->Fetch_More(Idle_Fetch_Rows); });
+    if (model_->canFetchMore(QModelIndex())) idle_fetch_->start();
 }
 
 bool TDBGrid::focusNextPrevChild(bool next)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QTableView>
 
+class QTimer;
+
 #include <functional>
 #include <vector>
 
@@ -53,7 +55,8 @@ struct TCell_Colors {
 // The rows of a data source's dataset in view order (filter and in-memory sort included), one
 // column per grid column, as display texts. A row that was never current shows its calculated
 // fields all the same (TDRXQVQuery::Row_Value). A pending new row (Insert) is a row of its own
-// at its insert position, showing the values written into it.
+// at its insert position, showing the values written into it. Of a dataset that reads its rows
+// as they are needed (Open_Fetch_Rows) the rows read so far; fetchMore reads more.
 class TDataSet_Model : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -74,9 +77,15 @@ public:
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // As data for each role, the colours of the cell asked for once.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roles) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    // Rows fetchMore reads at a time.
+    static constexpr int Fetch_Rows = 1000;
 
     // The text a cell shows ("" outside the rows or for a column without a field).
     QString Cell_Text(int row, int column) const;
@@ -88,18 +97,24 @@ public:
 private:
     void Attach();
     void Reset();
+    void Rows_Fetched();
     void Current_Row_Changed();
     void State_Changed();
     TDRXQVQuery* Query() const;
+    // The cell's colours by Cell_Colors; false when it has none to give.
+    bool Colors_Of(const QModelIndex& index, TCell_Colors& colors) const;
 
     QPointer<TDataSource> source_;
     QPointer<TDRXQVQuery> attached_;
     std::vector<TGrid_Column> columns_;
     bool inserting_ = false;  // a pending new row is shown
+    int shown_ = 0;           // the dataset's view rows shown
 };
 
 // A grid over a data source. Its current row follows a click, and the dataset's moves move the
-// selection.
+// selection. Rows its dataset has still to read come once it has painted, a part at each turn
+// of the event loop, or when it scrolls to them. A cell of one line of text, without icon or
+// focus, is drawn straight with the painter, as the style would draw it.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -134,12 +149,15 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Follow_Dataset();
     void Row_Chosen(const QModelIndex& current);
+    void Fetch_When_Idle();
 
     TDataSet_Model* model_;
+    QTimer* idle_fetch_;
     bool following_ = false;
 };
 
