@@ -3,6 +3,7 @@
 #include "dictionary/designer/frm_design_screen.h"
 #include "dictionary/metadata/dm_tables.h"
 #include "foundation/db/query.h"
+#include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 #include "app/tour/window_registry.h"
 #include "foundation/widgets/zu_pic_btn.h"
@@ -27,7 +28,7 @@ std::unique_ptr<TFrmDesignScreen> Make_Designer(int table_id, bool from_grid)
     DM_TABLES = new TDM_TABLES(window.get());
     window->TheTABLEID = table_id;
     window->Db_Id = def.FieldByName(u"KINDID"_s).AsInteger();
-    if (from_grid) window->Sql_text_for_design = u"Select * From "_s + def.FieldByName(u"TABLENAME"_s).AsString().trimmed();
+    if (from_grid) window->Sql_text_for_design = u"Select * From "_s + Trim_Both(Field_Text(def, u"TABLENAME"_s));
     return window;
 }
 

@@ -20,6 +20,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/debug_query.h"
 #include "foundation/db/query.h"
+#include "foundation/util/conversions.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/log/ui_port.h"
 #include "foundation/params/dm_kind.h"
@@ -264,7 +265,7 @@ TGeometry Stored_Geometry_Of(const QWidget* w)
 QString Def_Type()
 {
     if (!Dm_Values) throw EDrxError(u"Designer: the dictionary module Dm_Values does not exist"_s);
-    return Dm_Values->QryTblDef.FieldByName(u"TABLETYPE"_s).AsString().trimmed().toUpper();
+    return Trim_Both(Field_Text(Dm_Values->QryTblDef, u"TABLETYPE"_s)).toUpper();
 }
 
 }  // namespace
@@ -574,7 +575,7 @@ void TFrmDesignScreen::BtDesignClick()
         design_query_->Name = u"Design_Query"_s;
         if (Db_Id > 0) design_query_->SetDatabaseNumber(Db_Id);
         design_source_ = std::make_unique<TDataSource>(nullptr, design_query_.get());
-        const QString table_name = Dm_Values->QryTblDef.FieldByName(u"TABLENAME"_s).AsString().trimmed();
+        const QString table_name = Trim_Both(Field_Text(Dm_Values->QryTblDef, u"TABLENAME"_s));
         const QString sql = Model.Grid_Design_Sql(table_name);
         design_query_->SQL.SetText(sql);
         const bool sql_loaded = !sql.isEmpty();

@@ -417,7 +417,7 @@ void TFrmManagScreen::Calc_Field(TDRXQVQuery& data_set, const TCalc_Plan& plan, 
         if (Dm_Values && Dm_Values->QryTblDef.Active() && !Dm_Values->QryTblDef.IsEmpty()) {
             const TDRXQVQuery& def = Dm_Values->QryTblDef;
             object_type = def.FieldByName(u"OBJECTTYPE"_s).AsInteger();
-            const QString branch_field = def.FieldByName(u"OBJECT_BRANCH_FIELD"_s).AsString().trimmed();
+            const QString branch_field = Trim_Both(Field_Text(def, u"OBJECT_BRANCH_FIELD"_s));
             if (!branch_field.isEmpty()) branch = data_set.FieldByName(branch_field).AsInteger();
         }
         if (memo.object_type != object_type || memo.branch != branch) {

@@ -785,7 +785,7 @@ void Refresh_Check_Radio_Ctrls(QWidget* container)
         if (!check && !radio) continue;
         const TField* f = Brother_Field(w);
         if (!f) continue;
-        const bool is_true = f->AsString().trimmed() == u"T"_s;
+        const bool is_true = Trim_Both(f->AsString()) == u"T"_s;
         if (check) check->setChecked(is_true);
         if (radio) radio->Set_Item_Index(is_true ? 1 : 0);
     }

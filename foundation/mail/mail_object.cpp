@@ -387,7 +387,15 @@ void Guarded(const std::function<void()>& fn)
     }
 }
 
+// The unverified-certificate notice is written once per process.
+std::atomic_bool unverified_tls_logged{false};
+
 }  // namespace
+
+void Reset_Unverified_Tls_Notice()
+{
+    unverified_tls_logged = false;
+}
 
 struct TMail_Object::TImpl {
     struct TRecipient {
@@ -543,8 +551,7 @@ int TMail_Object::SendMail()
     impl_->recipients.clear();
     TImpl* d = impl_.get();
     if (job.error.isEmpty() && !job.verify) {
-        static std::atomic_bool logged{false};
-        if (!logged.exchange(true))
+        if (!unverified_tls_logged.exchange(true))
             Write_Log(QStringLiteral(
                 "Mail : no credentials, so the mail server's certificate is not verified on STARTTLS"));
     }

@@ -108,5 +108,8 @@ private:
     std::unique_ptr<TImpl> impl_;
 };
 
+// Tests: the next send that accepts an unverified certificate writes its log line again.
+void Reset_Unverified_Tls_Notice();
+
 // The process-wide mail component; absent until InitializeMail made it (owned there).
 extern TMail_Object* Mail_Object;

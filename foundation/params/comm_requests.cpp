@@ -107,7 +107,7 @@ int Add_Comm_Request(int station, int op_code, const QString& param1, TDateTime 
         q.ParamByName(QStringLiteral("RETRIES")).SetAsInteger(3);
         q.ExecSQL();
     } catch (const std::exception& e) {
-        Write_Err_Log(QStringLiteral("QV_WOLK ERROR11 ,excp:") + Exception_Text(e), 99978);
+        Write_Err_Log(QStringLiteral("QV_WOLK ERROR11 ,excp:") + Exception_Text(e), Comm_Request_Error_Code);
         return 0;
     }
     return number;

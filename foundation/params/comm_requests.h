@@ -10,9 +10,14 @@
 // Request numbers of a plant: plant x 1000 to plant x 1000 + 999.
 constexpr int Comm_Request_Block_Size = 1000;
 
+// The error-log code of a failed insert: the code of the exchange job that executes the requests
+// (Job_Exchange of server/scheduler/job_table.h; the job table checks that both agree, since
+// foundation cannot include the server's header).
+inline constexpr int Comm_Request_Error_Code = 99978;
+
 // Queues a request and returns its number; 0 when no request was created: a request for a
 // station above 0 whose due time is not more than one day before now, or a failed insert
-// (written to the error log with code 99978).
+// (written to the error log with Comm_Request_Error_Code).
 int Add_Comm_Request(int station, int op_code, const QString& param1, TDateTime due_time,
                      const QString& param2, const QString& param3);
 

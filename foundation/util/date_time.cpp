@@ -1,6 +1,7 @@
 #include "date_time.h"
 
 #include "clock.h"
+#include "conversions.h"
 #include "drx_error.h"
 #include "format_settings.h"
 
@@ -578,4 +579,11 @@ bool Try_Str_To_Date_Time(const QString& text, TDateTime& result)
     if (!Try_Str_To_Time(t.mid(blank + 1), tm)) return false;
     result = d >= 0 ? d + tm : d - tm;
     return true;
+}
+
+int Time_Stamp_Number(int scale, TDateTime moment)
+{
+    const double days = std::trunc(moment);
+    const double value = (std::fmod(days, 100.0) + (moment - days)) * scale;
+    return static_cast<int>(Round(value));
 }

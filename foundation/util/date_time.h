@@ -65,6 +65,9 @@ QString Date_To_Str(TDateTime dt);       // short date format
 QString Time_To_Str(TDateTime dt);       // long time format
 QString Date_Time_To_Str(TDateTime dt);  // short date, and the long time when not midnight
 
+// A moment as a whole number: ((whole days mod 100) + fraction of the day) x scale, halves to even.
+int Time_Stamp_Number(int scale, TDateTime moment);
+
 // Parsing by the short date format (day/month/year order, two-digit years by the century
 // window) with an optional time part.
 bool Try_Str_To_Date(const QString& text, TDateTime& result);

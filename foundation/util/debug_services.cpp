@@ -1,24 +1,14 @@
 #include "debug_services.h"
 
-#include "foundation/util/conversions.h"
 #include "foundation/util/native_path.h"
 #include "foundation/util/process_lock.h"
 
 #include <QFileInfo>
 #include <QProcess>
 
-#include <cmath>
-
 namespace {
 TOpen_Path_Fn open_path;
 }  // namespace
-
-int Time_Stamp_Number(int scale, TDateTime moment)
-{
-    const double days = std::trunc(moment);
-    const double value = (std::fmod(days, 100.0) + (moment - days)) * scale;
-    return static_cast<int>(Round(value));
-}
 
 void Set_Open_Path_Hook(TOpen_Path_Fn hook)
 {

@@ -1,15 +1,10 @@
 #pragma once
 
-// Services of the desktop and its debugging: time stamps, opening a path, keyboard layouts.
-
-#include "foundation/util/date_time.h"
+// Services of the desktop and its debugging: opening a path, keyboard layouts.
 
 #include <QString>
 
 #include <functional>
-
-// ((whole days mod 100) + fraction of the day) x scale, halves to even.
-int Time_Stamp_Number(int scale, TDateTime moment);
 
 // Opens a folder or file with the desktop's handler (the hook, else xdg-open) by its absolute path;
 // false for a path that does not exist.

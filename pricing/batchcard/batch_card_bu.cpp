@@ -4,6 +4,7 @@
 
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/util/conversions.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
@@ -80,7 +81,7 @@ int Split_Over_Silos(TBatch_card& card, TBatch_card_item& it, int plant, int bat
             it.Modif = 0;
             it.Raw_Mat_added_Manualy = q.FieldByName(u"BUS_WGH_CHN_NUM"_s).AsInteger() <= 0;
             it.bus_adjustment_factor = q.FieldByName(u"BUS_ADJUSTMENT_FACTOR"_s).AsFloat();
-            const QString method = q.FieldSTRByName(u"BUS_ADJUSTMENT_METHOD"_s).GetAsString().trimmed();
+            const QString method = Trim_Both(Field_Text(q, u"BUS_ADJUSTMENT_METHOD"_s));
             it.bus_adjustment_method = method.isEmpty() ? QChar(u'Q') : method.at(0).toUpper();
         } else {
             auto added = std::make_unique<TBatch_card_item>(&card);

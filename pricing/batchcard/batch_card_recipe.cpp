@@ -275,7 +275,7 @@ int TBatch_card::Load_Mix_From_Book(const QString& item_code)
     q.First();
     if (W_order_code == 0) W_order_code = Field_Int(q, u"BBM_WEIGH_ORDER"_s);
     if (D_Method_code == 0) D_Method_code = Field_Int(q, u"BBM_DISCHARGE_TYPE"_s);
-    const QString base_item = q.FieldSTRByName(u"BBM_BASE_ITEM"_s).GetAsString().trimmed();
+    const QString base_item = Trim_Both(Field_Text(q, u"BBM_BASE_ITEM"_s));
     if (item_code == Item_Code) C_Ver = version;
 
     const QString components = u"select * from ZU_BBK_MIX_COMP where "_s + Mix_Key(u"BBC_"_s) +

@@ -129,7 +129,7 @@ void TBatch_card::Calc_Returned_Qnt()
     work.Date_time = Returned_From_shd_No;
     work.Prod_qnt = Returned_Shd_Qnt;
     Returned_shd_total_qnt = ticket_qnt;
-    work.Item_Code = q.FieldSTRByName(u"SHD_ITEM"_s).GetAsString().trimmed();
+    work.Item_Code = Trim_Both(Field_Text(q, u"SHD_ITEM"_s));
     const int book = Returned_Book(Field_Int(q, u"SHD_BATCH_BOOK"_s), Field_Date(q, u"SHD_DATE"_s));
 
     q.SQL.SetText(u"select * from (select SUM(SDQ_REAL_QNT) as REAL_QNT, SUM(SDQ_REQ_QNT) as REQ_QNT, SDQ_RAW_MAT "

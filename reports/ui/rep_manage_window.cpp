@@ -190,16 +190,11 @@ TMaskEdit* TRep_Manage_Window::Add_Edit(const QString& name, const QString& capt
 TZU_PIC_BTN* TRep_Manage_Window::Add_Button(const QString& name, const QString& caption, const QRect& rect,
                                             void (Tfrm_rep_Manage::*click)())
 {
-    auto* button = new TZU_PIC_BTN(Pn_Edit);
-    button->setObjectName(name);
+    TZU_PIC_BTN* button = New_Button(Pn_Edit, name, caption, rect, [this, click] {
+        if (manager_) (manager_->*click)();
+    });
     button->Btn_Kind = name;
     button->BTN_STANDART = false;
-    button->setText(caption);
-    button->setGeometry(rect);
-    button->OnClick = [this, click](QObject*) { Run_Guarded([&] {
-            if (manager_) (manager_->*click)();
-        });
-    };
     return button;
 }
 

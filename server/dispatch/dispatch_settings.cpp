@@ -21,16 +21,9 @@ namespace {
 constexpr int Tbl_Dispatcher_Destinations = 3208;
 constexpr double Default_Truck_Size = 9;
 
-void (*Status_Schedule_Drop)() = nullptr;
-
 const QString Concrete = QStringLiteral("CONCRETE");
 
 }  // namespace
-
-void Set_Status_Schedule_Drop_Hook(void (*drop)())
-{
-    Status_Schedule_Drop = drop;
-}
 
 void Init_Dispatch_Settings()
 {
@@ -50,7 +43,6 @@ void Init_Dispatch_Settings()
     Version_Text = Get_File_Version_Text() + QStringLiteral(", ") + Format_Date_Time(QStringLiteral("dd-mm-yyyy"), Now());
 
     Status_Schedule.reset();
-    if (Status_Schedule_Drop) Status_Schedule_Drop();
 }
 
 QString Get_File_Version_Text()

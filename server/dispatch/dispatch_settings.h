@@ -35,6 +35,3 @@ public:
 // under the text of its LINEID.
 void Load_Destinations(int dispatcher, int excluded_destination, bool include_itself,
                        TOwned_String_List<TDestination_obj>& list);
-
-// Drops the cached truck status schedule (set by the truck-cycle routines that keep one).
-void Set_Status_Schedule_Drop_Hook(void (*drop)());

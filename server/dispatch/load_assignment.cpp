@@ -15,7 +15,7 @@
 #include "foundation/money/round_amount.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/util/date_time.h"
 
 #include <cmath>
 #include <functional>

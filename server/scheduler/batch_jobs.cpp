@@ -7,6 +7,5 @@
 
 void Install_Batch_Operations()
 {
-    Install_Batch_Executor();
     Set_Job_Operation(Job_Batch_Operation, [](TFrm_Wolk_Main& m) { Start_Exec_Batch_Operation(m.WOLK_BATCH_OPERATION); });
 }

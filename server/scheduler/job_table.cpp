@@ -1,6 +1,11 @@
 #include "job_table.h"
 
+#include "foundation/params/comm_requests.h"
+
 #include <QHash>
+
+// Foundation logs a failed communication request under the code of the job that executes them.
+static_assert(Comm_Request_Error_Code == Job_Exchange);
 
 namespace {
 QHash<int, TJob_Operation>& Job_Operations()

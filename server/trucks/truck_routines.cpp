@@ -11,7 +11,7 @@
 #include "foundation/db/debug_query.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/util/date_time.h"
 
 #include <cmath>
 #include <functional>

@@ -417,11 +417,6 @@ bool Exec_Batch_Operation(int id, const QVariantList& params)
     return Run_Operation(id, values, outside);
 }
 
-void Install_Batch_Executor()
-{
-    Set_Exec_Operation(TExec_Operation(&Exec_Batch_Operation));
-}
-
 void exec_list(int ID_pa, const QString& P, const QVariantList& words)
 {
     Exec_List(ID_pa, P, {.Values = words, .Outside = QList<QStringList>(words.size())});

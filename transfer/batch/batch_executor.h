@@ -19,8 +19,6 @@ void Start_Exec_Batch_Operation(int id);
 // An operation reached again while it runs, or a 17th nested one, raises EDrxError to the
 // caller. Values handed in from a received file must be plain words.
 bool Exec_Batch_Operation(int id, const QVariantList& params);
-// Installs Exec_Batch_Operation as ExecOperation's runner.
-void Install_Batch_Executor();
 
 // Runs the lines of operation ID_pa; an error ends the list with one error line and is not
 // passed on.

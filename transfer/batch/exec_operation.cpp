@@ -1,6 +1,6 @@
 #include "exec_operation.h"
 
-#include "foundation/log/log_files.h"
+#include "batch_executor.h"
 
 #include <vector>
 
@@ -24,10 +24,7 @@ void Set_Exec_Operation(TExec_Operation fn)
 bool ExecOperation(int operation_id, const QVariantList& values)
 {
     if (Runner()) return Runner()(operation_id, values);
-    Write_Log(QStringLiteral("ExecOperation ") + QString::number(operation_id) +
-                  QStringLiteral(": batch operations are not installed"),
-              QString());
-    return true;
+    return Exec_Batch_Operation(operation_id, values);
 }
 
 TReceived_Params_Scope::TReceived_Params_Scope(TReceived_Values what)

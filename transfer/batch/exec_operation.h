@@ -1,7 +1,7 @@
 #pragma once
 
-// Batch operations as the transfers run them. The batch executor installs the runner; until then
-// an operation is logged and nothing runs.
+// Batch operations as the transfers run them: by the batch executor (Exec_Batch_Operation) unless
+// a test installs another runner.
 
 #include <QVariantList>
 

@@ -101,7 +101,7 @@ struct TRows_Queries {
 // FIELDNAME when the label is no element name (the label is then cleared for good).
 QString Plain_Field_Name(TDRXQVQuery& fields, int table_id, const QString& field_name)
 {
-    const QString label = fields.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString().trimmed();
+    const QString label = Trim_Both(Field_Text(fields, u"FIELDDISPLAYLABEL"_s));
     QString name = label.isEmpty() ? field_name : label;
     if (!Is_Xml_Name(name)) {
         const int field_id = fields.FieldByName(u"FIELDID"_s).AsInteger();
@@ -136,11 +136,11 @@ void Write_Plain_Field(TXml_File_Writer& out, TDRXQVQuery& fields, const TDRXQVQ
             if (type == 4 && value.startsWith(u' ')) value = u"**"_s + value;
         }
     } else {
-        const QString label = fields.FieldSTRByName(u"FIELDDISPLAYLABEL"_s).GetAsString().trimmed();
+        const QString label = Trim_Both(Field_Text(fields, u"FIELDDISPLAYLABEL"_s));
         Start_Element(out, label.isEmpty() ? field_name : label);
         value = Trim_Right(Field_Text(column));
     }
-    if (value.isEmpty()) value = fields.FieldByName(u"DEFAULT_VALUE"_s).AsString().trimmed();
+    if (value.isEmpty()) value = Trim_Both(Field_Text(fields, u"DEFAULT_VALUE"_s));
     out.Text(value);
     out.End_Element();
 }
@@ -155,7 +155,7 @@ void Write_Sub_Table(TXml_File_Writer& out, TDRXQVQuery& fields, TDRXQVQuery& qr
     QString sub_name, sub_sql;
     if (!sub.IsEmpty()) {
         sub_name = sub.FieldSTRByName(u"TABLENAME"_s).GetAsString();
-        sub_sql = sub.FieldSTRByName(u"TBL_SQL"_s).GetAsString().trimmed();
+        sub_sql = Trim_Both(Field_Text(sub, u"TBL_SQL"_s));
     }
     sub.Close();
     QVariantList sub_params;
@@ -179,7 +179,7 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
         def.Open();
         int tbl_def_number = 0, oper_before = 0, oper_after = 0;
         if (!def.IsEmpty()) {
-            stored_name = def.FieldByName(u"FILE_NAME"_s).AsString().trimmed();
+            stored_name = Trim_Both(Field_Text(def, u"FILE_NAME"_s));
             tbl_def_number = def.FieldByName(u"TBL_DEF_NUMBER"_s).AsInteger();
             oper_before = def.FieldByName(u"OS_OPER_BEFORE"_s).AsInteger();
             oper_after = def.FieldByName(u"OS_OPER_AFTER"_s).AsInteger();
@@ -195,7 +195,7 @@ bool Export_Xml_By_Def(int definition_id, const QVariant& params, const QString&
             return true;
         }
         const QString table_name = tbl.FieldSTRByName(u"TABLENAME"_s).GetAsString();
-        const QString tbl_sql = tbl.FieldSTRByName(u"TBL_SQL"_s).GetAsString().trimmed();
+        const QString tbl_sql = Trim_Both(Field_Text(tbl, u"TBL_SQL"_s));
         tbl.Close();
 
         const QVariantList values = Param_Values(params);

@@ -495,7 +495,7 @@ void Import_Xml_File(int definition_id, const QString& file_name, bool update_on
             q.SQL.SetText(u"Select * From ZUASCIIDEF where ASCII_DEF_ID = :ID"_s);
             q.ParamByName(u"ID"_s).SetAsInteger(definition_id);
             q.Open();
-            if (!q.IsEmpty()) def_file = q.FieldSTRByName(u"FILE_NAME"_s).GetAsString().trimmed();
+            if (!q.IsEmpty()) def_file = Trim_Both(Field_Text(q, u"FILE_NAME"_s));
         }
         TXml_Import import(update_on_failure, Main_Product());
         Write_Log(u"Import Xml : "_s + file_name + '(' + def_file + u") "_s, Category);

@@ -280,6 +280,7 @@ TEST_F(Mail_Object, StartTlsWithAPrivateCertificateDeliversOnlyWhereNoCredential
     TSmtp_Sink::TOptions tls;
     tls.offer_starttls = true;
     tls.tls = true;
+    Reset_Unverified_Tls_Notice();  // an earlier test of this process may have written it
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         TSmtp_Sink sink(tls);

@@ -6,6 +6,7 @@
 #include "foundation/params/code_tables.h"
 #include "foundation/progress/progress_globals.h"
 #include "foundation/util/clock.h"
+#include "server/trucks/status_schedule.h"
 
 #include "tests/support/db_env.h"
 
@@ -17,12 +18,6 @@
 namespace {
 
 // ---- settings and version text ----
-
-int Schedule_Drops = 0;
-void Count_Schedule_Drop()
-{
-    ++Schedule_Drops;
-}
 
 struct TSettings_Case {
     QByteArray concrete;  // lines of [CONCRETE]
@@ -71,23 +66,21 @@ TEST(DispatchSettings, ClearsTheFlagsDropsTheScheduleAndDatesTheVersionText)
     env.Write_Ini("[CONCRETE]\n");
     TManual_Clock clock(Encode_Date_Time(2025, 3, 5, 23, 59, 59));
     In_Service_Mode = Run_As_Service = Global_Progress_On = Show_Batch_Progress = Edit_Read_Only_Params = true;
-    Schedule_Drops = 0;
-    Set_Status_Schedule_Drop_Hook(&Count_Schedule_Drop);
+    Status_Schedule = std::make_unique<TOwned_String_List<TSchedule_obj>>();
 
     Init_Dispatch_Settings();
-    Set_Status_Schedule_Drop_Hook(nullptr);
 
     EXPECT_FALSE(In_Service_Mode);
     EXPECT_FALSE(Run_As_Service);
     EXPECT_FALSE(Global_Progress_On);
     EXPECT_FALSE(Show_Batch_Progress);
     EXPECT_FALSE(Edit_Read_Only_Params);
-    EXPECT_EQ(Schedule_Drops, 1);
+    EXPECT_EQ(Status_Schedule, nullptr);
     EXPECT_EQ(Get_File_Version_Text(), "V 1.0.0.0");
     EXPECT_EQ(Version_Text, "V 1.0.0.0, 05-03-2025");
 
     clock.Set(Encode_Date(2026, 11, 12));
-    Init_Dispatch_Settings();  // without a hook
+    Init_Dispatch_Settings();
     EXPECT_EQ(Version_Text, "V 1.0.0.0, 12-11-2026");
 }
 

@@ -8,7 +8,7 @@
 #include "foundation/db/query.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/util/clock.h"
-#include "foundation/util/debug_services.h"
+#include "foundation/util/date_time.h"
 
 #include "tests/support/db_env.h"
 

@@ -26,7 +26,6 @@ protected:
     DesktopBatchParams()
     {
         env.Exec_Raw(Demo_Sql());
-        Install_Batch_Executor();
         TBatch_Callees callees;
         callees.Start_Program = [this](const QString& L) {
             started << L;

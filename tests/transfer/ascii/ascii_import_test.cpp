@@ -733,7 +733,7 @@ TEST_F(AsciiImport, BatchLineReportsARefusedAndAnUnfinishedFile)
         f.flush();
         f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
     }
-    Install_Batch_Executor();
+    Set_Exec_Operation(nullptr);  // the batch executor
 
     EXPECT_TRUE(ExecOperation(900, {0}));
 

@@ -43,7 +43,6 @@ protected:
     BatchExecutor()
     {
         Put_INI(u"GENERAL"_s, u"LOG_ExecB"_s, env.Path(u"execb.log"_s));
-        Install_Batch_Executor();
         const auto words = [](const QVariantList& p) { return QVariant(p).toStringList().join(u'|'); };
         Set_Batch_Callees({
             .Export_Ascii = [=, this](int c, const QVariantList& p) { Call(u"E:%1:%2"_s.arg(c).arg(words(p))); },
