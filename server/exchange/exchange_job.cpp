@@ -820,7 +820,12 @@ void Import_And_Export(TRun& run)
             break;
         }
     }
-    TSql_Statement(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, Main_Db_Name).Exec();
+    // The delete takes the write lock: it runs when there is a row for it (a row cancelled
+    // after the look goes with the next run, as one cancelled after the delete would).
+    TSql_Statement cancelled(u"select 1 from ZU_ACTIVE_ORDER Where ACO_ACTIVE = 'C' limit 1"_s, Main_Db_Name);
+    cancelled.Query().Open();
+    if (!cancelled.Query().IsEmpty())
+        TSql_Statement(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, Main_Db_Name).Exec();
 }
 
 void Log_Run_Error(TFrm_Wolk_Main& wolk, const QString& text) noexcept
