@@ -50,12 +50,16 @@ struct TFile_Stamp {
     off_t size = 0;
     timespec mtime{};
     timespec ctime{};
+    // Taken from our own write before the rename, which sets the change time: that time is not
+    // compared (the inode, size and ns modification time still are).
+    bool own_write = false;
 
     bool operator==(const TFile_Stamp& o) const
     {
+        const bool same_ctime = own_write || o.own_write ||
+                                (ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec);
         return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec && same_ctime;
     }
 };
 
@@ -403,7 +407,7 @@ pid_t Own_Pid()
 // mode and owner, renamed over it; not synced. False without a report when this is not the
 // way to write it (the caller writes in place); failed: the write itself failed, with error.
 bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old, const QByteArray& content,
-                      bool& failed, QString& error)
+                      bool& failed, QString& error, TFile_Stamp& stamp)
 {
     failed = false;
     if (old.st_nlink != 1) return false;
@@ -418,18 +422,6 @@ bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old,
     if (fd < 0 && errno == EEXIST && ::unlink(temp_name.constData()) == 0)  // left by a process of this id
         fd = ::open(temp_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
     if (fd < 0) return false;
-    // Owner first: a change of owner may clear the set-id bits of the mode.
-    struct stat mine {};
-    bool ok = ::fstat(fd, &mine) == 0;
-    const bool other_owner = ok && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid);
-    if (other_owner) ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
-    // The umask may have taken bits away.
-    if (ok && (other_owner || (mine.st_mode & 07777) != mode)) ok = ::fchmod(fd, mode) == 0;
-    if (!ok) {
-        ::close(fd);
-        ::unlink(temp_name.constData());
-        return false;
-    }
     qsizetype done = 0;
     while (done < content.size()) {
         const ssize_t n = ::write(fd, content.constData() + done, size_t(content.size() - done));
@@ -441,6 +433,23 @@ bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old,
         }
         done += n;
     }
+    // After the write: the stat gives the stamp as well. Owner first: a change of owner may
+    // clear the set-id bits of the mode.
+    struct stat mine {};
+    bool fixed = false;
+    if (!failed) {
+        bool ok = ::fstat(fd, &mine) == 0;
+        const bool other_owner = ok && (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid);
+        if (other_owner) ok = ::fchown(fd, old.st_uid, old.st_gid) == 0;
+        // The umask may have taken bits away.
+        fixed = other_owner || (ok && (mine.st_mode & 07777) != mode);
+        if (ok && fixed) ok = ::fchmod(fd, mode) == 0;
+        if (!ok) {
+            ::close(fd);
+            ::unlink(temp_name.constData());
+            return false;
+        }
+    }
     if (::close(fd) != 0 && !failed) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         failed = true;
@@ -449,7 +458,13 @@ bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old,
         error = QString::fromLocal8Bit(std::strerror(errno));
         failed = true;
     }
-    if (failed) ::unlink(temp_name.constData());
+    if (failed) {
+        ::unlink(temp_name.constData());
+        return true;
+    }
+    // A link keeps its own stamp; the target's is read at the path.
+    stamp = symlink || fixed ? Stamp_Of(path) : Stamp_Of(mine, true);
+    stamp.own_write = !symlink && !fixed;
     return true;
 }
 
@@ -488,10 +503,11 @@ void Put_INI(const QString& section, const QString& item, const QString& value, 
         ini->Write_String(section, item, value);
         if (how == TIni_Write::Unsynced && exists) {
             bool failed = false;
-            written = Replace_Unsynced(path, symlink, st, ini->Content(), failed, error);
+            TFile_Stamp stamp;
+            written = Replace_Unsynced(path, symlink, st, ini->Content(), failed, error, stamp);
             ok = !failed;
             // The next Put_INI writes from memory.
-            if (written && ok) cache->files.insert(path, TParsed_File{Stamp_Of(path), ini});
+            if (written && ok) cache->files.insert(path, TParsed_File{stamp, ini});
         }
         if (!written) ok = ini->Save(&error);
     }

@@ -25,6 +25,7 @@
 #include "foundation/util/whole_file.h"
 #include "foundation/util/general_routines.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -668,6 +669,27 @@ bool Name_Before(const QString& a, const QString& b)
     return c != 0 ? c < 0 : a < b;
 }
 
+// The ready files of the broadcast folder (resolved into folder). While the tree shows no
+// change since it held no broadcast folder, or the folder none since it was listed empty, one
+// stat stands for the walk and the listing.
+QStringList Broadcast_Ready_Files(const QString& comm_dir, QString& folder)
+{
+    QString tree = Native_Path(comm_dir);
+    if (!tree.endsWith('/')) tree += '/';
+    const QString no_folder = tree + u"\x1b broadcast folder"_s;
+    if (Look_At_Folder(tree, no_folder) == TFolder_Look::Still_Empty) return {};
+    folder = Broadcast_Folder(comm_dir);
+    const bool exists = QFileInfo(folder).isDir();
+    Note_Folder_Listed(tree, !exists, no_folder);
+    if (!exists) return {};
+    if (Look_At_Folder(folder) == TFolder_Look::Still_Empty) return {};
+    const QStringList files = Find_Ready_Files(folder, u"*.*"_s);
+    // Files too young to take are not listed: only a folder without any entry counts as empty.
+    Note_Folder_Listed(folder, files.isEmpty() && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden |
+                                                                        QDir::System | QDir::NoDotAndDotDot));
+    return files;
+}
+
 // Every ready file of the broadcast folder to every plant, in name order from the name after
 // the one a budget-ended run stopped at; false when the budget ended it. A file is removed from
 // the broadcast folder only once the plant folders it went to are synced.
@@ -675,8 +697,8 @@ bool Broadcast_Files(TRun& run)
 {
     TFrm_Wolk_Main& wolk = run.wolk;
     if (wolk.Comm_Dir.trimmed().isEmpty()) return true;  // no exchange tree: no broadcast folder
-    const QString folder = Broadcast_Folder(wolk.Comm_Dir);
-    const QStringList files = Find_Ready_Files(folder, u"*.*"_s);
+    QString folder;
+    const QStringList files = Broadcast_Ready_Files(wolk.Comm_Dir, folder);
     if (!wolk.run_as_service) {
         wolk.lbx_broadcast.Clear();
         for (const QString& file : files) wolk.lbx_broadcast.Add(file);
@@ -798,7 +820,12 @@ void Import_And_Export(TRun& run)
             break;
         }
     }
-    TSql_Statement(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, Main_Db_Name).Exec();
+    // The delete takes the write lock: it runs when there is a row for it (a row cancelled
+    // after the look goes with the next run, as one cancelled after the delete would).
+    TSql_Statement cancelled(u"select 1 from ZU_ACTIVE_ORDER Where ACO_ACTIVE = 'C' limit 1"_s, Main_Db_Name);
+    cancelled.Query().Open();
+    if (!cancelled.Query().IsEmpty())
+        TSql_Statement(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, Main_Db_Name).Exec();
 }
 
 void Log_Run_Error(TFrm_Wolk_Main& wolk, const QString& text) noexcept

@@ -222,7 +222,8 @@ void Return_Changed_Kept_Files(const QString& folder)
 // row, also when the file was refused while its database file went away (what it was judged
 // against is gone); any other failure keeps the file with one report: the import's own text,
 // else context followed by the error's.
-bool Import_Failed(const QString& folder, const QString& file, const QString& kept, const QString& context)
+// The kept folder is looked for only when a file is to go there.
+bool Import_Failed(const QString& folder, const QString& file, const QString& context)
 {
     const QString path = folder + file;
     QString reason;
@@ -249,7 +250,7 @@ bool Import_Failed(const QString& folder, const QString& file, const QString& ke
     } catch (...) {
         reason = context + u"unknown exception"_s;
     }
-    Keep_Received_File(folder, file, kept, reason);
+    Keep_Received_File(folder, file, Kept_Folder_Beside(folder), reason);
     return true;
 }
 
@@ -280,9 +281,15 @@ QStringList Ready_Files(const QString& folder)
     const TDateTime now = Now();
     QStringList ready;
     QSet<QString> listed;
-    const QDir dir(Resolve_Path(folder));
-    const QStringList names =
-        dir.exists() ? dir.entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase) : QStringList();
+    // The folder comes resolved; an empty one is listed only when it may have changed.
+    const TFolder_Look look = Look_At_Folder(folder);
+    if (look != TFolder_Look::To_List && s.Looks.isEmpty() && s.Unfinished.isEmpty() && s.Waiting.isEmpty())
+        return ready;
+    QStringList names;
+    if (look == TFolder_Look::To_List) {
+        names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+        Note_Folder_Listed(folder, names.isEmpty());
+    }
     for (const QString& name : names) {
         const QString path = folder + name;
         if (!Is_Received_File_Name(name)) {
@@ -400,7 +407,6 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
 bool Import_Own_Folder(TFrm_Wolk_Main& wolk)
 {
     const QString folder = Import_Folder(wolk);
-    const QString kept = Kept_Folder_Beside(folder);
     Return_Changed_Kept_Files(folder);
     const QStringList files = Ready_Files(folder);
     Show_Files(wolk, files);
@@ -414,7 +420,7 @@ bool Import_Own_Folder(TFrm_Wolk_Main& wolk)
         } catch (...) {
             const QString name = file.toUpper();
             Write_Log(u"Exception at "_s + name + u' ' + count + u": "_s + Current_Exception_Text(), Import_Category);
-            if (!Import_Failed(folder, file, kept, u"Error on Import :"_s + folder + name + u',')) return false;
+            if (!Import_Failed(folder, file, u"Error on Import :"_s + folder + name + u',')) return false;
         }
     }
     return true;
@@ -527,7 +533,6 @@ struct TReceived_File {
 bool Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
 {
     const QString folder = Plant_Rcv_Folder(wolk.Comm_Dir, plant);
-    const QString kept = Kept_Folder_Beside(folder);
     Return_Changed_Kept_Files(folder);
     const QStringList files = Ready_Files(folder);
     Show_Files(wolk, files);
@@ -550,7 +555,7 @@ bool Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
             Import_By_Kind(wolk, plant, f.name, path);
             Check_Database_File();
         } catch (...) {
-            if (!Import_Failed(folder, f.file, kept, u"Error on Import :"_s + folder + f.name + u',')) return false;
+            if (!Import_Failed(folder, f.file, u"Error on Import :"_s + folder + f.name + u',')) return false;
             continue;
         }
         wolk.Log_srv(u"After Importing file "_s + f.name + from, u"WOLK_IMPORT"_s);

@@ -19,6 +19,10 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 namespace {
 
 // ---- names ----
@@ -384,6 +388,86 @@ TEST_F(ExchangeFiles, CopyFromToRefusesAFolderThatIsNotNamed)
     }
     EXPECT_FALSE(QFileInfo::exists("/qv_copy_probe.xml"));
     EXPECT_TRUE(QDir(env.Path("dst")).isEmpty());
+}
+
+
+// ---- received folders listed empty ----
+
+// An empty folder is listed again whenever a stat could show a change since its empty listing;
+// it is left unlisted only when its times, inode and age say nothing can have come in.
+TEST(EmptyFolderLooks, ListedAgainWheneverTheFolderMayHaveChanged)
+{
+    struct TCase {
+        const char* name;
+        bool old_times;  // the folder's times lie a minute back before the listing
+        bool listed_empty = true;
+        std::function<void(const QString& folder)> between;
+        TFolder_Look want;
+    };
+    const auto set_back = [](const QString& path, const timespec& t) {
+        const timespec times[2] = {t, t};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    const auto drop = [](const QString& folder, const char* name) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    };
+    const TCase cases[] = {
+        {.name = "unchanged since long", .old_times = true, .between = [](const QString&) {},
+         .want = TFolder_Look::Still_Empty},
+        // The folder changed in the second of its listing: a file of the same tick is not seen.
+        {.name = "changed just before the listing", .old_times = false, .between = [](const QString&) {},
+         .want = TFolder_Look::To_List},
+        {.name = "file dropped", .old_times = true, .between = [&](const QString& f) { drop(f, "S1.XML"); },
+         .want = TFolder_Look::To_List},
+        // The modification time put back as it was: the change time still tells.
+        {.name = "file dropped, folder time put back",
+         .old_times = true,
+         .between =
+             [&](const QString& f) {
+                 struct stat before {};
+                 ASSERT_EQ(::stat(QFile::encodeName(f).constData(), &before), 0);
+                 drop(f, "S2.XML");
+                 set_back(f, before.st_mtim);
+             },
+         .want = TFolder_Look::To_List},
+        {.name = "file renamed in from beside",
+         .old_times = true,
+         .between =
+             [&](const QString& f) {
+                 drop(f + "../", "S3.XML");
+                 ASSERT_TRUE(QFile::rename(f + "../S3.XML", f + "S3.XML"));
+             },
+         .want = TFolder_Look::To_List},
+        {.name = "folder replaced",
+         .old_times = true,
+         .between =
+             [&](const QString& f) {
+                 ASSERT_TRUE(QDir(f).removeRecursively());
+                 ASSERT_TRUE(QDir().mkpath(f));
+             },
+         .want = TFolder_Look::To_List},
+        // A folder that held a file is listed at every look, also once the file is gone.
+        {.name = "listed with a file", .old_times = true, .listed_empty = false, .between = [](const QString&) {},
+         .want = TFolder_Look::To_List},
+        {.name = "folder removed", .old_times = true,
+         .between = [&](const QString& f) { ASSERT_TRUE(QDir(f).removeRecursively()); },
+         .want = TFolder_Look::Missing},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        Forget_Folder_Looks();
+        const QString folder = env.Path("RCV") + '/';
+        ASSERT_TRUE(QDir().mkpath(folder));
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (c.old_times) set_back(folder, timespec{now.tv_sec - 60, 0});
+        ASSERT_EQ(Look_At_Folder(folder), TFolder_Look::To_List) << c.name;
+        Note_Folder_Listed(folder, c.listed_empty);
+        c.between(folder);
+        EXPECT_EQ(Look_At_Folder(folder), c.want) << c.name;
+    }
+    Forget_Folder_Looks();
 }
 
 }  // namespace
