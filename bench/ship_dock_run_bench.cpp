@@ -108,7 +108,7 @@ void BM_Ticket_Run(benchmark::State& state)
         do_shd(false, nullptr);
     }
 }
-BENCHMARK(BM_Ticket_Run)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Ticket_Run)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Repetitions(5);
 
 std::vector<TStatement> Run_Statements;
 
@@ -137,7 +137,7 @@ void BM_Bare_Statements(benchmark::State& state)
     Finalize_Statements(prepared);
     state.counters["statements"] = double(Run_Statements.size());
 }
-BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Repetitions(5);
 
 }  // namespace
 
