@@ -206,7 +206,7 @@ void BM_Recipes(benchmark::State& state)
     for (auto _ : state) Recipes();
     state.counters["materials"] = Materials_Seen;
 }
-BENCHMARK(BM_Recipes)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Recipes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Repetitions(5);
 
 int Cards_Costed = 0;
 double Cost_Seen = 0;
@@ -242,7 +242,7 @@ void BM_Sequences(benchmark::State& state)
     for (auto _ : state) Sequences();
     state.counters["cards"] = Cards_Costed;
 }
-BENCHMARK(BM_Sequences)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Sequences)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Repetitions(5);
 
 std::vector<TStatement> Run_Statements;
 std::vector<TStatement> Sequence_Statements;
@@ -260,19 +260,19 @@ void BM_Bare_Statements(benchmark::State& state)
 {
     Bare(state, Run_Statements);
 }
-BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Repetitions(5);
 
 void BM_Bare_Sequence_Statements(benchmark::State& state)
 {
     Bare(state, Sequence_Statements);
 }
-BENCHMARK(BM_Bare_Sequence_Statements)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Bare_Sequence_Statements)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    TBench_Session session(argc, argv, Build_Database);
+    TBench_Session session(argc, argv, Build_Database, QByteArray(), true);
     if (!session.Ok()) return 1;
     TManual_Clock clock(Day);
 

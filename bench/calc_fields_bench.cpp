@@ -100,7 +100,7 @@ void BM_Calculated_Read(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
-BENCHMARK(BM_Calculated_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Calculated_Read)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 void BM_Query_Read(benchmark::State& state)
 {
@@ -114,14 +114,14 @@ void BM_Query_Read(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * Rows);
 }
-BENCHMARK(BM_Query_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Query_Read)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    Initialize_Interleaved(argc, argv);
 
     QTemporaryDir dir;
     const QString db_file = dir.filePath(QStringLiteral("bench.db"));

@@ -156,7 +156,7 @@ void BM_Price_Run(benchmark::State& state)
 {
     for (auto _ : state) Price_Day();
 }
-BENCHMARK(BM_Price_Run)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Price_Run)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->Repetitions(5);
 
 std::vector<TStatement> Run_Statements;
 
@@ -170,13 +170,13 @@ void BM_Bare_Statements(benchmark::State& state)
     Finalize_Statements(prepared);
     state.counters["statements"] = double(Run_Statements.size());
 }
-BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime()->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    TBench_Session session(argc, argv, Build_Database);
+    TBench_Session session(argc, argv, Build_Database, QByteArray(), true);
     if (!session.Ok()) return 1;
     // The raw-material prices compare dates: the connection needs the SQL translation file.
     session.Db.reset();

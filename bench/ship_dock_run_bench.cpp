@@ -108,7 +108,7 @@ void BM_Ticket_Run(benchmark::State& state)
         do_shd(false, nullptr);
     }
 }
-BENCHMARK(BM_Ticket_Run)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Ticket_Run)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Repetitions(5);
 
 std::vector<TStatement> Run_Statements;
 
@@ -137,13 +137,13 @@ void BM_Bare_Statements(benchmark::State& state)
     Finalize_Statements(prepared);
     state.counters["statements"] = double(Run_Statements.size());
 }
-BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Bare_Statements)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime()->Repetitions(5);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    TBench_Session session(argc, argv, Build_Database, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n");
+    TBench_Session session(argc, argv, Build_Database, "db_Sql_Trn=" QV_SOURCE_DIR "/db/sql/sqlite.trn\n", true);
     if (!session.Ok()) return 1;
     Value_Err_Msg_Mode = 1;  // as in the service
     Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});

@@ -145,25 +145,25 @@ void BM_One_By_One(benchmark::State& state)
 {
     for (auto _ : state) Cost_One_By_One();
 }
-BENCHMARK(BM_One_By_One)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_One_By_One)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(5);
 
 void BM_One_By_One_Bare(benchmark::State& state)
 {
     Replay(state, One_By_One_Statements);
 }
-BENCHMARK(BM_One_By_One_Bare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_One_By_One_Bare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(5);
 
 void BM_Run(benchmark::State& state)
 {
     for (auto _ : state) Cost_Run();
 }
-BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_Run)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(5);
 
 void BM_Run_Bare(benchmark::State& state)
 {
     Replay(state, Run_Statements);
 }
-BENCHMARK(BM_Run_Bare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(3);
+BENCHMARK(BM_Run_Bare)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime()->Repetitions(5);
 
 // What the costing wrote on one docket of each transporter: every amount has come out of its step.
 void Print_Costed(int number)
