@@ -1,6 +1,6 @@
 // Opening the table view of an SQL table over 10,000 and over 100,000 orders up to the first
 // paint of its grid, against preparing the same definition's query (BuildSqlTable) and opening
-// it alone (all its rows read). main prints both times and their ratio for each size.
+// it alone (all its rows read). main prints both medians and their ratio for each size.
 
 #include "bench/bench_database.h"
 #include "dictionary/engine/screen_engine.h"
@@ -139,11 +139,11 @@ void Register_Benchmarks()
         benchmark::RegisterBenchmark(Name_Of("BM_View_Tbl_To_First_Paint", size.Rows).c_str(),
                                      [table = size.Table](benchmark::State& s) { BM_View_Tbl_To_First_Paint(s, table); })
             ->Unit(benchmark::kMillisecond)
-            ->Repetitions(3);
+            ->Repetitions(5);
         benchmark::RegisterBenchmark(Name_Of("BM_Build_Sql_Table_And_Open", size.Rows).c_str(),
                                      [table = size.Table](benchmark::State& s) { BM_Build_Sql_Table_And_Open(s, table); })
             ->Unit(benchmark::kMillisecond)
-            ->Repetitions(3);
+            ->Repetitions(5);
     }
 }
 
@@ -153,7 +153,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of both sides in random order: a busy moment of the machine falls on both.
+    Initialize_Interleaved(argc, argv);
     Register_Benchmarks();
 
     QTemporaryDir dir;
