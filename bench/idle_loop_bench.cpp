@@ -21,6 +21,8 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QTemporaryDir>
@@ -34,6 +36,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -322,6 +325,20 @@ int main(int argc, char** argv)
     if (!scene.Start()) {
         std::fprintf(stderr, "the service did not start on the demo database\n");
         return 1;
+    }
+    // IDLE_BENCH_SQL=1: the statements of the service's cycles, per cycle.
+    if (qEnvironmentVariableIsSet("IDLE_BENCH_SQL")) {
+        const QVariant h = Main_Db_Object->Database().driver()->handle();
+        sqlite3* db = *static_cast<sqlite3* const*>(h.constData());
+        std::map<std::string, long> runs;
+        const auto count = [](unsigned, void* ctx, void* stmt, void*) {
+            (*static_cast<std::map<std::string, long>*>(ctx))[sqlite3_sql(static_cast<sqlite3_stmt*>(stmt))]++;
+            return 0;
+        };
+        sqlite3_trace_v2(db, SQLITE_TRACE_STMT, count, &runs);
+        scene.Service(Cycles);
+        sqlite3_trace_v2(db, 0, nullptr, nullptr);
+        for (const auto& [sql, n] : runs) std::printf("%.2f per cycle: %s\n", double(n) / Cycles, sql.c_str());
     }
     Scene = &scene;
     benchmark::RunSpecifiedBenchmarks();

@@ -66,12 +66,30 @@ struct TFile_Stamp {
 struct TParsed_File {
     TFile_Stamp stamp;
     std::shared_ptr<TIni_File> ini;
+    QByteArray written;  // the bytes of our own last write, when the stamp is of that write
+};
+
+// A descriptor kept open on the main file for the values written in place.
+struct TKept_File {
+    int fd = -1;
+    QString path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+
+    void Close()
+    {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        path.clear();
+    }
+    ~TKept_File() { Close(); }
 };
 
 struct TIni_Cache {
     QHash<QString, TEntry*> index;
     std::vector<std::unique_ptr<TEntry>> entries;  // insertion order
     QHash<QString, TParsed_File> files;            // resolved path -> parsed content
+    TKept_File kept;
 };
 
 std::unique_ptr<TIni_Cache> cache;
@@ -406,6 +424,49 @@ pid_t Own_Pid()
 // The file in its folder replaced by content: a temporary file beside it, given the old file's
 // mode and owner, renamed over it; not synced. False without a report when this is not the
 // way to write it (the caller writes in place); failed: the write itself failed, with error.
+// The bytes that changed in a file of unchanged length written over it at their offset, with
+// one write through the kept descriptor: a reader or a kill sees the old or the new value.
+// st: the file at path now, as our last write left it. False when it cannot be done (the
+// caller writes the whole file); stamp: the file after the write (not set when unknown).
+bool Write_In_Place(const QString& path, const struct stat& st, const QByteArray& old, const QByteArray& now,
+                    TFile_Stamp& stamp)
+{
+    qsizetype first = 0;
+    while (first < now.size() && now[first] == old[first]) ++first;
+    if (first == now.size()) {
+        stamp = Stamp_Of(st, true);
+        return true;
+    }
+    qsizetype end = now.size();
+    while (now[end - 1] == old[end - 1]) --end;
+    TKept_File& kept = cache->kept;
+    if (kept.fd >= 0 && (kept.path != path || kept.dev != st.st_dev || kept.ino != st.st_ino)) kept.Close();
+    if (kept.fd < 0) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return false;
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+            ::close(fd);
+            return false;
+        }
+        kept.fd = fd;
+        kept.path = path;
+        kept.dev = st.st_dev;
+        kept.ino = st.st_ino;
+    }
+    const size_t count = size_t(end - first);
+    ssize_t n;
+    do n = ::pwrite(kept.fd, now.constData() + first, count, off_t(first));
+    while (n < 0 && errno == EINTR);
+    if (n != ssize_t(count)) {
+        kept.Close();
+        return false;
+    }
+    struct stat after {};
+    if (::fstat(kept.fd, &after) == 0) stamp = Stamp_Of(after, true);
+    return true;
+}
+
 bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old, const QByteArray& content,
                       bool& failed, QString& error, TFile_Stamp& stamp)
 {
@@ -488,8 +549,12 @@ void Put_INI(const QString& section, const QString& item, const QString& value, 
     if (symlink) exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     // The parsed file serves when it is current.
     std::shared_ptr<TIni_File> ini;
+    QByteArray on_disk;  // the file's bytes, when our last write left it so
     const auto it = cache->files.constFind(path);
-    if (it != cache->files.cend() && it->stamp == Stamp_Of(st, exists)) ini = it->ini;
+    if (it != cache->files.cend() && it->stamp == Stamp_Of(st, exists)) {
+        ini = it->ini;
+        on_disk = it->written;
+    }
     cache->files.remove(path);
     QString error;
     bool ok = true;
@@ -502,12 +567,18 @@ void Put_INI(const QString& section, const QString& item, const QString& value, 
     if (ok) {
         ini->Write_String(section, item, value);
         if (how == TIni_Write::Unsynced && exists) {
-            bool failed = false;
+            const QByteArray content = ini->Content();
             TFile_Stamp stamp;
-            written = Replace_Unsynced(path, symlink, st, ini->Content(), failed, error, stamp);
-            ok = !failed;
+            // A value of the same length over a file as we left it: only its bytes.
+            if (!symlink && st.st_nlink == 1 && !on_disk.isEmpty() && on_disk.size() == content.size())
+                written = Write_In_Place(path, st, on_disk, content, stamp);
+            if (!written) {
+                bool failed = false;
+                written = Replace_Unsynced(path, symlink, st, content, failed, error, stamp);
+                ok = !failed;
+            }
             // The next Put_INI writes from memory.
-            if (written && ok) cache->files.insert(path, TParsed_File{stamp, ini});
+            if (written && ok && stamp.exists) cache->files.insert(path, TParsed_File{stamp, ini, content});
         }
         if (!written) ok = ini->Save(&error);
     }

@@ -28,10 +28,12 @@ int Get_Ini_Int(const QString& section, const QString& item, int def, bool silen
 bool Get_Ini_Bool(const QString& section, const QString& item, bool def, bool silent);
 // Durable: the file is rewritten in place and synced (it keeps its inode, owner and mode, and
 // its folder need not be writable). Unsynced, for a value rewritten every few seconds whose
-// loss in a power cut changes nothing: the file as last written or read is written under a
-// temporary name beside it and renamed over it, not read again and not synced (a file with
-// other links, or whose folder or owner does not allow it, is written durably instead).
-// Either way a reader, or a process killed while writing, sees the old or the new file whole.
+// loss in a power cut changes nothing: not read again and not synced. A value of the same
+// length over a file that is as our last write left it goes in place (its bytes only, one
+// write through a descriptor kept open); otherwise the file is written under a temporary name
+// beside it and renamed over it (a file with other links, or whose folder or owner does not
+// allow it, is written durably instead). Either way a reader, or a process killed while
+// writing, sees the old or the new value.
 enum class TIni_Write { Durable, Unsynced };
 void Put_INI(const QString& section, const QString& item, const QString& value,
              TIni_Write how = TIni_Write::Durable);

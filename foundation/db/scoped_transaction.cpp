@@ -142,3 +142,31 @@ void TBatch_Transaction::Commit_Before_Error() noexcept
         tx_.reset();
     }
 }
+
+TRead_Scope::TRead_Scope(TDRXCustomConnection& conn) : conn_(conn)
+{
+    sqlite3* h = conn_.Driver() == TDb_Driver::Sqlite_Native ? conn_.Sqlite_Native_Handle() : nullptr;
+    if (!h || conn_.Transaction_Depth > 0 || !sqlite3_get_autocommit(h)) return;
+    Exec(conn_, QStringLiteral("BEGIN DEFERRED"));
+    open_ = true;
+}
+
+TRead_Scope::~TRead_Scope()
+{
+    try {
+        End();
+    } catch (...) {
+        try {
+            Exec(conn_, QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+}
+
+void TRead_Scope::End()
+{
+    if (!open_) return;
+    open_ = false;
+    sqlite3* h = conn_.Sqlite_Native_Handle();
+    if (h && !sqlite3_get_autocommit(h)) Exec(conn_, QStringLiteral("COMMIT"));
+}

@@ -54,3 +54,21 @@ private:
     int rows_ = 0;          // rows of the open batch
     TDateTime started_ = 0;
 };
+
+// The looks of a job that reads before it knows whether it has work: on the embedded database
+// outside any transaction, one read transaction instead of a lock taken and dropped for each
+// statement; elsewhere nothing. End it before the job's first write (a write would go into
+// it, and a transaction opened inside fails); left without End, it ends there.
+class TRead_Scope {
+public:
+    explicit TRead_Scope(TDRXCustomConnection& conn);  // raises EDb_Error on failure
+    ~TRead_Scope();
+    TRead_Scope(const TRead_Scope&) = delete;
+    TRead_Scope& operator=(const TRead_Scope&) = delete;
+
+    void End();  // raises EDb_Error on failure
+
+private:
+    TDRXCustomConnection& conn_;
+    bool open_ = false;
+};

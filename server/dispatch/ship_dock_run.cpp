@@ -97,7 +97,7 @@ const QString Unbuilt_Case = u"case when SDT_SHD_NUM > 0 and SDT_SHD_CREATED = '
 const QString Stale_Condition = u" from ZU_SHD_TEMP where SDT_REQ_DATE < :OLDER and SDT_PHYSICAL_NUM >= 0 and "_s;
 
 // A. Stale temporary tickets, unless finished and not built: those stay for a person.
-void Remove_Stale_Temp_Tickets()
+void Remove_Stale_Temp_Tickets(TRead_Scope& look)
 {
     const QString condition = Stale_Condition + Unbuilt_Case + u" = 0"_s;
     TDRXQVQuery sel;
@@ -105,6 +105,7 @@ void Remove_Stale_Temp_Tickets()
     sel.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - Temp_Ticket_Stale_Age);
     sel.Open();
     if (sel.IsEmpty()) return;
+    look.End();
 
     TScoped_Transaction tx(Main_Connection());
     for (sel.First(); !sel.Eof(); sel.Next()) {
@@ -124,13 +125,14 @@ void Remove_Stale_Temp_Tickets()
 
 // After B: the stale finished temporary tickets that are still not built, one error line a day
 // for each (a ticket that a plant finished late and the run built gives none).
-void Report_Stale_Unbuilt()
+void Report_Stale_Unbuilt(TRead_Scope& look)
 {
     TDRXQVQuery sel;
     sel.SQL.SetText(u"select SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_SHD_NUM"_s + Stale_Condition +
                     Unbuilt_Case + u" = 1"_s);
     sel.ParamByName(u"OLDER"_s).SetAsDateTime(Now() - Temp_Ticket_Stale_Age);
     sel.Open();
+    look.End();
 
     const int today = Day_Number(Now());
     std::map<TTemp_Key, int> reported;
@@ -501,9 +503,11 @@ void Print_Ticket(const TPrint_Mark& mark)
 
 // The prints that failed or that a crash cut off, before any new ticket: oldest first, each
 // until its tries are used up.
-void Print_Pending_Tickets()
+void Print_Pending_Tickets(TRead_Scope& look)
 {
-    for (const TPrint_Mark& mark : Print_Marks_To_Try()) {
+    const std::vector<TPrint_Mark> marks = Print_Marks_To_Try();
+    if (!marks.empty()) look.End();
+    for (const TPrint_Mark& mark : marks) {
         Log(u"Print pending: "_s + Ticket_Text(mark.Plant, mark.Number) + u", failed "_s + QString::number(mark.Tries) +
             u" times"_s);
         Print_Ticket(mark);
@@ -633,11 +637,12 @@ QByteArray Row_Fingerprint(const TDRXQVQuery& q)
 // B over every finished temporary ticket. A ticket that fails is rolled back, reported once and
 // skipped until its row changes; the run goes on with the next one. A failure of the database
 // itself ends the run and marks nothing.
-void Build_Tickets(bool keep_rows, TTrck_Client* client)
+void Build_Tickets(bool keep_rows, TTrck_Client* client, TRead_Scope& look)
 {
     TDRXQVQuery sel;
     sel.SQL.SetText(u"select * from ZU_SHD_TEMP where SDT_SHD_CREATED = 'F' and SDT_SHD_NUM > 0"_s);
     sel.Open();
+    if (!sel.IsEmpty()) look.End();
     QSet<QByteArray> failed;
     int i = 1;
     for (sel.First(); !sel.Eof(); sel.Next(), ++i) {
@@ -679,10 +684,12 @@ void Build_Tickets(bool keep_rows, TTrck_Client* client)
 void do_shd(bool keep_rows, TTrck_Client* client)
 {
     try {
-        Remove_Stale_Temp_Tickets();
-        Print_Pending_Tickets();
-        Build_Tickets(keep_rows, client);
-        Report_Stale_Unbuilt();
+        // An idle run reads in one transaction; each step ends it before it does its work.
+        TRead_Scope look(Main_Connection());
+        Remove_Stale_Temp_Tickets(look);
+        Print_Pending_Tickets(look);
+        Build_Tickets(keep_rows, client, look);
+        Report_Stale_Unbuilt(look);
     } catch (const std::exception& e) {
         Tables_Error(u"Error on DO_SHD:"_s + Exception_Text(e));
     } catch (...) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -416,6 +417,59 @@ TEST(IniWrite, EveryOtherByteStaysAsItWas)
         EXPECT_EQ(env.Read_File("QV_WOLK.INI"),
                   "[Plant]\r\nNAME=" + odd + "\r\n[Concrete]\r\nH_Last_Cycle=45000.25\r\nNOTE=" + odd + "\r\n")
             << int(b);
+    }
+}
+
+TEST(IniWrite, UnsyncedValueOfTheSameLengthIsWrittenOverTheFileAsWeLeftIt)
+{
+    const QByteArray ours = "[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=46000.25\r\nNOTE=x\r\n";
+    const auto with = [](QByteArray text, const char* from, const char* to) { return text.replace(from, to); };
+    const auto hand_edit = [&](const TTemp_Env& env) {
+        env.Write_File("QV_WOLK.INI", with(ours, "NOTE=x", "NOTE=y"));
+        // An edit that took its time: its modification time is not that of our write.
+        struct stat st = Stat_Of(env.Ini_Path());
+        const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 10, st.st_mtim.tv_nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(env.Ini_Path()).constData(), times, 0), 0);
+    };
+    const auto replace = [&](const TTemp_Env& env) {
+        env.Write_File("new.ini", with(ours, "H_Timer=1000", "H_Timer=2000"));
+        ASSERT_EQ(::rename(QFile::encodeName(env.Path("new.ini")).constData(),
+                           QFile::encodeName(env.Ini_Path()).constData()), 0);
+    };
+    struct TCase {
+        const char* name;
+        std::function<void(const TTemp_Env&)> meanwhile;
+        const char* value;
+        QByteArray after;
+        bool in_place;  // the same file written over (else a new one renamed over it)
+        int reads;      // of the file by this write
+    };
+    const TCase cases[] = {
+        {.name = "same length", .meanwhile = [](const TTemp_Env&) {}, .value = "46000.75",
+         .after = with(ours, "46000.25", "46000.75"), .in_place = true, .reads = 0},
+        {.name = "length changes", .meanwhile = [](const TTemp_Env&) {}, .value = "46000.5",
+         .after = with(ours, "46000.25", "46000.5"), .in_place = false, .reads = 0},
+        {.name = "edited by hand since", .meanwhile = hand_edit, .value = "46000.75",
+         .after = with(with(ours, "NOTE=x", "NOTE=y"), "46000.25", "46000.75"), .in_place = false, .reads = 1},
+        {.name = "replaced since", .meanwhile = replace, .value = "46000.75",
+         .after = with(with(ours, "H_Timer=1000", "H_Timer=2000"), "46000.25", "46000.75"), .in_place = false,
+         .reads = 1},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        env.Write_Ini(with(ours, "46000.25", "1"));
+        Put_INI("Concrete", "H_Last_Cycle", "46000.25", TIni_Write::Unsynced);
+        ASSERT_EQ(env.Read_File("QV_WOLK.INI"), ours) << c.name;
+        c.meanwhile(env);
+        const ino_t before = Stat_Of(env.Ini_Path()).st_ino;
+        const int reads = Ini_File_Reads();
+        TMessage_Capture msgs;
+        Put_INI("Concrete", "H_Last_Cycle", c.value, TIni_Write::Unsynced);
+        EXPECT_TRUE(msgs.lines.isEmpty()) << c.name;
+        EXPECT_EQ(env.Read_File("QV_WOLK.INI"), c.after) << c.name;
+        EXPECT_EQ(Stat_Of(env.Ini_Path()).st_ino == before, c.in_place) << c.name;
+        EXPECT_EQ(Ini_File_Reads() - reads, c.reads) << c.name;
+        EXPECT_EQ(Get_Ini("Concrete", "H_Last_Cycle"), c.value) << c.name;
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include <sqlite3.h>
+
 namespace {
 
 int Count_Rows()
@@ -117,6 +119,40 @@ TEST_P(BatchPaths, BatchesInsideATransactionGoWithIt)
     }  // the outer rollback takes the batches with it
     EXPECT_EQ(Count_Rows(), 0);
     EXPECT_EQ(env->Db().Transaction_Depth, 0);
+}
+
+TEST_P(BatchPaths, ReadScopeIsOneTransactionOnlyUntilTheWork)
+{
+    sqlite3* h = env->Db().Sqlite_Native_Handle();
+    const auto in_transaction = [h] { return h && !sqlite3_get_autocommit(h); };
+    {
+        TRead_Scope look(env->Db());
+        EXPECT_EQ(Count_Rows(), 0);
+        EXPECT_EQ(in_transaction(), GetParam() == TDb_Path::Native);
+        look.End();
+        EXPECT_FALSE(in_transaction());
+        // The work after it opens and commits a transaction of its own.
+        TScoped_Transaction tx(env->Db());
+        Insert_Row(1);
+        tx.Commit();
+    }
+    {
+        TRead_Scope look(env->Db());
+        EXPECT_EQ(Count_Rows(), 1);
+    }  // left without End
+    EXPECT_FALSE(in_transaction());
+    {
+        TScoped_Transaction outer(env->Db());
+        Insert_Row(2);
+        {
+            TRead_Scope look(env->Db());
+            EXPECT_EQ(Count_Rows(), 2);
+            look.End();
+        }
+        EXPECT_EQ(in_transaction(), GetParam() == TDb_Path::Native);
+        EXPECT_EQ(env->Db().Transaction_Depth, 1);
+    }  // the outer rollback still takes the row
+    EXPECT_EQ(Count_Rows(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, BatchPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
