@@ -18,6 +18,23 @@ TPanel* New_Panel(QWidget* parent, const QString& name, TAlign align, int extent
     return p;
 }
 
+TDBGrid* New_Row_Grid(QWidget* parent, const QString& name, std::vector<TGrid_Column> columns,
+                      TDataSource* source)
+{
+    auto* grid = new TDBGrid(parent);
+    grid->setObjectName(name);
+    grid->Row_Select = true;
+    grid->Title_Clicks = false;
+    grid->Apply_Options();
+    if (!columns.empty()) {
+        grid->Columns = std::move(columns);
+        grid->Apply_Columns();
+    }
+    grid->Set_DataSource(source);
+    Set_Align(grid, TAlign::alClient);
+    return grid;
+}
+
 TZU_PIC_BTN* New_Button(QWidget* parent, const QString& name, const QString& caption, const QRect& rect,
                         std::function<void()> handler)
 {

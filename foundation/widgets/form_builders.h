@@ -3,6 +3,7 @@
 // The controls a window's constructor places, each named and placed as given.
 
 #include "foundation/widgets/align_layout.h"
+#include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/std_controls.h"
 
 #include <QPoint>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLineEdit;
@@ -44,6 +46,11 @@ TLabel* New_Label(QWidget* parent, const QString& name, const QString& caption, 
 
 // An edit at rect that takes at most max_length characters (Qt's own limit by default).
 QLineEdit* New_Edit(QWidget* parent, const QString& name, const QRect& rect, int max_length = 32767);
+
+// A read-only grid of whole-row selection over source filling its container, its titles not
+// clickable; columns empty keeps the source's own fields.
+TDBGrid* New_Row_Grid(QWidget* parent, const QString& name, std::vector<TGrid_Column> columns,
+                      TDataSource* source);
 
 // A drop-down list of items at rect, none chosen unless items has some (then the first).
 QComboBox* New_Combo(QWidget* parent, const QString& name, const QStringList& items, const QRect& rect);

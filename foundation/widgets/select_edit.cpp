@@ -1,7 +1,7 @@
-#include "foundation/db/main_db_object.h"
 #include "foundation/widgets/select_edit.h"
 
 #include "foundation/config/ini_config.h"
+#include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/select_code_literal.h"
 #include "foundation/db/sql_macros.h"
@@ -9,6 +9,7 @@
 #include "foundation/log/ui_port.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
+#include "foundation/widgets/form_builders.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/forms/select_form_rules.h"
@@ -311,13 +312,7 @@ TFrmSelectFormADO::TFrmSelectFormADO(QWidget* parent) : QDialog(parent)
     Set_Align(Panel1, TAlign::alBottom);
     Panel1->resize(Panel1->width(), 40);
 
-    DbQrySelect = new TDBGrid(this);
-    DbQrySelect->setObjectName(u"DbQrySelect"_s);
-    Set_Align(DbQrySelect, TAlign::alClient);
-    DbQrySelect->Row_Select = true;
-    DbQrySelect->Title_Clicks = false;
-    DbQrySelect->Apply_Options();
-    DbQrySelect->Set_DataSource(DsQrySelect);
+    DbQrySelect = New_Row_Grid(this, u"DbQrySelect"_s, {}, DsQrySelect);
     DbQrySelect->installEventFilter(this);
     connect(DbQrySelect, &TDBGrid::Dbl_Click, this, [this] { Run_Guarded([this] { DbQrySelectDblClick(); }); });
 

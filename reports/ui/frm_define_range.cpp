@@ -158,17 +158,11 @@ TFrm_Define_Range::TFrm_Define_Range(QWidget* parent) : QDialog(parent)
 void TFrm_Define_Range::Build_Range_List_Page()
 {
     TPanel* edits = New_Panel(Ts_QBF_List, u"Pn_Qbf_Edit"_s, TAlign::alBottom, 128);
-    DG_QBF = new TDBGrid(Ts_QBF_List);
-    DG_QBF->setObjectName(u"DG_QBF"_s);
-    DG_QBF->Row_Select = true;
-    DG_QBF->Title_Clicks = false;
-    DG_QBF->Apply_Options();
-    DG_QBF->Columns = {{.FieldName = u"QBF_DESCRIPTION"_s, .Title_Caption = u"Description"_s, .Width = 300},
-                       {.FieldName = u"QBF_REP_NAME"_s, .Title_Caption = u"Report Name"_s, .Width = 200},
-                       {.FieldName = u"GROUP_NAME"_s, .Title_Caption = u"Group"_s, .Width = 180}};
-    DG_QBF->Apply_Columns();
-    DG_QBF->Set_DataSource(DS_qbf);
-    Set_Align(DG_QBF, TAlign::alClient);
+    DG_QBF = New_Row_Grid(Ts_QBF_List, u"DG_QBF"_s,
+        {{.FieldName = u"QBF_DESCRIPTION"_s, .Title_Caption = u"Description"_s, .Width = 300},
+         {.FieldName = u"QBF_REP_NAME"_s, .Title_Caption = u"Report Name"_s, .Width = 200},
+         {.FieldName = u"GROUP_NAME"_s, .Title_Caption = u"Group"_s, .Width = 180}},
+        DS_qbf);
 
     New_Label(edits, u"Lb_Range_Code"_s, u"Code"_s, {8, 10});
     Ed_Range_Code = New_Edit(edits, u"Ed_Range_Code"_s, {100, 8, 60, 22}, 9);
@@ -220,22 +214,16 @@ void TFrm_Define_Range::Build_Range_Fields_Page()
     Set_Align(Grp_Fields, TAlign::alLeft);
     Lst_Range_Fields = Add_List(Grp_Fields, u"Lst_Range_Fields"_s);
     pnl_qff = New_Panel(Pnl_Range_Fields_Top, u"pnl_qff"_s, TAlign::alRight, 540);
-    DG_QFF = new TDBGrid(pnl_qff);
-    DG_QFF->setObjectName(u"DG_QFF"_s);
-    DG_QFF->Row_Select = true;
-    DG_QFF->Title_Clicks = false;
-    DG_QFF->Apply_Options();
-    DG_QFF->Columns = {{.FieldName = u"QFF_FIELD_LABEL"_s, .Title_Caption = u"Field"_s, .Width = 100},
-                       {.FieldName = u"QFF_OP1"_s, .Title_Caption = u"Comp. Type"_s, .Width = 70},
-                       {.FieldName = u"QFF_DEF_MIN"_s, .Title_Caption = u"Min"_s, .Width = 70},
-                       {.FieldName = u"QFF_LOGICAL_OP"_s, .Title_Caption = u"Logical Op."_s, .Width = 70},
-                       {.FieldName = u"QFF_FIELD_LABEL"_s, .Title_Caption = u"Field"_s, .Width = 100},
-                       {.FieldName = u"QFF_OP2"_s, .Title_Caption = u"Comp. Type"_s, .Width = 70},
-                       {.FieldName = u"QFF_DEF_MAX"_s, .Title_Caption = u"Max"_s, .Width = 70},
-                       {.FieldName = u"QFF_GET_RNG"_s, .Title_Caption = u"Allow Input"_s, .Width = 70}};
-    DG_QFF->Apply_Columns();
-    DG_QFF->Set_DataSource(DS_qff);
-    Set_Align(DG_QFF, TAlign::alClient);
+    DG_QFF = New_Row_Grid(pnl_qff, u"DG_QFF"_s,
+        {{.FieldName = u"QFF_FIELD_LABEL"_s, .Title_Caption = u"Field"_s, .Width = 100},
+         {.FieldName = u"QFF_OP1"_s, .Title_Caption = u"Comp. Type"_s, .Width = 70},
+         {.FieldName = u"QFF_DEF_MIN"_s, .Title_Caption = u"Min"_s, .Width = 70},
+         {.FieldName = u"QFF_LOGICAL_OP"_s, .Title_Caption = u"Logical Op."_s, .Width = 70},
+         {.FieldName = u"QFF_FIELD_LABEL"_s, .Title_Caption = u"Field"_s, .Width = 100},
+         {.FieldName = u"QFF_OP2"_s, .Title_Caption = u"Comp. Type"_s, .Width = 70},
+         {.FieldName = u"QFF_DEF_MAX"_s, .Title_Caption = u"Max"_s, .Width = 70},
+         {.FieldName = u"QFF_GET_RNG"_s, .Title_Caption = u"Allow Input"_s, .Width = 70}},
+        DS_qff);
     TPanel* arrows = New_Panel(Pnl_Range_Fields_Top, u"Pn_Field_Arrows"_s, TAlign::alClient);
     btn_add_left = 8;
     Bt_Add = New_Button(arrows, u"Bt_Add"_s, u">"_s, {btn_add_left, 40, 40, 30}, [this] { Bt_AddClick(); });

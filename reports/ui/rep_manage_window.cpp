@@ -75,19 +75,13 @@ TRep_Manage_Window::TRep_Manage_Window(Tfrm_rep_Manage& manager, QWidget* parent
     Pn_Edit->resize(width(), 196);
     Set_Align(Pn_Edit, TAlign::alBottom);
 
-    DG_SELECT_REP = new TDBGrid(this);
-    DG_SELECT_REP->setObjectName(u"DG_SELECT_REP"_s);
-    DG_SELECT_REP->Row_Select = true;
-    DG_SELECT_REP->Title_Clicks = false;
-    DG_SELECT_REP->Apply_Options();
-    DG_SELECT_REP->Columns = {{.FieldName = u"REP_NO"_s, .Title_Caption = u"#"_s, .Width = 40},
-                              {.FieldName = u"REP_DESC"_s, .Title_Caption = u"Description"_s, .Width = 170},
-                              {.FieldName = u"REP_NAME"_s, .Title_Caption = u"Name"_s, .Width = 140},
-                              {.FieldName = u"REP_EXCEL_FNAME"_s, .Title_Caption = u"EXCEL F.Name"_s, .Width = 160},
-                              {.FieldName = u"GROUP_NAME"_s, .Title_Caption = u"Group"_s, .Width = 120}};
-    DG_SELECT_REP->Apply_Columns();
-    DG_SELECT_REP->Set_DataSource(DS_SELECT_REP);
-    Set_Align(DG_SELECT_REP, TAlign::alClient);
+    DG_SELECT_REP = New_Row_Grid(this, u"DG_SELECT_REP"_s,
+        {{.FieldName = u"REP_NO"_s, .Title_Caption = u"#"_s, .Width = 40},
+         {.FieldName = u"REP_DESC"_s, .Title_Caption = u"Description"_s, .Width = 170},
+         {.FieldName = u"REP_NAME"_s, .Title_Caption = u"Name"_s, .Width = 140},
+         {.FieldName = u"REP_EXCEL_FNAME"_s, .Title_Caption = u"EXCEL F.Name"_s, .Width = 160},
+         {.FieldName = u"GROUP_NAME"_s, .Title_Caption = u"Group"_s, .Width = 120}},
+        DS_SELECT_REP);
 
     using F = TRep_Manage_Fields;
     Edt_Description = Add_Edit(u"Edt_Description"_s, u" Description "_s, {140, 6, 200, 21}, 50, &F::Edt_Description);
