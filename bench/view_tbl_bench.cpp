@@ -180,15 +180,26 @@ int main(int argc, char** argv)
         TRatio_Reporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
+        std::string ratios;
+        bool within = true;
         for (const TView_Size& size : Sizes) {
             const auto a = reporter.times.find(Name_Of("BM_View_Tbl_To_First_Paint", size.Rows));
             const auto b = reporter.times.find(Name_Of("BM_Build_Sql_Table_And_Open", size.Rows));
-            if (a != reporter.times.end() && b != reporter.times.end() && b->second > 0)
-                std::printf("the view of %s rows to its first paint: %.1f ms, BuildSqlTable and Open: %.1f ms,"
-                            " ratio: %.2f (target <= 1.5)\n",
-                            size.Label, a->second, b->second,
-                            a->second / b->second);
+            if (a == reporter.times.end() || b == reporter.times.end() || b->second <= 0) {
+                within = false;
+                continue;
+            }
+            const double ratio = a->second / b->second;
+            within = within && ratio <= 1.5;
+            std::printf("the view of %s rows to its first paint: %.1f ms, BuildSqlTable and Open: %.1f ms,"
+                        " ratio: %.2f (target <= 1.5)\n",
+                        size.Label, a->second, b->second, ratio);
+            char part[64];
+            std::snprintf(part, sizeof part, "%s%s rows %.2f", ratios.empty() ? "" : ", ", size.Label, ratio);
+            ratios += part;
         }
+        std::printf("table view first paint / BuildSqlTable and Open: %s (target <= 1.5 each): %s\n",
+                    ratios.c_str(), within ? "within" : "MISSED");
         Unexpected_Error_Lines(dir);
         Dm_Values = nullptr;
         dm_Kind = nullptr;
