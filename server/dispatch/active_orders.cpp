@@ -8,6 +8,7 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/db/sql_dialect.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 #include "server/scheduler/job_table.h"
@@ -45,25 +46,51 @@ void Set_Active_State(int order_plant, int order_number, char state)
 
 void dispatcher_timer_oper(int dispatcher, bool centre)
 {
-    Refresh_Active_Orders(dispatcher, centre);
-    Activate_Due_Orders(dispatcher);
-    Advance_Overdue_Trucks(dispatcher);
-    Auto_Assign_Loads(dispatcher);
+    // An idle run reads in one transaction; the first step with work ends it before it writes.
+    TRead_Scope look(Main_Connection());
+    Refresh_Active_Orders(dispatcher, centre, look);
+    Activate_Due_Orders(dispatcher, look);
+    Advance_Overdue_Trucks(dispatcher, look);
+    Auto_Assign_Loads(dispatcher, look);
 }
 
 void Activate_Due_Orders(int dispatcher)
 {
+    TRead_Scope look(Main_Connection());
+    Activate_Due_Orders(dispatcher, look);
+}
+
+void Activate_Due_Orders(int dispatcher, TRead_Scope& look)
+{
+    // The update (a write lock) runs when the look finds a row for it.
+    const QString due_rows = u" where ACO_DISPATCHER = :DI and ACO_ACTIVE = :OLD and ACO_NEXT_SUPP_REQ < :DUE"_s;
+    const TDateTime due = Now() + Order_Popup_Ahead_Time / Mins_Per_Day;
+    const auto bind = [&](TDRXQVQuery& q) {
+        q.ParamByName(u"DI"_s).SetAsInteger(dispatcher);
+        q.ParamByName(u"OLD"_s).SetAsString(Letter(Aco_Waiting));
+        q.ParamByName(u"DUE"_s).SetAsDateTime(due);
+    };
+    TDRXQVQuery found;
+    found.SQL.SetText(Main_Connection().Dialect().Select_First(1, u"1 from ZU_ACTIVE_ORDER"_s + due_rows));
+    bind(found);
+    found.Open();
+    if (found.IsEmpty()) return;
+    look.End();
+
     TDRXQVQuery q;
-    q.SQL.SetText(u"update ZU_ACTIVE_ORDER set ACO_ACTIVE = :NEW where ACO_DISPATCHER = :DI and ACO_ACTIVE = :OLD "
-                  "and ACO_NEXT_SUPP_REQ < :DUE"_s);
+    q.SQL.SetText(u"update ZU_ACTIVE_ORDER set ACO_ACTIVE = :NEW"_s + due_rows);
     q.ParamByName(u"NEW"_s).SetAsString(Letter(Aco_Active));
-    q.ParamByName(u"DI"_s).SetAsInteger(dispatcher);
-    q.ParamByName(u"OLD"_s).SetAsString(Letter(Aco_Waiting));
-    q.ParamByName(u"DUE"_s).SetAsDateTime(Now() + Order_Popup_Ahead_Time / Mins_Per_Day);
+    bind(q);
     q.ExecSQL();
 }
 
 void Refresh_Active_Orders(int dispatcher, bool centre)
+{
+    TRead_Scope look(Main_Connection());
+    Refresh_Active_Orders(dispatcher, centre, look);
+}
+
+void Refresh_Active_Orders(int dispatcher, bool centre, TRead_Scope& look)
 {
     TDRXQVQuery rows;
     rows.SQL.SetText(u"select ACO_PLANT, ACO_NUMBER, ACO_NEXT_SUPP_REQ from ZU_ACTIVE_ORDER "
@@ -84,6 +111,7 @@ void Refresh_Active_Orders(int dispatcher, bool centre)
         const bool moved = !withdrawn && Field_Date(order, u"COR_REQ_DATE"_s) > moved_after &&
                            Field_Date(rows, u"ACO_NEXT_SUPP_REQ"_s) > moved_after;
         if (!withdrawn && !moved) continue;
+        look.End();
         // The row's change and the order's mark go together: the mark is what sends the order again.
         TScoped_Transaction tx(Main_Connection());
         if (withdrawn) Set_Active_State(plant, number, Aco_Withdrawn);
