@@ -92,8 +92,11 @@ void Refresh_Active_Orders(int dispatcher, bool centre)
 
 void Refresh_Active_Orders(int dispatcher, bool centre, TRead_Scope& look)
 {
+    // Each row with its order (no order: COR_PLANT is null); a row's change touches no other
+    // row's order.
     TDRXQVQuery rows;
-    rows.SQL.SetText(u"select ACO_PLANT, ACO_NUMBER, ACO_NEXT_SUPP_REQ from ZU_ACTIVE_ORDER "
+    rows.SQL.SetText(u"select ACO_PLANT, ACO_NUMBER, ACO_NEXT_SUPP_REQ, COR_PLANT, COR_ACTIVE, COR_REQ_DATE "
+                     "from ZU_ACTIVE_ORDER left join ZU_ORDERS on COR_PLANT = ACO_PLANT and COR_NUMBER = ACO_NUMBER "
                      "where ACO_ACTIVE = :ST and ACO_DISPATCHER = :DI"_s);
     rows.ParamByName(u"ST"_s).SetAsString(Letter(Aco_Active));
     rows.ParamByName(u"DI"_s).SetAsInteger(dispatcher);
@@ -102,13 +105,9 @@ void Refresh_Active_Orders(int dispatcher, bool centre, TRead_Scope& look)
     for (rows.First(); !rows.Eof(); rows.Next()) {
         const int plant = Field_Int(rows, u"ACO_PLANT"_s);
         const int number = Field_Int(rows, u"ACO_NUMBER"_s);
-        TDRXQVQuery order;
-        order.SQL.SetText(u"select COR_ACTIVE, COR_REQ_DATE from ZU_ORDERS where COR_PLANT = :PL and COR_NUMBER = :NO"_s);
-        Bind_Order(order, u"PL"_s, plant, u"NO"_s, number);
-        order.Open();
-        const bool withdrawn =
-            order.IsEmpty() || Trim_Both(Field_Text(order, u"COR_ACTIVE"_s)) == Letter('F');
-        const bool moved = !withdrawn && Field_Date(order, u"COR_REQ_DATE"_s) > moved_after &&
+        const bool withdrawn = rows.FieldByName(u"COR_PLANT"_s).IsNull() ||
+                               Trim_Both(Field_Text(rows, u"COR_ACTIVE"_s)) == Letter('F');
+        const bool moved = !withdrawn && Field_Date(rows, u"COR_REQ_DATE"_s) > moved_after &&
                            Field_Date(rows, u"ACO_NEXT_SUPP_REQ"_s) > moved_after;
         if (!withdrawn && !moved) continue;
         look.End();
