@@ -33,7 +33,8 @@ const QString Block_Last_Key = QStringLiteral("BLOCK_INACTIVE_CLIENTS_AND_TRUCKS
 
 // Every pending (negative) ticket status becomes positive.
 const QString Pending_Tickets = QStringLiteral(" where SHD_STATUS < 0 ");
-const QString Release_Tickets_Sql = QStringLiteral("update ZU_SHIP_DOCK set SHD_STATUS = 0 - SHD_STATUS") + Pending_Tickets;
+const QString Release_Tickets_Sql =
+    QStringLiteral("update ZU_SHIP_DOCK set SHD_STATUS = 0 - SHD_STATUS") + Pending_Tickets;
 const QString Pending_Ticket_Look = QStringLiteral("1 from ZU_SHIP_DOCK") + Pending_Tickets;
 
 // Seconds with one decimal, by the decimal separator of the format settings.
