@@ -8,6 +8,7 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/db/sql_dialect.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 #include "server/scheduler/job_table.h"
@@ -45,28 +46,57 @@ void Set_Active_State(int order_plant, int order_number, char state)
 
 void dispatcher_timer_oper(int dispatcher, bool centre)
 {
-    Refresh_Active_Orders(dispatcher, centre);
-    Activate_Due_Orders(dispatcher);
-    Advance_Overdue_Trucks(dispatcher);
-    Auto_Assign_Loads(dispatcher);
+    // An idle run reads in one transaction; the first step with work ends it before it writes.
+    TRead_Scope look(Main_Connection());
+    Refresh_Active_Orders(dispatcher, centre, look);
+    Activate_Due_Orders(dispatcher, look);
+    Advance_Overdue_Trucks(dispatcher, look);
+    Auto_Assign_Loads(dispatcher, look);
 }
 
 void Activate_Due_Orders(int dispatcher)
 {
+    TRead_Scope look(Main_Connection());
+    Activate_Due_Orders(dispatcher, look);
+}
+
+void Activate_Due_Orders(int dispatcher, TRead_Scope& look)
+{
+    // The update (a write lock) runs when the look finds a row for it.
+    const QString due_rows = u" where ACO_DISPATCHER = :DI and ACO_ACTIVE = :OLD and ACO_NEXT_SUPP_REQ < :DUE"_s;
+    const TDateTime due = Now() + Order_Popup_Ahead_Time / Mins_Per_Day;
+    const auto bind = [&](TDRXQVQuery& q) {
+        q.ParamByName(u"DI"_s).SetAsInteger(dispatcher);
+        q.ParamByName(u"OLD"_s).SetAsString(Letter(Aco_Waiting));
+        q.ParamByName(u"DUE"_s).SetAsDateTime(due);
+    };
+    TDRXQVQuery found;
+    found.SQL.SetText(Main_Connection().Dialect().Select_First(1, u"1 from ZU_ACTIVE_ORDER"_s + due_rows));
+    bind(found);
+    found.Open();
+    if (found.IsEmpty()) return;
+    look.End();
+
     TDRXQVQuery q;
-    q.SQL.SetText(u"update ZU_ACTIVE_ORDER set ACO_ACTIVE = :NEW where ACO_DISPATCHER = :DI and ACO_ACTIVE = :OLD "
-                  "and ACO_NEXT_SUPP_REQ < :DUE"_s);
+    q.SQL.SetText(u"update ZU_ACTIVE_ORDER set ACO_ACTIVE = :NEW"_s + due_rows);
     q.ParamByName(u"NEW"_s).SetAsString(Letter(Aco_Active));
-    q.ParamByName(u"DI"_s).SetAsInteger(dispatcher);
-    q.ParamByName(u"OLD"_s).SetAsString(Letter(Aco_Waiting));
-    q.ParamByName(u"DUE"_s).SetAsDateTime(Now() + Order_Popup_Ahead_Time / Mins_Per_Day);
+    bind(q);
     q.ExecSQL();
 }
 
 void Refresh_Active_Orders(int dispatcher, bool centre)
 {
+    TRead_Scope look(Main_Connection());
+    Refresh_Active_Orders(dispatcher, centre, look);
+}
+
+void Refresh_Active_Orders(int dispatcher, bool centre, TRead_Scope& look)
+{
+    // Each row with its order (no order: COR_PLANT is null); a row's change touches no other
+    // row's order.
     TDRXQVQuery rows;
-    rows.SQL.SetText(u"select ACO_PLANT, ACO_NUMBER, ACO_NEXT_SUPP_REQ from ZU_ACTIVE_ORDER "
+    rows.SQL.SetText(u"select ACO_PLANT, ACO_NUMBER, ACO_NEXT_SUPP_REQ, COR_PLANT, COR_ACTIVE, COR_REQ_DATE "
+                     "from ZU_ACTIVE_ORDER left join ZU_ORDERS on COR_PLANT = ACO_PLANT and COR_NUMBER = ACO_NUMBER "
                      "where ACO_ACTIVE = :ST and ACO_DISPATCHER = :DI"_s);
     rows.ParamByName(u"ST"_s).SetAsString(Letter(Aco_Active));
     rows.ParamByName(u"DI"_s).SetAsInteger(dispatcher);
@@ -75,15 +105,12 @@ void Refresh_Active_Orders(int dispatcher, bool centre)
     for (rows.First(); !rows.Eof(); rows.Next()) {
         const int plant = Field_Int(rows, u"ACO_PLANT"_s);
         const int number = Field_Int(rows, u"ACO_NUMBER"_s);
-        TDRXQVQuery order;
-        order.SQL.SetText(u"select COR_ACTIVE, COR_REQ_DATE from ZU_ORDERS where COR_PLANT = :PL and COR_NUMBER = :NO"_s);
-        Bind_Order(order, u"PL"_s, plant, u"NO"_s, number);
-        order.Open();
-        const bool withdrawn =
-            order.IsEmpty() || Trim_Both(Field_Text(order, u"COR_ACTIVE"_s)) == Letter('F');
-        const bool moved = !withdrawn && Field_Date(order, u"COR_REQ_DATE"_s) > moved_after &&
+        const bool withdrawn = rows.FieldByName(u"COR_PLANT"_s).IsNull() ||
+                               Trim_Both(Field_Text(rows, u"COR_ACTIVE"_s)) == Letter('F');
+        const bool moved = !withdrawn && Field_Date(rows, u"COR_REQ_DATE"_s) > moved_after &&
                            Field_Date(rows, u"ACO_NEXT_SUPP_REQ"_s) > moved_after;
         if (!withdrawn && !moved) continue;
+        look.End();
         // The row's change and the order's mark go together: the mark is what sends the order again.
         TScoped_Transaction tx(Main_Connection());
         if (withdrawn) Set_Active_State(plant, number, Aco_Withdrawn);

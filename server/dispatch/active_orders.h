@@ -2,6 +2,8 @@
 
 #include "foundation/util/date_time.h"
 
+class TRead_Scope;
+
 // ACO_ACTIVE states of ZU_ACTIVE_ORDER.
 constexpr char Aco_Waiting = 'F';
 constexpr char Aco_Active = 'T';
@@ -10,8 +12,11 @@ constexpr char Aco_Withdrawn = 'C';
 // The dispatcher job (job 99976): refresh, activation, overdue trucks, automatic assignment.
 void dispatcher_timer_oper(int dispatcher, bool centre);
 
+// Each step on its own, or with the job's read scope, which it ends before its first write.
 void Activate_Due_Orders(int dispatcher);
+void Activate_Due_Orders(int dispatcher, TRead_Scope& look);
 void Refresh_Active_Orders(int dispatcher, bool centre);
+void Refresh_Active_Orders(int dispatcher, bool centre, TRead_Scope& look);
 void Rebuild_Active_Order(int order_plant, int order_number);
 void Deactivate_Order(int order_plant, int order_number);
 

@@ -511,12 +511,21 @@ TDue_Order Request_Not_Stale(const TDue_Order& o, TDateTime now)
 
 void Auto_Assign_Loads(int dispatcher)
 {
+    TRead_Scope look(Main_Connection());
+    Auto_Assign_Loads(dispatcher, look);
+}
+
+void Auto_Assign_Loads(int dispatcher, TRead_Scope& look)
+{
     const TDateTime now = Now();
     int stamp = Time_Stamp_Number(1000000, now);
 
+    // Both lists are read before any write, so either may come first: the due orders, which an
+    // idle dispatcher has none of.
+    const std::vector<TDue_Order> orders = Read_Due_Orders(dispatcher, now);
+    if (orders.empty()) return;
     std::vector<TFree_Truck> trucks = Read_Free_Trucks(dispatcher);
     if (trucks.empty()) return;
-    const std::vector<TDue_Order> orders = Read_Due_Orders(dispatcher, now);
 
     for (const TDue_Order& o : orders) {
         const QString mode = o.cor_auto_dispatch_mode.toUpper();
@@ -543,6 +552,7 @@ void Auto_Assign_Loads(int dispatcher)
         if (requested_plant == 0) requested_plant = o.aco_req_plant;
         if (return_plant == 0) return_plant = o.aco_req_plant;
 
+        look.End();
         const TDue_Order due = Request_Not_Stale(o, now);
         stamp = Unused_Stamp(dispatcher, stamp);
         Create_Temp_Ticket(dispatcher, truck->truck_id, truck->driver_code, truck->transporter, requested_plant,
@@ -557,6 +567,12 @@ void Auto_Assign_Loads(int dispatcher)
 
 void Advance_Overdue_Trucks(int dispatcher)
 {
+    TRead_Scope look(Main_Connection());
+    Advance_Overdue_Trucks(dispatcher, look);
+}
+
+void Advance_Overdue_Trucks(int dispatcher, TRead_Scope& look)
+{
     if (Truck_Tracking_Mode < 1) return;
     const TDateTime now = Now();
     TDRXQVQuery q;
@@ -569,6 +585,7 @@ void Advance_Overdue_Trucks(int dispatcher)
     for (q.First(); !q.Eof(); q.Next()) {
         // Under mode 2 the tracking server reports the trucks that have a GPS code.
         if (Truck_Tracking_Mode != 1 && Field_Int(q, u"TWP_GPS_CODE"_s) != 0) continue;
+        look.End();
         Update_Truck_Status(Field_Int(q, u"TWP_TRUCK_ID"_s), 0, -1, -1, now, Simulation_Mode);
     }
 }

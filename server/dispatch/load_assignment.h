@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TRead_Scope;
+
 // One due active order with the columns of its order that a load request needs.
 struct TDue_Order {
     int aco_plant = 0;
@@ -38,6 +40,8 @@ struct TDue_Order {
 // Automatic load assignment: due active orders of the dispatcher become load requests
 // (temporary tickets) for free trucks, within the plant's capacity.
 void Auto_Assign_Loads(int dispatcher);
+// The same inside the dispatcher job's read scope, ended before the first write.
+void Auto_Assign_Loads(int dispatcher, TRead_Scope& look);
 
 // Writes one load request for the truck with the order's addition rows and, when the order
 // has a spacing, moves its active order on. A stamp of 0 takes one from the clock. Raises
@@ -50,3 +54,4 @@ void Create_Temp_Ticket(int dispatcher, int truck, int driver_code, int transpor
 // Moves trucks whose expected status time has passed one status on (when no tracking server
 // reports them).
 void Advance_Overdue_Trucks(int dispatcher);
+void Advance_Overdue_Trucks(int dispatcher, TRead_Scope& look);

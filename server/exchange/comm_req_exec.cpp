@@ -260,7 +260,7 @@ void Delete_Price_List(int number)
                 {{u"N"_s, number}});
 }
 
-void Exec_Comm_Req(int station, const QString& root, const QSet<int>* handed_over)
+void Exec_Comm_Req(int station, const QString& root, const QSet<int>* handed_over, TRead_Scope* look)
 {
     Write_Log(u"Exec_Comm_Req - Before execute COMM_REQ"_s, Log_Category);
     try {
@@ -268,6 +268,7 @@ void Exec_Comm_Req(int station, const QString& root, const QSet<int>* handed_ove
         q.SQL.SetText(u"select CRQ_NUMBER, CRQ_STATION, CRQ_OP_CODE, CRQ_PARAM1, CRQ_PARAM2, CRQ_PARAM3 "
                       "from ZU_COMM_REQ"_s);
         q.Open();
+        if (look && !q.IsEmpty()) look->End();
         Write_Log(u"Exec_Comm_Req - Afetr open ZU_COMM_REQ:"_s + QString::number(q.RecordCount()), Log_Category);
         for (q.First(); !q.Eof(); q.Next()) {
             TComm_Req r;

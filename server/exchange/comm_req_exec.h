@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 
+class TRead_Scope;
+
 // Execution of the communication requests (ZU_COMM_REQ) and the cascaded deletes they ask for.
 
 // CRQ_OP_CODE: the operations a request asks for.
@@ -26,8 +28,10 @@ enum CRQ_OP_CODE : int {
 // A failure ends the run with an error-log line (code 10002); the request being executed and
 // the rest stay for the next run. With handed_over, a request of the station range (1000 and
 // above) runs only when listed there (the exchange job lists those whose "R" file reached
-// every station); the others stay untouched for the next run. Raises nothing.
-void Exec_Comm_Req(int station, const QString& root, const QSet<int>* handed_over = nullptr);
+// every station); the others stay untouched for the next run. With look, the caller's read
+// scope, ended once there is a request. Raises nothing.
+void Exec_Comm_Req(int station, const QString& root, const QSet<int>* handed_over = nullptr,
+                   TRead_Scope* look = nullptr);
 
 // The cascades, each in one transaction on the main database: all of their rows go or none.
 // The last three statements of a customer's delete (distances, trip times, geo-fences) and

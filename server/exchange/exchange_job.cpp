@@ -13,6 +13,7 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/db/sql_dialect.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/comm_requests.h"
@@ -116,7 +117,13 @@ struct TRun {
     TFrm_Wolk_Main& wolk;
     TJob_State& state;
     TRun_Budget budget;
+    TRead_Scope* look = nullptr;  // the looks of the steps; a step with work ends it first
 };
+
+void End_Look(TRun& run)
+{
+    if (run.look) run.look->End();
+}
 
 // What a row's work leaves to do once its files are on disk: its mark (empty: nothing).
 using TMark = std::function<void()>;
@@ -159,6 +166,7 @@ template <typename Fn>
 bool For_Each_Row(TRun& run, int step, TDRXQVQuery& q, const QStringList& keys, Fn&& each_row)
 {
     q.Open();
+    if (!q.IsEmpty()) End_Look(run);
     const auto kept = run.state.cursors.constFind(step);
     const std::optional<TRow_Key> after =
         kept == run.state.cursors.cend() ? std::nullopt : std::optional<TRow_Key>(*kept);
@@ -334,12 +342,13 @@ bool Export_Temp_Tickets(TRun& run)
 
 // ---- 3. cancelled temporary tickets ----
 
-void Delete_Cancelled_Temp_Tickets()
+void Delete_Cancelled_Temp_Tickets(TRun& run)
 {
     TDRXQVQuery q;
     Prepare(q, u"Select * from ZU_SHD_TEMP Where SDT_REQ_BATCH_TERMINAL < -10000  "_s);
     q.Open();
     if (q.IsEmpty()) return;
+    End_Look(run);
     TBatch_Transaction batch(*q.Connection());
     try {
         for (q.First(); !q.Eof(); q.Next()) {
@@ -699,6 +708,7 @@ bool Broadcast_Files(TRun& run)
     if (wolk.Comm_Dir.trimmed().isEmpty()) return true;  // no exchange tree: no broadcast folder
     QString folder;
     const QStringList files = Broadcast_Ready_Files(wolk.Comm_Dir, folder);
+    if (!files.isEmpty()) End_Look(run);
     if (!wolk.run_as_service) {
         wolk.lbx_broadcast.Clear();
         for (const QString& file : files) wolk.lbx_broadcast.Add(file);
@@ -774,7 +784,7 @@ bool Run_Backlog_Step(TRun& run, int step)
     switch (step) {
     case Step_Temp_Tickets: {
         const bool done = wolk.SDT_XML_E <= 0 || Export_Temp_Tickets(run);
-        Delete_Cancelled_Temp_Tickets();
+        Delete_Cancelled_Temp_Tickets(run);
         return done;
     }
     case Step_Requests: {
@@ -782,7 +792,7 @@ bool Run_Backlog_Step(TRun& run, int step)
         QSet<int> handed_over;
         const bool hand_out = wolk.comm_req_xnl_e > 0;
         const bool done = !hand_out || Send_Comm_Requests(run, handed_over);
-        Exec_Comm_Req(0, wolk.Comm_Dir, hand_out ? &handed_over : nullptr);
+        Exec_Comm_Req(0, wolk.Comm_Dir, hand_out ? &handed_over : nullptr, run.look);
         return done;
     }
     case Step_Customers: return wolk.Cust_XML_E <= 0 || Export_Customers(run);
@@ -799,6 +809,9 @@ void Import_And_Export(TRun& run)
 {
     TFrm_Wolk_Main& wolk = run.wolk;
     Do_Import(wolk);
+    // An idle run reads in one transaction.
+    TRead_Scope look(Main_Connection());
+    run.look = &look;
     // In their order, unless the last run stopped in one of them: then from the step after it.
     // A step that the budget leaves no row for waits for the next run.
     const int first = std::exchange(run.state.next_step, Step_Temp_Tickets);
@@ -822,10 +835,12 @@ void Import_And_Export(TRun& run)
     }
     // The delete takes the write lock: it runs when there is a row for it (a row cancelled
     // after the look goes with the next run, as one cancelled after the delete would).
-    TSql_Statement cancelled(u"select 1 from ZU_ACTIVE_ORDER Where ACO_ACTIVE = 'C' limit 1"_s, Main_Db_Name);
+    const QString cancelled_rows = u" from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s;
+    TSql_Statement cancelled(Main_Connection().Dialect().Select_First(1, u"1"_s + cancelled_rows), Main_Db_Name);
     cancelled.Query().Open();
-    if (!cancelled.Query().IsEmpty())
-        TSql_Statement(u" Delete from ZU_ACTIVE_ORDER  Where ACO_ACTIVE = 'C'"_s, Main_Db_Name).Exec();
+    if (cancelled.Query().IsEmpty()) return;
+    look.End();
+    TSql_Statement(u" Delete"_s + cancelled_rows, Main_Db_Name).Exec();
 }
 
 void Log_Run_Error(TFrm_Wolk_Main& wolk, const QString& text) noexcept

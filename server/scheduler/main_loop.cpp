@@ -8,6 +8,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/sql_dialect.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/clock.h"
@@ -31,8 +32,10 @@ const QString Block_Key = QStringLiteral("BLOCK_INACTIVE_CLIENTS_AND_TRUCKS");
 const QString Block_Last_Key = QStringLiteral("BLOCK_INACTIVE_CLIENTS_AND_TRUCKS_LASTTIME");
 
 // Every pending (negative) ticket status becomes positive.
+const QString Pending_Tickets = QStringLiteral(" where SHD_STATUS < 0 ");
 const QString Release_Tickets_Sql =
-    QStringLiteral("update ZU_SHIP_DOCK set SHD_STATUS = 0 - SHD_STATUS where SHD_STATUS < 0 ");
+    QStringLiteral("update ZU_SHIP_DOCK set SHD_STATUS = 0 - SHD_STATUS") + Pending_Tickets;
+const QString Pending_Ticket_Look = QStringLiteral("1 from ZU_SHIP_DOCK") + Pending_Tickets;
 
 // Seconds with one decimal, by the decimal separator of the format settings.
 QString One_Decimal(double value)
@@ -96,11 +99,17 @@ void Run_Dispatcher_Job(TFrm_Wolk_Main& main, const QString& log_name, int code)
     }
 }
 
-// A statement job of the cycle itself.
-void Run_Sql_Job(TFrm_Wolk_Main& main, const QString& log_name, const QString& sql, int code) noexcept
+// A statement job of the cycle itself: the statement (a write lock) runs when the look, the
+// rest of a select of one row after SELECT, finds a row for it.
+void Run_Sql_Job(TFrm_Wolk_Main& main, const QString& log_name, const QString& look, const QString& sql,
+                 int code) noexcept
 {
     try {
         main.TryRunProcessSafely(log_name, [&] {
+            TDRXQVQuery found;
+            found.SQL.SetText(Main_Connection().Dialect().Select_First(1, look));
+            found.Open();
+            if (found.IsEmpty()) return;
             TDRXQVQuery q;
             q.SQL.SetText(sql);
             q.ExecSQL();
@@ -234,7 +243,7 @@ void TFrm_Wolk_Main::Run_Due_Jobs()
             step = QStringLiteral("STL4");
             Run_Job(*this, QStringLiteral("do_shd"), Job_Do_Shd);
             step = QStringLiteral("STL5");
-            Run_Sql_Job(*this, QStringLiteral("STL5"), Release_Tickets_Sql, Job_Release_Tickets);
+            Run_Sql_Job(*this, QStringLiteral("STL5"), Pending_Ticket_Look, Release_Tickets_Sql, Job_Release_Tickets);
             Counter_Do_shd = 0;
         }
         if (counter_Activate_Order > Freq_Activate_Order) {

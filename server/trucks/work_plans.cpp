@@ -5,6 +5,7 @@
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/db/sql_dialect.h"
 #include "foundation/log/log_files.h"
 #include "foundation/util/drx_error.h"
 #include "server/host/wolk_main.h"
@@ -126,6 +127,18 @@ int Next_Hist_Serial(int truck, TDateTime day)
 void Process_truck_work_plan(TTrck_Client* client)
 {
     const TDateTime today = Date();
+    // The write transaction only when a row is to close, archive or delete: those the
+    // statements below take.
+    TDRXQVQuery look;
+    look.SQL.SetText(Main_Connection().Dialect().Select_First(
+        1, u"1 from ZU_TRC_WORK_PLAN where (TWP_SERIAL > 0 and TWP_DATE < :BEFORE) or TWP_STATUS >= :CLOSED"_s));
+    look.ParamByName(u"BEFORE"_s).SetAsDateTime(today);
+    look.ParamByName(u"CLOSED"_s).SetAsInteger(Closed);
+    look.Open();
+    if (look.IsEmpty()) {
+        Failed_Keys.clear();  // no closed row left to fail
+        return;
+    }
     std::vector<int> withdrawn;
     {
         TScoped_Transaction tx(Main_Connection());

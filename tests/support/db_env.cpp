@@ -85,9 +85,13 @@ void TDb_Env::Exec_Raw(const QString& sql) const
     if (rc != SQLITE_OK) throw EDrxError(msg);
 }
 
-TCommit_Counter::TCommit_Counter(const TDb_Env& env)
+TCommit_Counter::TCommit_Counter(const TDb_Env& env) : TCommit_Counter(env.Db())
 {
-    const QVariant h = env.Db().Database().driver()->handle();
+}
+
+TCommit_Counter::TCommit_Counter(const TDRXCustomConnection& conn)
+{
+    const QVariant h = conn.Database().driver()->handle();
     if (qstrcmp(h.typeName(), "sqlite3*") != 0) throw EDrxError(QStringLiteral("commits are counted on the native path"));
     handle_ = *static_cast<sqlite3* const*>(h.constData());
     sqlite3_commit_hook(static_cast<sqlite3*>(handle_), [](void* n) { return ++*static_cast<int*>(n), 0; }, &count_);

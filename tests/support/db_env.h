@@ -44,6 +44,7 @@ private:
 class TCommit_Counter {
 public:
     explicit TCommit_Counter(const TDb_Env& env);
+    explicit TCommit_Counter(const TDRXCustomConnection& conn);  // another connection to the database
     ~TCommit_Counter();
     TCommit_Counter(const TCommit_Counter&) = delete;
     TCommit_Counter& operator=(const TCommit_Counter&) = delete;

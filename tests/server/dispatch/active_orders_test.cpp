@@ -337,6 +337,54 @@ TEST_F(ActiveOrders, DispatcherJobRefreshesBeforeActivating)
     Reset_Job_Table();
 }
 
+// The job writes (a write transaction each) only what its looks find: rows beside the bounds
+// of the activation and an unchanged order leave the database untouched.
+TEST_F(ActiveOrders, DispatcherJobWritesOnlyWhatItFinds)
+{
+    struct TCase {
+        const char* name;
+        std::function<void()> rows;
+        int want_writes;
+        QStringList want_states;  // of orders 40 to 43
+    };
+    const auto idle_rows = [this] {
+        Add_Active(Order, Aco_Waiting, 31);
+        Add_Active(Order + 1, Aco_Waiting, 29, Dispatcher + 1);
+        Add_Active(Order + 2, Aco_Withdrawn, 10);
+        Add_Order(Order + 3, "T", 60);
+        Add_Active(Order + 3, Aco_Active, 20);
+    };
+    const std::vector<TCase> cases = {
+        {.name = "nothing to change", .rows = idle_rows, .want_writes = 0, .want_states = {"F", "F", "C", "T"}},
+        {.name = "a waiting row falls due",
+         .rows = [&] {
+             idle_rows();
+             env.Exec_Raw("delete from ZU_ACTIVE_ORDER where ACO_NUMBER = 40");
+             Add_Active(Order, Aco_Waiting, 29);
+         },
+         .want_writes = 1, .want_states = {"T", "F", "C", "T"}},
+        {.name = "withdrawal, then a waiting row falls due",
+         .rows = [&] {
+             idle_rows();
+             env.Exec_Raw("delete from ZU_ACTIVE_ORDER where ACO_NUMBER = 40; "
+                          "update ZU_ORDERS set COR_ACTIVE = 'F' where COR_NUMBER = 43");
+             Add_Active(Order, Aco_Waiting, 29);
+         },
+         .want_writes = 2, .want_states = {"T", "F", "C", "C"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw("delete from ZU_ACTIVE_ORDER; delete from ZU_ORDERS;");
+        c.rows();
+        const TCommit_Counter commits(env);
+        dispatcher_timer_oper(Dispatcher, true);
+        EXPECT_EQ(commits.Count(), c.want_writes);
+        QStringList states;
+        for (int n = Order; n <= Order + 3; ++n) states << State(n);
+        EXPECT_EQ(states, c.want_states);
+    }
+}
+
 // A statement that fails part way (as a process killed there would) leaves no half-done
 // change: the active row, the order's mark, the dedications and the loads are as before.
 TEST_F(ActiveOrders, FailurePartWayLeavesTheRowsAsTheyWere)

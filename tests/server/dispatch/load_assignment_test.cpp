@@ -182,8 +182,11 @@ TEST_F(LoadAssignment, RequestIsWrittenOnlyWhenPlantAndOrderNeedIt)
         if (c.plant_pending > 0) Add_Pending(1, Plant, 99, c.plant_pending);
         if (c.order_pending > 0) Add_Pending(2, 6, Order, c.order_pending);
 
+        const TCommit_Counter commits(env);
         Auto_Assign_Loads(Disp);
 
+        // A write transaction per request, none without.
+        EXPECT_EQ(commits.Count(), c.want_requests);
         ASSERT_EQ(Requests(), c.want_requests);
         if (c.want_requests == 0) continue;
         EXPECT_DOUBLE_EQ(Real("select SDT_QNT_PROD from ZU_SHD_TEMP where SDT_DISPATCHER = 1"), c.want_qnt);

@@ -91,4 +91,42 @@ insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_ACTIVE) values (1, 1, 'C
     EXPECT_EQ(Value("select group_concat(ACO_NUMBER) from ZU_ACTIVE_ORDER"), "2");
 }
 
+// The run writes (a write transaction each) only where a step finds rows: an idle run reads.
+TEST_F(ExchangeJob, RunWritesOnlyWhereAStepFindsRows)
+{
+    struct TCase {
+        const char* name;
+        const char* rows;
+        int want_writes;
+        const char* want_active_orders;
+        const char* want_additions;
+    };
+    // A sent temporary ticket above the cancel mark with its addition, an active order.
+    const char* idle = "insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_REQ_PLANT, SDT_SHD_PLANT, "
+                       "SDT_REQ_BATCH_TERMINAL) values (1, 12, 5, -1, -10000);"
+                       "insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_CODE) values (1, 12, 1);"
+                       "insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_ACTIVE) values (1, 2, 'T');";
+    const TCase cases[] = {
+        {.name = "nothing to do", .rows = "", .want_writes = 0, .want_active_orders = "2", .want_additions = "12"},
+        {.name = "a cancelled active order",
+         .rows = "insert into ZU_ACTIVE_ORDER (ACO_PLANT, ACO_NUMBER, ACO_ACTIVE) values (1, 1, 'C');",
+         .want_writes = 1, .want_active_orders = "2", .want_additions = "12"},
+        {.name = "a cancelled temporary ticket",
+         .rows = "insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_SHD_PLANT, SDT_REQ_BATCH_TERMINAL) "
+                 "values (1, 11, -1, -10001);"
+                 "insert into ZU_SHDT_ADDITION (SDAT_DISPATCHER, SDAT_DATETIME, SDAT_CODE) values (1, 11, 1);",
+         .want_writes = 1, .want_active_orders = "2", .want_additions = "12"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw(QString("delete from ZU_SHD_TEMP; delete from ZU_SHDT_ADDITION; delete from ZU_ACTIVE_ORDER;") +
+                     idle + c.rows);
+        const TCommit_Counter commits(env);
+        Run();
+        EXPECT_EQ(commits.Count(), c.want_writes);
+        EXPECT_EQ(Value("select group_concat(ACO_NUMBER) from ZU_ACTIVE_ORDER"), c.want_active_orders);
+        EXPECT_EQ(Value("select group_concat(SDAT_DATETIME) from ZU_SHDT_ADDITION"), c.want_additions);
+    }
+}
+
 }  // namespace

@@ -186,6 +186,13 @@ TEST_F(MainLoop, TicketReleaseFollowsTicketCreation)
     EXPECT_EQ(Ship_Dock_Statuses(), (std::vector<int>{3, 4}));
     EXPECT_EQ(Started_Jobs(), (QStringList{"STL5", "do_shd", "STL5"}));
     EXPECT_TRUE(Wolk_Lines().contains("[END] STL5 (0.0 sec)"));
+
+    // No pending ticket: the release runs and takes no write lock.
+    const TCommit_Counter commits(*Main_Db_Object);
+    Cycles(1);
+    EXPECT_EQ(Started_Jobs(), (QStringList{"STL5", "do_shd", "STL5", "do_shd", "STL5"}));
+    EXPECT_EQ(commits.Count(), 0);
+    EXPECT_EQ(Ship_Dock_Statuses(), (std::vector<int>{3, 4}));
 }
 
 TEST_F(MainLoop, ExchangeRunsWhenMoreThanThreeSecondsHavePassed)

@@ -145,6 +145,7 @@ TEST(WorkPlanCases, HousekeepingArchivesClosedRowsAndWithdrawsTodaysTrackedTruck
         QStringList want_archived;
         QStringList want_left = {};
         std::vector<int> want_withdrawn = {};
+        bool want_write = true;  // a write transaction: only with a row to close, archive or delete
     };
     const int yesterday_serial = Day_Number(Yesterday);
     const int today_serial = Day_Number(Today);
@@ -168,7 +169,14 @@ TEST(WorkPlanCases, HousekeepingArchivesClosedRowsAndWithdrawsTodaysTrackedTruck
          .rows = {{.serial = today_serial, .status = 101, .gps = 7}}, .want_archived = {}},
         {.name = "open rows of today stay",
          .rows = {{.status = 20, .gps = 7}, {.truck = 8, .serial = today_serial, .status = 5}},
-         .want_archived = {}, .want_left = {"3:20", "8:5"}},
+         .want_archived = {}, .want_left = {"3:20", "8:5"}, .want_write = false},
+        {.name = "current row of yesterday, dated row from today's midnight, status 99",
+         .rows = {{.date = Yesterday, .status = 5},
+                  {.truck = 8, .serial = today_serial, .date = Today, .status = 5},
+                  {.truck = 9, .status = 99}},
+         .want_archived = {}, .want_left = {"3:5", "8:5", "9:99"}, .want_write = false},
+        {.name = "closed dated row of yesterday", .rows = {{.serial = yesterday_serial, .date = Yesterday}},
+         .want_archived = {"3:1"}},
     };
     // Native only: the ODBC test driver delivers no DATETIME columns, and today's rows are
     // told by their TWP_DATE.
@@ -177,7 +185,9 @@ TEST(WorkPlanCases, HousekeepingArchivesClosedRowsAndWithdrawsTodaysTrackedTruck
         TWork_Plan_Env t;
         Truck_Tracking_Mode = c.tracking_mode;
         for (const TPlan_Row& r : c.rows) t.Add(r);
+        const TCommit_Counter commits(t.env);
         Process_truck_work_plan(c.with_client ? &t.client : nullptr);
+        EXPECT_EQ(commits.Count() > 0, c.want_write);
         EXPECT_EQ(t.Archived(), c.want_archived);
         EXPECT_EQ(t.Left(), c.want_left);
         EXPECT_EQ(t.client.withdrawn, c.want_withdrawn);
