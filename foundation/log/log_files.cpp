@@ -99,8 +99,8 @@ QString Configured_Or_Default(const QString& key, const QString& default_name)
     return v;
 }
 
-// A log's path as the INI gives it (trimmed) and after Native_Path, looked up again when the
-// INI or the executable's name changed; empty when the path is too short to be used.
+// A log's path as the INI gives it (trimmed, or the default) and after Native_Path, looked up
+// again when the INI or the executable's name changed.
 struct TConfigured_Path {
     int ini_generation = -1;
     int app_generation = -1;
@@ -111,7 +111,6 @@ struct TConfigured_Path {
 QHash<QString, TConfigured_Path> category_paths;  // "" for the general log
 TConfigured_Path error_log_path;
 
-// The entry is filled from locals: reading the INI may write log lines, which add entries.
 bool Is_Current(const TConfigured_Path& path)
 {
     return path.ini_generation == Ini_Generation() && path.app_generation == App_Info_Generation();
@@ -126,6 +125,7 @@ TConfigured_Path Read_Configured_Path(Read read)
     return fresh;
 }
 
+// Filled from locals: reading the INI may write log lines, which add entries.
 TConfigured_Path Category_Path(const QString& category)
 {
     const auto it = category_paths.constFind(category);
@@ -341,10 +341,6 @@ void Trim(TLog_File& log, bool exists, const struct stat& st)
     if (first)
         Report_Log_Failure(QStringLiteral("Error on log into: ") + log.configured + QStringLiteral(" ,Error: ") + error);
 }
-
-}  // namespace
-
-namespace {
 
 // The date of the log lines of one day, made again for another day or other format settings.
 struct TLog_Date {
