@@ -8,6 +8,7 @@
 #include "../util/code_page.h"
 #include "../util/date_time.h"
 #include "../util/file_rewrite.h"
+#include "../util/format_settings.h"
 #include "../util/native_path.h"
 #include "../util/process_lock.h"
 
@@ -17,6 +18,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <cerrno>
@@ -96,6 +99,59 @@ QString Configured_Or_Default(const QString& key, const QString& default_name)
     return v;
 }
 
+// A log's path as the INI gives it (trimmed, or the default) and after Native_Path, looked up
+// again when the INI or the executable's name changed.
+struct TConfigured_Path {
+    int ini_generation = -1;
+    int app_generation = -1;
+    QString written;
+    QString configured;
+};
+
+QHash<QString, TConfigured_Path> category_paths;  // "" for the general log
+TConfigured_Path error_log_path;
+
+bool Is_Current(const TConfigured_Path& path)
+{
+    return path.ini_generation == Ini_Generation() && path.app_generation == App_Info_Generation();
+}
+
+template <typename Read>
+TConfigured_Path Read_Configured_Path(Read read)
+{
+    TConfigured_Path fresh{Ini_Generation(), App_Info_Generation(), QString(), QString()};
+    fresh.written = read();
+    fresh.configured = Native_Path(fresh.written);
+    return fresh;
+}
+
+// Filled from locals: reading the INI may write log lines, which add entries.
+TConfigured_Path Category_Path(const QString& category)
+{
+    const auto it = category_paths.constFind(category);
+    if (it != category_paths.cend() && Is_Current(*it)) return *it;
+    const TConfigured_Path path = Read_Configured_Path([&] {
+        return category.isEmpty()
+                   ? Configured_Or_Default(QStringLiteral("LOG_DRX_QV"), QStringLiteral("DRX_log.LOG"))
+                   : Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("LOG_") + category).trimmed();
+    });
+    category_paths.insert(category, path);
+    return path;
+}
+
+// GENERAL/LOG_MAX_LINES, read again when the INI changed.
+int Log_Max_Lines()
+{
+    static int generation = -1;
+    static int max = 0;
+    const int now = Ini_Generation();
+    if (generation != now) {
+        max = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_MAX_LINES"), 150000, true);
+        generation = now;
+    }
+    return max;
+}
+
 // The first "&DATE" of a configured path becomes the day number.
 QString Dated_Path(QString path, TDateTime now)
 {
@@ -113,6 +169,7 @@ QString Dated_Path(QString path, TDateTime now)
 // the file has the size our own writes left.
 struct TLog_File {
     QString configured;  // after Native_Path, "&DATE" not replaced
+    bool dated = false;
     int day = 0;
     QString path;        // resolved
     QByteArray native;
@@ -143,7 +200,7 @@ struct TLog_File {
     void Check(TDateTime now, bool& exists, struct stat& st)
     {
         bool fresh = false;
-        if (native.isEmpty() || (configured.contains(QLatin1String("&DATE")) && day != Day_Number(now))) {
+        if (native.isEmpty() || (dated && day != Day_Number(now))) {
             Close();
             Resolve(now);
             fresh = true;
@@ -220,6 +277,7 @@ TLog_File& Log_File(const QString& configured)
     if (!f) {
         f = std::make_unique<TLog_File>();
         f->configured = configured;
+        f->dated = configured.contains(QLatin1String("&DATE"));
     }
     return *f;
 }
@@ -227,7 +285,7 @@ TLog_File& Log_File(const QString& configured)
 // The size limit of an undated log, before a line is appended to it.
 void Trim(TLog_File& log, bool exists, const struct stat& st)
 {
-    const int max = Get_Ini_Int(QStringLiteral("GENERAL"), QStringLiteral("LOG_MAX_LINES"), 150000, true);
+    const int max = Log_Max_Lines();
     if (max < 1 || !exists || S_ISDIR(st.st_mode)) return;
     if (log.lines < 0 || log.size != st.st_size) {
         QFile f(log.path);
@@ -284,23 +342,81 @@ void Trim(TLog_File& log, bool exists, const struct stat& st)
         Report_Log_Failure(QStringLiteral("Error on log into: ") + log.configured + QStringLiteral(" ,Error: ") + error);
 }
 
+// The date of the log lines of one day, made again for another day or other format settings.
+struct TLog_Date {
+    qint64 day = std::numeric_limits<qint64>::min();  // none
+    QString format;
+    QChar date_separator, time_separator;
+    QString text;
+};
+
+void Append_Digits(char*& p, unsigned v)
+{
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    while (n > 0) *p++ = digits[--n];
+}
+
+void Append_Log_Time(QString& out, double dt)
+{
+    // Split into day and milliseconds as Decode_Date and Decode_Time split it.
+    constexpr qint64 Ms_Per_Day = 86400000;
+    const qint64 total = std::llround(dt * MSecs_Per_Day);
+    const qint64 day = total / Ms_Per_Day;
+    const qint64 ms = std::llabs(total % Ms_Per_Day);
+
+    const TFormat_Settings& fs = Format_Settings();
+    thread_local TLog_Date date;
+    if (date.day != day || date.format != fs.ShortDateFormat || date.date_separator != fs.DateSeparator ||
+        date.time_separator != fs.TimeSeparator) {
+        date.text = Date_To_Str(dt);
+        date.format = fs.ShortDateFormat;
+        date.date_separator = fs.DateSeparator;
+        date.time_separator = fs.TimeSeparator;
+        date.day = Is_Day_Only_Format(date.format) ? day : std::numeric_limits<qint64>::min();
+    }
+    char time[24];
+    char* p = time;
+    *p++ = ' ';
+    Append_Digits(p, unsigned(ms / 3600000));
+    *p++ = ':';
+    Append_Digits(p, unsigned(ms / 60000 % 60));
+    *p++ = ':';
+    Append_Digits(p, unsigned(ms / 1000 % 60));
+    *p++ = '.';
+    Append_Digits(p, unsigned(ms % 1000));
+    out += date.text;
+    out += QLatin1StringView(time, p - time);
+}
+
+bool Needs_Escape(char16_t u)
+{
+    return u < 32 || u > 122;
+}
+
 }  // namespace
 
 QString Log_Time_Text(double dt)
 {
-    int h, n, s, z;
-    Decode_Time(dt, h, n, s, z);
-    return Date_To_Str(dt) + ' ' + QString::number(h) + ':' + QString::number(n) + ':' +
-           QString::number(s) + '.' + QString::number(z);
+    QString out;
+    out.reserve(32);
+    Append_Log_Time(out, dt);
+    return out;
 }
 
 QString Escape_Log_Text(const QString& text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return Needs_Escape(c.unicode()); }))
+        return text;
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        const ushort u = c.unicode();
-        if (u < 32 || u > 122) out += '<' + QString::number(u) + '>';
+        const char16_t u = c.unicode();
+        if (Needs_Escape(u)) out += '<' + QString::number(u) + '>';
         else out += c;
     }
     return out;
@@ -308,12 +424,18 @@ QString Escape_Log_Text(const QString& text)
 
 QString Error_Log_File_Name()
 {
-    return Native_Path(Configured_Or_Default(QStringLiteral("LOG_DRX_ERR"), QStringLiteral("DRX_ERR.LOG")));
+    TProcess_Guard guard(Process_Lock());
+    if (!Is_Current(error_log_path))
+        error_log_path = Read_Configured_Path([] {
+            return Configured_Or_Default(QStringLiteral("LOG_DRX_ERR"), QStringLiteral("DRX_ERR.LOG"));
+        });
+    return error_log_path.configured;
 }
 
 QString General_Log_File_Name()
 {
-    return Native_Path(Configured_Or_Default(QStringLiteral("LOG_DRX_QV"), QStringLiteral("DRX_log.LOG")));
+    TProcess_Guard guard(Process_Lock());
+    return Category_Path(QString()).configured;
 }
 
 void Write_Err_Log(const QString& message, int code)
@@ -326,8 +448,14 @@ void Write_Err_Log(const QString& message, int code)
     log.Check(now, exists, st);
     const QString stamp = Log_Time_Text(now);
     QString error;
-    const QString line = stamp + QStringLiteral("->") + message + QStringLiteral(" Code : ") +
-                         QString::number(code) + '\n';
+    QString line;
+    line.reserve(stamp.size() + message.size() + 24);
+    line += stamp;
+    line += QLatin1StringView("->");
+    line += message;
+    line += QLatin1StringView(" Code : ");
+    line += QString::number(code);
+    line += '\n';
     if (!log.Open(exists, created, error) || !log.Append(Encode_Ansi(line), 1, error)) {
         Journal_Lost_Line(log.path, error, line);
         Report_Log_Failure(QStringLiteral("Error on log into: ") + log.path + QStringLiteral(" ,Error: ") + error);
@@ -348,16 +476,13 @@ void Write_Log(const QString& message, const QString& category)
 {
     TProcess_Guard guard(Process_Lock());
     // The length rule applies to the path as written, before a drive is dropped.
-    const QString written =
-        category.isEmpty()
-            ? Configured_Or_Default(QStringLiteral("LOG_DRX_QV"), QStringLiteral("DRX_log.LOG"))
-            : Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("LOG_") + category).trimmed();
-    if (written.size() <= 4) return;
-    const QString configured = Native_Path(written);
+    const TConfigured_Path path = Category_Path(category);
+    if (path.written.size() <= 4) return;
+    const QString& configured = path.configured;
 
     const TDateTime now = Now();
-    const bool dated = configured.contains(QLatin1String("&DATE"));
     TLog_File& log = Log_File(configured);
+    const bool dated = log.dated;
     bool exists = false, created = false;
     struct stat st;
     log.Check(now, exists, st);
@@ -367,8 +492,18 @@ void Write_Log(const QString& message, const QString& category)
         if (log.fd < 0) log.Check(now, exists, st);
     }
 
-    const QString line = Program_Tag() + '$' + Log_Time_Text(now) + ':' + category +
-                         QStringLiteral("->") + Escape_Log_Text(message) + '\n';
+    const QString tag = Program_Tag();
+    const QString escaped = Escape_Log_Text(message);
+    QString line;
+    line.reserve(tag.size() + category.size() + escaped.size() + 40);
+    line += tag;
+    line += '$';
+    Append_Log_Time(line, now);
+    line += ':';
+    line += category;
+    line += QLatin1StringView("->");
+    line += escaped;
+    line += '\n';
     QString error;
     if (!log.Open(exists, created, error)) {
         Journal_Lost_Line(log.path, error, line);
@@ -437,4 +572,6 @@ void Reset_Log_State()
     TProcess_Guard guard(Process_Lock());
     log_files.clear();
     journal.clear();
+    category_paths.clear();
+    error_log_path = TConfigured_Path();
 }

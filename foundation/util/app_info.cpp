@@ -9,6 +9,10 @@ QString exe_name;
 QStringList params;
 QString title;
 bool title_set = false;
+// Counts the changes of the name and the title, for values made from them.
+int generation = 1;
+QString tag;
+int tag_generation = 0;
 
 QString Read_Self_Exe()
 {
@@ -35,6 +39,7 @@ void Set_Application_Exe_Name(const QString& path)
 {
     TProcess_Guard guard(Process_Lock());
     exe_name = path;
+    ++generation;
 }
 
 QStringList Command_Line_Params()
@@ -67,9 +72,17 @@ void Set_Application_Title(const QString& t)
     TProcess_Guard guard(Process_Lock());
     title = t;
     title_set = true;
+    ++generation;
 }
 
-QString Program_Tag()
+int App_Info_Generation()
+{
+    TProcess_Guard guard(Process_Lock());
+    return generation;
+}
+
+namespace {
+QString Make_Program_Tag()
 {
     const QString path = Application_Exe_Name();
     const QString upper = path.toUpper();
@@ -84,12 +97,24 @@ QString Program_Tag()
     }
     return Application_Title();
 }
+}  // namespace
+
+QString Program_Tag()
+{
+    TProcess_Guard guard(Process_Lock());
+    if (tag_generation != generation) {
+        tag = Make_Program_Tag();
+        tag_generation = generation;
+    }
+    return tag;
+}
 
 void Reset_Application_Title()
 {
     TProcess_Guard guard(Process_Lock());
     title.clear();
     title_set = false;
+    ++generation;
 }
 
 QString Company_Title;

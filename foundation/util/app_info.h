@@ -20,5 +20,8 @@ void Reset_Application_Title();  // back to the executable's name
 // without ".EXE" (Linux) from after "QV_" to the end of the file name; else the title.
 QString Program_Tag();
 
+// Changes with every change of the executable's name or the title, for values made from them.
+int App_Info_Generation();
+
 // The company's name, shown in the first panel of the windows' status bars (set by the server).
 extern QString Company_Title;

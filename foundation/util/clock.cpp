@@ -15,6 +15,19 @@ TClock_Fn current_clock;
 std::atomic<bool> clock_set{false};
 }
 
+TDateTime Local_Ms_To_Date_Time(qint64 local_ms)
+{
+    constexpr qint64 Ms_Per_Day = 86400000;
+    constexpr qint64 Unix_Day = 25569;  // 1970-01-01
+    qint64 day = local_ms / Ms_Per_Day;
+    if (local_ms % Ms_Per_Day < 0) --day;
+    const qint64 ms = local_ms - day * Ms_Per_Day;
+    // As Encode_Date and Encode_Time add them up.
+    const TDateTime date = static_cast<double>(day + Unix_Day);
+    const TDateTime time = static_cast<double>(ms) / MSecs_Per_Day;
+    return date >= 0 ? date + time : date - time;
+}
+
 // The offset of local time is looked up once per minute of UTC (a look-up reads the zone
 // file's status), and again when TZ changes: offsets change only at whole minutes.
 TDateTime System_Now()
@@ -30,20 +43,19 @@ TDateTime System_Now()
         offset_ms = qint64(QDateTime::fromMSecsSinceEpoch(this_minute * 60000).offsetFromUtc()) * 1000;
         minute = this_minute;
     }
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utc_ms + offset_ms, Qt::UTC);
-    return From_QDateTime(local);
+    return Local_Ms_To_Date_Time(utc_ms + offset_ms);
 }
 
 void Set_Clock(TClock_Fn clock)
 {
     std::lock_guard<std::mutex> guard(clock_lock);
     current_clock = std::move(clock);
-    clock_set = static_cast<bool>(current_clock);
+    clock_set.store(static_cast<bool>(current_clock), std::memory_order_release);
 }
 
 TDateTime Now()
 {
-    if (clock_set) {
+    if (clock_set.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> guard(clock_lock);
         if (current_clock) return current_clock();
     }

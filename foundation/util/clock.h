@@ -10,6 +10,10 @@ using TClock_Fn = std::function<TDateTime()>;
 void Set_Clock(TClock_Fn clock);   // an empty function restores the system clock
 TDateTime System_Now();
 
+// The date-time of local milliseconds since 1970-01-01 00:00, as From_QDateTime gives it for
+// them read as UTC.
+TDateTime Local_Ms_To_Date_Time(qint64 local_ms);
+
 // Moves a test clock by hand.
 class TManual_Clock {
 public:

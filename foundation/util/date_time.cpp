@@ -488,6 +488,19 @@ QString Format_Date_Time(const QString& pattern, TDateTime dt)
     return out;
 }
 
+bool Is_Day_Only_Format(const QString& pattern)
+{
+    int ds = 0;
+    for (const QChar c : pattern) {
+        const char16_t u = c.toLower().unicode();
+        // The time's letters, the am/pm markers and "c"; five or more "d" take in other formats.
+        if (u == 'h' || u == 'n' || u == 's' || u == 'z' || u == 't' || u == 'c' || u == 'a') return false;
+        ds = u == 'd' ? ds + 1 : 0;
+        if (ds >= 5) return false;
+    }
+    return true;
+}
+
 QString Date_To_Str(TDateTime dt) { return Format_Date_Time(Format_Settings().ShortDateFormat, dt); }
 QString Time_To_Str(TDateTime dt) { return Format_Date_Time(Format_Settings().LongTimeFormat, dt); }
 QString Date_Time_To_Str(TDateTime dt) { return Format_Date_Time(QStringLiteral("c"), dt); }

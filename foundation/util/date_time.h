@@ -62,6 +62,9 @@ TDateTime From_QDateTime(const QDateTime& dt);
 // "/" and ":" for the separators of the format settings).
 QString Format_Date_Time(const QString& pattern, TDateTime dt);
 QString Date_To_Str(TDateTime dt);       // short date format
+// Whether Format_Date_Time of the pattern is the same for all moments of one day (as
+// Decode_Date splits them), given the same format settings; false also for some that are.
+bool Is_Day_Only_Format(const QString& pattern);
 QString Time_To_Str(TDateTime dt);       // long time format
 QString Date_Time_To_Str(TDateTime dt);  // short date, and the long time when not midnight
 

@@ -4,6 +4,7 @@
 #include "foundation/util/app_info.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/date_time.h"
+#include "foundation/util/format_settings.h"
 
 #include "tests/support/c_locale.h"
 #include "tests/support/temp_env.h"
@@ -423,16 +424,114 @@ TEST(OperatorMessages, UnwritableGeneralLogDoesNotLoop)
     SUCCEED();
 }
 
+// The tag follows every change of the executable's name and of the title.
 TEST(ProgramTag, FromTheExecutableName)
 {
     TTemp_Env env;
-    Set_Application_Exe_Name("/opt/qv/QV_WOLK");
-    EXPECT_EQ(Program_Tag(), "WOLK");
-    Set_Application_Exe_Name("C:/Prog/QV_WOLK.EXE");
-    EXPECT_EQ(Program_Tag(), "WOLK");
-    Set_Application_Exe_Name("/opt/qv/server");
-    Set_Application_Title("QV - Head office APP Server");
-    EXPECT_EQ(Program_Tag(), "QV - Head office APP Server");
+    struct TStep {
+        std::function<void()> change;
+        const char* tag;
+    };
+    const TStep steps[] = {
+        {[] { Set_Application_Exe_Name("/opt/qv/QV_WOLK"); }, "WOLK"},
+        {[] { Set_Application_Exe_Name("C:/Prog/QV_Plant.EXE"); }, "Plant"},
+        {[] { Set_Application_Exe_Name("/opt/qv/server"); }, "server"},
+        {[] { Set_Application_Title("QV - Head office APP Server"); }, "QV - Head office APP Server"},
+        {[] { Set_Application_Title("Other"); }, "Other"},
+        {[] { Reset_Application_Title(); }, "server"},
+        {[] { Set_Application_Exe_Name("/opt/qv/qv_wolk.exe"); }, "wolk"},
+    };
+    for (const TStep& step : steps) {
+        step.change();
+        EXPECT_EQ(Program_Tag(), step.tag);
+    }
+}
+
+// The date and time of a line as the short date format and the unpadded fields give them, for
+// moments at the ends of days and rounded into the next day, before 1899-12-30, and after each
+// change of the format settings, also of a format that writes the time itself.
+TEST(Logs, TimeTextAsTheFormatsGiveIt)
+{
+    TTemp_Env env;
+    const auto reference = [](TDateTime dt) {
+        int h, n, s, z;
+        Decode_Time(dt, h, n, s, z);
+        return Date_To_Str(dt) + ' ' + QString::number(h) + ':' + QString::number(n) + ':' +
+               QString::number(s) + '.' + QString::number(z);
+    };
+    const TDateTime day = Encode_Date(2025, 3, 30);
+    const TDateTime moments[] = {
+        day,
+        day + Encode_Time(9, 5, 3, 7),
+        day + Encode_Time(23, 59, 59, 999),
+        day + 1 - 0.4 / MSecs_Per_Day,  // rounds to midnight of the next day
+        day + 1 - 0.6 / MSecs_Per_Day,
+        day + 1,
+        day + Encode_Time(12, 0, 0, 0),
+        0,
+        -1.25,
+        -600000.5,
+        Encode_Date_Time(2024, 2, 29, 13, 1, 0, 100),
+    };
+    struct TFormats {
+        const char* short_date;
+        QChar date_separator, time_separator;
+    };
+    const TFormats formats[] = {
+        {"dd/mm/yyyy", '/', ':'},
+        {"dd/mm/yyyy", '.', ':'},
+        {"d/m/yy", '-', ':'},
+        {"yyyy:mm:dd", '/', '.'},
+        {"ddd d mmmm yyyy", '/', ':'},
+        {"dd/mm/yyyy hh:nn", '/', ':'},
+        {"dd/mm/yyyy ampm", '/', ':'},
+        {"'day' dd", '/', ':'},
+        {"dddddd", '/', ':'},
+        {"dd/mm/yyyy", '/', ':'},
+    };
+    for (const TFormats& f : formats) {
+        Format_Settings().ShortDateFormat = QString::fromLatin1(f.short_date);
+        Format_Settings().DateSeparator = f.date_separator;
+        Format_Settings().TimeSeparator = f.time_separator;
+        for (int pass = 0; pass < 2; ++pass)
+            for (const TDateTime dt : moments)
+                EXPECT_EQ(Log_Time_Text(dt), reference(dt)) << f.short_date << ' ' << dt;
+    }
+    Format_Settings().ShortDateFormat = QStringLiteral("mm-dd-yyyy");
+    TManual_Clock clock(Encode_Date_Time(2025, 3, 5, 23, 59, 59, 500));
+    Write_Log("late");
+    clock.Advance_Ms(500);
+    Write_Log("early");
+    EXPECT_EQ(env.General_Log().mid(1),
+              (QStringList{"WOLK$03-05-2025 23:59:59.500:->late", "WOLK$03-06-2025 0:0:0.0:->early"}));
+}
+
+// A log's path set, changed or removed in the INI while the server runs takes the next line,
+// for the general log and for a category.
+TEST(Logs, ConfiguredPathsFollowTheIni)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    Write_Log("nowhere", "COMMREQ");
+    Write_Log("general");
+    Put_INI("GENERAL", "LOG_COMMREQ", env.Path("comm.log"));
+    Put_INI("GENERAL", "LOG_DRX_QV", env.Path("gen.log"));
+    Write_Log("request", "COMMREQ");
+    Write_Log("moved");
+    Put_INI("GENERAL", "LOG_COMMREQ", "*");
+    Put_INI("GENERAL", "LOG_DRX_QV", "*");
+    Write_Log("nowhere again", "COMMREQ");
+    Write_Log("back");
+    EXPECT_EQ(Log_Messages(env.Read_Lines("comm.log")), QStringList{"request"});
+    EXPECT_EQ(Log_Messages(env.Read_Lines("gen.log")), QStringList{"moved"});
+    EXPECT_EQ(Log_Messages(env.General_Log()), (QStringList{"general", "back"}));
+    // The default log follows the executable's folder.
+    QDir(env.Dir()).mkdir("bin");
+    Set_Application_Exe_Name(env.Path("bin/QV_WOLK"));
+    Write_Log("beside");
+    EXPECT_EQ(Log_Messages(env.Read_Lines("bin/DRX_log.LOG")), QStringList{"beside"});
+    EXPECT_EQ(General_Log_File_Name(), env.Path("bin/DRX_log.LOG"));
+    EXPECT_EQ(Error_Log_File_Name(), env.Path("bin/DRX_ERR.LOG"));
 }
 
 TEST(Logs, ConfiguredPathsAsTheGeneralLogResolvesThem)

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 QString Stamp(TDateTime d)
 {
@@ -169,5 +172,58 @@ TEST(Clock, SystemTimeIsLocalTimeOfTheZoneInForce)
         const TDateTime ours = System_Now();
         const TDateTime qt = From_QDateTime(QDateTime::currentDateTime());
         EXPECT_NEAR(ours, qt, 2.0 / Secs_Per_Day) << zone;
+    }
+}
+
+// The system time's date-time of local milliseconds is, bit for bit, what the fields of the
+// QDateTime of those milliseconds give: at the ends of days, around the changes of summer
+// time in several zones, before 1970 and before 1899-12-30.
+TEST(Clock, LocalMillisecondsGiveTheDateTimeOfTheirFields)
+{
+    const auto utc = [](int y, int mo, int d, int h, int n, int s, int ms) {
+        return QDateTime(QDate(y, mo, d), QTime(h, n, s, ms), Qt::UTC).toMSecsSinceEpoch();
+    };
+    struct TCase {
+        const char* zone;
+        qint64 utc_ms;
+    };
+    const TCase cases[] = {
+        {"UTC0", utc(2025, 3, 5, 23, 59, 59, 999)},
+        {"UTC0", utc(2025, 3, 6, 0, 0, 0, 0)},
+        {"UTC0", utc(2024, 2, 29, 12, 0, 0, 1)},
+        {"UTC0", utc(1970, 1, 1, 0, 0, 0, 0)},
+        {"UTC0", utc(1969, 12, 31, 23, 59, 59, 999)},
+        {"UTC0", utc(1899, 12, 30, 0, 0, 0, 0)},
+        {"UTC0", utc(1899, 12, 29, 23, 59, 59, 999)},
+        {"UTC0", utc(1899, 12, 29, 12, 0, 0, 0)},
+        {"UTC0", utc(1, 1, 1, 0, 0, 0, 0)},
+        {"UTC0", utc(9999, 12, 31, 23, 59, 59, 999)},
+        {"Europe/Berlin", utc(2025, 3, 30, 0, 59, 59, 999)},
+        {"Europe/Berlin", utc(2025, 3, 30, 1, 0, 0, 0)},
+        {"Europe/Berlin", utc(2025, 10, 26, 0, 59, 59, 999)},
+        {"Europe/Berlin", utc(2025, 10, 26, 1, 0, 0, 0)},
+        {"Europe/Berlin", utc(2025, 12, 31, 22, 59, 59, 999)},
+        {"Europe/Berlin", utc(2025, 12, 31, 23, 0, 0, 0)},
+        {"Asia/Jerusalem", utc(2025, 3, 27, 23, 59, 59, 999)},
+        {"Asia/Jerusalem", utc(2025, 3, 28, 0, 0, 0, 0)},
+        {"Asia/Jerusalem", utc(2025, 10, 25, 22, 59, 59, 999)},
+        {"Asia/Jerusalem", utc(2025, 10, 25, 23, 0, 0, 0)},
+        {"America/New_York", utc(2025, 11, 2, 5, 59, 59, 999)},
+        {"America/New_York", utc(2025, 11, 2, 6, 0, 0, 0)},
+        {"America/New_York", utc(2026, 1, 1, 4, 59, 59, 999)},
+        {"America/New_York", utc(2026, 1, 1, 5, 0, 0, 0)},
+        {"Australia/Lord_Howe", utc(2025, 4, 5, 14, 59, 59, 999)},
+        {"Australia/Lord_Howe", utc(2025, 4, 5, 15, 0, 0, 0)},
+        {"Asia/Kathmandu", utc(2025, 7, 1, 18, 14, 59, 999)},
+        {"Asia/Kathmandu", utc(2025, 7, 1, 18, 15, 0, 0)},
+    };
+    for (const TCase& c : cases) {
+        TTime_Zone_Scope zone(c.zone);
+        const qint64 local_ms =
+            c.utc_ms + qint64(QDateTime::fromMSecsSinceEpoch(c.utc_ms).offsetFromUtc()) * 1000;
+        const TDateTime fields = From_QDateTime(QDateTime::fromMSecsSinceEpoch(local_ms, Qt::UTC));
+        const TDateTime ours = Local_Ms_To_Date_Time(local_ms);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(ours), std::bit_cast<std::uint64_t>(fields))
+            << c.zone << ' ' << Stamp(fields).toStdString() << ' ' << ours << ' ' << fields;
     }
 }
