@@ -27,6 +27,12 @@ TDRXQVQuery::~TDRXQVQuery()
     // Objects of Color_lst and DB_select_lst go with the lists.
 }
 
+void TDRXQVQuery::connectNotify(const QMetaMethod& signal)
+{
+    listened_ = true;
+    QObject::connectNotify(signal);
+}
+
 // ---- connection ----
 
 void TDRXQVQuery::SetConnection(TDRXCustomConnection* conn)

@@ -366,6 +366,7 @@ public:
 
 protected:
     virtual void Prepare_Open() {}
+    void connectNotify(const QMetaMethod& signal) override;
 
 private:
     friend class TSql_Lines;
@@ -395,6 +396,9 @@ private:
     std::vector<TDRXParameter> params_;
     TDRXDBParam DRXDBParam{*this};
     TDRXDBFieldSTR DRXDBFieldSTR{*this};
+    // A signal of the query has been connected: until then the frequent ones (opening, closing,
+    // moving) are not emitted, an emit without a receiver costs as much as a step.
+    bool listened_ = false;
     bool active_ = false;
     int rows_affected_ = 0;
     TDataSet_State state_ = TDataSet_State::Inactive;

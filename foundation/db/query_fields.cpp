@@ -430,7 +430,7 @@ void TDRXQVQuery::SetRecNo(int rec_no)
 
 void TDRXQVQuery::Scrolled()
 {
-    emit Row_Moved();
+    if (listened_) emit Row_Moved();
     if (!AfterScroll) return;
     // A copy: the handler may replace itself.
     const std::function<void(TDRXQVQuery&)> handler = AfterScroll;

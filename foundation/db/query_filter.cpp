@@ -44,7 +44,7 @@ void TDRXQVQuery::Rebuild_View()
     impl_->bof = true;
     impl_->eof = impl_->view.empty();
     Row_Changed();
-    emit Rows_Changed();
+    if (listened_) emit Rows_Changed();
     Scrolled();
 }
 

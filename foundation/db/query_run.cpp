@@ -282,7 +282,7 @@ void TDRXQVQuery::Close()
     const bool was_active = active_;
     // A pending edit is dropped, also one whose Post failed; no row is announced.
     if (state_ == TDataSet_State::Edit || state_ == TDataSet_State::Insert) state_ = TDataSet_State::Browse;
-    if (active_) emit Before_Close();
+    if (active_ && listened_) emit Before_Close();
     active_ = false;
     state_ = TDataSet_State::Inactive;
     impl_->pending.reset();
@@ -306,7 +306,7 @@ void TDRXQVQuery::Close()
     impl_->sort_field = -1;
     impl_->calc_cache.clear();
     ++impl_->version;
-    if (was_active) emit Data_Closed();
+    if (was_active && listened_) emit Data_Closed();
 }
 
 void TDRXQVQuery::Open()
@@ -804,7 +804,7 @@ void TDRXQVQuery::Run(bool fetch)
         conn.Add_Pending_Read(impl_->pending.get(), [this] { Finish_Fetch(); });
     }
     Rebuild_View();
-    emit Data_Opened();
+    if (listened_) emit Data_Opened();
 }
 
 // ---- rows read as they are needed ----

@@ -31,6 +31,19 @@ constexpr int No_Term = 999999999;
 
 const QString Pcalc = u"PCALC"_s;
 
+// Whether Write_Log writes the PCALC lines (its rule: a log path longer than four characters);
+// the lines are only built for it. Read again when the INI changes.
+bool Pcalc_Logged()
+{
+    thread_local int generation = -1;
+    thread_local bool logged = false;
+    if (generation != Ini_Generation()) {
+        generation = Ini_Generation();
+        logged = Get_Ini(u"GENERAL"_s, u"LOG_"_s + Pcalc).trimmed().size() > 4;
+    }
+    return logged;
+}
+
 // The look-up statements the pool keeps.
 enum : size_t { Item_Statement, Contract_Statement, Site_Statement, Account_Statement, Walk_In_Statement };
 const QString Item_Select =
@@ -179,15 +192,14 @@ void Record_Detail(const TPrice_Call& call, int contract, const QString& priced_
 }
 
 // How an item is priced (ITM_PRC_CALC): 1 through its base item, 2 from its included items.
-struct TItem_Mode {
-    int Mode = 0;
-    QString Base_Item;
-    double Ratio = 0;
-};
+using TItem_Mode = TPrice_Lookups::TItem_Mode;
 
 // Reads the item's price mode; a mode 1 without another base item prices the item itself.
 TItem_Mode Read_Item_Mode(const TPrice_Call& call, const QString& item)
 {
+    TPrice_Lookups& kept = call.Pool.Lookups();
+    if (kept.Kept)
+        if (const auto it = kept.Item_Modes.constFind(item); it != kept.Item_Modes.constEnd()) return *it;
     TItem_Mode m;
     {
         // The columns read, the code bound: one prepared statement serves every item. Read
@@ -200,6 +212,7 @@ TItem_Mode Read_Item_Mode(const TPrice_Call& call, const QString& item)
         }
     }
     if (m.Mode == 1 && (m.Base_Item.isEmpty() || m.Base_Item.compare(item, Qt::CaseInsensitive) == 0)) m.Mode = 0;
+    if (kept.Kept) kept.Item_Modes.insert(item, m);
     return m;
 }
 
@@ -280,8 +293,9 @@ int Price_From_Line(const TPrice_Call& call, TDm_Contracts& module, int contract
 int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, double& price, double quantity,
                  double& base, int& term, int depth, bool record)
 {
-    Write_Log(u"Price_calc_r_start "_s + Num(contract) + ',' + item + ',' + (call.Parts_Switch ? u"Yes"_s : u"No"_s),
-              Pcalc);
+    if (Pcalc_Logged())
+        Write_Log(u"Price_calc_r_start "_s + Num(contract) + ',' + item + ',' + (call.Parts_Switch ? u"Yes"_s : u"No"_s),
+                  Pcalc);
     if (depth >= Max_Depth) return 100;
 
     const TItem_Mode m = Read_Item_Mode(call, item);
@@ -324,29 +338,46 @@ int Calc_Item_Price_For_Ticket(int walkin_branch, int customer, int site, int& c
                                double& price, double& base, int& payment_term, bool index_switch,
                                bool parts_switch, Price_Detail_List* detail_list)
 {
+    TPrice_Lookups& kept = pool.Lookups();
     int resolved = 0;
     if (contract > 0) {
-        TDRXQVQuery& q = pool.Statement(Contract_Statement, u"select CTR_NUMBER from ZU_CONTRACTS where "
-                                                            "CTR_NUMBER = :CTR_NUMBER"_s);
-        q.ParamByName(u"CTR_NUMBER"_s).SetAsInteger(contract);
-        q.Open();
-        if (!q.IsEmpty()) resolved = contract;
+        const auto known = kept.Kept ? kept.Contract_Rows.constFind(contract) : kept.Contract_Rows.constEnd();
+        bool has_row = false;
+        if (known != kept.Contract_Rows.constEnd()) {
+            has_row = *known;
+        } else {
+            TDRXQVQuery& q = pool.Statement(Contract_Statement, u"select CTR_NUMBER from ZU_CONTRACTS where "
+                                                                "CTR_NUMBER = :CTR_NUMBER"_s);
+            q.ParamByName(u"CTR_NUMBER"_s).SetAsInteger(contract);
+            q.Open();
+            has_row = !q.IsEmpty();
+            if (kept.Kept) kept.Contract_Rows.insert(contract, has_row);
+        }
+        if (has_row) resolved = contract;
     }
     if (resolved == 0) {
-        if (site > 0)
-            resolved = First_Int(pool, Site_Statement,
-                                 u"select SITE_CONTRACT from ZU_SITES where SITE_ACC_BRANCH = :K1 and "
-                                 "SITE_ACCOUNT_NO = :K2 and SITE_NUMBER = :K3"_s,
-                                 u"SITE_CONTRACT"_s, {walkin_branch, customer, site});
-        if (resolved == 0) {
-            if (walkin_branch == 0)
-                resolved = First_Int(pool, Account_Statement,
-                                     u"select BA_CONTRACT_NUMBER from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = :K1"_s,
-                                     u"BA_CONTRACT_NUMBER"_s, {customer});
-            else
-                resolved = First_Int(pool, Walk_In_Statement,
-                                     u"select B_P_WALK_IN_PRICE_LIST from ZU_BR_PL where B_P_NUM = :K1"_s,
-                                     u"B_P_WALK_IN_PRICE_LIST"_s, {calc_plant});
+        // The plant only counts for a walk-in branch.
+        const std::array<int, 4> key{walkin_branch, customer, site, walkin_branch == 0 ? 0 : calc_plant};
+        const auto known = kept.Kept ? kept.Resolved.find(key) : kept.Resolved.end();
+        if (known != kept.Resolved.end()) {
+            resolved = known->second;
+        } else {
+            if (site > 0)
+                resolved = First_Int(pool, Site_Statement,
+                                     u"select SITE_CONTRACT from ZU_SITES where SITE_ACC_BRANCH = :K1 and "
+                                     "SITE_ACCOUNT_NO = :K2 and SITE_NUMBER = :K3"_s,
+                                     u"SITE_CONTRACT"_s, {walkin_branch, customer, site});
+            if (resolved == 0) {
+                if (walkin_branch == 0)
+                    resolved = First_Int(pool, Account_Statement,
+                                         u"select BA_CONTRACT_NUMBER from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = :K1"_s,
+                                         u"BA_CONTRACT_NUMBER"_s, {customer});
+                else
+                    resolved = First_Int(pool, Walk_In_Statement,
+                                         u"select B_P_WALK_IN_PRICE_LIST from ZU_BR_PL where B_P_NUM = :K1"_s,
+                                         u"B_P_WALK_IN_PRICE_LIST"_s, {calc_plant});
+            }
+            if (kept.Kept) kept.Resolved.emplace(key, resolved);
         }
         contract = resolved;
     }

@@ -4,9 +4,11 @@
 #include "pricing/contracts/dm_trn_contracts.h"
 #include "pricing/price/price_detail.h"
 
+#include <QHash>
 #include <QString>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -14,6 +16,24 @@
 // default true, read at start-up).
 extern bool Round_Item_Price;
 void Init_Round_Item_Price();
+
+// What the price routines look up by key, kept by a pool whose owner asks for it: a run that
+// writes none of these rows (ZU_CONTRACTS, ZU_SITES, ZU_SUP_CUS, ZU_BR_PL, ZU_ITEMS) keeps them
+// while its pool lives; a pool that outlives the rows it read (the screen engine's) reads
+// them every time.
+struct TPrice_Lookups {
+    bool Kept = false;
+    // The contract a ticket's walk-in branch, customer, site and (for a walk-in branch) plant
+    // resolve to without a contract number.
+    std::map<std::array<int, 4>, int> Resolved;
+    QHash<int, bool> Contract_Rows;  // CTR_NUMBER -> the contract has a row
+    struct TItem_Mode {
+        int Mode = 0;
+        QString Base_Item;
+        double Ratio = 0;
+    };
+    QHash<QString, TItem_Mode> Item_Modes;  // by the item code as asked for
+};
 
 // A pool of loaded contract modules, slots 1..Count() (ten in every pool the system builds).
 // The pool owns its modules; the price routines only choose and load slots.
@@ -45,7 +65,12 @@ public:
         return *q;
     }
 
+    // Kept only when Keep_Lookups was called; freed with the pool.
+    void Keep_Lookups() { lookups_.Kept = true; }
+    TPrice_Lookups& Lookups() const { return lookups_; }
+
 private:
+    mutable TPrice_Lookups lookups_;
     mutable std::vector<std::unique_ptr<TModule>> modules_;
     mutable std::array<std::unique_ptr<TDRXQVQuery>, Statement_Count> statements_;
 };

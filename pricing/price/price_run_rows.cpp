@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 QString Text_Key(const QString& text)
@@ -81,18 +83,21 @@ void Open_All(TDRXQVQuery& q, const QString& sql)
 QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field)
 {
     QHash<QString, int> rows;
-    QHash<QString, QString> taken;  // the stored key of each row taken
-    rows.reserve(q.RecordCount());
+    const int count = q.RecordCount();
+    rows.reserve(count);
+    std::vector<QString> taken(static_cast<size_t>(count));  // the stored key of each row taken
     const TField& key_field = q.FieldByName(field);
     for (q.First(); !q.Eof(); q.Next()) {
         // No key equals a null, as in SQL.
         if (key_field.IsNull()) continue;
         const QString stored = key_field.AsString();
-        const auto it = taken.constFind(Text_Key(stored));
-        if (it == taken.constEnd() || Taken_Before(stored, it.value())) {
-            rows.insert(Text_Key(stored), q.RecNo());
-            taken.insert(Text_Key(stored), stored);
-        }
+        const int rec_no = q.RecNo();
+        const QString key = Text_Key(stored);
+        const auto it = rows.find(key);
+        if (it == rows.end()) rows.insert(key, rec_no);
+        else if (Taken_Before(stored, taken[static_cast<size_t>(*it - 1)])) *it = rec_no;
+        else continue;
+        taken[static_cast<size_t>(rec_no - 1)] = stored;
     }
     return rows;
 }

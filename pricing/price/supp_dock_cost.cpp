@@ -91,6 +91,8 @@ struct TSupp_Run {
         Contract.SQL.SetText(u"select * from ZU_CONTRACTS where CTR_NUMBER = :CTR_NUMBER"_s);
         Docket_Update[0].SQL.SetText(Docket_Update_Text(false, costs));
         if (costs) Docket_Update[1].SQL.SetText(Docket_Update_Text(true, costs));
+        // The run writes only dockets and their lines: what its prices look up stays.
+        Contracts.Keep_Lookups();
     }
 
     const bool Recalc_Costs;

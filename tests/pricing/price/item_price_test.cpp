@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -322,6 +323,36 @@ TEST_P(ItemPriceNative, TheLeastRecentlyUsedSlotIsReused)
     for (int i = 1; i <= pool.Count(); ++i) held << pool[i].Contract_No;
     std::sort(held.begin(), held.end());
     EXPECT_EQ(held, (QList<int>{2, 3, 12}));
+}
+
+TEST_P(ItemPriceNative, KeptLookupsAreAskedOnceAndOnlyAPoolThatKeepsThemMissesALaterChange)
+{
+    // Site 3 of customer 100 resolves to contract 13; M1R0 is priced as B300 (contract 1).
+    const auto ask = [&](Contract_array& pool) {
+        const TAnswer site = Price(pool, 0, u"R"_s, 1, true, true, nullptr, 0, 100, 3);
+        const TAnswer item = Price(pool, 1, u"M1R0"_s, 7);
+        return std::pair{site.contract, item.price};
+    };
+    Contract_array kept;
+    kept.Keep_Lookups();
+    Contract_array fresh;
+    EXPECT_EQ(ask(kept), std::pair(13, 300.0));
+    EXPECT_EQ(ask(fresh), std::pair(13, 300.0));
+    {
+        TStatement_Trace trace;
+        EXPECT_EQ(ask(kept), std::pair(13, 300.0));
+        EXPECT_EQ(trace.Count(u"ZU_SITES"_s), 0) << trace.Statements().join(u'\n').toStdString();
+        EXPECT_EQ(trace.Count(u"ZU_ITEMS"_s), 0);
+        EXPECT_EQ(trace.Count(u"from ZU_CONTRACTS"_s), 0);
+    }
+
+    env.Exec_Raw(u"update ZU_SITES set SITE_CONTRACT = 14 where SITE_ACCOUNT_NO = 100 and SITE_NUMBER = 3;"
+                 "update ZU_ITEMS set ITM_BASE_ITEM_PRC = 'A' where ITEM_CODE = 'M1R0'"_s);
+    EXPECT_EQ(ask(kept), std::pair(13, 300.0));   // the run's own view
+    EXPECT_EQ(ask(fresh), std::pair(14, 25.0));   // a pool that does not keep them reads them again
+    Contract_array next_run;
+    next_run.Keep_Lookups();
+    EXPECT_EQ(ask(next_run), std::pair(14, 25.0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ItemPriceNative, ::testing::Values(TDb_Path::Native),

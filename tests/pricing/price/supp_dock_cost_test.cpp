@@ -304,6 +304,35 @@ TEST_F(SuppDockCost, TheContractResolvedOnTheFirstPricedLineServesTheNextAndIsTh
     EXPECT_DOUBLE_EQ(Float(1, u"SPD_COST"_s), 8);
 }
 
+TEST_F(SuppDockCost, ARunResolvesEachSupplierSiteOnceAndTheNextRunSeesAChangedSite)
+{
+    Add({.number = 1});
+    Add({.number = 2});
+    const auto run = [] { Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, false, false); };
+    {
+        TStatement_Trace trace;
+        run();
+        EXPECT_EQ(trace.Count(u"from ZU_SITES"_s), 1) << trace.Statements().join(u'\n').toStdString();
+        EXPECT_EQ(trace.Count(u"ITM_PRC_CALC"_s), 1);
+    }
+    EXPECT_EQ(Int(2, u"SPD_CONTRACT_NO"_s), 20);
+    EXPECT_EQ(Line(2, 1).cost, 100);
+
+    // Site 1 moves to contract 21, which prices CEM1 at 2.00.
+    env.Exec_Raw(u"insert into ZU_CONTRACTS (CTR_NUMBER, CTR_AUTO_INDEX, CTR_TRANS_CONT, CTR_BASE_CONT, "
+                 "CTR_PAYMENT_TERMS) values (21, 'F', 0, 0, 0);"
+                 "insert into ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE, "
+                 "PRC_ITEM_DISCOUNT_TYPE, PRC_ITEM_DISCOUNT, PRC_BASE_CONT, PRC_PAYMENT_TERMS, PRC_INDEX, "
+                 "PRC_INDEX_PERCENT) values (21, 1, %1, 0, 'CEM1', 2, 0, 0, 0, 0, 0, 0);"
+                 "update ZU_SITES set SITE_CONTRACT = 21 where SITE_ACCOUNT_NO = 200 and SITE_NUMBER = 1"_s
+                     .arg(Line_Day, 0, 'f', 6));
+    run();
+    for (const int number : {1, 2}) {
+        EXPECT_EQ(Int(number, u"SPD_CONTRACT_NO"_s), 21);
+        EXPECT_EQ(Line(number, 1).cost, 200);
+    }
+}
+
 TEST_F(SuppDockCost, DocketsAreSelectedAndWrittenByTheirTypePlantTransporterAndInvoice)
 {
     struct TCase {
