@@ -10,8 +10,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,7 +108,8 @@ QString Find_Ready_File(const QString& folder, const QString& mask)
 
 namespace {
 
-// Walks the folder's ready names (unsorted) until the visitor says stop.
+// Walks the folder's ready entries (unsorted) until the visitor says stop; it is given the
+// folder as listed, the entry and its time.
 template <typename Fn>
 void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
 {
@@ -125,8 +129,9 @@ void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
         const QString name = it.fileName();
         if (name.size() <= 4 || Is_Partial_File_Name(name)) continue;
         if (!every_name && !Mask_Matches(mask, name)) continue;
-        if (From_QDateTime(it.fileInfo().lastModified()) >= ready_before) continue;
-        if (!visit(name)) return;
+        const TDateTime modified = From_QDateTime(it.fileInfo().lastModified());
+        if (modified >= ready_before) continue;
+        if (!visit(dir, it.fileInfo(), modified)) return;
     }
 }
 
@@ -135,8 +140,8 @@ void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
 QStringList Find_Ready_Files(const QString& folder, const QString& mask)
 {
     QStringList names;
-    For_Ready_Names(folder, mask, [&names](const QString& name) {
-        names << name;
+    For_Ready_Names(folder, mask, [&names](const QString&, const QFileInfo& fi, TDateTime) {
+        names << fi.fileName();
         return true;
     });
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -146,11 +151,55 @@ QStringList Find_Ready_Files(const QString& folder, const QString& mask)
     return names;
 }
 
+namespace {
+
+// The ready file Has_Ready_File found last in a folder that exists as written, for a mask.
+struct TReady_Memo {
+    QByteArray path;     // folder + name, encoded
+    timespec mtime{};
+    TDateTime modified;  // the file's time as the listing compared it
+};
+
+thread_local QHash<QString, TReady_Memo> Ready_Memos;
+
+QString Memo_Key(const QString& folder, const QString& mask)
+{
+    return mask + QChar(0) + folder;
+}
+
+// Whether the remembered file is still that ready file: the same regular file time (a file
+// written again is listed afresh).
+bool Memo_Still_Ready(const TReady_Memo& memo)
+{
+    struct stat st {};
+    if (::stat(memo.path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_mtim.tv_sec != memo.mtime.tv_sec || st.st_mtim.tv_nsec != memo.mtime.tv_nsec) return false;
+    return memo.modified < Now() - Ready_Age_Days;
+}
+
+}  // namespace
+
 bool Has_Ready_File(const QString& folder, const QString& mask)
 {
+    // While the file found last is there and ready, one stat of it is the answer. Regular
+    // files only: with an empty mask the folder is listed each time.
+    const QString key = Memo_Key(folder, mask);
+    if (!mask.isEmpty()) {
+        const auto memo = Ready_Memos.constFind(key);
+        if (memo != Ready_Memos.cend()) {
+            if (Memo_Still_Ready(*memo)) return true;
+            Ready_Memos.erase(memo);
+        }
+    }
     bool any = false;
-    For_Ready_Names(folder, mask, [&any](const QString&) {
+    For_Ready_Names(folder, mask, [&](const QString& dir, const QFileInfo& fi, TDateTime modified) {
         any = true;
+        // The folder found as written (no other spelling chosen): the file's path tells it.
+        if (!mask.isEmpty() && dir == Native_Path(folder)) {
+            struct stat st {};
+            const QByteArray path = QFile::encodeName(fi.filePath());
+            if (::stat(path.constData(), &st) == 0) Ready_Memos.insert(key, {path, st.st_mtim, modified});
+        }
         return false;
     });
     return any;

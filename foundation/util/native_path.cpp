@@ -1,6 +1,7 @@
 #include "native_path.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -171,8 +172,12 @@ void Note_Path_Removed(const QString& path)
 
 namespace {
 
+// A kept folder by the path as its callers give it, so that a call finds it without converting
+// the path again.
 struct TKept_Folder {
-    QString resolved;       // with the spelling found on disk
+    QString given;           // native, without a final slash
+    QString resolved;        // with the spelling found on disk
+    QString result;          // resolved as returned for this path (with its final slash)
     quint64 checked_in = 0;  // the scope in which it was last seen
 };
 
@@ -188,47 +193,65 @@ QString Without_Final_Slash(const QString& p)
     return p.size() > 1 && p.endsWith('/') ? p.chopped(1) : p;
 }
 
+bool Is_Dir(const QString& path, TFolder_Stat* look)
+{
+    if (!look) return QFileInfo(path).isDir();
+    *look = Stat_Folder(path);
+    return look->dir;
+}
+
+// Files inside are resolved against this folder without walking it again.
+void Enter_In_Scope(const QString& given, const QString& resolved)
+{
+    if (!Active_Cache) return;
+    if (Cacheable(given)) Active_Cache->folders.insert(given, resolved);
+    if (Cacheable(resolved)) Active_Cache->folders.insert(resolved, resolved);
+}
+
 }  // namespace
 
-QString Resolve_Kept_Folder(const QString& path, bool* exists)
+TFolder_Stat Stat_Folder(const QString& native_path)
 {
-    const QString p = Native_Path(path);
-    const bool trailing = p.endsWith('/');
-    const QString given = Without_Final_Slash(p);
+    TFolder_Stat look;
+    clock_gettime(CLOCK_REALTIME, &look.looked);
+    look.dir = ::stat(QFile::encodeName(native_path).constData(), &look.st) == 0 && S_ISDIR(look.st.st_mode);
+    return look;
+}
+
+QString Resolve_Kept_Folder(const QString& path, bool* exists, TFolder_Stat* look)
+{
     const quint64 scope = Active_Cache ? Active_Cache->generation : 0;
-    QString resolved;
-    bool found = false;
     {
         QMutexLocker lock(&Kept_Lock);
-        const auto it = Kept_Folders().constFind(given);
-        if (it != Kept_Folders().cend()) {
-            if (scope != 0 && it->checked_in == scope) {
-                resolved = it->resolved;
-                found = true;
-            } else if (QFileInfo(it->resolved).isDir()) {
-                resolved = it->resolved;
-                found = true;
-                Kept_Folders()[given].checked_in = scope;
-            } else {
-                Kept_Folders().remove(given);  // gone: walked again
+        const auto it = Kept_Folders().find(path);
+        if (it != Kept_Folders().end()) {
+            if (scope != 0 && it->checked_in == scope && !look) {
+                if (exists) *exists = true;
+                return it->result;
             }
+            if (Is_Dir(it->resolved, look)) {
+                if (it->checked_in != scope || scope == 0) {
+                    it->checked_in = scope;
+                    Enter_In_Scope(it->given, it->resolved);
+                }
+                if (exists) *exists = true;
+                return it->result;
+            }
+            Kept_Folders().erase(it);  // gone: walked again
         }
     }
-    if (!found) {
-        resolved = Without_Final_Slash(Resolve_Path(given));
-        found = QFileInfo(resolved).isDir();
-        if (found) {
-            QMutexLocker lock(&Kept_Lock);
-            Kept_Folders().insert(given, {resolved, scope});
-        }
-    }
-    // Files inside are resolved against this folder without walking it again.
-    if (found && Active_Cache) {
-        if (Cacheable(given)) Active_Cache->folders.insert(given, resolved);
-        if (Cacheable(resolved)) Active_Cache->folders.insert(resolved, resolved);
+    const QString p = Native_Path(path);
+    const QString given = Without_Final_Slash(p);
+    const QString resolved = Without_Final_Slash(Resolve_Path(given));
+    const bool found = Is_Dir(resolved, look);
+    const QString result = p.endsWith('/') && !resolved.endsWith('/') ? resolved + '/' : resolved;
+    if (found) {
+        Enter_In_Scope(given, resolved);
+        QMutexLocker lock(&Kept_Lock);
+        Kept_Folders().insert(path, {given, resolved, result, scope});
     }
     if (exists) *exists = found;
-    return trailing && !resolved.endsWith('/') ? resolved + '/' : resolved;
+    return result;
 }
 
 bool Is_Inside_Folder(const QString& path, const QString& folder)

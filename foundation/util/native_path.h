@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+#include <time.h>
+
 // "C:\vorn\ini\vorn.ini" -> "/vorn/ini/vorn.ini": back slashes become slashes and a drive
 // prefix is dropped. A path without either is returned as it is.
 QString Native_Path(const QString& path);
@@ -30,11 +33,21 @@ private:
     TPath_Cache* own_ = nullptr;
 };
 
+// One stat of a folder (following links) with the system clock read just before it.
+struct TFolder_Stat {
+    bool dir = false;  // the stat succeeded and found a folder
+    struct stat st {};
+    timespec looked{};
+};
+TFolder_Stat Stat_Folder(const QString& native_path);
+
 // For folders resolved again and again (the exchange tree): Resolve_Path of a folder, whose
 // spelling found on disk is kept for the process while the folder exists. Within one scope a kept
 // folder is checked once (one stat) and then taken as found, outside a scope at each call; a
-// folder gone is resolved again. exists tells whether the folder is there (as checked).
-QString Resolve_Kept_Folder(const QString& path, bool* exists = nullptr);
+// folder gone is resolved again. exists tells whether the folder is there (as checked). With
+// look, the folder is checked now (also when it was in this scope) and that stat is given back:
+// the caller needs no look of its own.
+QString Resolve_Kept_Folder(const QString& path, bool* exists = nullptr, TFolder_Stat* look = nullptr);
 
 // A file created or removed under this name (a native path as Resolve_Path gives it).
 void Note_Path_Added(const QString& path);
