@@ -108,31 +108,40 @@ QString Find_Ready_File(const QString& folder, const QString& mask)
 
 namespace {
 
-// Walks the folder's ready entries (unsorted) until the visitor says stop; it is given the
-// folder as listed, the entry and its time.
+// Walks the ready entries of a resolved folder (unsorted) until the visitor says stop; it is
+// given the entry and its time. With entries, every entry of the folder is counted (as far as
+// the walk went).
 template <typename Fn>
-void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
+void Walk_Ready_Names(const QString& dir, const QString& mask, Fn&& visit, int* entries = nullptr)
 {
-    const QString path = Resolve_Path(folder);
-    const QString dir = path.isEmpty() ? QStringLiteral(".") : path;
-    if (!QFileInfo(dir).isDir()) return;
     // Windows has no hidden dot files, so they are ordinary names here; only a file still
-    // being written is not taken.
-    const QDir::Filters filters = mask.isEmpty()
-        ? QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot
-        : QDir::Files | QDir::Hidden;
+    // being written is not taken. With a mask, regular files only (also through a link).
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const bool files_only = !mask.isEmpty();
+    const QDir::Filters filters = files_only && !entries ? QDir::Files | QDir::Hidden : all;
     const bool every_name = mask.isEmpty() || mask == QLatin1String("*.*");
     const TDateTime ready_before = Now() - Ready_Age_Days;
     QDirIterator it(dir, filters);
     while (it.hasNext()) {
         it.next();
+        if (entries) ++*entries;
         const QString name = it.fileName();
         if (name.size() <= 4 || Is_Partial_File_Name(name)) continue;
         if (!every_name && !Mask_Matches(mask, name)) continue;
+        if (files_only && entries && !it.fileInfo().isFile()) continue;
         const TDateTime modified = From_QDateTime(it.fileInfo().lastModified());
         if (modified >= ready_before) continue;
-        if (!visit(dir, it.fileInfo(), modified)) return;
+        if (!visit(it.fileInfo(), modified)) return;
     }
+}
+
+// The same for a folder as the callers give it.
+template <typename Fn>
+void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
+{
+    const QString path = Resolve_Path(folder);
+    const QString dir = path.isEmpty() ? QStringLiteral(".") : path;
+    if (QFileInfo(dir).isDir()) Walk_Ready_Names(dir, mask, visit);
 }
 
 }  // namespace
@@ -140,7 +149,7 @@ void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
 QStringList Find_Ready_Files(const QString& folder, const QString& mask)
 {
     QStringList names;
-    For_Ready_Names(folder, mask, [&names](const QString&, const QFileInfo& fi, TDateTime) {
+    For_Ready_Names(folder, mask, [&names](const QFileInfo& fi, TDateTime) {
         names << fi.fileName();
         return true;
     });
@@ -153,7 +162,7 @@ QStringList Find_Ready_Files(const QString& folder, const QString& mask)
 
 namespace {
 
-// The ready file Has_Ready_File found last in a folder that exists as written, for a mask.
+// The ready file Has_Ready_File found last in a folder there as written, for a mask.
 struct TReady_Memo {
     QByteArray path;     // folder + name, encoded
     timespec mtime{};
@@ -191,17 +200,31 @@ bool Has_Ready_File(const QString& folder, const QString& mask)
             Ready_Memos.erase(memo);
         }
     }
+    // A folder there as written is its own resolution: listed empty and unchanged since
+    // (Look_At_Folder), it still holds nothing. Another spelling is resolved and listed.
+    const QString native = Native_Path(folder);
+    const QString look_key = QStringLiteral("\x1b ready file ") + key;
+    const TFolder_Look look = Look_At_Folder(native, look_key);
+    if (look == TFolder_Look::Still_Empty) return false;
     bool any = false;
-    For_Ready_Names(folder, mask, [&](const QString& dir, const QFileInfo& fi, TDateTime modified) {
+    const auto first = [&](const QFileInfo& fi, TDateTime modified) {
         any = true;
-        // The folder found as written (no other spelling chosen): the file's path tells it.
-        if (!mask.isEmpty() && dir == Native_Path(folder)) {
-            struct stat st {};
-            const QByteArray path = QFile::encodeName(fi.filePath());
-            if (::stat(path.constData(), &st) == 0) Ready_Memos.insert(key, {path, st.st_mtim, modified});
-        }
+        if (mask.isEmpty()) return false;
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(fi.filePath());
+        if (::stat(path.constData(), &st) == 0) Ready_Memos.insert(key, {path, st.st_mtim, modified});
         return false;
-    });
+    };
+    if (look == TFolder_Look::Missing || native.contains(QLatin1String("//"))) {
+        For_Ready_Names(folder, mask, [&any](const QFileInfo&, TDateTime) {
+            any = true;
+            return false;
+        });
+        return any;
+    }
+    int entries = 0;
+    Walk_Ready_Names(native, mask, first, &entries);
+    Note_Folder_Listed(native, entries == 0, look_key);
     return any;
 }
 

@@ -300,3 +300,85 @@ bool Directory_Exists(const QString& path)
 {
     return QFileInfo(Resolve_Path(path)).isDir();
 }
+
+namespace {
+
+struct TFolder_Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    timespec ctime{};
+    timespec looked{};  // system clock before the stat
+    bool empty = false;
+
+    bool Same(const TFolder_Stamp& o) const
+    {
+        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+struct TFolder_Looks {
+    QHash<QString, TFolder_Stamp> listed;  // the stamp of the last listing
+    QHash<QString, TFolder_Stamp> seen;    // the last look, for the listing that follows it
+};
+
+// Per thread: a look spares only that thread's listing.
+TFolder_Looks& Folder_Looks()
+{
+    thread_local TFolder_Looks looks;
+    return looks;
+}
+
+}  // namespace
+
+TFolder_Look Look_At_Folder(const QString& folder, const QString& key)
+{
+    return Look_At_Folder(Stat_Folder(folder), folder, key);
+}
+
+TFolder_Look Look_At_Folder(const TFolder_Stat& stat, const QString& folder, const QString& key)
+{
+    TFolder_Looks& looks = Folder_Looks();
+    const QString& id = key.isEmpty() ? folder : key;
+    if (!stat.dir) {
+        looks.listed.remove(id);
+        looks.seen.remove(id);
+        return TFolder_Look::Missing;
+    }
+    TFolder_Stamp now;
+    now.looked = stat.looked;
+    now.dev = stat.st.st_dev;
+    now.ino = stat.st.st_ino;
+    now.mtime = stat.st.st_mtim;
+    now.ctime = stat.st.st_ctim;
+    const auto it = looks.listed.constFind(id);
+    if (it != looks.listed.cend() && it->empty && it->Same(now)) {
+        // An entry made or removed sets both times; the change time alone also moves with a
+        // folder time set back, which the equality above catches.
+        const bool settled = it->looked.tv_sec >= it->mtime.tv_sec + Empty_Folder_Margin_Secs + 1;
+        const bool recent = now.looked.tv_sec >= it->looked.tv_sec &&
+                            now.looked.tv_sec < it->looked.tv_sec + Empty_Folder_Relist_Secs;
+        if (settled && recent) return TFolder_Look::Still_Empty;
+    }
+    looks.seen.insert(id, now);
+    return TFolder_Look::To_List;
+}
+
+void Note_Folder_Listed(const QString& folder, bool empty, const QString& key)
+{
+    TFolder_Looks& looks = Folder_Looks();
+    const QString id = key.isEmpty() ? folder : key;
+    const auto it = looks.seen.constFind(id);
+    if (it == looks.seen.cend()) return;
+    TFolder_Stamp stamp = *it;
+    looks.seen.erase(it);
+    stamp.empty = empty;
+    looks.listed.insert(id, stamp);
+}
+
+void Forget_Folder_Looks()
+{
+    Folder_Looks().listed.clear();
+    Folder_Looks().seen.clear();
+}

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -203,6 +205,48 @@ TEST(HasReadyFile, FileFoundLastAnswersUntilItChanges)
         ASSERT_TRUE(Has_Ready_File(folder, "old1*")) << c.name;
         c.between(folder, clock);
         EXPECT_EQ(Has_Ready_File(folder, "old1*"), c.any) << c.name;
+    }
+}
+
+// A folder listed empty is not listed while a stat shows it unchanged; whatever comes into it
+// is seen at the next call.
+TEST(HasReadyFile, EmptyFolderSeesWhatComesAtTheNextCall)
+{
+    const struct TCase {
+        const char* name;
+        std::function<void(const QString& folder, TDateTime old)> between;
+        bool any;
+    } cases[] = {
+        {.name = "unchanged", .between = [](const QString&, TDateTime) {}, .any = false},
+        {.name = "file dropped", .between = [](const QString& f, TDateTime old) { Make_File(f + "S1.XML", old); },
+         .any = true},
+        {.name = "file renamed in from beside",
+         .between =
+             [](const QString& f, TDateTime old) {
+                 Make_File(f + "../S2.XML", old);
+                 ASSERT_TRUE(QFile::rename(f + "../S2.XML", f + "S2.XML"));
+             },
+         .any = true},
+        {.name = "folder replaced",
+         .between =
+             [](const QString& f, TDateTime old) {
+                 ASSERT_TRUE(QDir(f).removeRecursively());
+                 ASSERT_TRUE(QDir().mkpath(f));
+                 Make_File(f + "S3.XML", old);
+             },
+         .any = true},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        TManual_Clock clock{45000.5};
+        const QString folder = env.Path("XMT") + '/';
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const timespec back{std::time(nullptr) - 60, 0};
+        const timespec times[2] = {back, back};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+        ASSERT_FALSE(Has_Ready_File(folder, "*.XML")) << c.name;
+        c.between(folder, clock.Get() - 1);
+        EXPECT_EQ(Has_Ready_File(folder, "*.XML"), c.any) << c.name;
     }
 }
 
