@@ -179,6 +179,8 @@ struct TKept_Folder {
     QString resolved;        // with the spelling found on disk
     QString result;          // resolved as returned for this path (with its final slash)
     quint64 checked_in = 0;  // the scope in which it was last seen
+    bool given_cacheable = false;
+    bool resolved_cacheable = false;
 };
 
 QMutex Kept_Lock;
@@ -201,11 +203,11 @@ bool Is_Dir(const QString& path, TFolder_Stat* look)
 }
 
 // Files inside are resolved against this folder without walking it again.
-void Enter_In_Scope(const QString& given, const QString& resolved)
+void Enter_In_Scope(const TKept_Folder& kept)
 {
     if (!Active_Cache) return;
-    if (Cacheable(given)) Active_Cache->folders.insert(given, resolved);
-    if (Cacheable(resolved)) Active_Cache->folders.insert(resolved, resolved);
+    if (kept.given_cacheable) Active_Cache->folders.insert(kept.given, kept.resolved);
+    if (kept.resolved_cacheable) Active_Cache->folders.insert(kept.resolved, kept.resolved);
 }
 
 }  // namespace
@@ -232,7 +234,7 @@ QString Resolve_Kept_Folder(const QString& path, bool* exists, TFolder_Stat* loo
             if (Is_Dir(it->resolved, look)) {
                 if (it->checked_in != scope || scope == 0) {
                     it->checked_in = scope;
-                    Enter_In_Scope(it->given, it->resolved);
+                    Enter_In_Scope(*it);
                 }
                 if (exists) *exists = true;
                 return it->result;
@@ -246,9 +248,10 @@ QString Resolve_Kept_Folder(const QString& path, bool* exists, TFolder_Stat* loo
     const bool found = Is_Dir(resolved, look);
     const QString result = p.endsWith('/') && !resolved.endsWith('/') ? resolved + '/' : resolved;
     if (found) {
-        Enter_In_Scope(given, resolved);
+        const TKept_Folder kept{given, resolved, result, scope, Cacheable(given), Cacheable(resolved)};
+        Enter_In_Scope(kept);
         QMutexLocker lock(&Kept_Lock);
-        Kept_Folders().insert(path, {given, resolved, result, scope});
+        Kept_Folders().insert(path, kept);
     }
     if (exists) *exists = found;
     return result;
