@@ -49,12 +49,12 @@ TFolder_Stat Stat_Folder(const QString& native_path);
 // the caller needs no look of its own.
 QString Resolve_Kept_Folder(const QString& path, bool* exists = nullptr, TFolder_Stat* look = nullptr);
 
-// Folders listed empty (received folders, a plant's outgoing folder). A folder is listed again unless one stat shows the
-// same inode and the same modification and change times (ns) as at its empty listing, that
-// listing began at least Empty_Folder_Margin_Secs after the folder last changed (a file made in
-// the same clock tick, or on a file system of coarse times, changes nothing the stat sees), and
-// it is not older than Empty_Folder_Relist_Secs. The times are the file system's, against the
-// system clock.
+// Folders listed empty (received folders, a plant's outgoing folder). A folder is listed again
+// unless one stat shows the same inode and the same modification and change times (ns) as at
+// its empty listing, that listing began at least Empty_Folder_Margin_Secs after the folder last
+// changed (a file made in the same clock tick, or on a file system of coarse times, changes
+// nothing the stat sees), and it is not older than Empty_Folder_Relist_Secs. The times are the
+// file system's, against the system clock. The looks are kept per thread.
 inline constexpr int Empty_Folder_Margin_Secs = 2;
 inline constexpr int Empty_Folder_Relist_Secs = 30;
 enum class TFolder_Look { Missing, Still_Empty, To_List };
@@ -64,7 +64,6 @@ TFolder_Look Look_At_Folder(const QString& folder, const QString& key = QString(
 // The same with the stat a kept-folder check took (Resolve_Kept_Folder).
 TFolder_Look Look_At_Folder(const TFolder_Stat& stat, const QString& folder, const QString& key = QString());
 void Note_Folder_Listed(const QString& folder, bool empty, const QString& key = QString());
-
 void Forget_Folder_Looks();
 
 // A file created or removed under this name (a native path as Resolve_Path gives it).

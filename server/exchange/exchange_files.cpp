@@ -20,8 +20,6 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {

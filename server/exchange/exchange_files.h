@@ -26,7 +26,6 @@ QString Head_Office_Rcv_Folder(const QString& comm_dir);        // \RCV\ : the h
 // Comm_Dir + "\\P" + plant + "\\XMT\\" as a text, unresolved (built once per Comm_Dir text).
 const QString& Plant_Xmt_Text(const QString& comm_dir, int plant);
 
-
 // A folder of the tree with the look at it, both from one stat.
 QString Plant_Rcv_Folder(const QString& comm_dir, int plant, TFolder_Look& look);
 QString Head_Office_Rcv_Folder(const QString& comm_dir, TFolder_Look& look);
