@@ -10,8 +10,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,29 +108,40 @@ QString Find_Ready_File(const QString& folder, const QString& mask)
 
 namespace {
 
-// Walks the folder's ready names (unsorted) until the visitor says stop.
+// Walks the ready entries of a resolved folder (unsorted) until the visitor says stop; it is
+// given the entry and its time. With entries, every entry of the folder is counted (as far as
+// the walk went).
 template <typename Fn>
-void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
+void Walk_Ready_Names(const QString& dir, const QString& mask, Fn&& visit, int* entries = nullptr)
 {
-    const QString path = Resolve_Path(folder);
-    const QString dir = path.isEmpty() ? QStringLiteral(".") : path;
-    if (!QFileInfo(dir).isDir()) return;
     // Windows has no hidden dot files, so they are ordinary names here; only a file still
-    // being written is not taken.
-    const QDir::Filters filters = mask.isEmpty()
-        ? QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot
-        : QDir::Files | QDir::Hidden;
+    // being written is not taken. With a mask, regular files only (also through a link).
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const bool files_only = !mask.isEmpty();
+    const QDir::Filters filters = files_only && !entries ? QDir::Files | QDir::Hidden : all;
     const bool every_name = mask.isEmpty() || mask == QLatin1String("*.*");
     const TDateTime ready_before = Now() - Ready_Age_Days;
     QDirIterator it(dir, filters);
     while (it.hasNext()) {
         it.next();
+        if (entries) ++*entries;
         const QString name = it.fileName();
         if (name.size() <= 4 || Is_Partial_File_Name(name)) continue;
         if (!every_name && !Mask_Matches(mask, name)) continue;
-        if (From_QDateTime(it.fileInfo().lastModified()) >= ready_before) continue;
-        if (!visit(name)) return;
+        if (files_only && entries && !it.fileInfo().isFile()) continue;
+        const TDateTime modified = From_QDateTime(it.fileInfo().lastModified());
+        if (modified >= ready_before) continue;
+        if (!visit(it.fileInfo(), modified)) return;
     }
+}
+
+// The same for a folder as the callers give it.
+template <typename Fn>
+void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
+{
+    const QString path = Resolve_Path(folder);
+    const QString dir = path.isEmpty() ? QStringLiteral(".") : path;
+    if (QFileInfo(dir).isDir()) Walk_Ready_Names(dir, mask, visit);
 }
 
 }  // namespace
@@ -135,8 +149,8 @@ void For_Ready_Names(const QString& folder, const QString& mask, Fn&& visit)
 QStringList Find_Ready_Files(const QString& folder, const QString& mask)
 {
     QStringList names;
-    For_Ready_Names(folder, mask, [&names](const QString& name) {
-        names << name;
+    For_Ready_Names(folder, mask, [&names](const QFileInfo& fi, TDateTime) {
+        names << fi.fileName();
         return true;
     });
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
@@ -146,13 +160,71 @@ QStringList Find_Ready_Files(const QString& folder, const QString& mask)
     return names;
 }
 
+namespace {
+
+// The ready file Has_Ready_File found last in a folder there as written, for a mask.
+struct TReady_Memo {
+    QByteArray path;     // folder + name, encoded
+    timespec mtime{};
+    TDateTime modified;  // the file's time as the listing compared it
+};
+
+thread_local QHash<QString, TReady_Memo> Ready_Memos;
+
+QString Memo_Key(const QString& folder, const QString& mask)
+{
+    return mask + QChar(0) + folder;
+}
+
+// Whether the remembered file is still that ready file: the same regular file time (a file
+// written again is listed afresh).
+bool Memo_Still_Ready(const TReady_Memo& memo)
+{
+    struct stat st {};
+    if (::stat(memo.path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (st.st_mtim.tv_sec != memo.mtime.tv_sec || st.st_mtim.tv_nsec != memo.mtime.tv_nsec) return false;
+    return memo.modified < Now() - Ready_Age_Days;
+}
+
+}  // namespace
+
 bool Has_Ready_File(const QString& folder, const QString& mask)
 {
+    // While the file found last is there and ready, one stat of it is the answer. Regular
+    // files only: with an empty mask the folder is listed each time.
+    const QString key = Memo_Key(folder, mask);
+    if (!mask.isEmpty()) {
+        const auto memo = Ready_Memos.constFind(key);
+        if (memo != Ready_Memos.cend()) {
+            if (Memo_Still_Ready(*memo)) return true;
+            Ready_Memos.erase(memo);
+        }
+    }
+    // A folder there as written is its own resolution: listed empty and unchanged since
+    // (Look_At_Folder), it still holds nothing. Another spelling is resolved and listed.
+    const QString native = Native_Path(folder);
+    const QString look_key = QStringLiteral("\x1b ready file ") + key;
+    const TFolder_Look look = Look_At_Folder(native, look_key);
+    if (look == TFolder_Look::Still_Empty) return false;
     bool any = false;
-    For_Ready_Names(folder, mask, [&any](const QString&) {
+    const auto first = [&](const QFileInfo& fi, TDateTime modified) {
         any = true;
+        if (mask.isEmpty()) return false;
+        struct stat st {};
+        const QByteArray path = QFile::encodeName(fi.filePath());
+        if (::stat(path.constData(), &st) == 0) Ready_Memos.insert(key, {path, st.st_mtim, modified});
         return false;
-    });
+    };
+    if (look == TFolder_Look::Missing || native.contains(QLatin1String("//"))) {
+        For_Ready_Names(folder, mask, [&any](const QFileInfo&, TDateTime) {
+            any = true;
+            return false;
+        });
+        return any;
+    }
+    int entries = 0;
+    Walk_Ready_Names(native, mask, first, &entries);
+    Note_Folder_Listed(native, entries == 0, look_key);
     return any;
 }
 

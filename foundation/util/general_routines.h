@@ -29,7 +29,9 @@ bool Match_Mask(const QString& mask, const QString& text);
 QString Find_Ready_File(const QString& folder, const QString& mask);
 // The same names as a list (a name may hold a comma).
 QStringList Find_Ready_Files(const QString& folder, const QString& mask);
-// Whether Find_Ready_Files would list any name; stops at the first.
+// Whether Find_Ready_Files would list any name; stops at the first. With a mask, while the
+// file found last is unchanged and ready, one stat of it answers; a folder there as written that
+// was listed empty is not listed while a stat shows it unchanged (Look_At_Folder).
 bool Has_Ready_File(const QString& folder, const QString& mask);
 
 // Whether the file opens for reading (and closes again); false for a missing file, a folder or

@@ -1,6 +1,7 @@
 #include "native_path.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
@@ -171,9 +172,15 @@ void Note_Path_Removed(const QString& path)
 
 namespace {
 
+// A kept folder by the path as its callers give it, so that a call finds it without converting
+// the path again.
 struct TKept_Folder {
-    QString resolved;       // with the spelling found on disk
+    QString given;           // native, without a final slash
+    QString resolved;        // with the spelling found on disk
+    QString result;          // resolved as returned for this path (with its final slash)
     quint64 checked_in = 0;  // the scope in which it was last seen
+    bool given_cacheable = false;
+    bool resolved_cacheable = false;
 };
 
 QMutex Kept_Lock;
@@ -188,47 +195,66 @@ QString Without_Final_Slash(const QString& p)
     return p.size() > 1 && p.endsWith('/') ? p.chopped(1) : p;
 }
 
+bool Is_Dir(const QString& path, TFolder_Stat* look)
+{
+    if (!look) return QFileInfo(path).isDir();
+    *look = Stat_Folder(path);
+    return look->dir;
+}
+
+// Files inside are resolved against this folder without walking it again.
+void Enter_In_Scope(const TKept_Folder& kept)
+{
+    if (!Active_Cache) return;
+    if (kept.given_cacheable) Active_Cache->folders.insert(kept.given, kept.resolved);
+    if (kept.resolved_cacheable) Active_Cache->folders.insert(kept.resolved, kept.resolved);
+}
+
 }  // namespace
 
-QString Resolve_Kept_Folder(const QString& path, bool* exists)
+TFolder_Stat Stat_Folder(const QString& native_path)
 {
-    const QString p = Native_Path(path);
-    const bool trailing = p.endsWith('/');
-    const QString given = Without_Final_Slash(p);
+    TFolder_Stat look;
+    clock_gettime(CLOCK_REALTIME, &look.looked);
+    look.dir = ::stat(QFile::encodeName(native_path).constData(), &look.st) == 0 && S_ISDIR(look.st.st_mode);
+    return look;
+}
+
+QString Resolve_Kept_Folder(const QString& path, bool* exists, TFolder_Stat* look)
+{
     const quint64 scope = Active_Cache ? Active_Cache->generation : 0;
-    QString resolved;
-    bool found = false;
     {
         QMutexLocker lock(&Kept_Lock);
-        const auto it = Kept_Folders().constFind(given);
-        if (it != Kept_Folders().cend()) {
-            if (scope != 0 && it->checked_in == scope) {
-                resolved = it->resolved;
-                found = true;
-            } else if (QFileInfo(it->resolved).isDir()) {
-                resolved = it->resolved;
-                found = true;
-                Kept_Folders()[given].checked_in = scope;
-            } else {
-                Kept_Folders().remove(given);  // gone: walked again
+        const auto it = Kept_Folders().find(path);
+        if (it != Kept_Folders().end()) {
+            if (scope != 0 && it->checked_in == scope && !look) {
+                if (exists) *exists = true;
+                return it->result;
             }
+            if (Is_Dir(it->resolved, look)) {
+                if (it->checked_in != scope || scope == 0) {
+                    it->checked_in = scope;
+                    Enter_In_Scope(*it);
+                }
+                if (exists) *exists = true;
+                return it->result;
+            }
+            Kept_Folders().erase(it);  // gone: walked again
         }
     }
-    if (!found) {
-        resolved = Without_Final_Slash(Resolve_Path(given));
-        found = QFileInfo(resolved).isDir();
-        if (found) {
-            QMutexLocker lock(&Kept_Lock);
-            Kept_Folders().insert(given, {resolved, scope});
-        }
-    }
-    // Files inside are resolved against this folder without walking it again.
-    if (found && Active_Cache) {
-        if (Cacheable(given)) Active_Cache->folders.insert(given, resolved);
-        if (Cacheable(resolved)) Active_Cache->folders.insert(resolved, resolved);
+    const QString p = Native_Path(path);
+    const QString given = Without_Final_Slash(p);
+    const QString resolved = Without_Final_Slash(Resolve_Path(given));
+    const bool found = Is_Dir(resolved, look);
+    const QString result = p.endsWith('/') && !resolved.endsWith('/') ? resolved + '/' : resolved;
+    if (found) {
+        const TKept_Folder kept{given, resolved, result, scope, Cacheable(given), Cacheable(resolved)};
+        Enter_In_Scope(kept);
+        QMutexLocker lock(&Kept_Lock);
+        Kept_Folders().insert(path, kept);
     }
     if (exists) *exists = found;
-    return trailing && !resolved.endsWith('/') ? resolved + '/' : resolved;
+    return result;
 }
 
 bool Is_Inside_Folder(const QString& path, const QString& folder)
@@ -276,4 +302,86 @@ bool File_Exists(const QString& path)
 bool Directory_Exists(const QString& path)
 {
     return QFileInfo(Resolve_Path(path)).isDir();
+}
+
+namespace {
+
+struct TFolder_Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{};
+    timespec ctime{};
+    timespec looked{};  // system clock before the stat
+    bool empty = false;
+
+    bool Same(const TFolder_Stamp& o) const
+    {
+        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
+               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+struct TFolder_Looks {
+    QHash<QString, TFolder_Stamp> listed;  // the stamp of the last listing
+    QHash<QString, TFolder_Stamp> seen;    // the last look, for the listing that follows it
+};
+
+// Per thread: a look spares only that thread's listing.
+TFolder_Looks& Folder_Looks()
+{
+    thread_local TFolder_Looks looks;
+    return looks;
+}
+
+}  // namespace
+
+TFolder_Look Look_At_Folder(const QString& folder, const QString& key)
+{
+    return Look_At_Folder(Stat_Folder(folder), folder, key);
+}
+
+TFolder_Look Look_At_Folder(const TFolder_Stat& stat, const QString& folder, const QString& key)
+{
+    TFolder_Looks& looks = Folder_Looks();
+    const QString& id = key.isEmpty() ? folder : key;
+    if (!stat.dir) {
+        looks.listed.remove(id);
+        looks.seen.remove(id);
+        return TFolder_Look::Missing;
+    }
+    TFolder_Stamp now;
+    now.looked = stat.looked;
+    now.dev = stat.st.st_dev;
+    now.ino = stat.st.st_ino;
+    now.mtime = stat.st.st_mtim;
+    now.ctime = stat.st.st_ctim;
+    const auto it = looks.listed.constFind(id);
+    if (it != looks.listed.cend() && it->empty && it->Same(now)) {
+        // An entry made or removed sets both times; the change time alone also moves with a
+        // folder time set back, which the equality above catches.
+        const bool settled = it->looked.tv_sec >= it->mtime.tv_sec + Empty_Folder_Margin_Secs + 1;
+        const bool recent = now.looked.tv_sec >= it->looked.tv_sec &&
+                            now.looked.tv_sec < it->looked.tv_sec + Empty_Folder_Relist_Secs;
+        if (settled && recent) return TFolder_Look::Still_Empty;
+    }
+    looks.seen.insert(id, now);
+    return TFolder_Look::To_List;
+}
+
+void Note_Folder_Listed(const QString& folder, bool empty, const QString& key)
+{
+    TFolder_Looks& looks = Folder_Looks();
+    const QString id = key.isEmpty() ? folder : key;
+    const auto it = looks.seen.constFind(id);
+    if (it == looks.seen.cend()) return;
+    TFolder_Stamp stamp = *it;
+    looks.seen.erase(it);
+    stamp.empty = empty;
+    looks.listed.insert(id, stamp);
+}
+
+void Forget_Folder_Looks()
+{
+    Folder_Looks().listed.clear();
+    Folder_Looks().seen.clear();
 }

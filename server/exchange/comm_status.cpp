@@ -1,5 +1,7 @@
 #include "comm_status.h"
 
+#include "exchange_files.h"
+
 #include "foundation/log/log_files.h"
 #include "foundation/params/messages.h"
 #include "foundation/text/translation.h"
@@ -19,6 +21,7 @@ constexpr double Waiting_Days = 0.00347222;   // five minutes
 constexpr double Report_Every_Days = 1.0 / 24;
 
 const QString No_Comm_Text = u"No Communication With Plant"_s;
+const QString Xml_Mask = u"*.XML"_s;
 
 int User_Number(const QString& entry)
 {
@@ -29,9 +32,9 @@ int User_Number(const QString& entry)
 
 void Check_Plant(TFrm_Wolk_Main& main, TObj_Plant& p)
 {
-    const QString folder = main.Comm_Dir + u"\\P"_s + QString::number(p.plant) + u"\\XMT\\"_s;
-    // Whether any file waits: the first one found is enough, however many wait.
-    if (!Has_Ready_File(folder, u"*.XML"_s)) {
+    // Whether any file waits: the first one found is enough, however many wait (while the one
+    // found last waits, a stat of it tells).
+    if (!Has_Ready_File(Plant_Xmt_Text(main.Comm_Dir, p.plant), Xml_Mask)) {
         p.comm_Status = true;
         return;
     }

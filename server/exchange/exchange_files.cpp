@@ -20,25 +20,50 @@
 
 #include <algorithm>
 
-#include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int Tbl_Dispatcher_Destinations = 3208;
 
-// The fixed folders are resolved once and kept while they exist (Resolve_Kept_Folder).
-QString Exchange_Folder(const QString& comm_dir, const QString& rel)
+enum TTree_Part { Tree_Temp, Tree_Broadcast, Tree_Rcv, Tree_Plant, Tree_Plant_Xmt, Tree_Plant_Rcv, Tree_Plant_Trc };
+
+QString Part_Text(TTree_Part part, int plant)
 {
-    QString p = Resolve_Kept_Folder(comm_dir + rel);
-    if (!p.endsWith('/')) p += '/';
-    return p;
+    const QString p = QStringLiteral("\\P") + QString::number(plant);
+    switch (part) {
+    case Tree_Temp: return QStringLiteral("\\temp\\");
+    case Tree_Broadcast: return QStringLiteral("\\xmt\\");
+    case Tree_Rcv: return QStringLiteral("\\RCV\\");
+    case Tree_Plant: return p + '\\';
+    case Tree_Plant_Xmt: return p + QStringLiteral("\\XMT\\");
+    case Tree_Plant_Rcv: return p + QStringLiteral("\\RCV\\");
+    case Tree_Plant_Trc: return p + QStringLiteral("\\TRC\\");
+    }
+    return {};
 }
 
-QString Plant_Part(int plant)
+// Comm_Dir + the folder's part, built once for each Comm_Dir text (it changes with the INI only).
+const QString& Tree_Text(const QString& comm_dir, TTree_Part part, int plant = 0)
 {
-    return QStringLiteral("\\P") + QString::number(plant);
+    thread_local QString dir;
+    thread_local QHash<qint64, QString> texts;
+    if (comm_dir != dir) {
+        dir = comm_dir;
+        texts.clear();
+    }
+    const qint64 key = qint64(plant) * 8 + part;
+    auto it = texts.find(key);
+    if (it == texts.end()) it = texts.insert(key, comm_dir + Part_Text(part, plant));
+    return *it;
+}
+
+// The fixed folders are resolved once and kept while they exist (Resolve_Kept_Folder).
+QString Exchange_Folder(const QString& comm_dir, TTree_Part part, int plant = 0, TFolder_Stat* look = nullptr)
+{
+    QString p = Resolve_Kept_Folder(Tree_Text(comm_dir, part, plant), nullptr, look);
+    if (!p.endsWith('/')) p += '/';
+    return p;
 }
 
 // Copies source over target_folder + name, whole (Copy_File_Whole). An existing target keeps
@@ -156,120 +181,73 @@ bool Export_And_Send_Order(TFrm_Wolk_Main& wolk, const TOwned_String_List<TDesti
 
 }  // namespace
 
-// ---- folders listed empty ----
-
-namespace {
-
-struct TFolder_Stamp {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    timespec mtime{};
-    timespec ctime{};
-    timespec looked{};  // system clock before the stat
-    bool empty = false;
-
-    bool Same(const TFolder_Stamp& o) const
-    {
-        return dev == o.dev && ino == o.ino && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec &&
-               ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
-    }
-};
-
-struct TFolder_Looks {
-    QHash<QString, TFolder_Stamp> listed;  // the stamp of the last listing
-    QHash<QString, TFolder_Stamp> seen;    // the last look, for the listing that follows it
-};
-
-TFolder_Looks& Folder_Looks()
-{
-    static TFolder_Looks looks;
-    return looks;
-}
-
-}  // namespace
-
-TFolder_Look Look_At_Folder(const QString& folder, const QString& key)
-{
-    TFolder_Looks& looks = Folder_Looks();
-    const QString id = key.isEmpty() ? folder : key;
-    TFolder_Stamp now;
-    clock_gettime(CLOCK_REALTIME, &now.looked);
-    struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        looks.listed.remove(id);
-        looks.seen.remove(id);
-        return TFolder_Look::Missing;
-    }
-    now.dev = st.st_dev;
-    now.ino = st.st_ino;
-    now.mtime = st.st_mtim;
-    now.ctime = st.st_ctim;
-    const auto it = looks.listed.constFind(id);
-    if (it != looks.listed.cend() && it->empty && it->Same(now)) {
-        // An entry made or removed sets both times; the change time alone also moves with a
-        // folder time set back, which the equality above catches.
-        const bool settled = it->looked.tv_sec >= it->mtime.tv_sec + Empty_Folder_Margin_Secs + 1;
-        const bool recent = now.looked.tv_sec >= it->looked.tv_sec &&
-                            now.looked.tv_sec < it->looked.tv_sec + Empty_Folder_Relist_Secs;
-        if (settled && recent) return TFolder_Look::Still_Empty;
-    }
-    looks.seen.insert(id, now);
-    return TFolder_Look::To_List;
-}
-
-void Note_Folder_Listed(const QString& folder, bool empty, const QString& key)
-{
-    TFolder_Looks& looks = Folder_Looks();
-    const QString id = key.isEmpty() ? folder : key;
-    const auto it = looks.seen.constFind(id);
-    if (it == looks.seen.cend()) return;
-    TFolder_Stamp stamp = *it;
-    looks.seen.erase(it);
-    stamp.empty = empty;
-    looks.listed.insert(id, stamp);
-}
-
-void Forget_Folder_Looks()
-{
-    Folder_Looks().listed.clear();
-    Folder_Looks().seen.clear();
-}
-
 // ---- folders ----
 
 QString Staging_Folder(const QString& comm_dir)
 {
-    return Exchange_Folder(comm_dir, QStringLiteral("\\temp\\"));
+    return Exchange_Folder(comm_dir, Tree_Temp);
 }
 
 QString Plant_Folder(const QString& comm_dir, int plant)
 {
-    return Exchange_Folder(comm_dir, Plant_Part(plant) + '\\');
+    return Exchange_Folder(comm_dir, Tree_Plant, plant);
 }
 
 QString Plant_Xmt_Folder(const QString& comm_dir, int plant)
 {
-    return Exchange_Folder(comm_dir, Plant_Part(plant) + QStringLiteral("\\XMT\\"));
+    return Exchange_Folder(comm_dir, Tree_Plant_Xmt, plant);
 }
 
 QString Plant_Rcv_Folder(const QString& comm_dir, int plant)
 {
-    return Exchange_Folder(comm_dir, Plant_Part(plant) + QStringLiteral("\\RCV\\"));
+    return Exchange_Folder(comm_dir, Tree_Plant_Rcv, plant);
 }
 
 QString Plant_Trc_Folder(const QString& comm_dir, int plant)
 {
-    return Exchange_Folder(comm_dir, Plant_Part(plant) + QStringLiteral("\\TRC\\"));
+    return Exchange_Folder(comm_dir, Tree_Plant_Trc, plant);
 }
 
 QString Broadcast_Folder(const QString& comm_dir)
 {
-    return Exchange_Folder(comm_dir, QStringLiteral("\\xmt\\"));
+    return Exchange_Folder(comm_dir, Tree_Broadcast);
 }
 
 QString Head_Office_Rcv_Folder(const QString& comm_dir)
 {
-    return Exchange_Folder(comm_dir, QStringLiteral("\\RCV\\"));
+    return Exchange_Folder(comm_dir, Tree_Rcv);
+}
+
+namespace {
+
+QString Looked_Folder(const QString& comm_dir, TTree_Part part, int plant, TFolder_Look& look)
+{
+    TFolder_Stat stat;
+    const QString folder = Exchange_Folder(comm_dir, part, plant, &stat);
+    look = Look_At_Folder(stat, folder);
+    return folder;
+}
+
+}  // namespace
+
+const QString& Plant_Xmt_Text(const QString& comm_dir, int plant)
+{
+    return Tree_Text(comm_dir, Tree_Plant_Xmt, plant);
+}
+
+QString Plant_Rcv_Folder(const QString& comm_dir, int plant, TFolder_Look& look)
+{
+    return Looked_Folder(comm_dir, Tree_Plant_Rcv, plant, look);
+}
+
+QString Head_Office_Rcv_Folder(const QString& comm_dir, TFolder_Look& look)
+{
+    return Looked_Folder(comm_dir, Tree_Rcv, 0, look);
+}
+
+QString Broadcast_Folder(const QString& comm_dir, TFolder_Look& look)
+{
+    return Looked_Folder(comm_dir, Tree_Broadcast, 0, look);
 }
 
 QString Staged_Path(const TFrm_Wolk_Main& wolk, const QString& file_name)
@@ -291,7 +269,7 @@ bool Make_Staging_Folder(const QString& comm_dir)
     Resolve_Kept_Folder(comm_dir, &tree);
     if (!tree) return false;
     bool staging = false;
-    const QString folder = Resolve_Kept_Folder(comm_dir + QStringLiteral("\\temp\\"), &staging);
+    const QString folder = Resolve_Kept_Folder(Tree_Text(comm_dir, Tree_Temp), &staging);
     if (!staging) Force_Directories(folder);  // a folder that cannot be made fails the export
     return true;
 }

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QString>
 
+#include "foundation/util/native_path.h"
+
 class TFrm_Wolk_Main;
 
 // Plant_Exchange_Folders: the exchange tree under Comm_Dir (a Windows path as in the INI).
@@ -21,21 +23,13 @@ QString Plant_Rcv_Folder(const QString& comm_dir, int plant);   // \P<plant>\RCV
 QString Plant_Trc_Folder(const QString& comm_dir, int plant);   // \P<plant>\TRC\ : trace copies
 QString Broadcast_Folder(const QString& comm_dir);              // \xmt\ : to every plant
 QString Head_Office_Rcv_Folder(const QString& comm_dir);        // \RCV\ : the head office's own import
+// Comm_Dir + "\\P" + plant + "\\XMT\\" as a text, unresolved (built once per Comm_Dir text).
+const QString& Plant_Xmt_Text(const QString& comm_dir, int plant);
 
-// Received folders that were listed empty. A folder is listed again unless one stat shows the
-// same inode and the same modification and change times (ns) as at its empty listing, that
-// listing began at least Empty_Folder_Margin_Secs after the folder last changed (a file made in
-// the same clock tick, or on a file system of coarse times, changes nothing the stat sees), and
-// it is not older than Empty_Folder_Relist_Secs. The times are the file system's, against the
-// system clock.
-inline constexpr int Empty_Folder_Margin_Secs = 2;
-inline constexpr int Empty_Folder_Relist_Secs = 30;
-enum class TFolder_Look { Missing, Still_Empty, To_List };
-// Looks at the folder (one stat); with To_List, Note_Folder_Listed follows the listing. A key
-// keeps a look of its own at the same folder (e.g. the folder does not hold a given subfolder).
-TFolder_Look Look_At_Folder(const QString& folder, const QString& key = QString());
-void Note_Folder_Listed(const QString& folder, bool empty, const QString& key = QString());
-void Forget_Folder_Looks();
+// A folder of the tree with the look at it, both from one stat.
+QString Plant_Rcv_Folder(const QString& comm_dir, int plant, TFolder_Look& look);
+QString Head_Office_Rcv_Folder(const QString& comm_dir, TFolder_Look& look);
+QString Broadcast_Folder(const QString& comm_dir, TFolder_Look& look);
 
 // The staging folder's file of that name, and its removal (when it is there).
 QString Staged_Path(const TFrm_Wolk_Main& wolk, const QString& file_name);

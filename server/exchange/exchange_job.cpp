@@ -687,11 +687,11 @@ QStringList Broadcast_Ready_Files(const QString& comm_dir, QString& folder)
     if (!tree.endsWith('/')) tree += '/';
     const QString no_folder = tree + u"\x1b broadcast folder"_s;
     if (Look_At_Folder(tree, no_folder) == TFolder_Look::Still_Empty) return {};
-    folder = Broadcast_Folder(comm_dir);
-    const bool exists = QFileInfo(folder).isDir();
+    TFolder_Look look = TFolder_Look::Missing;
+    folder = Broadcast_Folder(comm_dir, look);
+    const bool exists = look != TFolder_Look::Missing;
     Note_Folder_Listed(tree, !exists, no_folder);
-    if (!exists) return {};
-    if (Look_At_Folder(folder) == TFolder_Look::Still_Empty) return {};
+    if (!exists || look == TFolder_Look::Still_Empty) return {};
     const QStringList files = Find_Ready_Files(folder, u"*.*"_s);
     // Files too young to take are not listed: only a folder without any entry counts as empty.
     Note_Folder_Listed(folder, files.isEmpty() && QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden |

@@ -188,10 +188,11 @@ void Keep_Received_File(const QString& folder, const QString& name, const QStrin
 }
 
 // Kept files of `folder` whose size or time changed since they were kept go back under their
-// received name, once each.
-void Return_Changed_Kept_Files(const QString& folder)
+// received name, once each; true when one went back.
+bool Return_Changed_Kept_Files(const QString& folder)
 {
     TImport_State& s = State();
+    bool returned = false;
     for (auto it = s.Kept.begin(); it != s.Kept.end();) {
         const TKept_File& k = it.value();
         if (k.Folder != folder) {
@@ -211,10 +212,12 @@ void Return_Changed_Kept_Files(const QString& folder)
             continue;
         }
         s.Returned.insert(received);
+        returned = true;
         Write_Err_Log(u"Kept file changed after it was kept, back for import: "_s + it.key() + u" -> "_s + received,
                       Job_Exchange);
         it = s.Kept.erase(it);
     }
+    return returned;
 }
 
 // After the import of folder + file failed, inside its catch block. A database that may come
@@ -275,14 +278,14 @@ void Remove_Done_File(const QString& path, bool keep_rewritten = true)
 // same size and time at two looks Received_File_Settle_Secs apart. The file's time is not
 // compared with the clock: a clock set back, or a copy keeping the time of a plant's clock
 // that runs ahead, holds no file.
-QStringList Ready_Files(const QString& folder)
+QStringList Ready_Files(const QString& folder, TFolder_Look look)
 {
     TImport_State& s = State();
     const TDateTime now = Now();
     QStringList ready;
     QSet<QString> listed;
-    // The folder comes resolved; an empty one is listed only when it may have changed.
-    const TFolder_Look look = Look_At_Folder(folder);
+    // The folder comes resolved with its look; an empty one is listed only when it may have
+    // changed.
     if (look != TFolder_Look::To_List && s.Looks.isEmpty() && s.Unfinished.isEmpty() && s.Waiting.isEmpty())
         return ready;
     QStringList names;
@@ -352,12 +355,14 @@ void Show_Current(TFrm_Wolk_Main& wolk, const QString& name)
 
 // ---- phase 1: the head office's import folder ----
 
-QString Import_Folder(const TFrm_Wolk_Main& wolk)
+QString Import_Folder(const TFrm_Wolk_Main& wolk, TFolder_Look& look)
 {
     QString folder = Get_Ini(u"CONCRETE"_s, u"AUTO_IMPORT_DIR"_s).trimmed();
-    if (folder.size() < 4) return Head_Office_Rcv_Folder(wolk.Comm_Dir);
+    if (folder.size() < 4) return Head_Office_Rcv_Folder(wolk.Comm_Dir, look);
     if (!folder.endsWith('\\') && !folder.endsWith('/')) folder += u'\\';
-    return With_Slash(Resolve_Path(folder));
+    folder = With_Slash(Resolve_Path(folder));
+    look = Look_At_Folder(folder);
+    return folder;
 }
 
 // Raises when the import fails: the caller decides about the file.
@@ -406,9 +411,11 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
 // false when the run is to end here (the database may come back).
 bool Import_Own_Folder(TFrm_Wolk_Main& wolk)
 {
-    const QString folder = Import_Folder(wolk);
-    Return_Changed_Kept_Files(folder);
-    const QStringList files = Ready_Files(folder);
+    TFolder_Look look = TFolder_Look::Missing;
+    const QString folder = Import_Folder(wolk, look);
+    // A file back in the folder is a change the look before it did not see.
+    if (Return_Changed_Kept_Files(folder)) look = Look_At_Folder(folder);
+    const QStringList files = Ready_Files(folder, look);
     Show_Files(wolk, files);
     const QString of = u"/"_s + Num(int(files.size()));
     for (int i = 0; i < files.size(); ++i) {
@@ -532,9 +539,11 @@ struct TReceived_File {
 // false when the run is to end here (the database may come back).
 bool Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
 {
-    const QString folder = Plant_Rcv_Folder(wolk.Comm_Dir, plant);
-    Return_Changed_Kept_Files(folder);
-    const QStringList files = Ready_Files(folder);
+    TFolder_Look look = TFolder_Look::Missing;
+    const QString folder = Plant_Rcv_Folder(wolk.Comm_Dir, plant, look);
+    // A file back in the folder is a change the look before it did not see.
+    if (Return_Changed_Kept_Files(folder)) look = Look_At_Folder(folder);
+    const QStringList files = Ready_Files(folder, look);
     Show_Files(wolk, files);
     std::vector<TReceived_File> order;
     order.reserve(files.size());

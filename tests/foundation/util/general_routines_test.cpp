@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
+#include <functional>
 #include <vector>
 
 TEST(GeneralRoutines, CleanNumberTexts)
@@ -80,6 +83,20 @@ TEST(GeneralRoutines, MatchMask)
     for (const TCase& c : cases) EXPECT_EQ(Match_Mask(c.mask, c.text), c.want) << c.mask << " / " << c.text;
 }
 
+namespace {
+
+// A file of one byte with the given time.
+void Make_File(const QString& path, TDateTime modified)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.flush();  // a later flush would stamp the file again
+    ASSERT_TRUE(f.setFileTime(To_QDateTime(modified), QFileDevice::FileModificationTime));
+}
+
+}  // namespace
+
 class FindReadyFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,14 +113,7 @@ protected:
         Touch("fresh.xml", now - 0.5 / Secs_Per_Day);
     }
 
-    void Touch(const QString& name, TDateTime modified)
-    {
-        QFile f(env.Path("Rcv/" + name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("x");
-        f.flush();  // a later flush would stamp the file again
-        ASSERT_TRUE(f.setFileTime(To_QDateTime(modified), QFileDevice::FileModificationTime));
-    }
+    void Touch(const QString& name, TDateTime modified) { Make_File(env.Path("Rcv/" + name), modified); }
 
     // The folder as the system writes it: a Windows path in another case.
     QString Windows_Folder() const
@@ -152,6 +162,92 @@ TEST_F(FindReadyFile, AnyReadyFileStopsAtTheFirst)
     EXPECT_FALSE(Has_Ready_File(Windows_Folder() + "NOWHERE\\", "*.xml"));
     Touch(".old3.xml.77-1.part", clock.Get() - 1);
     EXPECT_FALSE(Has_Ready_File(Windows_Folder(), "*.part"));
+}
+
+// The ready file found last answers while it is still that ready file; any change to it
+// lists the folder again.
+TEST(HasReadyFile, FileFoundLastAnswersUntilItChanges)
+{
+    const struct TCase {
+        const char* name;
+        std::function<void(const QString& folder, TManual_Clock& clock)> between;
+        bool any;
+    } cases[] = {
+        {.name = "unchanged", .between = [](const QString&, TManual_Clock&) {}, .any = true},
+        {.name = "removed", .between = [](const QString& f, TManual_Clock&) { QFile::remove(f + "old1.xml"); },
+         .any = false},
+        {.name = "written again just now",
+         .between = [](const QString& f, TManual_Clock& clock) { Make_File(f + "old1.xml", clock.Get()); },
+         .any = false},
+        {.name = "replaced by a folder",
+         .between =
+             [](const QString& f, TManual_Clock&) {
+                 QFile::remove(f + "old1.xml");
+                 QDir().mkpath(f + "old1.xml");
+             },
+         .any = false},
+        {.name = "clock set back", .between = [](const QString&, TManual_Clock& clock) { clock.Advance_Secs(-60); },
+         .any = false},
+        {.name = "removed, another one ready",
+         .between =
+             [](const QString& f, TManual_Clock& clock) {
+                 QFile::remove(f + "old1.xml");
+                 Make_File(f + "old1b.xml", clock.Get() - 1);
+             },
+         .any = true},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        TManual_Clock clock{45000.5};
+        const QString folder = env.Path("Rcv") + '/';
+        ASSERT_TRUE(QDir().mkpath(folder));
+        Make_File(folder + "old1.xml", clock.Get() - 10 / Secs_Per_Day);
+        ASSERT_TRUE(Has_Ready_File(folder, "old1*")) << c.name;
+        c.between(folder, clock);
+        EXPECT_EQ(Has_Ready_File(folder, "old1*"), c.any) << c.name;
+    }
+}
+
+// A folder listed empty is not listed while a stat shows it unchanged; whatever comes into it
+// is seen at the next call.
+TEST(HasReadyFile, EmptyFolderSeesWhatComesAtTheNextCall)
+{
+    const struct TCase {
+        const char* name;
+        std::function<void(const QString& folder, TDateTime old)> between;
+        bool any;
+    } cases[] = {
+        {.name = "unchanged", .between = [](const QString&, TDateTime) {}, .any = false},
+        {.name = "file dropped", .between = [](const QString& f, TDateTime old) { Make_File(f + "S1.XML", old); },
+         .any = true},
+        {.name = "file renamed in from beside",
+         .between =
+             [](const QString& f, TDateTime old) {
+                 Make_File(f + "../S2.XML", old);
+                 ASSERT_TRUE(QFile::rename(f + "../S2.XML", f + "S2.XML"));
+             },
+         .any = true},
+        {.name = "folder replaced",
+         .between =
+             [](const QString& f, TDateTime old) {
+                 ASSERT_TRUE(QDir(f).removeRecursively());
+                 ASSERT_TRUE(QDir().mkpath(f));
+                 Make_File(f + "S3.XML", old);
+             },
+         .any = true},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        TManual_Clock clock{45000.5};
+        const QString folder = env.Path("XMT") + '/';
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const timespec back{std::time(nullptr) - 60, 0};
+        const timespec times[2] = {back, back};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+        ASSERT_FALSE(Has_Ready_File(folder, "*.XML")) << c.name;
+        c.between(folder, clock.Get() - 1);
+        EXPECT_EQ(Has_Ready_File(folder, "*.XML"), c.any) << c.name;
+    }
 }
 
 TEST_F(FindReadyFile, AFileBecomesReadyAfterAboutTwoSeconds)

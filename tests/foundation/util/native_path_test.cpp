@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 TEST(NativePath, BackSlashesAndDrivePrefix)
 {
     EXPECT_EQ(Native_Path(QStringLiteral("C:\\vorn\\ini\\vorn.ini")), "/vorn/ini/vorn.ini");
@@ -115,6 +117,34 @@ TEST(NativePath, KeptFolderIsCheckedOncePerScopeAndResolvedAgainWhenGone)
     ASSERT_TRUE(QDir(t + "/P1/xmt").removeRecursively());
     EXPECT_EQ(Resolve_Kept_Folder(t + "/p1/XMT/", &exists), t + "/P1/XMT/");
     EXPECT_FALSE(exists);
+}
+
+// With a look, a kept folder is stat'ed at each call, also within a scope, and the stat is given
+// back: a folder gone is told at once.
+TEST(NativePath, KeptFolderLookIsTakenAtEachCallAndGivenBack)
+{
+    QTemporaryDir tmp;
+    const QString t = tmp.path();
+    QDir(t).mkpath(QStringLiteral("P1/Rcv"));
+    bool exists = false;
+    TFolder_Stat look;
+    {
+        TPath_Cache_Scope scope;
+        EXPECT_EQ(Resolve_Kept_Folder(t + "\\p1\\RCV\\", &exists, &look), t + "/P1/Rcv/");
+        EXPECT_TRUE(exists);
+        EXPECT_TRUE(look.dir);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(t + "/P1/Rcv").constData(), &st), 0);
+        EXPECT_EQ(look.st.st_ino, st.st_ino);
+        EXPECT_EQ(Resolve_Kept_Folder(t + "\\p1\\RCV\\", &exists), t + "/P1/Rcv/");  // checked in this scope
+        ASSERT_TRUE(QDir(t).rename(QStringLiteral("P1/Rcv"), QStringLiteral("P1/rcv")));
+        Resolve_Kept_Folder(t + "\\p1\\RCV\\", &exists, &look);
+        EXPECT_FALSE(exists);
+        EXPECT_FALSE(look.dir);
+    }
+    EXPECT_EQ(Resolve_Kept_Folder(t + "\\p1\\RCV\\", &exists, &look), t + "/P1/rcv/");
+    EXPECT_TRUE(exists);
+    EXPECT_TRUE(look.dir);
 }
 
 TEST(NativePath, FileNameParts)

@@ -454,19 +454,28 @@ TEST(EmptyFolderLooks, ListedAgainWheneverTheFolderMayHaveChanged)
          .between = [&](const QString& f) { ASSERT_TRUE(QDir(f).removeRecursively()); },
          .want = TFolder_Look::Missing},
     };
-    for (const TCase& c : cases) {
-        TTemp_Env env;
-        Forget_Folder_Looks();
-        const QString folder = env.Path("RCV") + '/';
-        ASSERT_TRUE(QDir().mkpath(folder));
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        if (c.old_times) set_back(folder, timespec{now.tv_sec - 60, 0});
-        ASSERT_EQ(Look_At_Folder(folder), TFolder_Look::To_List) << c.name;
-        Note_Folder_Listed(folder, c.listed_empty);
-        c.between(folder);
-        EXPECT_EQ(Look_At_Folder(folder), c.want) << c.name;
-    }
+    // By a look of its own, and by the one a plant's received folder comes with.
+    for (const bool plant_folder : {false, true})
+        for (const TCase& c : cases) {
+            TTemp_Env env;
+            Forget_Folder_Looks();
+            const QString comm_dir = "C:" + QString(env.Path("comm")).replace('/', '\\');
+            const QString folder = env.Path(plant_folder ? "comm/P4/RCV" : "RCV") + '/';
+            const auto look = [&] {
+                if (!plant_folder) return Look_At_Folder(folder);
+                TFolder_Look l = TFolder_Look::Missing;
+                EXPECT_EQ(Plant_Rcv_Folder(comm_dir, 4, l), folder) << c.name;
+                return l;
+            };
+            ASSERT_TRUE(QDir().mkpath(folder));
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            if (c.old_times) set_back(folder, timespec{now.tv_sec - 60, 0});
+            ASSERT_EQ(look(), TFolder_Look::To_List) << c.name;
+            Note_Folder_Listed(folder, c.listed_empty);
+            c.between(folder);
+            EXPECT_EQ(look(), c.want) << c.name << (plant_folder ? " (plant folder)" : "");
+        }
     Forget_Folder_Looks();
 }
 

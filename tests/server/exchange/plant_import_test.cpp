@@ -26,10 +26,14 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <functional>
 
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -581,6 +585,28 @@ TEST_F(PlantImport, KeptFileThatChangesComesBackOnce)
     EXPECT_EQ(Files(kept), QStringList({"O2_1_1.XML"}));
     EXPECT_EQ(Files(Rcv(3)), QStringList());
     EXPECT_EQ(Error_Lines_With("back for import"), 2);
+}
+
+// A kept file that comes back into a folder a stat shows unchanged since its empty listing is
+// seen by that run's listing.
+TEST_F(PlantImport, KeptFileBackInAnUnchangedEmptyFolderIsSeenAtOnce)
+{
+    const QByteArray whole = Order_Doc(76);
+    Drop(Rcv(3), "O1_1_1.XML", whole.left(40));
+    Run();
+    const QString kept = env.Path("comm/P3/FAILED/");
+    ASSERT_EQ(Files(kept), QStringList({"O1_1_1.XML"}));
+    // Its times a minute back, the empty folder is left unlisted after one more look.
+    const timespec back{std::time(nullptr) - 60, 0};
+    const timespec times[2] = {back, back};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(Rcv(3)).constData(), times, 0), 0);
+    Look();
+
+    Append(kept + "O1_1_1.XML", whole.mid(40));
+    Run();
+
+    EXPECT_EQ(Orders(76), 1);
+    EXPECT_EQ(Files(Rcv(3)), QStringList());
 }
 
 // The once is the file's: a later file of the same name that fails and still changes comes
