@@ -6,17 +6,22 @@
 #include "foundation/log/operator_messages.h"
 #include "foundation/util/drx_error.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStaticText>
 #include <QScopeGuard>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -70,19 +75,22 @@ private:
         return true;
     }
 
-    // The text laid out once for the font: a grid shows the same texts again and again.
-    const QStaticText& Static_Text(const QString& text, const QFont& font) const
+    // The text laid out once for the font: the grids show the same texts again and again, in
+    // one window and in the next (the cells are painted on the GUI thread only).
+    static const QStaticText& Static_Text(const QString& text, const QFont& font)
     {
-        if (font != texts_font_ || texts_.size() >= Kept_Texts) {
-            texts_.clear();
-            texts_font_ = font;
+        static QHash<QString, QStaticText> texts;
+        static QFont texts_font;
+        if (font != texts_font || texts.size() >= Kept_Texts) {
+            texts.clear();
+            texts_font = font;
         }
-        auto it = texts_.find(text);
-        if (it == texts_.end()) {
+        auto it = texts.find(text);
+        if (it == texts.end()) {
             QStaticText laid_out(text);
             laid_out.setTextFormat(Qt::PlainText);
             laid_out.prepare(QTransform(), font);
-            it = texts_.insert(text, laid_out);
+            it = texts.insert(text, laid_out);
         }
         return *it;
     }
@@ -144,8 +152,67 @@ private:
     }
 
     static constexpr qsizetype Kept_Texts = 4096;
-    mutable QHash<QString, QStaticText> texts_;
-    mutable QFont texts_font_;
+};
+
+// Paints a tall vertical scroll bar of the fusion style in bands of rows, each band drawn
+// into an image of its own and put in place. A fill of 96 rows or more is spread by Qt over
+// its thread pool, and the hand-over costs far more than the fill. The style covers the whole
+// bar with its opaque groove first, so a band's pixels do not depend on what lay under them
+// and are the bar's own. A bar the mouse is over or presses, a transient one, another style
+// or a scaled screen paints itself.
+class TBanded_Scroll_Bar_Paint : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint) return false;
+        auto* bar = qobject_cast<QScrollBar*>(watched);
+        if (!bar || !Banded(*bar)) return false;
+        Paint(*bar, static_cast<QPaintEvent*>(event)->rect());
+        return true;
+    }
+
+private:
+    static constexpr int Band_Rows = 95;
+
+    // The bar's own option, as its paint takes it.
+    struct TOption_Of : QScrollBar {
+        static void Init(const QScrollBar& bar, QStyleOptionSlider& option)
+        {
+            (bar.*(&TOption_Of::initStyleOption))(&option);
+        }
+    };
+
+    static bool Banded(const QScrollBar& bar)
+    {
+        QStyle* style = bar.style();
+        return bar.orientation() == Qt::Vertical && bar.height() > Band_Rows && bar.width() > 0 &&
+               bar.devicePixelRatio() == 1 && !bar.underMouse() && !bar.isSliderDown() &&
+               QGuiApplication::mouseButtons() == Qt::NoButton && style &&
+               style->name().compare(u"fusion"_s, Qt::CaseInsensitive) == 0 &&
+               !style->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, &bar) &&
+               bar.palette().color(QPalette::Button).alpha() == 255;
+    }
+
+    static void Paint(QScrollBar& bar, const QRect& dirty)
+    {
+        QStyleOptionSlider option;
+        TOption_Of::Init(bar, option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        const QRect area = dirty & bar.rect();
+        QPainter painter(&bar);
+        for (int top = area.top(); top <= area.bottom(); top += Band_Rows) {
+            QImage band(bar.width(), std::min(Band_Rows, bar.height() - top), QImage::Format_ARGB32_Premultiplied);
+            {
+                QPainter band_painter(&band);
+                band_painter.translate(0, -top);
+                bar.style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &band_painter, &bar);
+            }
+            painter.drawImage(QPoint(0, top), band);
+        }
+    }
 };
 
 }  // namespace
@@ -388,8 +455,11 @@ TDBGrid::TDBGrid(QWidget* parent)
     idle_fetch_->setSingleShot(true);
     idle_fetch_->setInterval(0);
     connect(idle_fetch_, &QTimer::timeout, this, &TDBGrid::Fetch_When_Idle);
+    verticalScrollBar()->installEventFilter(new TBanded_Scroll_Bar_Paint(this));
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The grid keeps its one-pixel lines between the cells; paintEvent draws them (Paint_Grid_Lines).
+    setGridStyle(Qt::NoPen);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
         if (Title_Clicks) emit Title_Click(column);
@@ -490,8 +560,66 @@ void TDBGrid::mouseDoubleClickEvent(QMouseEvent* event)
 void TDBGrid::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
+    if (showGrid() && gridStyle() == Qt::NoPen) Paint_Grid_Lines(event->region());
     // The rows not shown yet are read once the first rows are on the screen.
     if (!idle_fetch_->isActive() && model_->canFetchMore(QModelIndex())) idle_fetch_->start();
+}
+
+void TDBGrid::Paint_Grid_Lines(const QRegion& region)
+{
+    // The lines the table view draws with a solid pen, in the same places: under each row and
+    // at the end of each column of the dirty area, up to the last row and column. As filled
+    // rectangles they are the same pixels, without the line stroker (a long line's pixels are
+    // spans that Qt hands to its thread pool).
+    const QHeaderView* rows = verticalHeader();
+    const QHeaderView* columns = horizontalHeader();
+    if (columns->count() == 0 || rows->count() == 0 || !itemDelegate()) return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool right_to_left = isRightToLeft();
+    const int last_x = columns->length() - columns->offset() - (right_to_left ? 0 : 1);
+    const int last_y = rows->length() - rows->offset() - 1;
+    const bool left_top_lines = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    QPainter painter(viewport());
+    for (QRect dirty : region) {
+        dirty.setBottom(std::min(dirty.bottom(), last_y));
+        if (right_to_left) dirty.setLeft(std::max(dirty.left(), viewport()->width() - last_x));
+        else dirty.setRight(std::min(dirty.right(), last_x));
+        if (!dirty.isValid()) continue;
+        int left = columns->visualIndexAt(dirty.left());
+        int right = columns->visualIndexAt(dirty.right());
+        if (right_to_left) std::swap(left, right);
+        if (left == -1) left = 0;
+        if (right == -1) right = columns->count() - 1;
+        int bottom = rows->visualIndexAt(dirty.bottom());
+        if (bottom == -1) bottom = rows->count() - 1;
+        const int top = rows->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom) continue;
+        for (int visual = top; visual <= bottom; ++visual) {
+            const int row = rows->logicalIndex(visual);
+            if (rows->isSectionHidden(row)) continue;
+            painter.fillRect(QRect(dirty.left(), rowViewportPosition(row) + rowHeight(row) - 1, dirty.width(), 1), color);
+        }
+        for (int visual = left; visual <= right; ++visual) {
+            const int column = columns->logicalIndex(visual);
+            if (columns->isSectionHidden(column)) continue;
+            const int x = columnViewportPosition(column) + (right_to_left ? 0 : columnWidth(column) - 1);
+            painter.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+        }
+        if (!left_top_lines) continue;
+        if (columns->isHidden() && !rows->isSectionHidden(rows->logicalIndex(top))) {
+            if (const int y = rowViewportPosition(rows->logicalIndex(top)); y == dirty.top())
+                painter.fillRect(QRect(dirty.left(), y, dirty.width(), 1), color);
+        }
+        if (rows->isHidden() && !columns->isSectionHidden(columns->logicalIndex(left))) {
+            const int column = columns->logicalIndex(left);
+            const int x = columnViewportPosition(column) + (right_to_left ? columnWidth(left) - 1 : 0);
+            if (x == (right_to_left ? dirty.right() : dirty.left()))
+                painter.fillRect(QRect(x, dirty.top(), 1, dirty.height()), color);
+        }
+    }
 }
 
 void TDBGrid::Fetch_When_Idle()

@@ -114,7 +114,10 @@ private:
 // A grid over a data source. Its current row follows a click, and the dataset's moves move the
 // selection. Rows its dataset has still to read come once it has painted, a part at each turn
 // of the event loop, or when it scrolls to them. A cell of one line of text, without icon or
-// focus, is drawn straight with the painter, as the style would draw it.
+// focus, is drawn straight with the painter, as the style would draw it. The grid draws its
+// solid lines between the cells itself (gridStyle stays Qt::NoPen; another style given to
+// setGridStyle is drawn by the table view), and its tall vertical scroll bar in bands: the same
+// pixels without the hand-over of long fills to Qt's thread pool.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -155,6 +158,7 @@ private:
     void Follow_Dataset();
     void Row_Chosen(const QModelIndex& current);
     void Fetch_When_Idle();
+    void Paint_Grid_Lines(const QRegion& region);
 
     TDataSet_Model* model_;
     QTimer* idle_fetch_;

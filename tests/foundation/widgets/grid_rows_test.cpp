@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -140,3 +141,103 @@ TEST_F(GridRows, PlainCellsLookAsTheStyleDrawsThem)
         EXPECT_TRUE(drawn == expected);
     }
 }
+
+// The lines between the cells are those a table view draws with its own solid pen wherever the
+// columns and rows stand: hidden, moved, scrolled, without a title row, right to left.
+TEST_F(GridRows, GridLinesLieWhereTheTableViewDrawsThem)
+{
+    Fill(Lines(80));
+    Open(0);
+    grid.Columns.push_back({.FieldName = "LINEID", .Title_Caption = "Again", .Width = 50});
+    struct TCase {
+        const char* name;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int hidden_column = -1;
+        int hidden_row = -1;
+        bool moved = false;
+        int scroll_rows = 0;
+        int scroll_x = 0;
+        bool no_titles = false;
+    };
+    const TCase cases[] = {
+        {.name = "plain"},
+        {.name = "right to left", .direction = Qt::RightToLeft},
+        {.name = "hidden column, scrolled", .hidden_column = 1, .scroll_rows = 17},
+        {.name = "hidden row, moved column", .hidden_row = 3, .moved = true},
+        {.name = "no titles, right to left, scrolled sideways", .direction = Qt::RightToLeft, .scroll_x = 30, .no_titles = true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDBGrid own;
+        TDBGrid pen_drawn;
+        // A pen of its own: the table view draws the lines.
+        pen_drawn.setGridStyle(Qt::SolidLine);
+        for (TDBGrid* view : {&own, &pen_drawn}) {
+            view->Set_DataSource(&source);
+            view->Columns = grid.Columns;
+            view->Apply_Columns();
+            view->setLayoutDirection(c.direction);
+            view->resize(c.scroll_x ? 180 : 400, 300);
+            if (c.hidden_column >= 0) view->setColumnHidden(c.hidden_column, true);
+            if (c.hidden_row >= 0) view->setRowHidden(c.hidden_row, true);
+            if (c.moved) view->horizontalHeader()->moveSection(0, 2);
+            if (c.no_titles) view->horizontalHeader()->hide();
+            view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+            // Laid out as shown (the pending resize), without a window that one of them activates.
+            QImage settle(view->size(), QImage::Format_ARGB32_Premultiplied);
+            view->render(&settle);
+            view->verticalScrollBar()->setValue(c.scroll_rows);
+            view->horizontalScrollBar()->setValue(c.scroll_x);
+        }
+        QImage drawn(own.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage expected(pen_drawn.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        expected.fill(Qt::transparent);
+        own.render(&drawn);
+        pen_drawn.render(&expected);
+        EXPECT_TRUE(drawn == expected);
+        // A part of the rows painted again.
+        const QRegion part(QRect(10, 40, 120, 70));
+        own.viewport()->render(&drawn, QPoint(), part);
+        pen_drawn.viewport()->render(&expected, QPoint(), part);
+        EXPECT_TRUE(drawn == expected);
+    }
+}
+
+// The grid's tall scroll bar, painted in bands, has the pixels of a table view's own, at the
+// top, in the middle and at the end of the rows and over a part painted again.
+TEST_F(GridRows, ATallScrollBarLooksAsATableViewsOwn)
+{
+    Fill(Lines(300));
+    Open(0);
+    QTableView own_paint;
+    own_paint.setModel(&grid.Model());
+    own_paint.verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
+    for (QTableView* view : {static_cast<QTableView*>(&grid), &own_paint}) {
+        view->verticalHeader()->hide();
+        view->resize(400, 450);
+        QImage settle(view->size(), QImage::Format_ARGB32_Premultiplied);
+        view->render(&settle);
+    }
+    for (const double at : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(at);
+        QImage drawn(grid.verticalScrollBar()->size(), QImage::Format_ARGB32_Premultiplied);
+        QImage expected(own_paint.verticalScrollBar()->size(), QImage::Format_ARGB32_Premultiplied);
+        ASSERT_GT(drawn.height(), 200);
+        for (QTableView* view : {static_cast<QTableView*>(&grid), &own_paint})
+            view->verticalScrollBar()->setValue(static_cast<int>(at * view->verticalScrollBar()->maximum()));
+        drawn.fill(Qt::transparent);
+        expected.fill(Qt::transparent);
+        grid.verticalScrollBar()->render(&drawn);
+        own_paint.verticalScrollBar()->render(&expected);
+        EXPECT_TRUE(drawn == expected);
+        const QRegion part(QRect(0, 50, drawn.width(), 130));
+        drawn.fill(Qt::transparent);
+        expected.fill(Qt::transparent);
+        grid.verticalScrollBar()->render(&drawn, QPoint(), part);
+        own_paint.verticalScrollBar()->render(&expected, QPoint(), part);
+        EXPECT_TRUE(drawn == expected);
+    }
+}
+
+
