@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 QString Ini_File_Name;
@@ -116,6 +117,9 @@ struct TIni_Cache {
     // by a stat after the write): the stamp of such a write needs no stat of its own.
     bool write_times_known = false;
     dev_t write_times_dev = 0;
+    // Whether a close on this device reports failures of the writes (Close_Reports_Errors).
+    bool close_checked = false, close_reports = true;
+    dev_t close_dev = 0;
 };
 
 std::unique_ptr<TIni_Cache> cache;
@@ -541,6 +545,23 @@ bool Write_In_Place(const QString& path, const struct stat& st, const TIni_File:
 // mode and owner, renamed over it; not synced. False without a report when this is not the
 // way to write it (the caller writes in place); failed: the write itself failed, with error.
 
+// Whether closing a file on this device may report a failure of what was written (a network or
+// user-space file system writes back on close); asked of the file system once per device.
+bool Close_Reports_Errors(int fd, dev_t dev)
+{
+    if (cache->close_checked && cache->close_dev == dev) return cache->close_reports;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return true;
+    // File systems without a flush on close.
+    constexpr unsigned long Quiet[] = {0xEF53 /* ext2-4 */, 0x58465342 /* xfs */, 0x9123683E /* btrfs */,
+                                       0x01021994 /* tmpfs */};
+    cache->close_checked = true;
+    cache->close_dev = dev;
+    cache->close_reports = std::find(std::begin(Quiet), std::end(Quiet), static_cast<unsigned long>(fs.f_type)) ==
+                           std::end(Quiet);
+    return cache->close_reports;
+}
+
 bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old, const QByteArray& content,
                       bool& failed, QString& error, TFile_Stamp& stamp)
 {
@@ -585,7 +606,10 @@ bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old,
             return false;
         }
     }
-    if (::close(fd) != 0 && !failed) {
+    // Kept open as the descriptor for the next value of the same length where a close would
+    // report nothing that the write did not.
+    const bool keep = !failed && !symlink && !Close_Reports_Errors(fd, mine.st_dev);
+    if (!keep && ::close(fd) != 0 && !failed) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         failed = true;
     }
@@ -594,8 +618,17 @@ bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old,
         failed = true;
     }
     if (failed) {
+        if (keep) ::close(fd);
         ::unlink(temp_name.constData());
         return true;
+    }
+    if (keep) {
+        TKept_File& kept = cache->kept;
+        kept.Close();
+        kept.fd = fd;
+        kept.path = path;
+        kept.dev = mine.st_dev;
+        kept.ino = mine.st_ino;
     }
     // A link keeps its own stamp; the target's is read at the path.
     stamp = symlink || fixed ? Stamp_Of(path) : Stamp_Of(mine, true);
