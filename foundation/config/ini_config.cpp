@@ -79,8 +79,7 @@ bool Matches(const TFile_Stamp& kept, const TFile_Stamp& seen)
     if (kept.bracketed)
         return Not_Before(seen.mtime, kept.earliest) && Not_Before(kept.latest, seen.mtime) &&
                Not_Before(seen.ctime, kept.earliest) && Not_Before(kept.latest, seen.ctime);
-    return Same_Time(kept.mtime, seen.mtime) &&
-           (kept.own_write || seen.own_write || Same_Time(kept.ctime, seen.ctime));
+    return Same_Time(kept.mtime, seen.mtime) && (kept.own_write || seen.own_write || Same_Time(kept.ctime, seen.ctime));
 }
 
 struct TParsed_File {
@@ -484,8 +483,7 @@ pid_t Own_Pid()
 // it cannot be done (the caller writes the whole file); stamp: the file after the write (not
 // set when unknown). Where the file system is known to give a write the time it was made, the
 // stamp is the span of time around the write instead of a stat after it.
-bool Write_In_Place(const QString& path, const struct stat& st, const TIni_File::TChange& change,
-                    TFile_Stamp& stamp)
+bool Write_In_Place(const QString& path, const struct stat& st, const TIni_File::TChange& change, TFile_Stamp& stamp)
 {
     const QByteArray &old = change.old, &now = change.now;
     qsizetype first = 0;
@@ -557,8 +555,8 @@ bool Close_Reports_Errors(int fd, dev_t dev)
                                        0x01021994 /* tmpfs */};
     cache->close_checked = true;
     cache->close_dev = dev;
-    cache->close_reports = std::find(std::begin(Quiet), std::end(Quiet), static_cast<unsigned long>(fs.f_type)) ==
-                           std::end(Quiet);
+    cache->close_reports =
+        std::find(std::begin(Quiet), std::end(Quiet), static_cast<unsigned long>(fs.f_type)) == std::end(Quiet);
     return cache->close_reports;
 }
 

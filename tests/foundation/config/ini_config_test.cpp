@@ -675,7 +675,7 @@ TEST(IniWrite, UnsyncedStampGivesTheFileWithItsLineChanged)
          .tail = "\r\nNOTE=\xE0\x80\r\n"},
     };
     // Lengths that stay, grow and shrink, and a value written twice.
-    const QStringList values = {"46000.25",       "46000.75", "46000.5",  "46000.123456789", "46000.987654321",
+    const QStringList values = {"46000.25",        "46000.75", "46000.5",  "46000.123456789", "46000.987654321",
                                 "46000.987654321", "46001",    "46001.01", "46001.02",        "7"};
     for (const TCase& c : cases) {
         TTemp_Env env;
@@ -707,13 +707,17 @@ TEST(IniFile, WritesKeepTheContentAndTheReadsInStep)
         const char* value;
     };
     const TWrite writes[] = {
-        {"A", "X", "100"}, {"C", "NEW", "n"}, {"a", "x", "7"},  {"A", "Added", "a"}, {"c", "z", "333"},
-        {"A", "x", "8"},   {"D", "D1", "d"},  {"A", "[B", "0]"}, {"C", "Z", "4"},
+        {.section = "A", .item = "X", .value = "100"}, {.section = "C", .item = "NEW", .value = "n"},
+        {.section = "a", .item = "x", .value = "7"},   {.section = "A", .item = "Added", .value = "a"},
+        {.section = "c", .item = "z", .value = "333"}, {.section = "A", .item = "x", .value = "8"},
+        {.section = "D", .item = "D1", .value = "d"},  {.section = "A", .item = "[B", .value = "0]"},
+        {.section = "C", .item = "Z", .value = "4"},
     };
     const QByteArray after =
         "; top\r\n[A]\r\nX=8\r\n[B=0]\r\nY=2\r\nAdded=a\r\n\r\n[C]\r\nZ=4\r\nNEW=n\r\n\r\n[D]\r\nD1=d";
-    const QList<std::pair<QString, QString>> keys = {{"A", "X"}, {"A", "ADDED"}, {"A", "[B"}, {"A", "Y"}, {"B=0", "Y"},
-                                                     {"B=0", "ADDED"}, {"C", "Z"}, {"C", "NEW"}, {"D", "D1"}};
+    const QList<std::pair<QString, QString>> keys = {{"A", "X"}, {"A", "ADDED"}, {"A", "[B"},
+                                                     {"A", "Y"}, {"B=0", "Y"},   {"B=0", "ADDED"},
+                                                     {"C", "Z"}, {"C", "NEW"},   {"D", "D1"}};
     for (const TWrite& w : writes) {
         ini.Write_String(w.section, w.item, w.value);
         env.Write_File("check.ini", ini.Content());
@@ -777,7 +781,8 @@ TEST(IniWrite, ChangesBehindARunOfStampsInPlaceAreNoticed)
         TMessage_Capture msgs;
         Put_INI("Concrete", "H_Last_Cycle", "46000.25", TIni_Write::Unsynced);
         const ino_t ino = Stat_Of(env.Ini_Path()).st_ino;
-        for (const char* v : {"46000.26", "46000.27", "46000.28"}) Put_INI("Concrete", "H_Last_Cycle", v, TIni_Write::Unsynced);
+        for (const char* v : {"46000.26", "46000.27", "46000.28"})
+            Put_INI("Concrete", "H_Last_Cycle", v, TIni_Write::Unsynced);
         ASSERT_EQ(env.Read_File("QV_WOLK.INI"), ours) << c.name;
         EXPECT_EQ(Stat_Of(env.Ini_Path()).st_ino, ino) << c.name;
         EXPECT_EQ(Ini_File_Reads(), 1) << c.name;
