@@ -21,10 +21,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <utility>
 
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 QString Ini_File_Name;
@@ -53,20 +56,36 @@ struct TFile_Stamp {
     // Taken from our own write before the rename, which sets the change time: that time is not
     // compared (the inode, size and ns modification time still are).
     bool own_write = false;
-
-    bool operator==(const TFile_Stamp& o) const
-    {
-        const bool same_ctime = own_write || o.own_write ||
-                                (ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec);
-        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size &&
-               mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec && same_ctime;
-    }
+    // Of our own write in place, not read back: both times lie from earliest to latest.
+    bool bracketed = false;
+    timespec earliest{}, latest{};
 };
+
+bool Same_Time(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool Not_Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
+}
+
+// Whether the file seen (by a stat) is the file a stamp was kept of.
+bool Matches(const TFile_Stamp& kept, const TFile_Stamp& seen)
+{
+    if (kept.exists != seen.exists || kept.dev != seen.dev || kept.ino != seen.ino || kept.size != seen.size)
+        return false;
+    if (kept.bracketed)
+        return Not_Before(seen.mtime, kept.earliest) && Not_Before(kept.latest, seen.mtime) &&
+               Not_Before(seen.ctime, kept.earliest) && Not_Before(kept.latest, seen.ctime);
+    return Same_Time(kept.mtime, seen.mtime) && (kept.own_write || seen.own_write || Same_Time(kept.ctime, seen.ctime));
+}
 
 struct TParsed_File {
     TFile_Stamp stamp;
     std::shared_ptr<TIni_File> ini;
-    QByteArray written;  // the bytes of our own last write, when the stamp is of that write
+    bool as_written = false;  // the stamp is of our own last write: the file holds ini's Content()
 };
 
 // A descriptor kept open on the main file for the values written in place.
@@ -85,15 +104,26 @@ struct TKept_File {
     ~TKept_File() { Close(); }
 };
 
+using TSpelling = std::pair<QString, QString>;  // section and item as a caller wrote them
+
 struct TIni_Cache {
     QHash<QString, TEntry*> index;
+    QHash<TSpelling, TEntry*> spelled;             // the same entries, by the caller's spelling
     std::vector<std::unique_ptr<TEntry>> entries;  // insertion order
     QHash<QString, TParsed_File> files;            // resolved path -> parsed content
     TKept_File kept;
+    // The file system of this device gives a write in place the time it was made (seen once
+    // by a stat after the write): the stamp of such a write needs no stat of its own.
+    bool write_times_known = false;
+    dev_t write_times_dev = 0;
+    // Whether a close on this device reports failures of the writes (Close_Reports_Errors).
+    bool close_checked = false, close_reports = true;
+    dev_t close_dev = 0;
 };
 
 std::unique_ptr<TIni_Cache> cache;
 QString resolved_for, resolved;  // the main file's name as Put_INI resolved it last
+QByteArray resolved_name;        // resolved, encoded for the system calls
 int file_reads = 0;
 std::atomic<int> generation{0};
 std::atomic<TIni_Message_Fn> message_hook{nullptr};
@@ -131,6 +161,17 @@ QString Cache_Key(const QString& section, const QString& item)
     return section.toUpper() + QChar(27) + item.toUpper();
 }
 
+// The cached entry of a key, null when it is not cached; a spelling seen before is found
+// without building the key.
+TEntry* Find_Entry(const QString& section, const QString& item)
+{
+    TSpelling spelling{section, item};
+    if (TEntry* e = cache->spelled.value(spelling, nullptr)) return e;
+    TEntry* e = cache->index.value(Cache_Key(section, item), nullptr);
+    if (e) cache->spelled.insert(std::move(spelling), e);
+    return e;
+}
+
 void Ensure_Cache()
 {
     if (!cache) {
@@ -159,13 +200,25 @@ TFile_Stamp Stamp_Of(const QString& path)
     return Stamp_Of(st, exists);
 }
 
+// Whether a parsed file is the file seen now. A stamp of our own write that does not hold
+// means the times of such writes are not known after all.
+bool Is_Current(TParsed_File& parsed, const TFile_Stamp& seen)
+{
+    if (Matches(parsed.stamp, seen)) {
+        if (parsed.stamp.bracketed) parsed.stamp = seen;
+        return true;
+    }
+    if (parsed.stamp.bracketed) cache->write_times_known = false;
+    return false;
+}
+
 // The parsed file, parsed again only when the file changed; null when it cannot be read.
 std::shared_ptr<const TIni_File> Parsed(const QString& file_name)
 {
     const QString path = Resolve_Path(file_name);
     const TFile_Stamp stamp = Stamp_Of(path);
     auto it = cache->files.find(path);
-    if (it != cache->files.end() && it->stamp == stamp) return it->ini;
+    if (it != cache->files.end() && Is_Current(*it, stamp)) return it->ini;
     ++file_reads;
     auto ini = std::make_shared<TIni_File>(path);
     if (!ini->Load()) {
@@ -319,8 +372,11 @@ TEntry* Resolve(const QString& section, const QString& item)
 // The entry of a key a caller reads; a key cut for its references is reported once.
 const TEntry* Read_Entry(const QString& section, const QString& item)
 {
-    TEntry* e = cache->index.value(Cache_Key(section, item), nullptr);
-    if (!e) e = Resolve(section, item);
+    TEntry* e = Find_Entry(section, item);
+    if (!e) {
+        e = Resolve(section, item);
+        cache->spelled.insert(TSpelling{section, item}, e);
+    }
     if (e->unreported) {
         e->unreported = false;
         Report(Too_Deep_Text(e->ini));
@@ -421,16 +477,15 @@ pid_t Own_Pid()
     return pid;
 }
 
-// The file in its folder replaced by content: a temporary file beside it, given the old file's
-// mode and owner, renamed over it; not synced. False without a report when this is not the
-// way to write it (the caller writes in place); failed: the write itself failed, with error.
-// The bytes that changed in a file of unchanged length written over it at their offset, with
+// A line of the same length written over the file at its offset, its changed bytes only, with
 // one write through the kept descriptor: a reader or a kill sees the old or the new value.
-// st: the file at path now, as our last write left it. False when it cannot be done (the
-// caller writes the whole file); stamp: the file after the write (not set when unknown).
-bool Write_In_Place(const QString& path, const struct stat& st, const QByteArray& old, const QByteArray& now,
-                    TFile_Stamp& stamp)
+// st: the file at path now, holding the line's old bytes as our last write left it. False when
+// it cannot be done (the caller writes the whole file); stamp: the file after the write (not
+// set when unknown). Where the file system is known to give a write the time it was made, the
+// stamp is the span of time around the write instead of a stat after it.
+bool Write_In_Place(const QString& path, const struct stat& st, const TIni_File::TChange& change, TFile_Stamp& stamp)
 {
+    const QByteArray &old = change.old, &now = change.now;
     qsizetype first = 0;
     while (first < now.size() && now[first] == old[first]) ++first;
     if (first == now.size()) {
@@ -455,16 +510,54 @@ bool Write_In_Place(const QString& path, const struct stat& st, const QByteArray
         kept.ino = st.st_ino;
     }
     const size_t count = size_t(end - first);
+    // Coarse before, fine after: the file system's time of the write lies between the two.
+    timespec earliest{}, latest{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &earliest);
     ssize_t n;
-    do n = ::pwrite(kept.fd, now.constData() + first, count, off_t(first));
+    do n = ::pwrite(kept.fd, now.constData() + first, count, off_t(change.offset + first));
     while (n < 0 && errno == EINTR);
+    ::clock_gettime(CLOCK_REALTIME, &latest);
     if (n != ssize_t(count)) {
         kept.Close();
         return false;
     }
+    if (cache->write_times_known && cache->write_times_dev == st.st_dev) {
+        stamp = Stamp_Of(st, true);
+        stamp.bracketed = true;
+        stamp.earliest = earliest;
+        stamp.latest = latest;
+        return true;
+    }
     struct stat after {};
-    if (::fstat(kept.fd, &after) == 0) stamp = Stamp_Of(after, true);
+    if (::fstat(kept.fd, &after) != 0) return true;
+    stamp = Stamp_Of(after, true);
+    const auto within = [&](const timespec& t) { return Not_Before(t, earliest) && Not_Before(latest, t); };
+    if (within(after.st_mtim) && within(after.st_ctim)) {
+        cache->write_times_known = true;
+        cache->write_times_dev = st.st_dev;
+    }
     return true;
+}
+
+// The file in its folder replaced by content: a temporary file beside it, given the old file's
+// mode and owner, renamed over it; not synced. False without a report when this is not the
+// way to write it (the caller writes in place); failed: the write itself failed, with error.
+
+// Whether closing a file on this device may report a failure of what was written (a network or
+// user-space file system writes back on close); asked of the file system once per device.
+bool Close_Reports_Errors(int fd, dev_t dev)
+{
+    if (cache->close_checked && cache->close_dev == dev) return cache->close_reports;
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0) return true;
+    // File systems without a flush on close.
+    constexpr unsigned long Quiet[] = {0xEF53 /* ext2-4 */, 0x58465342 /* xfs */, 0x9123683E /* btrfs */,
+                                       0x01021994 /* tmpfs */};
+    cache->close_checked = true;
+    cache->close_dev = dev;
+    cache->close_reports =
+        std::find(std::begin(Quiet), std::end(Quiet), static_cast<unsigned long>(fs.f_type)) == std::end(Quiet);
+    return cache->close_reports;
 }
 
 bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old, const QByteArray& content,
@@ -511,7 +604,10 @@ bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old,
             return false;
         }
     }
-    if (::close(fd) != 0 && !failed) {
+    // Kept open as the descriptor for the next value of the same length where a close would
+    // report nothing that the write did not.
+    const bool keep = !failed && !symlink && !Close_Reports_Errors(fd, mine.st_dev);
+    if (!keep && ::close(fd) != 0 && !failed) {
         error = QString::fromLocal8Bit(std::strerror(errno));
         failed = true;
     }
@@ -520,8 +616,17 @@ bool Replace_Unsynced(const QString& path, bool symlink, const struct stat& old,
         failed = true;
     }
     if (failed) {
+        if (keep) ::close(fd);
         ::unlink(temp_name.constData());
         return true;
+    }
+    if (keep) {
+        TKept_File& kept = cache->kept;
+        kept.Close();
+        kept.fd = fd;
+        kept.path = path;
+        kept.dev = mine.st_dev;
+        kept.ino = mine.st_ino;
     }
     // A link keeps its own stamp; the target's is read at the path.
     stamp = symlink || fixed ? Stamp_Of(path) : Stamp_Of(mine, true);
@@ -537,25 +642,26 @@ void Put_INI(const QString& section, const QString& item, const QString& value, 
     Ensure_Cache();
     // The name resolved before serves while it names a file.
     struct stat st {};
-    const auto look = [&](const QString& p) { return ::lstat(QFile::encodeName(p).constData(), &st) == 0; };
-    bool exists = resolved_for == Ini_File_Name && look(resolved);
+    const auto look = [&] { return ::lstat(resolved_name.constData(), &st) == 0; };
+    bool exists = resolved_for == Ini_File_Name && look();
     if (!exists) {
         resolved = Resolve_Path(Ini_File_Name);
+        resolved_name = QFile::encodeName(resolved);
         resolved_for = Ini_File_Name;
-        exists = look(resolved);
+        exists = look();
     }
     const QString path = resolved;
     const bool symlink = exists && S_ISLNK(st.st_mode);
-    if (symlink) exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    // The parsed file serves when it is current.
+    if (symlink) exists = ::stat(resolved_name.constData(), &st) == 0;
+    // The parsed file serves when it is current. Nothing below adds to the files until the
+    // entry is updated or dropped.
     std::shared_ptr<TIni_File> ini;
-    QByteArray on_disk;  // the file's bytes, when our last write left it so
-    const auto it = cache->files.constFind(path);
-    if (it != cache->files.cend() && it->stamp == Stamp_Of(st, exists)) {
+    bool as_written = false;  // the file holds ini's content, as our last write left it
+    auto it = cache->files.find(path);
+    if (it != cache->files.end() && Is_Current(*it, Stamp_Of(st, exists))) {
         ini = it->ini;
-        on_disk = it->written;
+        as_written = it->as_written;
     }
-    cache->files.remove(path);
     QString error;
     bool ok = true;
     if (!ini) {
@@ -564,23 +670,29 @@ void Put_INI(const QString& section, const QString& item, const QString& value, 
         ok = ini->Load(&error);
     }
     bool written = false;
+    TFile_Stamp stamp;
     if (ok) {
         ini->Write_String(section, item, value);
         if (how == TIni_Write::Unsynced && exists) {
-            const QByteArray content = ini->Content();
-            TFile_Stamp stamp;
             // A value of the same length over a file as we left it: only its bytes.
-            if (!symlink && st.st_nlink == 1 && !on_disk.isEmpty() && on_disk.size() == content.size())
-                written = Write_In_Place(path, st, on_disk, content, stamp);
+            const TIni_File::TChange& change = ini->Last_Change();
+            if (!symlink && st.st_nlink == 1 && as_written && change.offset >= 0 &&
+                change.old.size() == change.now.size())
+                written = Write_In_Place(path, st, change, stamp);
             if (!written) {
                 bool failed = false;
-                written = Replace_Unsynced(path, symlink, st, content, failed, error, stamp);
+                written = Replace_Unsynced(path, symlink, st, ini->Content(), failed, error, stamp);
                 ok = !failed;
             }
-            // The next Put_INI writes from memory.
-            if (written && ok && stamp.exists) cache->files.insert(path, TParsed_File{stamp, ini, content});
         }
         if (!written) ok = ini->Save(&error);
+    }
+    // The next Put_INI writes from memory, over the file as this write left it.
+    if (written && ok && stamp.exists) {
+        if (it == cache->files.end()) it = cache->files.insert(path, {});
+        *it = TParsed_File{stamp, std::move(ini), true};
+    } else if (it != cache->files.end()) {
+        cache->files.erase(it);
     }
     if (!ok) {
         Ini_Message(QStringLiteral("Error on Put_INI into: ") + Ini_File_Name +
@@ -588,7 +700,7 @@ void Put_INI(const QString& section, const QString& item, const QString& value, 
                         QStringLiteral(", Error:") + error);
         return;
     }
-    if (TEntry* e = cache->index.value(Cache_Key(section, item), nullptr)) {
+    if (TEntry* e = Find_Entry(section, item)) {
         e->ini.Value = value;
         e->depth = 0;
         e->unreported = false;
@@ -612,6 +724,7 @@ void Reset_Ini_Cache()
     cache.reset();
     resolved_for.clear();
     resolved.clear();
+    resolved_name.clear();
     ++generation;
     pending_reports.clear();
     reading_public_name = false;

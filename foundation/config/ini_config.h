@@ -32,8 +32,9 @@ bool Get_Ini_Bool(const QString& section, const QString& item, bool def, bool si
 // length over a file that is as our last write left it goes in place (its bytes only, one
 // write through a descriptor kept open); otherwise the file is written under a temporary name
 // beside it and renamed over it (a file with other links, or whose folder or owner does not
-// allow it, is written durably instead). Either way a reader, or a process killed while
-// writing, sees the old or the new value.
+// allow it, is written durably instead): a value of another length moves the bytes after it,
+// which a reader or a kill would see half moved. Either way a reader, or a process killed
+// while writing, sees the old or the new value.
 enum class TIni_Write { Durable, Unsynced };
 void Put_INI(const QString& section, const QString& item, const QString& value,
              TIni_Write how = TIni_Write::Durable);

@@ -40,7 +40,11 @@ TIni_File::TIni_File(QString path) : path_(std::move(path)) {}
 bool TIni_File::Load(QString* error)
 {
     lines_.clear();
-    indexed_ = false;
+    Forget_Index();
+    change_ = {};
+    content_.clear();
+    starts_.clear();
+    content_valid_ = true;
     QFile f(path_);
     if (!f.exists()) return true;
     if (!f.open(QIODevice::ReadOnly)) {
@@ -54,6 +58,7 @@ bool TIni_File::Load(QString* error)
     qsizetype pos = 0;
     while (pos < bytes.size()) {
         qsizetype nl = bytes.indexOf('\n', pos);
+        starts_ << pos;
         TLine line;
         if (nl < 0) {
             line.raw = bytes.mid(pos);
@@ -69,6 +74,7 @@ bool TIni_File::Load(QString* error)
         line.text = utf8_ ? QString::fromUtf8(shown) : Decode_Ansi(shown);
         lines_ << line;
     }
+    content_ = bytes;
     return true;
 }
 
@@ -77,11 +83,30 @@ QString TIni_File::Lookup_Key(const QString& section, const QString& item)
     return section.toCaseFolded() + QChar(27) + item.toCaseFolded();
 }
 
+void TIni_File::Forget_Index()
+{
+    indexed_ = false;
+    last_line_ = -1;
+}
+
+int TIni_File::Item_Line(const QString& section, const QString& item) const
+{
+    if (last_line_ >= 0 && section == last_section_ && item == last_item_) return last_line_;
+    const int line = Item_Index().value(Lookup_Key(section, item), -1);
+    if (line >= 0) {
+        last_section_ = section;
+        last_item_ = item;
+        last_line_ = line;
+    }
+    return line;
+}
+
 // One pass over the lines: only the first section of a name counts, and in it the first of
-// duplicate items, as Find_Section and Find_Item find them.
+// duplicate items, as Find_Section finds the section.
 const QHash<QString, int>& TIni_File::Item_Index() const
 {
     if (indexed_) return index_;
+    last_line_ = -1;
     index_.clear();
     QSet<QString> sections;
     QString section;
@@ -125,30 +150,18 @@ int TIni_File::Section_End(int section_line) const
     return i;
 }
 
-int TIni_File::Find_Item(int section_line, const QString& item) const
-{
-    const int end = Section_End(section_line);
-    for (int i = section_line + 1; i < end; ++i) {
-        QString name;
-        if (Split_Item_Line(lines_[i].text, &name, nullptr) &&
-            name.compare(item, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
 QString TIni_File::Read_String(const QString& section, const QString& item, const QString& def) const
 {
-    const auto it = Item_Index().constFind(Lookup_Key(section, item));
-    if (it == Item_Index().cend()) return def;
+    const int line = Item_Line(section, item);
+    if (line < 0) return def;
     QString value;
-    Split_Item_Line(lines_[*it].text, nullptr, &value);
+    Split_Item_Line(lines_[line].text, nullptr, &value);
     return value;
 }
 
 bool TIni_File::Has_Item(const QString& section, const QString& item) const
 {
-    return Item_Index().contains(Lookup_Key(section, item));
+    return Item_Line(section, item) >= 0;
 }
 
 QStringList TIni_File::Section_Names() const
@@ -176,6 +189,8 @@ QStringList TIni_File::Item_Names(const QString& section) const
 
 void TIni_File::Insert_Line(int at, const QByteArray& raw)
 {
+    Forget_Index();
+    content_valid_ = false;
     TLine line;
     line.raw = raw;
     line.eol = eol_;
@@ -190,21 +205,31 @@ void TIni_File::Insert_Line(int at, const QByteArray& raw)
 
 void TIni_File::Write_String(const QString& section, const QString& item, const QString& value)
 {
-    indexed_ = false;
+    change_ = {};
+    if (const int i = Item_Line(section, item); i >= 0) {
+        // The name keeps its bytes; only the value is encoded. The other lines keep their place,
+        // so the index holds, and the content changes at the line only.
+        TLine& line = lines_[i];
+        const QByteArray name = line.raw.left(line.raw.indexOf('=')).trimmed();
+        QByteArray raw = name + '=' + Encode(value);
+        Ensure_Content();
+        const qsizetype at = starts_[i], delta = raw.size() - line.raw.size();
+        content_.replace(at, line.raw.size(), raw);
+        if (delta != 0)
+            for (int j = i + 1; j < starts_.size(); ++j) starts_[j] += delta;
+        change_ = {at, std::move(line.raw), raw};
+        line.raw = std::move(raw);
+        line.text = utf8_ ? QString::fromUtf8(line.raw) : Decode_Ansi(line.raw);
+        // A value that makes a section of the line moves the items after it.
+        if (Is_Section_Line(line.text.trimmed(), nullptr)) Forget_Index();
+        return;
+    }
+    Forget_Index();
     int s = Find_Section(section);
     if (s < 0) {
         if (!lines_.isEmpty() && !lines_.last().text.trimmed().isEmpty()) Insert_Line(lines_.size(), {});
         Insert_Line(lines_.size(), Encode(QStringLiteral("[%1]").arg(section)));
         Insert_Line(lines_.size(), Encode(item + '=' + value));
-        return;
-    }
-    const int i = Find_Item(s, item);
-    if (i >= 0) {
-        // The name keeps its bytes; only the value is encoded.
-        TLine& line = lines_[i];
-        const QByteArray name = line.raw.left(line.raw.indexOf('=')).trimmed();
-        line.raw = name + '=' + Encode(value);
-        line.text = utf8_ ? QString::fromUtf8(line.raw) : Decode_Ansi(line.raw);
         return;
     }
     // After the last non-blank line of the section.
@@ -213,11 +238,24 @@ void TIni_File::Write_String(const QString& section, const QString& item, const 
     Insert_Line(at, Encode(item + '=' + value));
 }
 
+void TIni_File::Ensure_Content() const
+{
+    if (content_valid_) return;
+    content_.clear();
+    starts_.clear();
+    starts_.reserve(lines_.size());
+    for (const TLine& line : lines_) {
+        starts_ << content_.size();
+        content_ += line.raw;
+        content_ += line.eol;
+    }
+    content_valid_ = true;
+}
+
 QByteArray TIni_File::Content() const
 {
-    QByteArray bytes;
-    for (const TLine& line : lines_) bytes += line.raw + line.eol;
-    return bytes;
+    Ensure_Content();
+    return content_;
 }
 
 bool TIni_File::Save(QString* error) const

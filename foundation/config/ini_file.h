@@ -26,8 +26,18 @@ public:
     void Write_String(const QString& section, const QString& item, const QString& value);
     bool Save(QString* error = nullptr) const;
 
-    // The bytes that Save writes.
+    // The bytes that Save writes: kept up to date by a write of a value, built again after
+    // lines were added.
     QByteArray Content() const;
+
+    // What the last Write_String did to the bytes of Content(): the line at offset, of the bytes
+    // old, now holds the bytes now. Offset -1 when it added lines.
+    struct TChange {
+        qsizetype offset = -1;
+        QByteArray old;
+        QByteArray now;
+    };
+    const TChange& Last_Change() const { return change_; }
 
     const QString& Path() const { return path_; }
 
@@ -42,7 +52,9 @@ private:
     const QHash<QString, int>& Item_Index() const;           // Lookup_Key -> line, as found
     int Find_Section(const QString& section) const;          // line index of "[section]"
     int Section_End(int section_line) const;                 // first line after its body
-    int Find_Item(int section_line, const QString& item) const;
+    int Item_Line(const QString& section, const QString& item) const;  // -1: not set
+    void Forget_Index();
+    void Ensure_Content() const;
     QByteArray Encode(const QString& text) const;
     void Insert_Line(int at, const QByteArray& raw);
 
@@ -52,4 +64,12 @@ private:
     bool utf8_ = true;
     mutable QHash<QString, int> index_;
     mutable bool indexed_ = false;
+    // The last item looked up, as spelled by the caller, while the index holds.
+    mutable QString last_section_, last_item_;
+    mutable int last_line_ = -1;
+    // The lines joined, with where each line starts, while content_valid_.
+    mutable QByteArray content_;
+    mutable QList<qsizetype> starts_;
+    mutable bool content_valid_ = false;
+    TChange change_;
 };

@@ -646,3 +646,177 @@ TEST(IniWrite, UnsyncedPutIsWholeForReadersAndAfterAKill)
     writer.Kill();
     EXPECT_TRUE(whole(env.Read_File("QV_WOLK.INI")));
 }
+
+// The stamp written over and over gives, after every write, the bytes of the file with that one
+// line changed, whatever the file holds around it and whether the write went in place or
+// through a new file; the file is parsed only once.
+TEST(IniWrite, UnsyncedStampGivesTheFileWithItsLineChanged)
+{
+    struct TCase {
+        const char* name;
+        QByteArray head, line_start, tail;  // the file: head + line_start + value + tail
+    };
+    const TCase cases[] = {
+        {.name = "CRLF, comments, keys after",
+         .head = "; settings\r\n[Concrete]\r\nH_Timer=1000\r\n",
+         .line_start = "H_Last_Cycle=",
+         .tail = "\r\n; note\r\nAFTER=1\r\n\r\n[Other]\r\nK=v\r\n"},
+        {.name = "last line without a line end",
+         .head = "[Other]\nK=v\n[Concrete]\n",
+         .line_start = "h_last_cycle=",
+         .tail = ""},
+        {.name = "byte-order mark, ANSI and a second section of the name",
+         .head = "\xEF\xBB\xBF[Concrete]\n",
+         .line_start = "H_LAST_CYCLE=",
+         .tail = "\nNAME=x\n[CONCRETE]\nH_Last_Cycle=other\n"},
+        {.name = "ANSI bytes before and after",
+         .head = "[Plant]\r\nNAME=\xCA\xFF\r\n[Concrete]\r\n",
+         .line_start = "H_Last_Cycle=",
+         .tail = "\r\nNOTE=\xE0\x80\r\n"},
+    };
+    // Lengths that stay, grow and shrink, and a value written twice.
+    const QStringList values = {"46000.25",        "46000.75", "46000.5",  "46000.123456789", "46000.987654321",
+                                "46000.987654321", "46001",    "46001.01", "46001.02",        "7"};
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        env.Write_Ini(c.head + c.line_start + "1" + c.tail);
+        TMessage_Capture msgs;
+        for (const QString& v : values) {
+            Put_INI("Concrete", "H_Last_Cycle", v, TIni_Write::Unsynced);
+            EXPECT_EQ(env.Read_File("QV_WOLK.INI"), c.head + c.line_start + v.toUtf8() + c.tail)
+                << c.name << " " << v.toStdString();
+        }
+        EXPECT_TRUE(msgs.lines.isEmpty()) << c.name;
+        EXPECT_EQ(Ini_File_Reads(), 1) << c.name;
+    }
+}
+
+// Values written over existing lines and lines added between them: the content is the file
+// with those changes, and every key reads in memory as it reads from that content parsed anew,
+// also where a value makes a section of its line.
+TEST(IniFile, WritesKeepTheContentAndTheReadsInStep)
+{
+    TTemp_Env env;
+    const QByteArray before = "; top\r\n[A]\r\nX=1\r\n[B=0\r\nY=2\r\n\r\n[C]\r\nZ=3";
+    env.Write_File("w.ini", before);
+    TIni_File ini(env.Path("w.ini"));
+    ASSERT_TRUE(ini.Load());
+    struct TWrite {
+        const char* section;
+        const char* item;
+        const char* value;
+    };
+    const TWrite writes[] = {
+        {.section = "A", .item = "X", .value = "100"}, {.section = "C", .item = "NEW", .value = "n"},
+        {.section = "a", .item = "x", .value = "7"},   {.section = "A", .item = "Added", .value = "a"},
+        {.section = "c", .item = "z", .value = "333"}, {.section = "A", .item = "x", .value = "8"},
+        {.section = "D", .item = "D1", .value = "d"},  {.section = "A", .item = "[B", .value = "0]"},
+        {.section = "C", .item = "Z", .value = "4"},
+    };
+    const QByteArray after =
+        "; top\r\n[A]\r\nX=8\r\n[B=0]\r\nY=2\r\nAdded=a\r\n\r\n[C]\r\nZ=4\r\nNEW=n\r\n\r\n[D]\r\nD1=d";
+    const QList<std::pair<QString, QString>> keys = {{"A", "X"}, {"A", "ADDED"}, {"A", "[B"},
+                                                     {"A", "Y"}, {"B=0", "Y"},   {"B=0", "ADDED"},
+                                                     {"C", "Z"}, {"C", "NEW"},   {"D", "D1"}};
+    for (const TWrite& w : writes) {
+        ini.Write_String(w.section, w.item, w.value);
+        env.Write_File("check.ini", ini.Content());
+        TIni_File fresh(env.Path("check.ini"));
+        ASSERT_TRUE(fresh.Load());
+        for (const auto& [section, item] : keys)
+            EXPECT_EQ(ini.Read_String(section, item, "*"), fresh.Read_String(section, item, "*"))
+                << w.section << "/" << w.item << "=" << w.value << ": " << section.toStdString() << "/"
+                << item.toStdString();
+    }
+    EXPECT_EQ(ini.Content(), after);
+    ASSERT_TRUE(ini.Save());
+    EXPECT_EQ(env.Read_File("w.ini"), after);
+}
+
+// After a run of stamps written in place, a change behind our back is noticed by the next one:
+// the file is read again and the change kept, a moved file is not written through the
+// descriptor kept on it, and the stamps go in place again afterwards.
+TEST(IniWrite, ChangesBehindARunOfStampsInPlaceAreNoticed)
+{
+    const QByteArray ours = "[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=46000.28\r\nNOTE=x\r\n";
+    const auto with = [](QByteArray text, const char* from, const char* to) { return text.replace(from, to); };
+    const auto rename_over = [](const TTemp_Env& env, const char* from) {
+        ASSERT_EQ(::rename(QFile::encodeName(env.Path(from)).constData(),
+                           QFile::encodeName(env.Ini_Path()).constData()), 0);
+    };
+    struct TCase {
+        const char* name;
+        std::function<void(const TTemp_Env&)> meanwhile;
+        QByteArray seen;  // the file as the next stamp finds it, with the stamp 46000.28
+    };
+    const TCase cases[] = {
+        {.name = "edited by hand, the time set back",
+         .meanwhile = [&](const TTemp_Env& env) {
+             env.Write_File("QV_WOLK.INI", with(ours, "NOTE=x", "NOTE=y"));
+             struct stat st = Stat_Of(env.Ini_Path());
+             const timespec times[2] = {st.st_atim, {st.st_mtim.tv_sec - 10, st.st_mtim.tv_nsec}};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(env.Ini_Path()).constData(), times, 0), 0);
+         },
+         .seen = with(ours, "NOTE=x", "NOTE=y")},
+        {.name = "edited by hand, longer",
+         .meanwhile = [&](const TTemp_Env& env) { env.Write_File("QV_WOLK.INI", ours + "[Hand]\r\nA=1\r\n"); },
+         .seen = ours + "[Hand]\r\nA=1\r\n"},
+        {.name = "replaced by a file of the same size",
+         .meanwhile = [&](const TTemp_Env& env) {
+             env.Write_File("new.ini", with(ours, "H_Timer=1000", "H_Timer=2000"));
+             rename_over(env, "new.ini");
+         },
+         .seen = with(ours, "H_Timer=1000", "H_Timer=2000")},
+        {.name = "moved away, another file in its place",
+         .meanwhile = [&](const TTemp_Env& env) {
+             ASSERT_EQ(::rename(QFile::encodeName(env.Ini_Path()).constData(),
+                                QFile::encodeName(env.Path("moved.ini")).constData()), 0);
+             env.Write_File("QV_WOLK.INI", with(ours, "H_Timer=1000", "H_Timer=3000"));
+         },
+         .seen = with(ours, "H_Timer=1000", "H_Timer=3000")},
+    };
+    for (const TCase& c : cases) {
+        TTemp_Env env;
+        env.Write_Ini(with(ours, "46000.28", "1"));
+        TMessage_Capture msgs;
+        Put_INI("Concrete", "H_Last_Cycle", "46000.25", TIni_Write::Unsynced);
+        const ino_t ino = Stat_Of(env.Ini_Path()).st_ino;
+        for (const char* v : {"46000.26", "46000.27", "46000.28"})
+            Put_INI("Concrete", "H_Last_Cycle", v, TIni_Write::Unsynced);
+        ASSERT_EQ(env.Read_File("QV_WOLK.INI"), ours) << c.name;
+        EXPECT_EQ(Stat_Of(env.Ini_Path()).st_ino, ino) << c.name;
+        EXPECT_EQ(Ini_File_Reads(), 1) << c.name;
+
+        c.meanwhile(env);
+        Put_INI("Concrete", "H_Last_Cycle", "46000.75", TIni_Write::Unsynced);
+        EXPECT_EQ(env.Read_File("QV_WOLK.INI"), with(c.seen, "46000.28", "46000.75")) << c.name;
+        EXPECT_EQ(Ini_File_Reads(), 2) << c.name;
+        if (QFile::exists(env.Path("moved.ini"))) {
+            EXPECT_EQ(env.Read_File("moved.ini"), ours) << c.name;
+        }
+
+        const ino_t now = Stat_Of(env.Ini_Path()).st_ino;
+        Put_INI("Concrete", "H_Last_Cycle", "46000.76", TIni_Write::Unsynced);
+        EXPECT_EQ(env.Read_File("QV_WOLK.INI"), with(c.seen, "46000.28", "46000.76")) << c.name;
+        EXPECT_EQ(Stat_Of(env.Ini_Path()).st_ino, now) << c.name;
+        EXPECT_EQ(Ini_File_Reads(), 2) << c.name;
+        EXPECT_EQ(Get_Ini("Concrete", "H_Last_Cycle"), "46000.76") << c.name;
+        EXPECT_TRUE(msgs.lines.isEmpty()) << c.name;
+    }
+}
+
+// A key read under one spelling and written under another reads the written value under both.
+TEST(IniCache, SpellingsOfAKeyShareItsValue)
+{
+    TTemp_Env env;
+    env.Write_Ini("[Concrete]\nH_Timer=1000\n");
+    EXPECT_EQ(Get_Ini("Concrete", "H_Timer"), "1000");
+    EXPECT_EQ(Get_Ini("CONCRETE", "h_timer"), "1000");
+    Put_INI("concrete", "H_TIMER", "2000");
+    EXPECT_EQ(Get_Ini("Concrete", "H_Timer"), "2000");
+    EXPECT_EQ(Get_Ini("CONCRETE", "h_timer"), "2000");
+    EXPECT_EQ(Get_Ini("cOnCrEtE", "H_tImEr"), "2000");
+    Put_INI("Concrete", "H_Timer", "3000", TIni_Write::Unsynced);
+    EXPECT_EQ(Get_Ini("concrete", "H_TIMER"), "3000");
+    EXPECT_EQ(Get_Ini_Int("CONCRETE", "h_timer", 0, false), 3000);
+}
