@@ -492,10 +492,11 @@ TField* TDRXQVQuery::FindField(const QString& name) const
         guess = found;
         return &fields_[static_cast<size_t>(found)];
     }
-    auto it = d.exact_index.constFind(name);
-    if (it == d.exact_index.constEnd()) {
-        it = d.upper_index.constFind(name.toUpper());
-        if (it == d.upper_index.constEnd()) return nullptr;
+    if (!d.exact_index || !d.upper_index) return nullptr;
+    auto it = d.exact_index->constFind(name);
+    if (it == d.exact_index->constEnd()) {
+        it = d.upper_index->constFind(name.toUpper());
+        if (it == d.upper_index->constEnd()) return nullptr;
     }
     d.last_found = *it;
     guess = *it;

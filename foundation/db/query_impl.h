@@ -51,6 +51,8 @@ struct TRun_Sql {
     mutable int columns_reprepared = -1;
     // The first column of each name as given; made with the columns.
     mutable std::shared_ptr<const QHash<QString, int>> column_index;
+    // The first column of each upper-cased name; made when a wide query first needs it.
+    mutable std::shared_ptr<const QHash<QString, int>> column_upper_index;
 };
 
 // The statement of a query that reads its rows as they are needed (Open_Fetch_Rows), positioned
@@ -121,8 +123,9 @@ struct TDRXQVQuery::TImpl {
 
     // Up to this many fields a name is found by a scan; beyond it through the two indexes.
     static constexpr size_t Scanned_Fields = 48;
-    QHash<QString, int> exact_index;  // field name as delivered
-    QHash<QString, int> upper_index;  // upper-cased
+    // Shared with the statement's columns when the query has no calculated fields.
+    std::shared_ptr<const QHash<QString, int>> exact_index;  // field name as delivered
+    std::shared_ptr<const QHash<QString, int>> upper_index;  // upper-cased
     std::vector<char> first_of_name;  // the field is the first of its exact name
     int last_found = -1;              // the field FindField found last
     // The field last found by a name at the slot of its text's address: code asks by the same

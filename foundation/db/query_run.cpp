@@ -291,8 +291,8 @@ void TDRXQVQuery::Close()
     impl_->view.clear();
     impl_->cur = -1;
     impl_->bof = impl_->eof = true;
-    impl_->exact_index.clear();
-    impl_->upper_index.clear();
+    impl_->exact_index.reset();
+    impl_->upper_index.reset();
     impl_->first_of_name.clear();
     impl_->last_found = -1;
     impl_->db_index.reset();
@@ -548,6 +548,7 @@ void Read_Columns(const TRun_Sql& sql, sqlite3_stmt* st, int n)
         if (c.first_of_name) index->insert(c.name, i);
     }
     sql.column_index = std::move(index);
+    sql.column_upper_index.reset();
 }
 
 // The database fields from the statement's columns: the class from the declared column type.
@@ -715,6 +716,18 @@ void Add_Calculated_Fields(TQuery_Run& r)
     }
 }
 
+// The first field of each upper-cased name.
+std::shared_ptr<const QHash<QString, int>> Upper_Index(const std::vector<TField>& fields)
+{
+    auto upper = std::make_shared<QHash<QString, int>>();
+    upper->reserve(static_cast<qsizetype>(fields.size()));
+    for (const TField& f : fields) {
+        const QString up = f.FieldName().toUpper();
+        if (!upper->contains(up)) upper->insert(up, f.Index());
+    }
+    return upper;
+}
+
 // Which fields are the first of their name, and with many fields the indexes by name.
 void Index_Field_Names(TQuery_Run& r)
 {
@@ -723,14 +736,24 @@ void Index_Field_Names(TQuery_Run& r)
     const int n = d.db_field_count;
     d.first_of_name.assign(fields.size(), false);
     if (fields.size() > TDRXQVQuery::TImpl::Scanned_Fields) {
+        const bool db_fields_only = r.columns && r.columns->size() == fields.size() && r.sql.column_index;
+        if (db_fields_only) {
+            // The statement's own indexes, made once for its columns.
+            for (size_t i = 0; i < fields.size(); ++i) d.first_of_name[i] = (*r.columns)[i].first_of_name;
+            if (!r.sql.column_upper_index) r.sql.column_upper_index = Upper_Index(fields);
+            d.exact_index = r.sql.column_index;
+            d.upper_index = r.sql.column_upper_index;
+            return;
+        }
+        auto exact = std::make_shared<QHash<QString, int>>();
         for (const TField& f : fields) {
-            if (!d.exact_index.contains(f.FieldName())) {
-                d.exact_index.insert(f.FieldName(), f.Index());
+            if (!exact->contains(f.FieldName())) {
+                exact->insert(f.FieldName(), f.Index());
                 d.first_of_name[static_cast<size_t>(f.Index())] = true;
             }
-            const QString up = f.FieldName().toUpper();
-            if (!d.upper_index.contains(up)) d.upper_index.insert(up, f.Index());
         }
+        d.exact_index = std::move(exact);
+        d.upper_index = Upper_Index(fields);
         return;
     }
     size_t known = 0;

@@ -427,3 +427,47 @@ TEST(Query, FieldNamesInAnyCase)
         EXPECT_EQ(f != nullptr, c.found) << c.column << " / " << c.wanted;
     }
 }
+
+// A query of many fields finds them through indexes kept with its statement: at each open, in
+// any case, and after the table gained a column.
+TEST(Query, FieldsOfAWideQueryFoundByNameAtEveryOpen)
+{
+    TDb_Env env;
+    QStringList columns, values;
+    for (int i = 0; i < 60; ++i) {
+        columns << QStringLiteral("C%1 integer").arg(i);
+        values << QString::number(i * 10);
+    }
+    for (const QString& sql : {QStringLiteral("create table WIDE (") + columns.join(',') + ')',
+                               QStringLiteral("insert into WIDE values (") + values.join(',') + ')'}) {
+        TDRXQVQuery w;
+        w.SQL.SetText(sql);
+        w.ExecSQL();
+    }
+    struct TCase {
+        const char* name;
+        int value;  // -1: not found
+    };
+    const TCase cases[] = {{"C7", 70}, {"c59", 590}, {"C0", 0}, {"C60", -1}, {"extra", -1}, {"c 1", -1}};
+    for (int open = 0; open < 3; ++open) {
+        if (open == 2) {
+            TDRXQVQuery alter;
+            alter.SQL.SetText(QStringLiteral("alter table WIDE add column EXTRA integer default 99"));
+            alter.ExecSQL();
+        }
+        TDRXQVQuery q;
+        q.SQL.SetText(QStringLiteral("select *, C5 as C5 from WIDE"));
+        q.Open();
+        for (const TCase& c : cases) {
+            const bool extra = QLatin1String(c.name) == QLatin1String("extra");
+            const int want = extra && open == 2 ? 99 : c.value;
+            const TField* f = q.FindField(QString::fromUtf8(c.name));
+            ASSERT_EQ(f != nullptr, want >= 0) << c.name << " at open " << open;
+            if (f) EXPECT_EQ(f->AsInteger(), want) << c.name << " at open " << open;
+        }
+        // The second C5 is not the one found by its name.
+        ASSERT_NE(q.FindField(QStringLiteral("c5")), nullptr);
+        EXPECT_EQ(q.FindField(QStringLiteral("c5"))->Index(), 5);
+        EXPECT_EQ(q.FieldCount(), open == 2 ? 62 : 61);
+    }
+}
