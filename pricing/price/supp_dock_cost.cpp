@@ -88,7 +88,7 @@ struct TSupp_Run {
         Line_Update.SQL.SetText(u"update ZU_SUPP_DOCK_LINES set  SPDL_COST = :SPDL_COST , SPDL_INV_BRANCH = "
                                 ":SPDL_INV_BRANCH , SPDL_INV_NUMBER = :SPDL_INV_NUMBER where SPDL_BRANCH = :SPDL_BRANCH "
                                 "and SPDL_DOCKET_NO = :SPDL_DOCKET_NO and SPDL_LINE_NO = :SPDL_LINE_NO"_s);
-        Contract.SQL.SetText(u"select * from ZU_CONTRACTS where CTR_NUMBER = :CTR_NUMBER"_s);
+        Contract.SQL.SetText(u"select CTR_TRANS_CONT from ZU_CONTRACTS where CTR_NUMBER = :CTR_NUMBER"_s);
         Docket_Update[0].SQL.SetText(Docket_Update_Text(false, costs));
         if (costs) Docket_Update[1].SQL.SetText(Docket_Update_Text(true, costs));
         // The run writes only dockets and their lines: what its prices look up stays.
