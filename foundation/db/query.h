@@ -228,6 +228,9 @@ public:
     int RecNo() const;           // 1-based; 0 when empty
     void SetRecNo(int rec_no);
     bool IsEmpty() const;
+    // Changes with every change of the rows or the view (open, close, filter, sort, post,
+    // delete, rows read later): what was found among them holds while it stays the same.
+    quint64 View_Version() const;
 
     // Rows read by Open: 0 reads them all. n > 0 reads the first n on the embedded database
     // and the others as they are needed: by moving past them, by Fetch_More, and by every call

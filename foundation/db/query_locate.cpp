@@ -562,6 +562,11 @@ bool TDRXQVQuery::Sort_By(const QString& field_name, bool descending)
     return true;
 }
 
+quint64 TDRXQVQuery::View_Version() const
+{
+    return impl_->version;
+}
+
 void TDRXQVQuery::Clear_Sort()
 {
     if (impl_->sort_field < 0) return;

@@ -154,12 +154,26 @@ int TDm_trn_Contracts::Find(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_qry, i
         {0, item_group, 0, true},
         {0, 0, 0, true},
     };
+    // The module's own lines, not being edited, answer a request found before from the same view.
+    const bool keep = &lines_qry == &Price_List && lines_qry.State() == TDataSet_State::Browse;
+    if (keep && Found_Version != lines_qry.View_Version()) {
+        Found_Lines.clear();
+        Found_Version = lines_qry.View_Version();
+    }
+    const std::array<int, 4> request{plant, item_group, truck_type, break_down};
+    const auto known = keep ? Found_Lines.find(request) : Found_Lines.end();
     int result = 99;
-    for (int i = 0; i < 6; ++i) {
-        if (steps[i].used && lines_qry.Locate(keys, {steps[i].plant, steps[i].group, steps[i].truck})) {
-            result = i;
-            break;
+    if (known != Found_Lines.end()) {
+        result = known->second.Step;
+        if (result != 99) lines_qry.SetRecNo(known->second.Rec_No);
+    } else {
+        for (int i = 0; i < 6; ++i) {
+            if (steps[i].used && lines_qry.Locate(keys, {steps[i].plant, steps[i].group, steps[i].truck})) {
+                result = i;
+                break;
+            }
         }
+        if (keep) Found_Lines.emplace(request, TFound_Line{result, result == 99 ? 0 : lines_qry.RecNo()});
     }
     if (result == 99) return 99;
 

@@ -5,6 +5,9 @@
 
 #include <QObject>
 
+#include <array>
+#include <map>
+
 // One transport contract loaded for a value date: the contract row, the lines of the version
 // valid then, the lines of the next version and, for range-priced contracts, the ranges of the
 // version (read again on every open).
@@ -53,4 +56,12 @@ private:
     bool Later_Version = false;
     TDateTime Later_Version_Date = 0;
     bool In_Cache_Window(int requested_number, int loaded_number) const;
+    // The line each request of Find made current (its step, its row; 99 none) while the view
+    // of Price_List stays the version it was found in: a run asks for few keys many times.
+    struct TFound_Line {
+        int Step = 99;
+        int Rec_No = 0;
+    };
+    std::map<std::array<int, 4>, TFound_Line> Found_Lines;
+    quint64 Found_Version = ~quint64(0);
 };

@@ -104,7 +104,8 @@ QHash<QString, int> Index_Rows(TDRXQVQuery& q, const QString& field)
 
 TSup_Cus_Rows::TSup_Cus_Rows()
 {
-    q_.SQL.SetText(u"Select * from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = :CODE"_s);
+    q_.SQL.SetText(u"Select FACTORY_BRANCH_RELATION, VAT_TYPE_CODE, MAIN_CUSTOMER_CODE, CST_PAYMENT_TERM, "
+                   "BA_CONTRACT_NUMBER from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = :CODE"_s);
 }
 
 TSup_Cus_Row TSup_Cus_Rows::Row(int code)

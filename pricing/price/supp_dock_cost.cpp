@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Above this many dockets the trucks and items are read whole once.
+// Above this many dockets the trucks are read whole once.
 constexpr int In_Memory_Above = 10;
 
 // The columns a table's rows are read with (the key first) by a text key (without regard to
@@ -88,7 +88,7 @@ struct TSupp_Run {
         Line_Update.SQL.SetText(u"update ZU_SUPP_DOCK_LINES set  SPDL_COST = :SPDL_COST , SPDL_INV_BRANCH = "
                                 ":SPDL_INV_BRANCH , SPDL_INV_NUMBER = :SPDL_INV_NUMBER where SPDL_BRANCH = :SPDL_BRANCH "
                                 "and SPDL_DOCKET_NO = :SPDL_DOCKET_NO and SPDL_LINE_NO = :SPDL_LINE_NO"_s);
-        Contract.SQL.SetText(u"select * from ZU_CONTRACTS where CTR_NUMBER = :CTR_NUMBER"_s);
+        Contract.SQL.SetText(u"select CTR_TRANS_CONT from ZU_CONTRACTS where CTR_NUMBER = :CTR_NUMBER"_s);
         Docket_Update[0].SQL.SetText(Docket_Update_Text(false, costs));
         if (costs) Docket_Update[1].SQL.SetText(Docket_Update_Text(true, costs));
         // The run writes only dockets and their lines: what its prices look up stays.
@@ -109,6 +109,19 @@ struct TSupp_Run {
     std::map<std::array<int, 3>, TDistance> Distances;
     TKeyed_Table Trucks{u"ZU_TRUCKS"_s, u"TRU_NO"_s, u"TRU_OWNER, TRU_TYPE, TRU_TRANS_CONT"_s};
     TKeyed_Table Items{u"ZU_ITEMS"_s, u"ITEM_CODE"_s, u"ITM_TRNS_GRP_T"_s};
+    // The transport group of each item looked up in this run (which writes no item), by its
+    // code as asked for: a run's dockets name few items of the many the table holds.
+    QHash<QString, int> Trans_Groups;
+
+    int Trans_Group(const QString& item)
+    {
+        auto known = Trans_Groups.constFind(item);
+        if (known == Trans_Groups.constEnd()) {
+            const TDRXQVQuery* i = Items.Find(item);
+            known = Trans_Groups.insert(item, i ? Field_Int(*i, u"ITM_TRNS_GRP_T"_s) : 0);
+        }
+        return known.value();
+    }
     TSup_Cus_Rows Accounts;
     TDRXQVQuery Lines;
     TDRXQVQuery Line_Update;
@@ -189,10 +202,7 @@ void Cost_Lines(TSupp_Run& run, TSupp_Docket& d)
         const QString item = Trim_Both(lines.FieldByName(u"SPDL_ITEM_CODE"_s).AsString());
         if (item.isEmpty()) continue;
         const int line_no = Field_Int(lines, u"SPDL_LINE_NO"_s);
-        if (line_no == 1) {
-            const TDRXQVQuery* i = run.Items.Find(item);
-            d.Trans_Group = i ? Field_Int(*i, u"ITM_TRNS_GRP_T"_s) : 0;
-        }
+        if (line_no == 1) d.Trans_Group = run.Trans_Group(item);
         // Unpriced, the line keeps its stored cents (also beyond the 15 digits of the amount).
         double amount = stored;
         qint64 cents = stored_cents.typeId() == QMetaType::LongLong ? stored_cents.toLongLong()
@@ -324,12 +334,11 @@ int Cost_Selected(TDRXQVQuery& sel, bool recalc_costs, bool recalc_transport)
     sel.Open();
     const int n = sel.RecordCount();
 
-    // A run of one docket (as the import makes them) reads its truck and items by key; a long
-    // run reads the tables once.
+    // A run of one docket (as the import makes them) reads its truck by key; a long run reads
+    // the trucks once.
     std::unique_ptr<TProgress_Window> progress;
     if (n > In_Memory_Above) {
         run->Trucks.Read_Whole();
-        run->Items.Read_Whole();
         if (!Run_As_Service) progress = Open_Progress_Window();
         if (progress) progress->Prg_Start(n, Translate(u"Calc. In Bound Tickets"_s));
     }

@@ -118,6 +118,36 @@ TEST_F(DmTrnContracts, FallBacks)
     }
 }
 
+// A request met before makes its own line current again; the lines filtered, or loaded again
+// after another contract, are searched afresh.
+TEST_F(DmTrnContracts, ARequestMetBeforeFindsItsLineInTheLinesAsTheyAreNow)
+{
+    Put_INI(u"Concrete"_s, u"Plant_Break_Down"_s, QString());
+    Add_Contract(1);
+    Add_Line(1, 1, 100, {0, 3, 0});
+    Add_Line(1, 1, 100, {0, 0, 0});
+    TDm_trn_Contracts dm;
+    const auto found = [&dm](TKey k) {
+        const int step = Find(dm, 1, k);
+        return std::pair{step, dm.Price_List.FieldByName(u"TRCL_ITEM_GRP"_s).AsInteger()};
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(found({5, 3, 2}), std::pair(4, 3));
+        EXPECT_EQ(found({5, 7, 2}), std::pair(5, 0));
+    }
+    dm.Price_List.SetFilter(u"TRCL_ITEM_GRP = 0"_s);
+    dm.Price_List.SetFiltered(true);
+    EXPECT_EQ(found({5, 3, 2}), std::pair(5, 0));
+    dm.Price_List.SetFiltered(false);
+    EXPECT_EQ(found({5, 3, 2}), std::pair(4, 3));
+
+    env->Exec_Raw(u"delete from ZU_TRANS_CONT_LNS where TRCL_ITEM_GRP = 3"_s);
+    TKey other{5, 3, 2};
+    EXPECT_EQ(Find(dm, 2, other), 100);
+    EXPECT_EQ(found({5, 3, 2}), std::pair(5, 0));
+}
+
 TEST_F(DmTrnContracts, MissingContractOrLine)
 {
     Add_Contract(1);

@@ -333,6 +333,24 @@ TEST_F(SuppDockCost, ARunResolvesEachSupplierSiteOnceAndTheNextRunSeesAChangedSi
     }
 }
 
+// CEM1's transport group 3 makes a docket without truck 500.00 by the transporter's contract,
+// 425.00 without the group: a run of twelve reads the group once, the next run the changed one.
+TEST_F(SuppDockCost, ARunReadsEachItemsTransportGroupOnceAndTheNextRunSeesAChangedGroup)
+{
+    for (int i = 1; i <= 12; ++i) Add({.number = i});
+    const auto run = [] { return Calc_In_Bound_Tickets({u"and SPD_BRANCH_NO= 2"_s}, true, true, false); };
+    {
+        TStatement_Trace trace;
+        EXPECT_EQ(run(), 12);
+        EXPECT_EQ(trace.Count(u"ITM_TRNS_GRP_T from ZU_ITEMS"_s), 1) << trace.Statements().join(u'\n').toStdString();
+    }
+    for (int i = 1; i <= 12; ++i) EXPECT_DOUBLE_EQ(Float(i, u"SPD_TRAN_COST"_s), 500) << i;
+
+    env.Exec_Raw(u"update ZU_ITEMS set ITM_TRNS_GRP_T = 0 where ITEM_CODE = 'CEM1'"_s);
+    EXPECT_EQ(run(), 12);
+    for (int i = 1; i <= 12; ++i) EXPECT_DOUBLE_EQ(Float(i, u"SPD_TRAN_COST"_s), 425) << i;
+}
+
 TEST_F(SuppDockCost, DocketsAreSelectedAndWrittenByTheirTypePlantTransporterAndInvoice)
 {
     struct TCase {
@@ -522,7 +540,7 @@ private:
     TProgress_Calls& calls_;
 };
 
-// Above ten dockets the trucks and items are searched in memory: the same costs as one by one
+// Above ten dockets the trucks are searched in memory: the same costs as one by one
 // (the transport group of "cem1" is CEM1's; its price line is not, as the contract matches
 // item codes exactly; a docket without truck number finds no truck, not one without number).
 TEST_F(SuppDockCost, ElevenDocketsCostAsOneByOneAndShowAWindowOnlyOnTheDesktop)
