@@ -21,7 +21,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <utility>
 
 #include <fcntl.h>
@@ -56,9 +55,6 @@ struct TFile_Stamp {
     // Taken from our own write before the rename, which sets the change time: that time is not
     // compared (the inode, size and ns modification time still are).
     bool own_write = false;
-    // Of our own write in place, not read back: both times lie from earliest to latest.
-    bool bracketed = false;
-    timespec earliest{}, latest{};
 };
 
 bool Same_Time(const timespec& a, const timespec& b)
@@ -66,19 +62,11 @@ bool Same_Time(const timespec& a, const timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool Not_Before(const timespec& a, const timespec& b)
-{
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec >= b.tv_nsec;
-}
-
 // Whether the file seen (by a stat) is the file a stamp was kept of.
 bool Matches(const TFile_Stamp& kept, const TFile_Stamp& seen)
 {
     if (kept.exists != seen.exists || kept.dev != seen.dev || kept.ino != seen.ino || kept.size != seen.size)
         return false;
-    if (kept.bracketed)
-        return Not_Before(seen.mtime, kept.earliest) && Not_Before(kept.latest, seen.mtime) &&
-               Not_Before(seen.ctime, kept.earliest) && Not_Before(kept.latest, seen.ctime);
     return Same_Time(kept.mtime, seen.mtime) && (kept.own_write || seen.own_write || Same_Time(kept.ctime, seen.ctime));
 }
 
@@ -112,10 +100,6 @@ struct TIni_Cache {
     std::vector<std::unique_ptr<TEntry>> entries;  // insertion order
     QHash<QString, TParsed_File> files;            // resolved path -> parsed content
     TKept_File kept;
-    // The file system of this device gives a write in place the time it was made (seen once
-    // by a stat after the write): the stamp of such a write needs no stat of its own.
-    bool write_times_known = false;
-    dev_t write_times_dev = 0;
     // Whether a close on this device reports failures of the writes (Close_Reports_Errors).
     bool close_checked = false, close_reports = true;
     dev_t close_dev = 0;
@@ -200,16 +184,10 @@ TFile_Stamp Stamp_Of(const QString& path)
     return Stamp_Of(st, exists);
 }
 
-// Whether a parsed file is the file seen now. A stamp of our own write that does not hold
-// means the times of such writes are not known after all.
-bool Is_Current(TParsed_File& parsed, const TFile_Stamp& seen)
+// Whether a parsed file is the file seen now.
+bool Is_Current(const TParsed_File& parsed, const TFile_Stamp& seen)
 {
-    if (Matches(parsed.stamp, seen)) {
-        if (parsed.stamp.bracketed) parsed.stamp = seen;
-        return true;
-    }
-    if (parsed.stamp.bracketed) cache->write_times_known = false;
-    return false;
+    return Matches(parsed.stamp, seen);
 }
 
 // The parsed file, parsed again only when the file changed; null when it cannot be read.
@@ -481,8 +459,9 @@ pid_t Own_Pid()
 // one write through the kept descriptor: a reader or a kill sees the old or the new value.
 // st: the file at path now, holding the line's old bytes as our last write left it. False when
 // it cannot be done (the caller writes the whole file); stamp: the file after the write (not
-// set when unknown). Where the file system is known to give a write the time it was made, the
-// stamp is the span of time around the write instead of a stat after it.
+// set when unknown). The stamp is a stat after the write: the stat also makes the file system
+// give a later write in the same clock tick a time of its own (a write by another process,
+// which a span of time around our write would take for ours).
 bool Write_In_Place(const QString& path, const struct stat& st, const TIni_File::TChange& change, TFile_Stamp& stamp)
 {
     const QByteArray &old = change.old, &now = change.now;
@@ -510,32 +489,15 @@ bool Write_In_Place(const QString& path, const struct stat& st, const TIni_File:
         kept.ino = st.st_ino;
     }
     const size_t count = size_t(end - first);
-    // Coarse before, fine after: the file system's time of the write lies between the two.
-    timespec earliest{}, latest{};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &earliest);
     ssize_t n;
     do n = ::pwrite(kept.fd, now.constData() + first, count, off_t(change.offset + first));
     while (n < 0 && errno == EINTR);
-    ::clock_gettime(CLOCK_REALTIME, &latest);
     if (n != ssize_t(count)) {
         kept.Close();
         return false;
     }
-    if (cache->write_times_known && cache->write_times_dev == st.st_dev) {
-        stamp = Stamp_Of(st, true);
-        stamp.bracketed = true;
-        stamp.earliest = earliest;
-        stamp.latest = latest;
-        return true;
-    }
     struct stat after {};
-    if (::fstat(kept.fd, &after) != 0) return true;
-    stamp = Stamp_Of(after, true);
-    const auto within = [&](const timespec& t) { return Not_Before(t, earliest) && Not_Before(latest, t); };
-    if (within(after.st_mtim) && within(after.st_ctim)) {
-        cache->write_times_known = true;
-        cache->write_times_dev = st.st_dev;
-    }
+    if (::fstat(kept.fd, &after) == 0) stamp = Stamp_Of(after, true);
     return true;
 }
 

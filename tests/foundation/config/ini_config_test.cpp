@@ -805,6 +805,42 @@ TEST(IniWrite, ChangesBehindARunOfStampsInPlaceAreNoticed)
     }
 }
 
+// Another process's write in place right after a stamp, of the same size but with the lines
+// moved: the next stamp reads the file again instead of writing at the old offset.
+TEST(IniWrite, AnotherWriterRightAfterAStampInPlaceIsNoticed)
+{
+    TTemp_Env env;
+    const auto write_in_place = [&](const char* name, const QByteArray& bytes) {
+        // No stat before or after: as another process writes it.
+        const int fd = ::open(QFile::encodeName(env.Path(name)).constData(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0), bytes.size());
+        ::close(fd);
+    };
+    // A write after a stat gets a time of its own only on file systems of fine times on demand.
+    env.Write_File("probe", "ab");
+    write_in_place("probe", "cd");
+    const struct stat first = Stat_Of(env.Path("probe"));
+    write_in_place("probe", "ef");
+    const struct stat second = Stat_Of(env.Path("probe"));
+    if (first.st_mtim.tv_sec == second.st_mtim.tv_sec && first.st_mtim.tv_nsec == second.st_mtim.tv_nsec)
+        GTEST_SKIP() << "two writes in one clock tick have the same time here";
+
+    const QByteArray ours = "[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=46000.28\r\nNOTE=x\r\n";
+    const QByteArray theirs = "[Concrete]\r\nH_Timer=10\r\nH_Last_Cycle=46000.28\r\nNOTE=xyz\r\n";
+    ASSERT_EQ(ours.size(), theirs.size());
+    env.Write_Ini("[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=1\r\nNOTE=x\r\n");
+    TMessage_Capture msgs;
+    for (const char* v : {"46000.25", "46000.26", "46000.27", "46000.28"})
+        Put_INI("Concrete", "H_Last_Cycle", v, TIni_Write::Unsynced);
+    write_in_place("QV_WOLK.INI", theirs);
+    Put_INI("Concrete", "H_Last_Cycle", "46000.75", TIni_Write::Unsynced);
+    EXPECT_EQ(env.Read_File("QV_WOLK.INI"), QByteArray(theirs).replace("46000.28", "46000.75"));
+    EXPECT_EQ(Ini_File_Reads(), 2);
+    EXPECT_EQ(Read_Ini_Item("Concrete", "H_Timer", Ini_File_Name), "10");
+    EXPECT_TRUE(msgs.lines.isEmpty());
+}
+
 // A key read under one spelling and written under another reads the written value under both.
 TEST(IniCache, SpellingsOfAKeyShareItsValue)
 {
