@@ -205,6 +205,8 @@ private:
         QPainter painter(&bar);
         for (int top = area.top(); top <= area.bottom(); top += Band_Rows) {
             QImage band(bar.width(), std::min(Band_Rows, bar.height() - top), QImage::Format_ARGB32_Premultiplied);
+            // What the style leaves unpainted shows the bar's background, as when it paints the bar.
+            band.fill(Qt::transparent);
             {
                 QPainter band_painter(&band);
                 band_painter.translate(0, -top);
