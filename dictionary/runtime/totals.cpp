@@ -104,45 +104,90 @@ TSlot_Fields Find_Slot_Fields(const TDRXQVQuery& q, const Tdefine_sum_rec& def)
     return f;
 }
 
+// A row's key values as read: text fields into texts, integer fields into ints; a slot of
+// another class or without a field stays empty. Within one opening the same values always
+// make the same group key text.
+struct TRow_Key {
+    std::array<qint64, Total_Keys> ints{};
+    std::array<QString, Total_Keys> texts;
+    bool operator==(const TRow_Key&) const = default;
+};
+
+size_t qHash(const TRow_Key& key, size_t seed = 0)
+{
+    seed = qHashRange(key.ints.begin(), key.ints.end(), seed);
+    for (const QString& text : key.texts)
+        if (!text.isEmpty()) seed = qHash(text, seed);
+    return seed;
+}
+
+void Read_Row_Key(const TSlot_Fields& f, TRow_Key& key)
+{
+    for (int k = 0; k < Total_Keys; ++k) {
+        const TField* field = f.keys[k];
+        if (!field) continue;
+        if (field->Class() == TField_Class::Text) key.texts[k] = field->AsString();
+        else if (field->Class() == TField_Class::Integer) key.ints[k] = field->AsLargeInt();
+    }
+}
+
 // Text fields as their text, integer fields in decimal, each followed by "/"; fields of
 // other classes add nothing.
-QString Group_Key(const TSlot_Fields& f)
+QString Group_Key(const TSlot_Fields& f, const TRow_Key& values)
 {
     QString key;
-    for (const TField* field : f.keys) {
+    for (int k = 0; k < Total_Keys; ++k) {
+        const TField* field = f.keys[k];
         if (!field) continue;
-        if (field->Class() == TField_Class::Text) key += field->AsString() + u'/';
-        else if (field->Class() == TField_Class::Integer) key += QString::number(field->AsLargeInt()) + u'/';
+        if (field->Class() == TField_Class::Text) key += values.texts[k] + u'/';
+        else if (field->Class() == TField_Class::Integer) key += QString::number(values.ints[k]) + u'/';
     }
     return key;
 }
 
-// Adds the current row to its group (a new one in first-seen order); groups compare without
-// regard to case, as the string list of groups does.
-void Add_Row(TTotals_Run& run, const TSlot_Fields& f)
-{
-    // Totals first: a value that is not a number raises before a group is made.
-    std::array<double, Total_Sums> totals{};
-    for (int t = 0; t < Total_Sums; ++t)
-        if (f.totals[t]) totals[t] = f.totals[t]->AsFloat();
+using TRow_Totals = std::array<double, Total_Sums>;
 
-    const QString key = Group_Key(f);
+void Add_Totals(Tsum_rec& group, const TRow_Totals& totals)
+{
+    for (int t = 0; t < Total_Sums; ++t) group.Total_result[t] += totals[t];
+}
+
+// The entry of Groups for the key values; a new group (in first-seen order) starts with the
+// row's totals, an existing one has them added. Groups compare by their key text without
+// regard to case, as the string list of groups does.
+int Add_To_Group(TTotals_Run& run, const TSlot_Fields& f, const TRow_Key& values, const TRow_Totals& totals)
+{
+    const QString key = Group_Key(f, values);
     QString upper = key.toUpper();
     if (const auto it = run.Group_Index.constFind(upper); it != run.Group_Index.cend()) {
-        Tsum_rec& group = *run.Groups.Object(it.value());
-        for (int t = 0; t < Total_Sums; ++t) group.Total_result[t] += totals[t];
-        return;
+        Add_Totals(*run.Groups.Object(it.value()), totals);
+        return it.value();
     }
     auto group = std::make_unique<Tsum_rec>();
-    for (int k = 0; k < Total_Keys; ++k) {
-        const TField* field = f.keys[k];
-        if (!field) continue;
-        if (field->Class() == TField_Class::Text) group->Str_key[k] = field->AsString();
-        else if (field->Class() == TField_Class::Integer) group->int_key[k] = field->AsLargeInt();
-    }
+    group->int_key = values.ints;
+    group->Str_key = values.texts;
     group->Total_result = totals;
-    run.Group_Index.insert(std::move(upper), run.Groups.Count());
+    const int entry = run.Groups.Count();
+    run.Group_Index.insert(std::move(upper), entry);
     run.Groups.Add(key, std::move(group));
+    return entry;
+}
+
+// Sums the rows of the open data query into their groups. The group of each distinct set of
+// key values is looked up by its key text once per opening.
+void Add_Rows(TTotals_Run& run, TDRXQVQuery& q, const TSlot_Fields& f)
+{
+    QHash<TRow_Key, int> seen;
+    TRow_Key values;
+    for (q.First(); !q.Eof(); q.Next()) {
+        // Totals first: a value that is not a number raises before a group is made.
+        TRow_Totals totals{};
+        for (int t = 0; t < Total_Sums; ++t)
+            if (f.totals[t]) totals[t] = f.totals[t]->AsFloat();
+        Read_Row_Key(f, values);
+        if (const auto it = seen.constFind(values); it != seen.cend()) Add_Totals(*run.Groups.Object(it.value()), totals);
+        else seen.insert(values, Add_To_Group(run, f, values, totals));
+    }
 }
 
 // The batch card's values from the parameters: plant (0: the own plant), item code (the text
@@ -180,8 +225,7 @@ void Walk_Definition(TTotals_Run& run, int table_id, const Tdefine_sum_rec& def,
     q.Open();
     Debug_Show_Query(q);
     if (def.sub_tables.empty()) {
-        const TSlot_Fields fields = Find_Slot_Fields(q, def);
-        for (q.First(); !q.Eof(); q.Next()) Add_Row(run, fields);
+        Add_Rows(run, q, Find_Slot_Fields(q, def));
         return;
     }
     for (q.First(); !q.Eof(); q.Next()) {
@@ -196,27 +240,31 @@ void Walk_Definition(TTotals_Run& run, int table_id, const Tdefine_sum_rec& def,
 void Insert_Groups(const TTotals_Run& run)
 {
     QString columns = u"TBS_OWNER"_s, values = u":TBS_OWNER"_s;
+    std::array<QString, Total_Keys> int_names, str_names;
+    std::array<QString, Total_Sums> total_names;
     for (int k = 1; k <= Total_Keys; ++k) {
         const QString n = QString::number(k);
+        int_names[k - 1] = u"TBS_KEY_INT_"_s + n;
+        str_names[k - 1] = u"TBS_KEY_STR_"_s + n;
         columns += u", TBS_KEY"_s + n + u"_INT, TBS_KEY"_s + n + u"_STR"_s;
-        values += u", :TBS_KEY_INT_"_s + n + u", :TBS_KEY_STR_"_s + n;
+        values += u", :"_s + int_names[k - 1] + u", :"_s + str_names[k - 1];
     }
     for (int t = 1; t <= Total_Sums; ++t) {
-        columns += u", TBS_TOTAL_"_s + QString::number(t);
-        values += u", :TBS_TOTAL_"_s + QString::number(t);
+        total_names[t - 1] = u"TBS_TOTAL_"_s + QString::number(t);
+        columns += u", "_s + total_names[t - 1];
+        values += u", :"_s + total_names[t - 1];
     }
     TDRXQVQuery ins;
     ins.SQL.SetText(u"insert into ZU_TOTAL_RES ("_s + columns + u") values ("_s + values + u')');
+    const QString owner = u"TBS_OWNER"_s;
     for (const auto& entry : run.Groups) {
         const Tsum_rec& g = *entry.Object;
-        ins.ParamByName(u"TBS_OWNER"_s).SetAsInteger(Current_User);
+        ins.ParamByName(owner).SetAsInteger(Current_User);
         for (int k = 0; k < Total_Keys; ++k) {
-            const QString n = QString::number(k + 1);
-            ins.ParamByName(u"TBS_KEY_INT_"_s + n).SetAsLargeInt(g.int_key[k]);
-            ins.ParamByName(u"TBS_KEY_STR_"_s + n).SetAsString(g.Str_key[k]);
+            ins.ParamByName(int_names[k]).SetAsLargeInt(g.int_key[k]);
+            ins.ParamByName(str_names[k]).SetAsString(g.Str_key[k]);
         }
-        for (int t = 0; t < Total_Sums; ++t)
-            ins.ParamByName(u"TBS_TOTAL_"_s + QString::number(t + 1)).SetAsFloat(g.Total_result[t]);
+        for (int t = 0; t < Total_Sums; ++t) ins.ParamByName(total_names[t]).SetAsFloat(g.Total_result[t]);
         ins.ExecSQL();
     }
 }

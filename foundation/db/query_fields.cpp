@@ -195,6 +195,7 @@ int TField::AsInteger() const
 double TField::AsFloat() const
 {
     const QVariant& v = owner_.Current_Value_Ref(index_);
+    if (v.metaType() == QMetaType::fromType<double>()) return *static_cast<const double*>(v.constData());
     if (!v.isValid()) return 0;
     switch (v.typeId()) {
     case QMetaType::Double: return v.toDouble();
