@@ -174,9 +174,12 @@ void TDRXQVQuery::Sql_Changed()
 
 TDRXParameter* TDRXQVQuery::FindParam(const QString& name)
 {
-    // Parameters are mostly set and bound in their order: the one after the last found first.
+    // Parameters are mostly set and bound in their order: the last found (looked for again, as
+    // a test before it is set does) and the one after it first.
     const int count = static_cast<int>(params_.size());
     int& last = impl_->last_param;
+    if (last >= 0 && last < count && Same_Param_Name(params_[static_cast<size_t>(last)].Name, name))
+        return &params_[static_cast<size_t>(last)];
     if (last + 1 < count && Same_Param_Name(params_[static_cast<size_t>(last + 1)].Name, name))
         return &params_[static_cast<size_t>(++last)];
     for (int i = 0; i < count; ++i)

@@ -299,11 +299,11 @@ std::optional<TField_Text> Field_Text(const TAscii_Fld_Def& f, const TAscii_Reco
     case 0:
     case 1:
         if (values) {
-            t.Text = Decode_Ascii_Field(Delimited_Value(*values, f.SERIAL_ASCII), ctx.Shift);
+            t.Text = Decode_Ascii_Field(Delimited_Value(*values, f.SERIAL_ASCII), ctx.Shift, ctx.Ansi_Keeps_Ascii);
             if (Is_Blank(t.Text)) t.Text = u" "_s;
             t.Present = true;
         } else {
-            t.Text = Decode_Ascii_Field(Fixed_Field_Bytes(*line, f.LOCATION, f.LEN), ctx.Shift);
+            t.Text = Decode_Ascii_Field(Fixed_Field_Bytes(*line, f.LOCATION, f.LEN), ctx.Shift, ctx.Ansi_Keeps_Ascii);
             t.Present = !Is_Blank(t.Text);
         }
         break;
@@ -391,10 +391,17 @@ void Check_Line_Length(const TAscii_Record_Context& ctx, const QByteArray& line)
     throw EDrxError(where);
 }
 
-// The checks and the conversion of one field; a line error names the field.
-void Take_Field(const TAscii_Fld_Def& f, const TField_Text& t, const TAscii_Record_Context& ctx,
-                std::optional<TAscii_Value>& out)
+// The declared size of field i's text column; -1 without one.
+int Column_Size_Of(const TAscii_Record_Context& ctx, size_t i)
 {
+    if (ctx.Field_Sizes.size() == ctx.Fields.size()) return ctx.Field_Sizes[i];
+    return ctx.Column_Sizes.value(ctx.Fields[i].FIELDNAME.toUpper(), -1);
+}
+
+// The checks and the conversion of field i; a line error names the field.
+void Take_Field(size_t i, const TField_Text& t, const TAscii_Record_Context& ctx, std::optional<TAscii_Value>& out)
+{
+    const TAscii_Fld_Def& f = ctx.Fields[i];
     if (f.Is_Key() && Takes_Text(f) && Is_Blank(t.Text)) Field_Error(f, u"the key is blank"_s);
     if (!Gets_Value(f)) return;
     try {
@@ -404,10 +411,10 @@ void Take_Field(const TAscii_Fld_Def& f, const TField_Text& t, const TAscii_Reco
         Field_Error(f, Exception_Text(e));
     }
     if (out->Class != TField_Class::Text) return;
-    const auto size = ctx.Column_Sizes.constFind(f.FIELDNAME.toUpper());
+    const int size = Column_Size_Of(ctx, i);
+    if (size < 0) return;
     const qsizetype length = Trim_Right(out->Value.toString()).size();
-    if (size != ctx.Column_Sizes.cend() && length > *size)
-        Field_Error(f, u"%1 characters, the column holds %2"_s.arg(length).arg(*size));
+    if (length > size) Field_Error(f, u"%1 characters, the column holds %2"_s.arg(length).arg(size));
 }
 
 // "K = 5 and L = x": the key of a record, for its error line.
@@ -614,6 +621,10 @@ TFile_Outcome Import_File_Whole(int branch, int definition_id, const QString& de
     if (!Ascii_Content_Complete(content)) return TFile_Outcome::Unfinished;
     const QList<TAscii_Line> lines = Ascii_File_Lines(content, ctx.Shift);
     ctx.Column_Sizes = Main_Connection().Dialect().Text_Column_Sizes(Main_Connection(), table_name);
+    ctx.Field_Sizes.reserve(ctx.Fields.size());
+    for (const TAscii_Fld_Def& f : ctx.Fields) ctx.Field_Sizes.push_back(ctx.Column_Sizes.value(f.FIELDNAME.toUpper(), -1));
+    ctx.Ansi_Keeps_Ascii = Ansi_Keeps_Ascii();
+    const TAscii_Delimiter cut = Ascii_Delimiter(delimiter);
 
     TDRXQVQuery insert, update;
     insert.SetDatabaseName(Main_Db_Name);
@@ -629,9 +640,9 @@ TFile_Outcome Import_File_Whole(int branch, int definition_id, const QString& de
         try {
             if (line.Bad_At >= 0) Bad_Byte_Error(ctx, line, delimiter);
             if (ctx.Delimited)
-                Import_Ascii_Delimited_Record(ctx, Split_Ascii_Delimited(line.Bytes, delimiter), insert, update);
+                Import_Ascii_Delimited_Record(ctx, Split_Ascii_Delimited(line.Bytes, cut), insert, update);
             else
-                Import_Ascii_Fixed_Record(ctx, line.Bytes);
+                Import_Ascii_Fixed_Record(ctx, line.Bytes, insert, update);
         } catch (const std::exception& e) {
             if (Is_Transient_Main_Db_Error(e)) throw;
             throw EAscii_Import_Failure(Line_Error_Text(ctx, Exception_Text(e)));
@@ -723,12 +734,13 @@ TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& 
     for (size_t i = 0; i < ctx.Fields.size(); ++i) {
         const TAscii_Fld_Def& f = ctx.Fields[i];
         if (const std::optional<TField_Text> text = Field_Text(f, ctx, &values, nullptr))
-            Take_Field(f, *text, ctx, converted[i]);
+            Take_Field(i, *text, ctx, converted[i]);
     }
     return Write_Record(ctx, converted, std::vector<bool>(ctx.Fields.size(), true), insert, update);
 }
 
-TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line)
+TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line,
+                                               TDRXQVQuery& insert, TDRXQVQuery& update)
 {
     Check_Line_Length(ctx, line);
     TRecord_Values converted(ctx.Fields.size());
@@ -738,15 +750,8 @@ TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx,
         const std::optional<TField_Text> text = Field_Text(f, ctx, nullptr, &line);
         if (!text) continue;
         present[i] = text->Present;
-        Take_Field(f, *text, ctx, converted[i]);
+        Take_Field(i, *text, ctx, converted[i]);
     }
-    TDRXQVQuery insert;
-    insert.SetDatabaseName(Main_Db_Name);
-    insert.ParamCheck = true;
-    insert.SQL.SetText(ctx.Insert_Sql);
-    TDRXQVQuery update;
-    update.SetDatabaseName(Main_Db_Name);
-    update.ParamCheck = true;
     return Write_Record(ctx, converted, present, insert, update);
 }
 

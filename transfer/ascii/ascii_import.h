@@ -96,6 +96,8 @@ struct TAscii_Record_Context {
     int Max_Serial = 0;        // delimited: the values a record needs (fields read from it)
     int Fixed_End = 0;         // fixed width: the bytes a line needs
     QHash<QString, int> Column_Sizes;  // the table's text columns with a declared size (upper case)
+    std::vector<int> Field_Sizes;      // when filled: Column_Sizes of each field, -1 without one
+    bool Ansi_Keeps_Ascii = false;     // Ansi_Keeps_Ascii for the file
 };
 
 enum class TAscii_Record_Result {
@@ -103,10 +105,11 @@ enum class TAscii_Record_Result {
     Updated,
 };
 
-// One delimited record, through the file's two statements (insert: Insert_Sql prepared once;
-// update: its text set here). A line error raises EDrxError naming the field and why.
+// One record, through the file's two statements (insert: Insert_Sql prepared once; update: its
+// text set here). A line error raises EDrxError naming the field and why.
 TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& ctx, const QList<QByteArray>& values,
                                                    TDRXQVQuery& insert, TDRXQVQuery& update);
-// One fixed-width record with statements of its own: a field is present when its text is not
-// empty after trimming, and only present fields enter the update. A line error raises EDrxError.
-TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line);
+// One fixed-width record: a field is present when its text is not empty after trimming, and
+// only present fields enter the update.
+TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line,
+                                               TDRXQVQuery& insert, TDRXQVQuery& update);

@@ -141,24 +141,36 @@ bool Ascii_Line_Skipped(const QByteArray& line)
 
 // --- Delimited records
 
-QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const QString& delimiter)
+TAscii_Delimiter Ascii_Delimiter(const QString& delimiter)
 {
-    const QByteArray delim = Encode_Ansi(delimiter);
-    if (delim.isEmpty()) return {line};
+    TAscii_Delimiter d;
+    d.Bytes = Encode_Ansi(delimiter);
+    if (d.Bytes.isEmpty()) return d;
     // The import steps over one character of the delimiter only.
     const qsizetype first_len = delimiter.at(0).isHighSurrogate() && delimiter.size() > 1 ? 2 : 1;
-    const qsizetype step = std::max<qsizetype>(1, Encode_Ansi(delimiter.left(first_len)).size());
+    d.Step = std::max<qsizetype>(1, Encode_Ansi(delimiter.left(first_len)).size());
+    return d;
+}
 
+QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const TAscii_Delimiter& delimiter)
+{
+    if (delimiter.Bytes.isEmpty()) return {line};
     QList<QByteArray> values;
-    QByteArray rest = line;
+    values.reserve(std::min<qsizetype>(line.count(delimiter.Bytes), Ascii_Max_Delimiter_Cuts) + 1);
+    qsizetype start = 0;
     while (values.size() < Ascii_Max_Delimiter_Cuts) {
-        const qsizetype p = rest.indexOf(delim);
+        const qsizetype p = line.indexOf(delimiter.Bytes, start);
         if (p < 0) break;
-        values.append(rest.left(p));
-        rest = rest.mid(p + step);
+        values.append(line.mid(start, p - start));
+        start = std::min(p + delimiter.Step, line.size());
     }
-    values.append(rest);
+    values.append(line.mid(start));
     return values;
+}
+
+QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const QString& delimiter)
+{
+    return Split_Ascii_Delimited(line, Ascii_Delimiter(delimiter));
 }
 
 QByteArray Delimited_Value(const QList<QByteArray>& values, int serial_ascii)
@@ -247,6 +259,22 @@ TAscii_Char_Shift Ascii_Char_Shift()
     return {.First = Get_Ini_Int(u"GENERAL"_s, u"OLD_2_NEW_FIRST"_s, 0, true),
             .Last = Get_Ini_Int(u"GENERAL"_s, u"OLD_2_NEW_LAST"_s, 0, true),
             .Offset = Get_Ini_Int(u"GENERAL"_s, u"OLD_2_NEW_OFFSET"_s, 0, true)};
+}
+
+bool Ansi_Keeps_Ascii()
+{
+    QByteArray ascii(128, 0);
+    for (int i = 0; i < 128; ++i) ascii[i] = static_cast<char>(i);
+    const QString latin1 = QString::fromLatin1(ascii);
+    return Encode_Ansi(latin1) == ascii && Decode_Ansi(ascii) == latin1;
+}
+
+QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift, bool ansi_keeps_ascii)
+{
+    // 7-bit bytes are their own characters, in the range of the shift or not.
+    if (ansi_keeps_ascii && std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
+        return QString::fromLatin1(bytes);
+    return Decode_Ascii_Field(bytes, shift);
 }
 
 QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift)

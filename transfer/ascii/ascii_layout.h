@@ -67,6 +67,14 @@ bool Ascii_Line_Skipped(const QByteArray& line);
 // delimiter (its first) are removed, so a delimiter of two characters leaves its second one at
 // the start of the next value. An empty delimiter cuts nothing.
 QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const QString& delimiter);
+// A delimiter as a file's records are cut by it: its bytes and the bytes of its first character.
+struct TAscii_Delimiter {
+    QByteArray Bytes;
+    qsizetype Step = 1;
+};
+TAscii_Delimiter Ascii_Delimiter(const QString& delimiter);
+// Split_Ascii_Delimited with the delimiter made once for a file.
+QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const TAscii_Delimiter& delimiter);
 // The value of SERIAL_ASCII k (1-based); empty when the record has fewer values. A position
 // above 256 raises EDrxError.
 QByteArray Delimited_Value(const QList<QByteArray>& values, int serial_ascii);
@@ -121,6 +129,11 @@ TAscii_Char_Shift Ascii_Char_Shift();
 // A field's bytes as text: in the ANSI code page, except that with the shift on the bytes of its
 // range keep their own codes.
 QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift = {});
+// Whether the ANSI code page reads and writes the 7-bit codes as themselves (Latin-1): asked
+// once for a file, so that a field of 7-bit bytes decodes without the code page.
+bool Ansi_Keeps_Ascii();
+// Decode_Ascii_Field, with ansi_keeps_ascii as Ansi_Keeps_Ascii told for the file.
+QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift, bool ansi_keeps_ascii);
 // A value as the file's bytes: in the ANSI code page, except that with the shift on characters
 // whose codes lie in its range (and below 256) are written as those bytes.
 QByteArray Encode_Ascii_Field(const QString& text, const TAscii_Char_Shift& shift = {});

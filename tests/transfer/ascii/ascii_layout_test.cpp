@@ -285,6 +285,28 @@ TEST_F(AsciiLayout, ImportedStringsAreShiftedAndPutInVisualOrder)
     }
 }
 
+TEST_F(AsciiLayout, SevenBitFieldsDecodeAsThroughTheCodePage)
+{
+    const TAscii_Char_Shift low_shift{.First = 65, .Last = 70, .Offset = 1};
+    struct Case {
+        const char* page;
+        bool keeps_ascii;
+    };
+    const Case pages[] = {{"windows-1255", true}, {"UTF-16BE", false}};
+    const QByteArray fields[] = {"", "12;ab C", "ABCxyz", "\xE0\xE1 12", "\x80F"};
+    for (const Case& page : pages) {
+        SCOPED_TRACE(page.page);
+        Set_Ansi_Code_Page(QString::fromLatin1(page.page));
+        const bool keeps = Ansi_Keeps_Ascii();
+        EXPECT_EQ(keeps, page.keeps_ascii);
+        for (const QByteArray& bytes : fields)
+            for (const TAscii_Char_Shift& shift : {Shift_Off, Shift_On, low_shift}) {
+                SCOPED_TRACE(bytes.toStdString());
+                EXPECT_EQ(Decode_Ascii_Field(bytes, shift, keeps), Decode_Ascii_Field(bytes, shift));
+            }
+    }
+}
+
 TEST_F(AsciiLayout, FixedWidthStringsAreShiftedBackAndPutInVisualOrder)
 {
     struct Case {
