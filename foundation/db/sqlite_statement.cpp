@@ -93,10 +93,11 @@ bool Is_Null_Value(const QVariant& v)
     }
 }
 
-int Bind_Text16(sqlite3_stmt* stmt, int index, const QString& s)
+// As UTF-8, the database's own encoding: SQLite need not convert the text again.
+int Bind_Text(sqlite3_stmt* stmt, int index, const QString& s)
 {
-    return sqlite3_bind_text16(stmt, index, s.constData(), static_cast<int>(s.size() * sizeof(QChar)),
-                               SQLITE_TRANSIENT);
+    const QByteArray utf8 = s.toUtf8();
+    return sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }
 
 }  // namespace
@@ -118,13 +119,13 @@ int Sqlite_Bind(sqlite3_stmt* stmt, int index, const QVariant& value)
     case QMetaType::LongLong:
         return sqlite3_bind_int64(stmt, index, value.toLongLong());
     case QMetaType::QDateTime:
-        return Bind_Text16(stmt, index, value.toDateTime().toString(Qt::ISODateWithMs));
+        return Bind_Text(stmt, index, value.toDateTime().toString(Qt::ISODateWithMs));
     case QMetaType::QTime:
-        return Bind_Text16(stmt, index, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
+        return Bind_Text(stmt, index, value.toTime().toString(QStringLiteral("hh:mm:ss.zzz")));
     case QMetaType::QString:
-        return Bind_Text16(stmt, index, *static_cast<const QString*>(value.constData()));
+        return Bind_Text(stmt, index, *static_cast<const QString*>(value.constData()));
     default:
-        return Bind_Text16(stmt, index, value.toString());
+        return Bind_Text(stmt, index, value.toString());
     }
 }
 
