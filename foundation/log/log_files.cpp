@@ -139,6 +139,12 @@ TConfigured_Path Category_Path(const QString& category)
     return path;
 }
 
+// The length rule applies to the path as written, before a drive is dropped.
+bool Writes_Lines(const TConfigured_Path& path)
+{
+    return path.written.size() > 4;
+}
+
 // GENERAL/LOG_MAX_LINES, read again when the INI changed.
 int Log_Max_Lines()
 {
@@ -472,12 +478,17 @@ void Write_Err_Log(const QString& message, int code)
     }
 }
 
+bool Log_Category_Written(const QString& category)
+{
+    TProcess_Guard guard(Process_Lock());
+    return Writes_Lines(Category_Path(category));
+}
+
 void Write_Log(const QString& message, const QString& category)
 {
     TProcess_Guard guard(Process_Lock());
-    // The length rule applies to the path as written, before a drive is dropped.
     const TConfigured_Path path = Category_Path(category);
-    if (path.written.size() <= 4) return;
+    if (!Writes_Lines(path)) return;
     const QString& configured = path.configured;
 
     const TDateTime now = Now();

@@ -9,6 +9,8 @@ extern QString Version_Text;
 // standard error, at most one a minute per file.
 void Write_Err_Log(const QString& message, int code);
 void Write_Log(const QString& message, const QString& category = QString());
+// Whether Write_Log writes the lines of this category (a configured path longer than four characters).
+bool Log_Category_Written(const QString& category);
 void Write_Grnt_Log(const QString& message, int code);
 void Write_Grnt_Log_By_Title(const QString& message, int code);
 

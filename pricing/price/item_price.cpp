@@ -31,19 +31,6 @@ constexpr int No_Term = 999999999;
 
 const QString Pcalc = u"PCALC"_s;
 
-// Whether Write_Log writes the PCALC lines (its rule: a log path longer than four characters);
-// the lines are only built for it. Read again when the INI changes.
-bool Pcalc_Logged()
-{
-    thread_local int generation = -1;
-    thread_local bool logged = false;
-    if (generation != Ini_Generation()) {
-        generation = Ini_Generation();
-        logged = Get_Ini(u"GENERAL"_s, u"LOG_"_s + Pcalc).trimmed().size() > 4;
-    }
-    return logged;
-}
-
 // The look-up statements the pool keeps.
 enum : size_t { Item_Statement, Contract_Statement, Site_Statement, Account_Statement, Walk_In_Statement };
 const QString Item_Select =
@@ -293,7 +280,8 @@ int Price_From_Line(const TPrice_Call& call, TDm_Contracts& module, int contract
 int Price_calc_r(const TPrice_Call& call, int contract, const QString& item, double& price, double quantity,
                  double& base, int& term, int depth, bool record)
 {
-    if (Pcalc_Logged())
+    // The line is built only where it is written.
+    if (Log_Category_Written(Pcalc))
         Write_Log(u"Price_calc_r_start "_s + Num(contract) + ',' + item + ',' + (call.Parts_Switch ? u"Yes"_s : u"No"_s),
                   Pcalc);
     if (depth >= Max_Depth) return 100;
