@@ -157,3 +157,67 @@ TEST_P(BatchPaths, ReadScopeIsOneTransactionOnlyUntilTheWork)
 
 INSTANTIATE_TEST_SUITE_P(Both, BatchPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+namespace {
+
+// Rows of ZU_BR_PL as another process sees them.
+int Rows_Seen_Outside(const TDb_Env& env)
+{
+    return env.Int_Seen_Outside("select count(*) from ZU_BR_PL");
+}
+
+}  // namespace
+
+TEST(ReadScope, AWriteOrATransactionEndsTheOpenScopeFirst)
+{
+    TDb_Env env;
+    sqlite3* h = env.Db().Sqlite_Native_Handle();
+    const auto in_transaction = [h] { return !sqlite3_get_autocommit(h); };
+
+    // A scope left open by the looks: the write inside it is committed at once, and the scope's
+    // end afterwards takes nothing back.
+    {
+        TRead_Scope look(env.Db());
+        {
+            TRead_Scope inner(env.Db());  // inside another: nothing of its own
+            EXPECT_EQ(Count_Rows(), 0);
+            inner.End();
+            EXPECT_TRUE(in_transaction());
+        }
+        EXPECT_TRUE(in_transaction());
+        Insert_Row(1);
+        EXPECT_FALSE(in_transaction());
+        EXPECT_EQ(Rows_Seen_Outside(env), 1);
+        EXPECT_EQ(Count_Rows(), 1);
+    }
+    EXPECT_EQ(Rows_Seen_Outside(env), 1);
+
+    // A transaction opened while a scope is open: the scope ends, the transaction is its own.
+    {
+        TRead_Scope look(env.Db());
+        EXPECT_EQ(Count_Rows(), 1);
+        {
+            TScoped_Transaction tx(env.Db());
+            Insert_Row(2);
+            tx.Commit();
+        }
+        EXPECT_FALSE(in_transaction());
+        EXPECT_EQ(Rows_Seen_Outside(env), 2);
+        {
+            TScoped_Transaction tx(env.Db());
+            Insert_Row(3);
+        }  // rolled back, and the scope's end does not commit it either
+        look.End();
+    }
+    EXPECT_EQ(Rows_Seen_Outside(env), 2);
+    EXPECT_FALSE(in_transaction());
+
+    // After a write has ended one, a scope opens again; closing the connection ends it.
+    {
+        TRead_Scope look(env.Db());
+        EXPECT_TRUE(in_transaction());
+        env.Db().Close();
+        EXPECT_EQ(env.Db().Sqlite_Native_Handle(), nullptr);
+    }
+    EXPECT_EQ(Rows_Seen_Outside(env), 2);
+}
