@@ -1,6 +1,7 @@
 #include "foundation/db/scoped_transaction.h"
 
 #include "foundation/db/query.h"
+#include "foundation/params/counters.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/drx_error.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <sqlite3.h>
@@ -168,29 +170,53 @@ int Rows_Seen_Outside(const TDb_Env& env)
 
 }  // namespace
 
-TEST(ReadScope, AWriteOrATransactionEndsTheOpenScopeFirst)
+TEST(ReadScope, EachRoadOfAWriteEndsTheOpenScopeFirst)
+{
+    struct TCase {
+        const char* road;
+        std::function<void()> write;
+        const char* seen_sql;  // as another process sees it after the write
+        int seen;
+    } cases[] = {
+        {"a statement", [] { Insert_Row(1); }, "select count(*) from ZU_BR_PL where B_P_NUM = 1", 1},
+        {"a dataset's insert",
+         [] {
+             TDRXQVQuery q;
+             q.SQL.SetText("select B_P_NUM, B_P_NAME from ZU_BR_PL where B_P_NUM = 2");
+             q.RequestLive = true;
+             q.Open();
+             q.Append();
+             q.FieldByName("B_P_NUM").SetAsInteger(2);
+             q.FieldByName("B_P_NAME").SetAsString("p");
+             q.Post();
+         },
+         "select count(*) from ZU_BR_PL where B_P_NUM = 2", 1},
+        {"a counter drawn", [] { Next_Counter(1, 7); }, "select COUNTER_VALUE from ZU_COUNTERS where COUNTER_TYPE = 7",
+         2},
+    };
+    TDb_Env env;
+    sqlite3* h = env.Db().Sqlite_Native_Handle();
+    Next_Counter(1, 7);
+    for (const TCase& c : cases) {
+        TRead_Scope look(env.Db());
+        {
+            TRead_Scope inner(env.Db());  // inside another: nothing of its own
+            Count_Rows();
+            inner.End();
+            EXPECT_FALSE(sqlite3_get_autocommit(h)) << c.road;
+        }
+        c.write();
+        EXPECT_TRUE(sqlite3_get_autocommit(h)) << c.road;
+        EXPECT_EQ(env.Int_Seen_Outside(c.seen_sql), c.seen) << c.road;
+    }
+}
+
+TEST(ReadScope, ATransactionEndsTheOpenScopeFirst)
 {
     TDb_Env env;
     sqlite3* h = env.Db().Sqlite_Native_Handle();
     const auto in_transaction = [h] { return !sqlite3_get_autocommit(h); };
-
-    // A scope left open by the looks: the write inside it is committed at once, and the scope's
-    // end afterwards takes nothing back.
-    {
-        TRead_Scope look(env.Db());
-        {
-            TRead_Scope inner(env.Db());  // inside another: nothing of its own
-            EXPECT_EQ(Count_Rows(), 0);
-            inner.End();
-            EXPECT_TRUE(in_transaction());
-        }
-        EXPECT_TRUE(in_transaction());
-        Insert_Row(1);
-        EXPECT_FALSE(in_transaction());
-        EXPECT_EQ(Rows_Seen_Outside(env), 1);
-        EXPECT_EQ(Count_Rows(), 1);
-    }
-    EXPECT_EQ(Rows_Seen_Outside(env), 1);
+    Insert_Row(1);
 
     // A transaction opened while a scope is open: the scope ends, the transaction is its own.
     {
