@@ -50,6 +50,7 @@ TScoped_Transaction::TScoped_Transaction(TDRXCustomConnection& conn) : conn_(con
         if (conn_.Driver() == TDb_Driver::Sqlite_Native) {
             // Reads left open end first: a rollback would abort them.
             conn_.Finish_Pending_Reads();
+            conn_.End_Read_Scope();
             // Take the write lock at once, so that two writers never deadlock on an upgrade.
             Exec(conn_, QStringLiteral("BEGIN IMMEDIATE"));
         } else if (!conn_.Database().transaction()) {
@@ -149,6 +150,7 @@ TRead_Scope::TRead_Scope(TDRXCustomConnection& conn) : conn_(conn)
     if (!h || conn_.Transaction_Depth > 0 || !sqlite3_get_autocommit(h)) return;
     Exec(conn_, QStringLiteral("BEGIN DEFERRED"));
     open_ = true;
+    conn_.read_scope_ = this;
 }
 
 TRead_Scope::~TRead_Scope()
@@ -167,6 +169,7 @@ void TRead_Scope::End()
 {
     if (!open_) return;
     open_ = false;
+    if (conn_.read_scope_ == this) conn_.read_scope_ = nullptr;
     sqlite3* h = conn_.Sqlite_Native_Handle();
     if (h && !sqlite3_get_autocommit(h)) Exec(conn_, QStringLiteral("COMMIT"));
 }

@@ -57,8 +57,9 @@ private:
 
 // The looks of a job that reads before it knows whether it has work: on the embedded database
 // outside any transaction, one read transaction instead of a lock taken and dropped for each
-// statement; elsewhere nothing. End it before the job's first write (a write would go into
-// it, and a transaction opened inside fails); left without End, it ends there.
+// statement; elsewhere nothing. A scope opened inside another does nothing. The first
+// statement that writes and the first transaction end it (no write goes into it); left
+// without End, it ends there. It must not outlive its connection.
 class TRead_Scope {
 public:
     explicit TRead_Scope(TDRXCustomConnection& conn);  // raises EDb_Error on failure

@@ -2,6 +2,7 @@
 
 #include "db_error.h"
 #include "main_db_object.h"
+#include "scoped_transaction.h"
 #include "sql_dialect.h"
 #include "sql_macros.h"
 #include "sqlite_functions.h"
@@ -358,9 +359,19 @@ void TDRXCustomConnection::Finish_Pending_Reads()
     }
 }
 
+void TDRXCustomConnection::End_Read_Scope()
+{
+    if (read_scope_) read_scope_->End();
+}
+
 void TDRXCustomConnection::Close()
 {
     Finish_Pending_Reads();
+    try {
+        End_Read_Scope();
+    } catch (...) {
+        // the close ends the transaction all the same
+    }
     statements_.reset();
     native_handle_ = nullptr;
     native_driver_ = nullptr;

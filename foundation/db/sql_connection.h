@@ -15,6 +15,7 @@
 #include <vector>
 
 class QSqlQuery;
+class TRead_Scope;
 class TSql_Dialect;
 
 // The database product behind a connection (decides the SQL dialect).
@@ -97,7 +98,13 @@ public:
     bool Has_Pending_Reads() const { return !pending_reads_.empty(); }
     void Finish_Pending_Reads();
 
+    // The read transaction a TRead_Scope holds open on the embedded database: a statement
+    // that writes and a transaction end it first, so that no write goes into it.
+    void End_Read_Scope();  // raises EDb_Error on failure
+
 private:
+    friend class TRead_Scope;
+    TRead_Scope* read_scope_ = nullptr;
     std::vector<std::pair<const void*, std::function<void()>>> pending_reads_;
     std::unique_ptr<TSqlite_Statements> statements_;
     // The embedded database's handle from its open to its close, with the driver that owns it.

@@ -7,6 +7,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/code_tables.h"
@@ -159,6 +160,7 @@ void TFrm_Wolk_Main::FormDestroy()
 
 void TFrm_Wolk_Main::Free_Dm_Drx()
 {
+    Cycle_Reads.reset();
     if (DM_DRX == Dm_Drx_Owned.get()) DM_DRX = nullptr;
     Dm_Drx_Owned.reset();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class TDM_DRX;
+class TRead_Scope;
 class Tdm_Kind;
 
 // One communicating plant.
@@ -131,6 +132,9 @@ public:
     std::unique_ptr<TDM_DRX> Dm_Drx_Owned;
     std::unique_ptr<Tdm_Kind> Dm_Kind_Owned;
     std::unique_ptr<QObject> Dm_Values_Owned;
+    // The reads of one healthy cycle, from the probe on, in one read transaction that the
+    // cycle's first write ends; it goes before the data module that holds its connection.
+    std::unique_ptr<TRead_Scope> Cycle_Reads;
     void Create_Data_Modules();       // DM_DRX, dm_Kind, Dm_Values
     void Recreate_Kind_And_Values();  // dm_Kind and Dm_Values anew
     void Free_Dm_Drx();
@@ -187,6 +191,7 @@ private:
     // The two steps of one main-loop cycle: the database check, then the jobs that are due.
     void Heartbeat();
     void Run_Due_Jobs();
+    void End_Cycle_Reads();
     bool destroyed_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
 #include "foundation/db/sql_dialect.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
@@ -167,6 +168,14 @@ void TFrm_Wolk_Main::Heartbeat()
     // the probe query with the connections open.
     const bool has_data_module = DM_DRX != nullptr;
     const bool connections_open = has_data_module && Main_Db_Object && Main_Db_Object->Connections_are_open;
+    if (connections_open) {
+        try {
+            Cycle_Reads = std::make_unique<TRead_Scope>(*Main_Db_Object);
+        } catch (...) {
+            // the probe reports what is wrong with the database
+            Cycle_Reads.reset();
+        }
+    }
     const bool probe_ok = connections_open && DM_DRX->check_db();
     switch (Heartbeat_Case(has_data_module, connections_open, probe_ok)) {
     case THeartbeat_Case::Rebuild:
@@ -287,6 +296,17 @@ void TFrm_Wolk_Main::Run_Due_Jobs()
     }
 }
 
+void TFrm_Wolk_Main::End_Cycle_Reads()
+{
+    if (!Cycle_Reads) return;
+    try {
+        Cycle_Reads->End();
+    } catch (const std::exception& e) {
+        Write_Err_Log(QStringLiteral("QV_WOLK DATABASE ERROR:end of the cycle's reads,excp:") + Exception_Text(e), 9997);
+    }
+    Cycle_Reads.reset();
+}
+
 void TFrm_Wolk_Main::Timer_GeneralTimer()
 {
     // A tick that arrives while a cycle runs (a job letting events through) starts nothing,
@@ -305,11 +325,14 @@ void TFrm_Wolk_Main::Timer_GeneralTimer()
         } else {
             Run_Due_Jobs();
         }
+        End_Cycle_Reads();
         Global_In_Timer = false;
     } catch (const std::exception& e) {
         // A failing heartbeat leaves Global_In_Timer set: the loop idles until the watchdog.
+        Cycle_Reads.reset();
         Application_Handle_Exception(Exception_Text(e));
     } catch (...) {
+        Cycle_Reads.reset();
         Application_Handle_Exception(QStringLiteral("Unknown exception"));
     }
 }

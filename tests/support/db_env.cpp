@@ -131,6 +131,21 @@ void Exec_Sql(const QString& sql)
     q.ExecSQL();
 }
 
+int TDb_Env::Int_Seen_Outside(const char* sql) const
+{
+    sqlite3* other = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(QFile::encodeName(Db_File()).constData(), &other, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(other, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(other);
+    return value;
+}
+
 QVariant Sql_Value(const QString& sql)
 {
     TDRXQVQuery q;

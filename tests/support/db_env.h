@@ -26,6 +26,9 @@ public:
 
     // Runs statements on the database file directly (several allowed), raising on failure.
     void Exec_Raw(const QString& sql) const;
+    // The first column of the first row of sql as another process sees it: its own read-only
+    // connection to the file. -1 when there is none.
+    int Int_Seen_Outside(const char* sql) const;
     // Creates the main database object again (as the heartbeat does after a loss).
     void Reconnect();
     void Disconnect();

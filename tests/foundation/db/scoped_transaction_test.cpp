@@ -1,6 +1,7 @@
 #include "foundation/db/scoped_transaction.h"
 
 #include "foundation/db/query.h"
+#include "foundation/params/counters.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/drx_error.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include <sqlite3.h>
@@ -157,3 +159,91 @@ TEST_P(BatchPaths, ReadScopeIsOneTransactionOnlyUntilTheWork)
 
 INSTANTIATE_TEST_SUITE_P(Both, BatchPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
+
+namespace {
+
+// Rows of ZU_BR_PL as another process sees them.
+int Rows_Seen_Outside(const TDb_Env& env)
+{
+    return env.Int_Seen_Outside("select count(*) from ZU_BR_PL");
+}
+
+}  // namespace
+
+TEST(ReadScope, EachRoadOfAWriteEndsTheOpenScopeFirst)
+{
+    struct TCase {
+        const char* road;
+        std::function<void()> write;
+        const char* seen_sql;  // as another process sees it after the write
+        int seen;
+    } cases[] = {
+        {"a statement", [] { Insert_Row(1); }, "select count(*) from ZU_BR_PL where B_P_NUM = 1", 1},
+        {"a dataset's insert",
+         [] {
+             TDRXQVQuery q;
+             q.SQL.SetText("select B_P_NUM, B_P_NAME from ZU_BR_PL where B_P_NUM = 2");
+             q.RequestLive = true;
+             q.Open();
+             q.Append();
+             q.FieldByName("B_P_NUM").SetAsInteger(2);
+             q.FieldByName("B_P_NAME").SetAsString("p");
+             q.Post();
+         },
+         "select count(*) from ZU_BR_PL where B_P_NUM = 2", 1},
+        {"a counter drawn", [] { Next_Counter(1, 7); }, "select COUNTER_VALUE from ZU_COUNTERS where COUNTER_TYPE = 7",
+         2},
+    };
+    TDb_Env env;
+    sqlite3* h = env.Db().Sqlite_Native_Handle();
+    Next_Counter(1, 7);
+    for (const TCase& c : cases) {
+        TRead_Scope look(env.Db());
+        {
+            TRead_Scope inner(env.Db());  // inside another: nothing of its own
+            Count_Rows();
+            inner.End();
+            EXPECT_FALSE(sqlite3_get_autocommit(h)) << c.road;
+        }
+        c.write();
+        EXPECT_TRUE(sqlite3_get_autocommit(h)) << c.road;
+        EXPECT_EQ(env.Int_Seen_Outside(c.seen_sql), c.seen) << c.road;
+    }
+}
+
+TEST(ReadScope, ATransactionEndsTheOpenScopeFirst)
+{
+    TDb_Env env;
+    sqlite3* h = env.Db().Sqlite_Native_Handle();
+    const auto in_transaction = [h] { return !sqlite3_get_autocommit(h); };
+    Insert_Row(1);
+
+    // A transaction opened while a scope is open: the scope ends, the transaction is its own.
+    {
+        TRead_Scope look(env.Db());
+        EXPECT_EQ(Count_Rows(), 1);
+        {
+            TScoped_Transaction tx(env.Db());
+            Insert_Row(2);
+            tx.Commit();
+        }
+        EXPECT_FALSE(in_transaction());
+        EXPECT_EQ(Rows_Seen_Outside(env), 2);
+        {
+            TScoped_Transaction tx(env.Db());
+            Insert_Row(3);
+        }  // rolled back, and the scope's end does not commit it either
+        look.End();
+    }
+    EXPECT_EQ(Rows_Seen_Outside(env), 2);
+    EXPECT_FALSE(in_transaction());
+
+    // After a write has ended one, a scope opens again; closing the connection ends it.
+    {
+        TRead_Scope look(env.Db());
+        EXPECT_TRUE(in_transaction());
+        env.Db().Close();
+        EXPECT_EQ(env.Db().Sqlite_Native_Handle(), nullptr);
+    }
+    EXPECT_EQ(Rows_Seen_Outside(env), 2);
+}

@@ -6,6 +6,7 @@
 #include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
+#include "foundation/db/scoped_transaction.h"
 #include "foundation/util/clock.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
@@ -540,4 +541,39 @@ TEST_F(MainLoop, RunningMarkBlocksANestedCycle)
     EXPECT_FALSE(main->Cycle_Running);
     Cycles(1);
     EXPECT_EQ(calls, 2);
+}
+
+TEST_F(MainLoop, CycleReadsEndWithTheCycleAndAJobsWriteIsCommittedAtOnce)
+{
+    sqlite3* h = Main_Db_Object->Sqlite_Native_Handle();
+    main->Freq_do_shd = 0;
+    main->Freq_DO_IMP_EXP = 0;
+    const char* count = "select count(*) from ZU_BR_PL where B_P_NUM in (77, 79)";
+    int seen_by_writer = -1, seen_after = -1;
+    Set_Job_Operation(99974, [&](TFrm_Wolk_Main&) {
+        Exec_Sql("insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (77, 'p')");
+        seen_by_writer = env.Int_Seen_Outside(count);
+    });
+    // The work-plan job runs after it in the cycle and sees the row another process wrote.
+    Set_Job_Operation(99979, [&](TFrm_Wolk_Main&) {
+        if (seen_by_writer == 1) env.Exec_Raw("insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (79, 'q')");
+        seen_after = Sql_Value(count).toInt();
+    });
+    Cycles(1);
+    EXPECT_TRUE(sqlite3_get_autocommit(h));
+    Cycles(1);
+    EXPECT_EQ(seen_by_writer, 1);
+    EXPECT_EQ(seen_after, 2);
+    EXPECT_TRUE(sqlite3_get_autocommit(h));
+
+    // A job that fails inside a transaction leaves none open either.
+    Set_Job_Operation(99974, [](TFrm_Wolk_Main&) {
+        TScoped_Transaction tx(*Main_Db_Object);
+        Exec_Sql("insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (78, 'p')");
+        throw EDrxError("failed in the middle");
+    });
+    Cycles(1);
+    EXPECT_TRUE(sqlite3_get_autocommit(h));
+    EXPECT_EQ(env.Int_Seen_Outside("select count(*) from ZU_BR_PL where B_P_NUM = 78"), 0);
+    EXPECT_FALSE(main->Global_In_Timer);
 }
