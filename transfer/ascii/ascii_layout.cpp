@@ -152,19 +152,30 @@ TAscii_Delimiter Ascii_Delimiter(const QString& delimiter)
     return d;
 }
 
-QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const TAscii_Delimiter& delimiter)
+void Split_Ascii_Delimited(QByteArrayView line, const TAscii_Delimiter& delimiter, std::vector<QByteArrayView>& values)
 {
-    if (delimiter.Bytes.isEmpty()) return {line};
-    QList<QByteArray> values;
-    values.reserve(std::min<qsizetype>(line.count(delimiter.Bytes), Ascii_Max_Delimiter_Cuts) + 1);
+    values.clear();
+    if (delimiter.Bytes.isEmpty()) {
+        values.push_back(line);
+        return;
+    }
     qsizetype start = 0;
-    while (values.size() < Ascii_Max_Delimiter_Cuts) {
+    while (values.size() < static_cast<size_t>(Ascii_Max_Delimiter_Cuts)) {
         const qsizetype p = line.indexOf(delimiter.Bytes, start);
         if (p < 0) break;
-        values.append(line.mid(start, p - start));
+        values.push_back(line.sliced(start, p - start));
         start = std::min(p + delimiter.Step, line.size());
     }
-    values.append(line.mid(start));
+    values.push_back(line.sliced(start));
+}
+
+QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const TAscii_Delimiter& delimiter)
+{
+    std::vector<QByteArrayView> views;
+    Split_Ascii_Delimited(line, delimiter, views);
+    QList<QByteArray> values;
+    values.reserve(static_cast<qsizetype>(views.size()));
+    for (const QByteArrayView v : views) values.append(v.toByteArray());
     return values;
 }
 
@@ -173,12 +184,18 @@ QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const QString& d
     return Split_Ascii_Delimited(line, Ascii_Delimiter(delimiter));
 }
 
-QByteArray Delimited_Value(const QList<QByteArray>& values, int serial_ascii)
+QByteArrayView Delimited_Value(std::span<const QByteArrayView> values, int serial_ascii)
 {
     if (serial_ascii > Ascii_Max_Serial)
         throw EDrxError(u"Range check error: SERIAL_ASCII "_s + QString::number(serial_ascii));
-    if (serial_ascii < 1 || serial_ascii > values.size()) return {};
-    return values.at(serial_ascii - 1);
+    if (serial_ascii < 1 || static_cast<size_t>(serial_ascii) > values.size()) return {};
+    return values[static_cast<size_t>(serial_ascii - 1)];
+}
+
+QByteArray Delimited_Value(const QList<QByteArray>& values, int serial_ascii)
+{
+    const std::vector<QByteArrayView> views(values.begin(), values.end());
+    return Delimited_Value(views, serial_ascii).toByteArray();
 }
 
 QByteArray Join_Ascii_Delimited(const QList<QByteArray>& values, const QString& delimiter)
@@ -191,12 +208,17 @@ QByteArray Join_Ascii_Delimited(const QList<QByteArray>& values, const QString& 
 
 // --- Fixed-width records
 
-QByteArray Fixed_Field_Bytes(const QByteArray& line, int location, int len)
+QByteArrayView Fixed_Field_View(QByteArrayView line, int location, int len)
 {
     if (len <= 0) return {};
     const qsizetype start = std::max(location, 1) - 1;
     if (start >= line.size()) return {};
-    return line.mid(start, len);
+    return line.sliced(start, std::min<qsizetype>(len, line.size() - start));
+}
+
+QByteArray Fixed_Field_Bytes(const QByteArray& line, int location, int len)
+{
+    return Fixed_Field_View(line, location, len).toByteArray();
 }
 
 TFixed_Align Fixed_Align_Of(int afd_type)
@@ -269,12 +291,12 @@ bool Ansi_Keeps_Ascii()
     return Encode_Ansi(latin1) == ascii && Decode_Ansi(ascii) == latin1;
 }
 
-QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift, bool ansi_keeps_ascii)
+QString Decode_Ascii_Field(QByteArrayView bytes, const TAscii_Char_Shift& shift, bool ansi_keeps_ascii)
 {
     // 7-bit bytes are their own characters, in the range of the shift or not.
     if (ansi_keeps_ascii && std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
         return QString::fromLatin1(bytes);
-    return Decode_Ascii_Field(bytes, shift);
+    return Decode_Ascii_Field(bytes.toByteArray(), shift);
 }
 
 QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift)
