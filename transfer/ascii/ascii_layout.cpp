@@ -6,6 +6,7 @@
 #include "foundation/util/drx_error.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -82,9 +83,9 @@ TAscii_Line Ansi_Line(const QByteArray& raw, const TAscii_Char_Shift& shift)
     TAscii_Line line;
     line.Bytes = raw;
     qsizetype first = raw.indexOf('\0');
-    bool high = false;
-    for (const char b : raw) high = high || (b & 0x80) != 0;
-    if (high) {
+    unsigned char bits = 0;
+    for (const char b : raw) bits |= static_cast<unsigned char>(b);
+    if (bits & 0x80) {
         QByteArray probe = raw;
         if (shift.On())
             for (char& b : probe)
@@ -123,11 +124,19 @@ QList<TAscii_Line> Ascii_File_Lines(const QByteArray& content, const TAscii_Char
         const QByteArray raw = bytes.mid(start, end - start);
         lines.append(utf8 ? Utf8_Line(raw) : Ansi_Line(raw, shift));
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') continue;
+    // The next line end: the first CR or LF after start.
+    const char* const data = bytes.constData();
+    const auto line_end = [data, n](qsizetype from) {
+        const void* lf = std::memchr(data + from, '\n', static_cast<size_t>(n - from));
+        const qsizetype until = lf ? static_cast<const char*>(lf) - data : n;
+        const void* cr = std::memchr(data + from, '\r', static_cast<size_t>(until - from));
+        return cr ? static_cast<const char*>(cr) - data : until;
+    };
+    while (start < n) {
+        qsizetype i = line_end(start);
+        if (i == n) break;
         add(i);
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+        if (data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
         start = i + 1;
     }
     if (start < n) add(n);
