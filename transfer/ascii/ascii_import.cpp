@@ -25,6 +25,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <optional>
@@ -41,7 +42,10 @@ struct TAscii_Value {
     bool Insert_Only = false;  // counters: a key-matched update leaves the stored number
 };
 
-using TRecord_Values = std::vector<std::optional<TAscii_Value>>;
+// A record's values and which of its fields enter an update, by field; on the stack for the
+// usual layouts.
+using TRecord_Values = QVarLengthArray<std::optional<TAscii_Value>, 32>;
+using TPresent = QVarLengthArray<bool, 32>;
 
 TAscii_Value Text_Value(const QString& text)
 {
@@ -481,7 +485,7 @@ bool Quick_Value(const TAscii_Fld_Def& f, QByteArrayView bytes, const TAscii_Rec
 
 // The fields of a record into values; present: those that enter an update (fixed width).
 void Take_Record(const TAscii_Record_Context& ctx, const TRecord_Source& record, TRecord_Values& values,
-                 std::vector<bool>& present)
+                 TPresent& present)
 {
     for (size_t i = 0; i < ctx.Fields.size(); ++i) {
         const TAscii_Fld_Def& f = ctx.Fields[i];
@@ -508,21 +512,35 @@ QString Key_Text(const TAscii_Record_Context& ctx, const TRecord_Values& values)
     return parts.join(u" and "_s);
 }
 
+// Each parameter of the insert set to the value of the last field of its name that has one; the
+// others without a value.
+void Set_Insert_Params(const TAscii_Record_Context& ctx, const TRecord_Values& values, TDRXQVQuery& insert)
+{
+    if (ctx.Insert_Params.size() != ctx.Fields.size()) {
+        Clear_Params(insert);
+        for (size_t i = 0; i < ctx.Fields.size(); ++i)
+            if (values[i])
+                if (TDRXParameter* p = insert.FindParam(ctx.Fields[i].FIELDNAME)) Bind(*p, *values[i]);
+        return;
+    }
+    std::vector<TDRXParameter>& params = insert.Parameters();
+    QVarLengthArray<bool, 32> set(static_cast<qsizetype>(params.size()), false);
+    for (size_t i = ctx.Fields.size(); i-- > 0;) {
+        const int at = ctx.Insert_Params[i];
+        if (at < 0 || !values[i] || set[at]) continue;
+        Bind(params[static_cast<size_t>(at)], *values[i]);
+        set[at] = true;
+    }
+    for (size_t k = 0; k < params.size(); ++k)
+        if (!set[static_cast<qsizetype>(k)]) params[k].Value = QVariant();
+}
+
 // The insert of a record's values; the fields that got none stay NULL. false with the reason
 // when it fails or writes no row.
 bool Insert_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, TDRXQVQuery& insert,
                    QString& reason)
 {
-    Clear_Params(insert);
-    std::vector<TDRXParameter>& params = insert.Parameters();
-    const bool resolved = ctx.Insert_Params.size() == ctx.Fields.size();
-    for (size_t i = 0; i < ctx.Fields.size(); ++i) {
-        if (!values[i]) continue;
-        const int at = resolved ? ctx.Insert_Params[i] : -1;
-        TDRXParameter* p = resolved ? (at >= 0 ? &params[static_cast<size_t>(at)] : nullptr)
-                                    : insert.FindParam(ctx.Fields[i].FIELDNAME);
-        if (p) Bind(*p, *values[i]);
-    }
+    Set_Insert_Params(ctx, values, insert);
     try {
         // A count the driver does not know (below 0) is no sign of a missing row.
         if (insert.ExecSQL() != 0) return true;
@@ -551,7 +569,7 @@ bool Key_Row_Exists(const TAscii_Record_Context& ctx, const TRecord_Values& valu
 // The update by key after a failed insert: the fields with a value (present ones in a
 // fixed-width record) set, the key fields as its WHERE. false with the reason when it fails or
 // finds no row; with nothing to set, when the row does not exist.
-bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, const std::vector<bool>& present,
+bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, const TPresent& present,
                    TDRXQVQuery& update, QString& reason)
 {
     QString set_list, where_list;
@@ -586,7 +604,7 @@ bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& value
 
 // Insert, else the update by key; a record that neither writes is a line error.
 TAscii_Record_Result Write_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values,
-                                  const std::vector<bool>& present, TDRXQVQuery& insert, TDRXQVQuery& update)
+                                  const TPresent& present, TDRXQVQuery& insert, TDRXQVQuery& update)
 {
     QString insert_reason;
     if (Insert_Record(ctx, values, insert, insert_reason)) return TAscii_Record_Result::Inserted;
@@ -826,20 +844,23 @@ TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& 
                                                    TDRXQVQuery& update)
 {
     Check_Value_Count(ctx, values);
-    TRecord_Values converted(ctx.Fields.size());
-    std::vector<bool> present(ctx.Fields.size(), false);
+    const qsizetype n = static_cast<qsizetype>(ctx.Fields.size());
+    TRecord_Values converted(n);
+    TPresent present(n, false);
     Take_Record(ctx, {.Values = values}, converted, present);
     // Every field of a delimited record enters the update.
-    return Write_Record(ctx, converted, std::vector<bool>(ctx.Fields.size(), true), insert, update);
+    std::fill(present.begin(), present.end(), true);
+    return Write_Record(ctx, converted, present, insert, update);
 }
 
 TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line,
                                                TDRXQVQuery& insert, TDRXQVQuery& update)
 {
     Check_Line_Length(ctx, line);
-    TRecord_Values converted(ctx.Fields.size());
-    std::vector<bool> present(ctx.Fields.size(), false);
-    Take_Record(ctx, {.Line = &line}, converted, present);
+    const qsizetype n = static_cast<qsizetype>(ctx.Fields.size());
+    TRecord_Values converted(n);
+    TPresent present(n, false);
+    Take_Record(ctx, {.Values = {}, .Line = &line}, converted, present);
     return Write_Record(ctx, converted, present, insert, update);
 }
 

@@ -615,6 +615,18 @@ TEST_F(AsciiImport, RecordsNeverCarryAnotherRecordsValue)
     EXPECT_TRUE(messages.lines.isEmpty());
 }
 
+// Fields of one name write one column: the value of the last of them that has one.
+TEST_F(AsciiImport, TheLastFieldOfANameWithAValueIsWritten)
+{
+    Add_Def({}, {{.no = 1, .name = u"K"_s, .serial = 1, .type = 1},
+                 {.no = 2, .name = u"V"_s, .serial = 2, .type = 4},
+                 {.no = 3, .name = u"V"_s, .serial = 3, .type = 4},
+                 {.no = 4, .name = u"V"_s, .serial = 4, .type = 0}});
+    EXPECT_TRUE(Import("1;a;b;c\r\n2;d;e;f\r\n")) << Errors().join('\n').toStdString();
+    EXPECT_EQ(Value(u"select group_concat(K || V, ',') from (select * from IMP_T order by K)"_s).toString(),
+              u"1b,2e"_s);
+}
+
 // A file whose import deletes it is deleted once written; a file whose import keeps it stays.
 TEST_F(AsciiImport, ImportedFileIsDeletedWhenItsDefinitionSaysSo)
 {
