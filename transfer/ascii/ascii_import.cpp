@@ -303,7 +303,8 @@ struct TRecord_Source {
 // The bytes a field of SELECT_TYPE 0 or 1 reads from its record.
 QByteArrayView Record_Bytes(const TAscii_Fld_Def& f, const TRecord_Source& record)
 {
-    return record.Line ? Fixed_Field_View(*record.Line, f.LOCATION, f.LEN) : Delimited_Value(record.Values, f.SERIAL_ASCII);
+    return record.Line ? Fixed_Field_View(*record.Line, f.LOCATION, f.LEN)
+                       : Delimited_Value(record.Values, f.SERIAL_ASCII);
 }
 
 bool Is_Trim_Picture(const TAscii_Fld_Def& f)
