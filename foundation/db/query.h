@@ -98,6 +98,12 @@ struct TDRXParameter {
     TField_Class DataType = TField_Class::Text;
     bool Type_Set = false;
     QVariant Value;  // null when invalid
+
+    // TDRXDBParam's setters of the same names, for a parameter found once and set many times.
+    void SetAsInteger(int v);
+    void SetAsFloat(double v);
+    void SetAsDateTime(TDateTime v);
+    void SetAsString(const QString& v);  // trailing blanks removed
 };
 
 // The query's single parameter facade: the parameter named ParamName.

@@ -229,13 +229,14 @@ double Param_Number(const TDRXParameter& p)
 }
 }  // namespace
 
-void TDRXDBParam::SetAsFloat(double v)
+void TDRXParameter::SetAsFloat(double v)
 {
-    TDRXParameter& p = Param();
-    p.DataType = TField_Class::Float;
-    p.Type_Set = true;
-    p.Value = v;
+    DataType = TField_Class::Float;
+    Type_Set = true;
+    Value = v;
 }
+
+void TDRXDBParam::SetAsFloat(double v) { Param().SetAsFloat(v); }
 
 double TDRXDBParam::GetAsFloat() const { return Param_Number(Param()); }
 
@@ -248,13 +249,14 @@ void TDRXDBParam::SetAsCurrency(double v)
 
 double TDRXDBParam::GetAsCurrency() const { return Param_Number(Param()); }
 
-void TDRXDBParam::SetAsString(const QString& v)
+void TDRXParameter::SetAsString(const QString& v)
 {
-    TDRXParameter& p = Param();
-    p.DataType = TField_Class::Text;
-    p.Type_Set = true;
-    p.Value = Trim_Right(v);
+    DataType = TField_Class::Text;
+    Type_Set = true;
+    Value = Trim_Right(v);
 }
+
+void TDRXDBParam::SetAsString(const QString& v) { Param().SetAsString(v); }
 
 QString TDRXDBParam::GetAsString() const
 {
@@ -276,13 +278,14 @@ QString TDRXDBParam::GetAsStringAscii() const
     return p.Value.isValid() ? p.Value.toString() : QString();
 }
 
-void TDRXDBParam::SetAsInteger(int v)
+void TDRXParameter::SetAsInteger(int v)
 {
-    TDRXParameter& p = Param();
-    p.DataType = TField_Class::Integer;
-    p.Type_Set = true;
-    p.Value = static_cast<qlonglong>(v);
+    DataType = TField_Class::Integer;
+    Type_Set = true;
+    Value = static_cast<qlonglong>(v);
 }
+
+void TDRXDBParam::SetAsInteger(int v) { Param().SetAsInteger(v); }
 
 int TDRXDBParam::GetAsInteger() const
 {
@@ -323,13 +326,14 @@ void TDRXDBParam::SetAsTime(TDateTime v)
 
 TDateTime TDRXDBParam::GetAsTime() const { return GetAsDate(); }
 
-void TDRXDBParam::SetAsDateTime(TDateTime v)
+void TDRXParameter::SetAsDateTime(TDateTime v)
 {
-    TDRXParameter& p = Param();
-    p.DataType = TField_Class::DateTime;
-    p.Type_Set = true;
-    p.Value = v;
+    DataType = TField_Class::DateTime;
+    Type_Set = true;
+    Value = v;
 }
+
+void TDRXDBParam::SetAsDateTime(TDateTime v) { Param().SetAsDateTime(v); }
 
 TDateTime TDRXDBParam::GetAsDateTime() const { return GetAsDate(); }
 

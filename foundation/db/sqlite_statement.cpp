@@ -93,9 +93,18 @@ bool Is_Null_Value(const QVariant& v)
     }
 }
 
-// As UTF-8, the database's own encoding: SQLite need not convert the text again.
+// As UTF-8, the database's own encoding: SQLite need not convert the text again. A short 7-bit
+// text, the most common, is its own UTF-8 and is narrowed on the stack.
 int Bind_Text(sqlite3_stmt* stmt, int index, const QString& s)
 {
+    constexpr qsizetype Short = 256;
+    if (s.size() <= Short) {
+        char narrow[Short];
+        const QChar* const wide = s.constData();
+        qsizetype i = 0;
+        for (; i < s.size() && wide[i].unicode() < 0x80; ++i) narrow[i] = static_cast<char>(wide[i].unicode());
+        if (i == s.size()) return sqlite3_bind_text(stmt, index, narrow, static_cast<int>(i), SQLITE_TRANSIENT);
+    }
     const QByteArray utf8 = s.toUtf8();
     return sqlite3_bind_text(stmt, index, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
 }

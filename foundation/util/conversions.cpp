@@ -2,9 +2,11 @@
 
 #include "format_settings.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -234,6 +236,57 @@ bool Try_Str_To_Float(const QString& text, QChar sep, double& result)
         return false;
     }
     result = v;
+    return true;
+}
+
+bool Try_Plain_Str_To_Int(QByteArrayView text, int& result)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const bool negative = n > 0 && text[0] == '-';
+    if (n > 0 && (text[0] == '+' || text[0] == '-')) ++i;
+    if (i == n || n - i > 10) return false;
+    int64_t acc = 0;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') return false;
+        acc = acc * 10 + (c - '0');
+    }
+    if (negative) acc = -acc;
+    if (acc < std::numeric_limits<int>::min() || acc > std::numeric_limits<int>::max()) return false;
+    result = static_cast<int>(acc);
+    return true;
+}
+
+bool Try_Plain_Str_To_Float(QByteArrayView text, QChar separator, double& result)
+{
+    // Digits and a power of ten that doubles hold exactly: their quotient is the double nearest
+    // to the decimal, as a full reading finds it.
+    static constexpr double Powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr uint64_t Exact = uint64_t{1} << 53;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    const bool negative = n > 0 && text[0] == '-';
+    if (n > 0 && (text[0] == '+' || text[0] == '-')) ++i;
+    uint64_t digits = 0;
+    int count = 0, fraction = -1;  // fraction: digits after the separator, -1 without one
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<uint64_t>(c - '0');
+            if (digits > Exact) return false;
+            ++count;
+            if (fraction >= 0) ++fraction;
+        } else if (fraction < 0 && static_cast<unsigned char>(c) < 0x80 && c == separator.unicode()) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || fraction >= static_cast<int>(std::size(Powers))) return false;
+    const double v = static_cast<double>(digits) / Powers[std::max(fraction, 0)];
+    result = negative ? -v : v;
     return true;
 }
 

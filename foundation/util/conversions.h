@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <cstdint>
 
@@ -38,6 +39,13 @@ bool Try_Str_To_Float(const QString& text, double& result);
 // The same with the given decimal separator (files that always write ".").
 bool Try_Str_To_Float(const QString& text, QChar separator, double& result);
 double Str_To_Float_Platform_Def(const QString& text, double def);
+
+// The quick readings of the commonest numbers in files: bytes that are only a sign at most and
+// decimal digits (for the float with one separator at most, no exponent) read as Try_Str_To_Int
+// and Try_Str_To_Float read the same text. false says nothing of a text: one of another form (a
+// blank, an exponent, more digits than an exact reading takes) is left to those two.
+bool Try_Plain_Str_To_Int(QByteArrayView text, int& result);
+bool Try_Plain_Str_To_Float(QByteArrayView text, QChar separator, double& result);
 
 // Halves to even, as the platform's Round.
 int64_t Round(double value);

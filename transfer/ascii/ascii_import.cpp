@@ -18,12 +18,14 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/format_settings.h"
 #include "foundation/util/kept_files.h"
 #include "foundation/util/native_path.h"
 #include "foundation/util/general_routines.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <optional>
@@ -40,7 +42,10 @@ struct TAscii_Value {
     bool Insert_Only = false;  // counters: a key-matched update leaves the stored number
 };
 
-using TRecord_Values = std::vector<std::optional<TAscii_Value>>;
+// A record's values and which of its fields enter an update, by field; on the stack for the
+// usual layouts.
+using TRecord_Values = QVarLengthArray<std::optional<TAscii_Value>, 32>;
+using TPresent = QVarLengthArray<bool, 32>;
 
 TAscii_Value Text_Value(const QString& text)
 {
@@ -59,7 +64,7 @@ TAscii_Value Date_Value(TDateTime value)
     return {.Class = TField_Class::DateTime, .Value = value};
 }
 
-void Bind(TDRXDBParam& param, const TAscii_Value& v)
+void Bind(TDRXParameter& param, const TAscii_Value& v)
 {
     switch (v.Class) {
     case TField_Class::Integer: param.SetAsInteger(v.Value.toInt()); break;
@@ -289,21 +294,38 @@ struct TField_Text {
     bool Constant = false;
 };
 
-// By SELECT_TYPE: the record (delimited values or the fixed-width line), the parameter text or
-// the constant; then PICTURE "TRIM". Nothing for a SELECT_TYPE above 3.
+// A record as its fields read it: delimited, its values; fixed width, its line.
+struct TRecord_Source {
+    std::span<const QByteArrayView> Values;
+    const QByteArray* Line = nullptr;
+};
+
+// The bytes a field of SELECT_TYPE 0 or 1 reads from its record.
+QByteArrayView Record_Bytes(const TAscii_Fld_Def& f, const TRecord_Source& record)
+{
+    return record.Line ? Fixed_Field_View(*record.Line, f.LOCATION, f.LEN)
+                       : Delimited_Value(record.Values, f.SERIAL_ASCII);
+}
+
+bool Is_Trim_Picture(const TAscii_Fld_Def& f)
+{
+    return f.PICTURE.size() == 4 && f.PICTURE.compare(u"TRIM"_s, Qt::CaseInsensitive) == 0;
+}
+
+// By SELECT_TYPE: the record's bytes (a delimited value or the fixed-width field), the parameter
+// text or the constant; then PICTURE "TRIM". Nothing for a SELECT_TYPE above 3.
 std::optional<TField_Text> Field_Text(const TAscii_Fld_Def& f, const TAscii_Record_Context& ctx,
-                                      const QList<QByteArray>* values, const QByteArray* line)
+                                      const TRecord_Source& record, QByteArrayView bytes)
 {
     TField_Text t;
     switch (f.SELECT_TYPE) {
     case 0:
     case 1:
-        if (values) {
-            t.Text = Decode_Ascii_Field(Delimited_Value(*values, f.SERIAL_ASCII), ctx.Shift, ctx.Ansi_Keeps_Ascii);
+        t.Text = Decode_Ascii_Field(bytes, ctx.Shift, ctx.Ansi_Keeps_Ascii);
+        if (!record.Line) {
             if (Is_Blank(t.Text)) t.Text = u" "_s;
             t.Present = true;
         } else {
-            t.Text = Decode_Ascii_Field(Fixed_Field_Bytes(*line, f.LOCATION, f.LEN), ctx.Shift, ctx.Ansi_Keeps_Ascii);
             t.Present = !Is_Blank(t.Text);
         }
         break;
@@ -319,7 +341,7 @@ std::optional<TField_Text> Field_Text(const TAscii_Fld_Def& f, const TAscii_Reco
         break;
     default: return std::nullopt;
     }
-    if (f.PICTURE.compare(u"TRIM"_s, Qt::CaseInsensitive) == 0) t.Text = Trim_Both(t.Text);
+    if (Is_Trim_Picture(f)) t.Text = Trim_Both(t.Text);
     return t;
 }
 
@@ -352,12 +374,13 @@ int Fixed_Last_Byte(const TAscii_Fld_Def& f)
 }
 
 // A delimited record holds every value its fields read.
-void Check_Value_Count(const TAscii_Record_Context& ctx, const QList<QByteArray>& values)
+void Check_Value_Count(const TAscii_Record_Context& ctx, std::span<const QByteArrayView> values)
 {
-    if (values.size() >= ctx.Max_Serial) return;
+    if (values.size() >= static_cast<size_t>(ctx.Max_Serial)) return;
     const TAscii_Fld_Def* missing = nullptr;
     for (const TAscii_Fld_Def& f : ctx.Fields)
-        if (Reads_Record(f) && f.SERIAL_ASCII > values.size() && (!missing || f.SERIAL_ASCII < missing->SERIAL_ASCII))
+        if (Reads_Record(f) && static_cast<size_t>(f.SERIAL_ASCII) > values.size() &&
+            (!missing || f.SERIAL_ASCII < missing->SERIAL_ASCII))
             missing = &f;
     Field_Error(*missing,
                 u"the line has %1 values, the field is value %2"_s.arg(values.size()).arg(missing->SERIAL_ASCII));
@@ -417,6 +440,69 @@ void Take_Field(size_t i, const TField_Text& t, const TAscii_Record_Context& ctx
     if (length > size) Field_Error(f, u"%1 characters, the column holds %2"_s.arg(length).arg(size));
 }
 
+// The value of a number or a date read from the record (AFD_TYPE 1, 2 and 3, without a code
+// table) whose 7-bit bytes have the commonest form, read from the bytes as its conversion reads
+// their text; false leaves the field to that conversion. A value read here is not blank.
+bool Quick_Value(const TAscii_Fld_Def& f, QByteArrayView bytes, const TAscii_Record_Context& ctx,
+                 std::optional<TAscii_Value>& out)
+{
+    if (!ctx.Ansi_Keeps_Ascii || f.SELECT_TABLE_NO > 0) return false;
+    if (!std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; })) return false;
+    // Trim_Both's blanks and control characters.
+    const auto trimmed = [bytes] {
+        qsizetype b = 0, e = bytes.size();
+        while (b < e && static_cast<unsigned char>(bytes[b]) <= ' ') ++b;
+        while (e > b && static_cast<unsigned char>(bytes[e - 1]) <= ' ') --e;
+        return bytes.sliced(b, e - b);
+    };
+    switch (f.AFD_TYPE) {
+    case 1: {
+        int value = 0;
+        if (f.Is_Hex() || !Try_Plain_Str_To_Int(trimmed(), value)) return false;
+        out = Int_Value(value);
+        return true;
+    }
+    case 2: {
+        double value = 0;
+        if (!Try_Plain_Str_To_Float(trimmed(), Format_Settings().DecimalSeparator, value)) return false;
+        out = Float_Value(value);
+        return true;
+    }
+    case 3: {
+        // The parts in their places, none of them blank; a text that names no calendar day is
+        // left to Ascii_Date, which tells.
+        int year = 0, month = 0, day = 0;
+        TDateTime date = 0;
+        if (f.YEAR_FROM != 0 || bytes.size() < 8 || !Try_Plain_Str_To_Int(bytes.sliced(0, 4), year) ||
+            !Try_Plain_Str_To_Int(bytes.sliced(4, 2), month) || !Try_Plain_Str_To_Int(bytes.sliced(6, 2), day) ||
+            !Try_Encode_Date(year, month, day, date))
+            return false;
+        out = Date_Value(date);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The fields of a record into values; present: those that enter an update (fixed width).
+void Take_Record(const TAscii_Record_Context& ctx, const TRecord_Source& record, TRecord_Values& values,
+                 TPresent& present)
+{
+    for (size_t i = 0; i < ctx.Fields.size(); ++i) {
+        const TAscii_Fld_Def& f = ctx.Fields[i];
+        const bool from_record = f.SELECT_TYPE == 0 || f.SELECT_TYPE == 1;
+        const QByteArrayView bytes = from_record ? Record_Bytes(f, record) : QByteArrayView();
+        if (from_record && Quick_Value(f, bytes, ctx, values[i])) {
+            present[i] = true;
+            continue;
+        }
+        const std::optional<TField_Text> text = Field_Text(f, ctx, record, bytes);
+        if (!text) continue;
+        present[i] = text->Present;
+        Take_Field(i, *text, ctx, values[i]);
+    }
+}
+
 // "K = 5 and L = x": the key of a record, for its error line.
 QString Key_Text(const TAscii_Record_Context& ctx, const TRecord_Values& values)
 {
@@ -427,15 +513,35 @@ QString Key_Text(const TAscii_Record_Context& ctx, const TRecord_Values& values)
     return parts.join(u" and "_s);
 }
 
+// Each parameter of the insert set to the value of the last field of its name that has one; the
+// others without a value.
+void Set_Insert_Params(const TAscii_Record_Context& ctx, const TRecord_Values& values, TDRXQVQuery& insert)
+{
+    if (ctx.Insert_Params.size() != ctx.Fields.size()) {
+        Clear_Params(insert);
+        for (size_t i = 0; i < ctx.Fields.size(); ++i)
+            if (values[i])
+                if (TDRXParameter* p = insert.FindParam(ctx.Fields[i].FIELDNAME)) Bind(*p, *values[i]);
+        return;
+    }
+    std::vector<TDRXParameter>& params = insert.Parameters();
+    QVarLengthArray<bool, 32> set(static_cast<qsizetype>(params.size()), false);
+    for (size_t i = ctx.Fields.size(); i-- > 0;) {
+        const int at = ctx.Insert_Params[i];
+        if (at < 0 || !values[i] || set[at]) continue;
+        Bind(params[static_cast<size_t>(at)], *values[i]);
+        set[at] = true;
+    }
+    for (size_t k = 0; k < params.size(); ++k)
+        if (!set[static_cast<qsizetype>(k)]) params[k].Value = QVariant();
+}
+
 // The insert of a record's values; the fields that got none stay NULL. false with the reason
 // when it fails or writes no row.
 bool Insert_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, TDRXQVQuery& insert,
                    QString& reason)
 {
-    Clear_Params(insert);
-    for (size_t i = 0; i < ctx.Fields.size(); ++i)
-        if (values[i] && insert.FindParam(ctx.Fields[i].FIELDNAME))
-            Bind(insert.ParamByName(ctx.Fields[i].FIELDNAME), *values[i]);
+    Set_Insert_Params(ctx, values, insert);
     try {
         // A count the driver does not know (below 0) is no sign of a missing row.
         if (insert.ExecSQL() != 0) return true;
@@ -455,8 +561,8 @@ bool Key_Row_Exists(const TAscii_Record_Context& ctx, const TRecord_Values& valu
     q.ParamCheck = true;
     q.SQL.SetText(u"select count(*) from "_s + ctx.Table_Name + where_list);
     for (size_t i = 0; i < ctx.Fields.size(); ++i)
-        if (ctx.Fields[i].Is_Key() && values[i] && q.FindParam(ctx.Fields[i].FIELDNAME))
-            Bind(q.ParamByName(ctx.Fields[i].FIELDNAME), *values[i]);
+        if (ctx.Fields[i].Is_Key() && values[i])
+            if (TDRXParameter* p = q.FindParam(ctx.Fields[i].FIELDNAME)) Bind(*p, *values[i]);
     q.Open();
     return q.Fields(0).AsInteger() > 0;
 }
@@ -464,7 +570,7 @@ bool Key_Row_Exists(const TAscii_Record_Context& ctx, const TRecord_Values& valu
 // The update by key after a failed insert: the fields with a value (present ones in a
 // fixed-width record) set, the key fields as its WHERE. false with the reason when it fails or
 // finds no row; with nothing to set, when the row does not exist.
-bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, const std::vector<bool>& present,
+bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, const TPresent& present,
                    TDRXQVQuery& update, QString& reason)
 {
     QString set_list, where_list;
@@ -486,8 +592,8 @@ bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& value
         if (update.SQL.Text() != text) update.SQL.SetText(text);
         Clear_Params(update);
         for (size_t i = 0; i < ctx.Fields.size(); ++i)
-            if (present[i] && values[i] && update.FindParam(ctx.Fields[i].FIELDNAME))
-                Bind(update.ParamByName(ctx.Fields[i].FIELDNAME), *values[i]);
+            if (present[i] && values[i])
+                if (TDRXParameter* p = update.FindParam(ctx.Fields[i].FIELDNAME)) Bind(*p, *values[i]);
         if (update.ExecSQL() > 0) return true;
         reason = u"the update found no row"_s;
     } catch (const std::exception& e) {
@@ -499,7 +605,7 @@ bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& value
 
 // Insert, else the update by key; a record that neither writes is a line error.
 TAscii_Record_Result Write_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values,
-                                  const std::vector<bool>& present, TDRXQVQuery& insert, TDRXQVQuery& update)
+                                  const TPresent& present, TDRXQVQuery& insert, TDRXQVQuery& update)
 {
     QString insert_reason;
     if (Insert_Record(ctx, values, insert, insert_reason)) return TAscii_Record_Result::Inserted;
@@ -632,6 +738,12 @@ TFile_Outcome Import_File_Whole(int branch, int definition_id, const QString& de
     insert.ParamCheck = true;  // parameters parsed also when a record binds none
     update.ParamCheck = true;
     insert.SQL.SetText(ctx.Insert_Sql);
+    ctx.Insert_Params.reserve(ctx.Fields.size());
+    for (const TAscii_Fld_Def& f : ctx.Fields) {
+        const TDRXParameter* p = insert.FindParam(f.FIELDNAME);
+        ctx.Insert_Params.push_back(p ? static_cast<int>(p - insert.Parameters().data()) : -1);
+    }
+    std::vector<QByteArrayView> values;
     TScoped_Transaction tx(Main_Connection());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const TAscii_Line& line = lines[i];
@@ -639,10 +751,12 @@ TFile_Outcome Import_File_Whole(int branch, int definition_id, const QString& de
         ctx.Line_No = static_cast<int>(i + 1);
         try {
             if (line.Bad_At >= 0) Bad_Byte_Error(ctx, line, delimiter);
-            if (ctx.Delimited)
-                Import_Ascii_Delimited_Record(ctx, Split_Ascii_Delimited(line.Bytes, cut), insert, update);
-            else
+            if (ctx.Delimited) {
+                Split_Ascii_Delimited(line.Bytes, cut, values);
+                Import_Ascii_Delimited_Record(ctx, values, insert, update);
+            } else {
                 Import_Ascii_Fixed_Record(ctx, line.Bytes, insert, update);
+            }
         } catch (const std::exception& e) {
             if (Is_Transient_Main_Db_Error(e)) throw;
             throw EAscii_Import_Failure(Line_Error_Text(ctx, Exception_Text(e)));
@@ -726,32 +840,28 @@ QString Build_Ascii_Insert_Sql(int definition_id, const QString& table_name)
     return u"Insert Into "_s + table_name + u'(' + names.join(u',') + u") VALUES("_s + params.join(u',') + u')';
 }
 
-TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& ctx, const QList<QByteArray>& values,
-                                                   TDRXQVQuery& insert, TDRXQVQuery& update)
+TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& ctx,
+                                                   std::span<const QByteArrayView> values, TDRXQVQuery& insert,
+                                                   TDRXQVQuery& update)
 {
     Check_Value_Count(ctx, values);
-    TRecord_Values converted(ctx.Fields.size());
-    for (size_t i = 0; i < ctx.Fields.size(); ++i) {
-        const TAscii_Fld_Def& f = ctx.Fields[i];
-        if (const std::optional<TField_Text> text = Field_Text(f, ctx, &values, nullptr))
-            Take_Field(i, *text, ctx, converted[i]);
-    }
-    return Write_Record(ctx, converted, std::vector<bool>(ctx.Fields.size(), true), insert, update);
+    const qsizetype n = static_cast<qsizetype>(ctx.Fields.size());
+    TRecord_Values converted(n);
+    TPresent present(n, false);
+    Take_Record(ctx, {.Values = values}, converted, present);
+    // Every field of a delimited record enters the update.
+    std::fill(present.begin(), present.end(), true);
+    return Write_Record(ctx, converted, present, insert, update);
 }
 
 TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line,
                                                TDRXQVQuery& insert, TDRXQVQuery& update)
 {
     Check_Line_Length(ctx, line);
-    TRecord_Values converted(ctx.Fields.size());
-    std::vector<bool> present(ctx.Fields.size(), false);
-    for (size_t i = 0; i < ctx.Fields.size(); ++i) {
-        const TAscii_Fld_Def& f = ctx.Fields[i];
-        const std::optional<TField_Text> text = Field_Text(f, ctx, nullptr, &line);
-        if (!text) continue;
-        present[i] = text->Present;
-        Take_Field(i, *text, ctx, converted[i]);
-    }
+    const qsizetype n = static_cast<qsizetype>(ctx.Fields.size());
+    TRecord_Values converted(n);
+    TPresent present(n, false);
+    Take_Record(ctx, {.Values = {}, .Line = &line}, converted, present);
     return Write_Record(ctx, converted, present, insert, update);
 }
 

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QString>
 
+#include <span>
 #include <vector>
 
 class TDRXQVQuery;
@@ -98,6 +99,9 @@ struct TAscii_Record_Context {
     QHash<QString, int> Column_Sizes;  // the table's text columns with a declared size (upper case)
     std::vector<int> Field_Sizes;      // when filled: Column_Sizes of each field, -1 without one
     bool Ansi_Keeps_Ascii = false;     // Ansi_Keeps_Ascii for the file
+    // When filled: the place of each field's parameter among the parameters of the insert
+    // prepared with Insert_Sql, -1 without one.
+    std::vector<int> Insert_Params;
 };
 
 enum class TAscii_Record_Result {
@@ -107,8 +111,9 @@ enum class TAscii_Record_Result {
 
 // One record, through the file's two statements (insert: Insert_Sql prepared once; update: its
 // text set here). A line error raises EDrxError naming the field and why.
-TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& ctx, const QList<QByteArray>& values,
-                                                   TDRXQVQuery& insert, TDRXQVQuery& update);
+TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& ctx,
+                                                   std::span<const QByteArrayView> values, TDRXQVQuery& insert,
+                                                   TDRXQVQuery& update);
 // One fixed-width record: a field is present when its text is not empty after trimming, and
 // only present fields enter the update.
 TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line,

@@ -6,6 +6,7 @@
 #include "foundation/util/drx_error.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -82,9 +83,9 @@ TAscii_Line Ansi_Line(const QByteArray& raw, const TAscii_Char_Shift& shift)
     TAscii_Line line;
     line.Bytes = raw;
     qsizetype first = raw.indexOf('\0');
-    bool high = false;
-    for (const char b : raw) high = high || (b & 0x80) != 0;
-    if (high) {
+    unsigned char bits = 0;
+    for (const char b : raw) bits |= static_cast<unsigned char>(b);
+    if (bits & 0x80) {
         QByteArray probe = raw;
         if (shift.On())
             for (char& b : probe)
@@ -123,11 +124,19 @@ QList<TAscii_Line> Ascii_File_Lines(const QByteArray& content, const TAscii_Char
         const QByteArray raw = bytes.mid(start, end - start);
         lines.append(utf8 ? Utf8_Line(raw) : Ansi_Line(raw, shift));
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = bytes[i];
-        if (c != '\r' && c != '\n') continue;
+    // The next line end: the first CR or LF after start.
+    const char* const data = bytes.constData();
+    const auto line_end = [data, n](qsizetype from) {
+        const void* lf = std::memchr(data + from, '\n', static_cast<size_t>(n - from));
+        const qsizetype until = lf ? static_cast<const char*>(lf) - data : n;
+        const void* cr = std::memchr(data + from, '\r', static_cast<size_t>(until - from));
+        return cr ? static_cast<const char*>(cr) - data : until;
+    };
+    while (start < n) {
+        qsizetype i = line_end(start);
+        if (i == n) break;
         add(i);
-        if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
+        if (data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ++i;
         start = i + 1;
     }
     if (start < n) add(n);
@@ -152,19 +161,30 @@ TAscii_Delimiter Ascii_Delimiter(const QString& delimiter)
     return d;
 }
 
-QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const TAscii_Delimiter& delimiter)
+void Split_Ascii_Delimited(QByteArrayView line, const TAscii_Delimiter& delimiter, std::vector<QByteArrayView>& values)
 {
-    if (delimiter.Bytes.isEmpty()) return {line};
-    QList<QByteArray> values;
-    values.reserve(std::min<qsizetype>(line.count(delimiter.Bytes), Ascii_Max_Delimiter_Cuts) + 1);
+    values.clear();
+    if (delimiter.Bytes.isEmpty()) {
+        values.push_back(line);
+        return;
+    }
     qsizetype start = 0;
-    while (values.size() < Ascii_Max_Delimiter_Cuts) {
+    while (values.size() < static_cast<size_t>(Ascii_Max_Delimiter_Cuts)) {
         const qsizetype p = line.indexOf(delimiter.Bytes, start);
         if (p < 0) break;
-        values.append(line.mid(start, p - start));
+        values.push_back(line.sliced(start, p - start));
         start = std::min(p + delimiter.Step, line.size());
     }
-    values.append(line.mid(start));
+    values.push_back(line.sliced(start));
+}
+
+QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const TAscii_Delimiter& delimiter)
+{
+    std::vector<QByteArrayView> views;
+    Split_Ascii_Delimited(line, delimiter, views);
+    QList<QByteArray> values;
+    values.reserve(static_cast<qsizetype>(views.size()));
+    for (const QByteArrayView v : views) values.append(v.toByteArray());
     return values;
 }
 
@@ -173,12 +193,18 @@ QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const QString& d
     return Split_Ascii_Delimited(line, Ascii_Delimiter(delimiter));
 }
 
-QByteArray Delimited_Value(const QList<QByteArray>& values, int serial_ascii)
+QByteArrayView Delimited_Value(std::span<const QByteArrayView> values, int serial_ascii)
 {
     if (serial_ascii > Ascii_Max_Serial)
         throw EDrxError(u"Range check error: SERIAL_ASCII "_s + QString::number(serial_ascii));
-    if (serial_ascii < 1 || serial_ascii > values.size()) return {};
-    return values.at(serial_ascii - 1);
+    if (serial_ascii < 1 || static_cast<size_t>(serial_ascii) > values.size()) return {};
+    return values[static_cast<size_t>(serial_ascii - 1)];
+}
+
+QByteArray Delimited_Value(const QList<QByteArray>& values, int serial_ascii)
+{
+    const std::vector<QByteArrayView> views(values.begin(), values.end());
+    return Delimited_Value(views, serial_ascii).toByteArray();
 }
 
 QByteArray Join_Ascii_Delimited(const QList<QByteArray>& values, const QString& delimiter)
@@ -191,12 +217,17 @@ QByteArray Join_Ascii_Delimited(const QList<QByteArray>& values, const QString& 
 
 // --- Fixed-width records
 
-QByteArray Fixed_Field_Bytes(const QByteArray& line, int location, int len)
+QByteArrayView Fixed_Field_View(QByteArrayView line, int location, int len)
 {
     if (len <= 0) return {};
     const qsizetype start = std::max(location, 1) - 1;
     if (start >= line.size()) return {};
-    return line.mid(start, len);
+    return line.sliced(start, std::min<qsizetype>(len, line.size() - start));
+}
+
+QByteArray Fixed_Field_Bytes(const QByteArray& line, int location, int len)
+{
+    return Fixed_Field_View(line, location, len).toByteArray();
 }
 
 TFixed_Align Fixed_Align_Of(int afd_type)
@@ -269,12 +300,12 @@ bool Ansi_Keeps_Ascii()
     return Encode_Ansi(latin1) == ascii && Decode_Ansi(ascii) == latin1;
 }
 
-QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift, bool ansi_keeps_ascii)
+QString Decode_Ascii_Field(QByteArrayView bytes, const TAscii_Char_Shift& shift, bool ansi_keeps_ascii)
 {
     // 7-bit bytes are their own characters, in the range of the shift or not.
     if (ansi_keeps_ascii && std::all_of(bytes.begin(), bytes.end(), [](char b) { return (b & 0x80) == 0; }))
         return QString::fromLatin1(bytes);
-    return Decode_Ascii_Field(bytes, shift);
+    return Decode_Ascii_Field(bytes.toByteArray(), shift);
 }
 
 QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift)

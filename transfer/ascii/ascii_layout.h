@@ -23,8 +23,12 @@
 // are shifted by their Unicode codes.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <span>
+#include <vector>
 
 inline constexpr int Ascii_Fixed_Line_Width = 1024;  // an exported fixed-width line starts as so many blanks
 inline constexpr int Ascii_Max_Delimiter_Cuts = 254;
@@ -75,9 +79,13 @@ struct TAscii_Delimiter {
 TAscii_Delimiter Ascii_Delimiter(const QString& delimiter);
 // Split_Ascii_Delimited with the delimiter made once for a file.
 QList<QByteArray> Split_Ascii_Delimited(const QByteArray& line, const TAscii_Delimiter& delimiter);
+// The same values as views of the line (valid while it is), in values, which keeps its room
+// from line to line.
+void Split_Ascii_Delimited(QByteArrayView line, const TAscii_Delimiter& delimiter, std::vector<QByteArrayView>& values);
 // The value of SERIAL_ASCII k (1-based); empty when the record has fewer values. A position
 // above 256 raises EDrxError.
 QByteArray Delimited_Value(const QList<QByteArray>& values, int serial_ascii);
+QByteArrayView Delimited_Value(std::span<const QByteArrayView> values, int serial_ascii);
 // The export's record: every value followed by the delimiter (the trailing white space goes
 // when the record is written, see Ascii_Record).
 QByteArray Join_Ascii_Delimited(const QList<QByteArray>& values, const QString& delimiter);
@@ -86,6 +94,8 @@ QByteArray Join_Ascii_Delimited(const QList<QByteArray>& values, const QString& 
 
 // Bytes location .. location + len - 1 (1-based) of a line; up to its end when it ends earlier.
 QByteArray Fixed_Field_Bytes(const QByteArray& line, int location, int len);
+// The same bytes as a view of the line.
+QByteArrayView Fixed_Field_View(QByteArrayView line, int location, int len);
 
 // How a value is brought to a field's width: a shorter one padded with blanks on the left or on
 // the right, a longer one keeping its last or its first bytes.
@@ -133,7 +143,7 @@ QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shi
 // once for a file, so that a field of 7-bit bytes decodes without the code page.
 bool Ansi_Keeps_Ascii();
 // Decode_Ascii_Field, with ansi_keeps_ascii as Ansi_Keeps_Ascii told for the file.
-QString Decode_Ascii_Field(const QByteArray& bytes, const TAscii_Char_Shift& shift, bool ansi_keeps_ascii);
+QString Decode_Ascii_Field(QByteArrayView bytes, const TAscii_Char_Shift& shift, bool ansi_keeps_ascii);
 // A value as the file's bytes: in the ANSI code page, except that with the shift on characters
 // whose codes lie in its range (and below 256) are written as those bytes.
 QByteArray Encode_Ascii_Field(const QString& text, const TAscii_Char_Shift& shift = {});

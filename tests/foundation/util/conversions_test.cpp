@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 
 // The conversions never follow the C library's locale (snprintf and strtod would under a comma
@@ -179,4 +180,120 @@ TEST_P(Numbers, TextToFloatWithAGivenSeparator)
         if (c.ok) { EXPECT_EQ(v, c.value) << c.text; }
     }
     Reset_Format_Settings();
+}
+
+// The quick reading takes the plain forms and gives what the full reading gives, to the bit (a
+// negative zero included); every other form it leaves, whatever the full reading makes of it.
+TEST_P(Numbers, PlainFloatTextsReadAsTheFullReadingReadsThem)
+{
+    struct TCase { char separator; const char* text; bool quick; };
+    const TCase cases[] = {
+        {.separator = '.', .text = "12.5", .quick = true},
+        {.separator = '.', .text = "0.1", .quick = true},
+        {.separator = '.', .text = "2500.25", .quick = true},
+        {.separator = '.', .text = "-0.125", .quick = true},
+        {.separator = '.', .text = "+7", .quick = true},
+        {.separator = '.', .text = "-0", .quick = true},
+        {.separator = '.', .text = "-0.0", .quick = true},
+        {.separator = '.', .text = ".5", .quick = true},
+        {.separator = '.', .text = "5.", .quick = true},
+        {.separator = '.', .text = "000123.4500", .quick = true},
+        {.separator = '.', .text = "123456789012345", .quick = true},
+        {.separator = '.', .text = "9007199254740992", .quick = true},     // 2^53
+        {.separator = '.', .text = "0.9007199254740992", .quick = true},
+        {.separator = '.', .text = "0.0000000000000000000001", .quick = true},   // 22 places
+        {.separator = '.', .text = "0.00000000000000000000001", .quick = false},  // 23 places
+        {.separator = '.', .text = "1.0000000000000000000001", .quick = false},   // digits beyond 2^53
+        {.separator = '.', .text = "9007199254740993", .quick = false},    // above 2^53
+        {.separator = '.', .text = "12345678901234567890", .quick = false},
+        {.separator = '.', .text = "1e3", .quick = false},
+        {.separator = '.', .text = "-2.5E-3", .quick = false},
+        {.separator = '.', .text = " 1.5", .quick = false},
+        {.separator = '.', .text = "1.5 ", .quick = false},
+        {.separator = '.', .text = "1,000.5", .quick = false},
+        {.separator = '.', .text = "1,5", .quick = false},
+        {.separator = '.', .text = "1.5.1", .quick = false},
+        {.separator = '.', .text = ".", .quick = false},
+        {.separator = '.', .text = "-", .quick = false},
+        {.separator = '.', .text = "+-1", .quick = false},
+        {.separator = '.', .text = "", .quick = false},
+        {.separator = '.', .text = "abc", .quick = false},
+        {.separator = '.', .text = "0x1F", .quick = false},
+        {.separator = '.', .text = "inf", .quick = false},
+        {.separator = '.', .text = "1\xA0", .quick = false},
+        {.separator = ',', .text = "7,5", .quick = true},
+        {.separator = ',', .text = "-0,125", .quick = true},
+        {.separator = ',', .text = "7.5", .quick = false},
+        {.separator = ',', .text = "1.000,5", .quick = false},
+        {.separator = ',', .text = "-0,125e2", .quick = false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        Format_Settings().DecimalSeparator = QLatin1Char(c.separator);
+        double quick = -1, full = -1;
+        const bool quick_ok = Try_Plain_Str_To_Float(c.text, QLatin1Char(c.separator), quick);
+        const bool full_ok = Try_Str_To_Float(QString::fromLatin1(c.text), full);
+        EXPECT_EQ(quick_ok, c.quick);
+        if (quick_ok) {
+            ASSERT_TRUE(full_ok);
+            EXPECT_EQ(std::bit_cast<uint64_t>(quick), std::bit_cast<uint64_t>(full)) << quick << " " << full;
+        }
+    }
+    Reset_Format_Settings();
+}
+
+// Digit strings of every length up to 17 with the separator anywhere: each that the quick reading
+// takes is the full reading's double to the bit, and every one of up to 15 digits is taken.
+TEST(Conversions, GeneratedPlainFloatTextsReadAsTheFullReadingReadsThem)
+{
+    uint64_t seed = 88172645463325252ULL;
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return seed;
+    };
+    for (int n = 0; n < 200000; ++n) {
+        const int digits = 1 + static_cast<int>(next() % 17);
+        QByteArray text = next() % 4 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + next() % 10);
+        const qsizetype point = static_cast<qsizetype>(next() % (digits + 2));
+        if (point <= digits) text.insert(text.size() - digits + point, '.');
+        double quick = -1, full = -1;
+        const bool quick_ok = Try_Plain_Str_To_Float(text, u'.', quick);
+        ASSERT_TRUE(Try_Str_To_Float(QString::fromLatin1(text), u'.', full)) << text.constData();
+        if (digits <= 15) { ASSERT_TRUE(quick_ok) << text.constData(); }
+        if (quick_ok) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(quick), std::bit_cast<uint64_t>(full)) << text.constData();
+        }
+    }
+}
+
+TEST(Conversions, PlainIntegerTextsReadAsTheFullReadingReadsThem)
+{
+    struct TCase { const char* text; bool quick; };
+    const TCase cases[] = {
+        {.text = "0", .quick = true},           {.text = "42", .quick = true},
+        {.text = "-7", .quick = true},          {.text = "+7", .quick = true},
+        {.text = "007", .quick = true},         {.text = "2147483647", .quick = true},
+        {.text = "-2147483648", .quick = true}, {.text = "2147483648", .quick = false},
+        {.text = "-2147483649", .quick = false}, {.text = "9999999999", .quick = false},
+        {.text = "99999999999", .quick = false}, {.text = "", .quick = false},
+        {.text = "-", .quick = false},          {.text = "+", .quick = false},
+        {.text = " 1", .quick = false},         {.text = "1 ", .quick = false},
+        {.text = "0x1F", .quick = false},       {.text = "$1F", .quick = false},
+        {.text = "1.5", .quick = false},        {.text = "1e3", .quick = false},
+        {.text = "--1", .quick = false},        {.text = "1\xB9", .quick = false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        int quick = -1, full = -2;
+        const bool quick_ok = Try_Plain_Str_To_Int(c.text, quick);
+        const bool full_ok = Try_Str_To_Int(QString::fromLatin1(c.text), full);
+        EXPECT_EQ(quick_ok, c.quick);
+        if (quick_ok) {
+            ASSERT_TRUE(full_ok);
+            EXPECT_EQ(quick, full);
+        }
+    }
 }

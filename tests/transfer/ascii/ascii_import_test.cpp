@@ -277,6 +277,81 @@ TEST_F(AsciiImport, FieldsAreConvertedByTheirDefinitions)
     }
 }
 
+// Numbers and dates are stored exactly as their texts read, with the class of their field, in
+// the common forms and the others (blanks, an exponent, parts with blanks); a text that does not
+// read refuses the file with the field and the text named.
+TEST_F(AsciiImport, NumbersAndDatesAreStoredExactlyAsTheirTextsRead)
+{
+    struct TCase {
+        int type;
+        QByteArray line;
+        QVariant want = {};     // stored exactly, as integer or real
+        QString error = {};     // else the file is refused for field V with this
+        QChar decimal = u'.';
+        QString picture = {};
+        QString hex = {};
+    };
+    const TCase cases[] = {
+        {.type = 1, .line = "42;", .want = 42},
+        {.type = 1, .line = "  -42 ;", .want = -42},
+        {.type = 1, .line = "+7;", .want = 7},
+        {.type = 1, .line = "007;", .want = 7},
+        {.type = 1, .line = "2147483647;", .want = 2147483647},
+        {.type = 1, .line = "-2147483648;", .want = -2147483647 - 1},
+        {.type = 1, .line = "1F;", .want = 31, .hex = u"T"_s},
+        {.type = 1, .line = "10;", .want = 16, .hex = u"T"_s},
+        {.type = 1, .line = "2147483648;", .error = u"'2147483648' is not a valid integer value"_s},
+        {.type = 1, .line = "12 3;", .error = u"'12 3' is not a valid integer value"_s},
+        {.type = 1, .line = "-;", .error = u"'-' is not a valid integer value"_s},
+        {.type = 2, .line = "12.5;", .want = 12.5},
+        {.type = 2, .line = "0.1;", .want = 0.1},
+        {.type = 2, .line = " -2500.25 ;", .want = -2500.25},
+        {.type = 2, .line = "123456789.123456;", .want = 123456789.123456},
+        {.type = 2, .line = "42;", .want = 42.0},
+        {.type = 2, .line = "1e3;", .want = 1000.0},
+        {.type = 2, .line = "12345678901234567.5;", .want = 12345678901234567.5},
+        {.type = 2, .line = " ;", .want = 0.0},
+        {.type = 2, .line = "1,000.5;", .error = u"'1,000.5' is not a valid floating point value"_s},
+        {.type = 2, .line = "7,25;", .want = 7.25, .decimal = u','},
+        {.type = 2, .line = "-0,1;", .want = -0.1, .decimal = u','},
+        {.type = 2, .line = "7.25;", .error = u"'7.25' is not a valid floating point value"_s, .decimal = u','},
+        {.type = 3, .line = "20250305;", .want = 45721.0},
+        {.type = 3, .line = "2025030512;", .want = 45721.0},
+        {.type = 3, .line = "2025 3 5;", .want = 45721.0},
+        {.type = 3, .line = " 20250305 ;", .want = 45721.0, .picture = u"TRIM"_s},
+        {.type = 3, .line = "00000000;", .want = 0.0},
+        {.type = 3, .line = " 20250305;", .error = u"' 20250305' is not a valid date"_s},
+        {.type = 3, .line = "20240231;", .error = u"'20240231' is not a valid date"_s},
+        {.type = 3, .line = "2025-3-5;", .error = u"'2025-3-5' is not a valid date"_s},
+    };
+    int id = 200;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.line.constData());
+        Add_Def({.id = ++id}, {{.no = 1, .name = u"V"_s, .serial = 1, .type = c.type, .picture = c.picture,
+                                .hex = c.hex}});
+        Exec_Sql(u"delete from IMP_T"_s);
+        QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
+        Format_Settings().DecimalSeparator = c.decimal;
+        const bool imported = Import_Ascii_By_Def(QString(), Write(u"n.txt"_s, c.line + "\r\n"), 0, id, QString());
+        Reset_Format_Settings();
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(imported);
+            EXPECT_EQ(Rows(), 0);
+            EXPECT_TRUE(Errors().value(0).contains(u",Line_No: 1, Error:field V: "_s + c.error))
+                << Errors().join('\n').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(imported) << Errors().join('\n').toStdString();
+        const bool real = c.want.typeId() == QMetaType::Double;
+        EXPECT_EQ(Value(u"select typeof(V) from IMP_T"_s).toString(), real ? u"real"_s : u"integer"_s);
+        if (real) {
+            EXPECT_EQ(Value(u"select V from IMP_T"_s).toDouble(), c.want.toDouble());
+        } else {
+            EXPECT_EQ(Value(u"select V from IMP_T"_s).toLongLong(), c.want.toLongLong());
+        }
+    }
+}
+
 // An empty delimited name binds one blank, so the update by key stores it empty; the same empty
 // field in a fixed-width record is not present and leaves the stored name.
 TEST_F(AsciiImport, EmptyDelimitedFieldIsWrittenAndEmptyFixedFieldIsNot)
@@ -538,6 +613,18 @@ TEST_F(AsciiImport, RecordsNeverCarryAnotherRecordsValue)
     EXPECT_EQ(row(1), QStringList({u"71"_s, u"v1"_s, u"kept"_s}));
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
     EXPECT_TRUE(messages.lines.isEmpty());
+}
+
+// Fields of one name write one column: the value of the last of them that has one.
+TEST_F(AsciiImport, TheLastFieldOfANameWithAValueIsWritten)
+{
+    Add_Def({}, {{.no = 1, .name = u"K"_s, .serial = 1, .type = 1},
+                 {.no = 2, .name = u"V"_s, .serial = 2, .type = 4},
+                 {.no = 3, .name = u"V"_s, .serial = 3, .type = 4},
+                 {.no = 4, .name = u"V"_s, .serial = 4, .type = 0}});
+    EXPECT_TRUE(Import("1;a;b;c\r\n2;d;e;f\r\n")) << Errors().join('\n').toStdString();
+    EXPECT_EQ(Value(u"select group_concat(K || V, ',') from (select * from IMP_T order by K)"_s).toString(),
+              u"1b,2e"_s);
 }
 
 // A file whose import deletes it is deleted once written; a file whose import keeps it stays.

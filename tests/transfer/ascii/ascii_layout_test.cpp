@@ -188,6 +188,7 @@ TEST_F(AsciiLayout, FileLinesEndAtAnyLineBreakAndShortOnesAreSkipped)
 {
     EXPECT_EQ(Line_Bytes("a1\r\nb2\nc3\rd4"), (QList<QByteArray>{"a1", "b2", "c3", "d4"}));
     EXPECT_EQ(Line_Bytes("x\r\n\r\nyz\r\n"), (QList<QByteArray>{"x", "", "yz"}));
+    EXPECT_EQ(Line_Bytes("a\r\r\nb\n\rc"), (QList<QByteArray>{"a", "", "b", "", "c"}));
     EXPECT_TRUE(Ascii_Line_Skipped(""));
     EXPECT_TRUE(Ascii_Line_Skipped("x"));
     EXPECT_FALSE(Ascii_Line_Skipped("xy"));
