@@ -49,8 +49,7 @@ TScoped_Transaction::TScoped_Transaction(TDRXCustomConnection& conn) : conn_(con
     if (level_ == 1) {
         if (conn_.Driver() == TDb_Driver::Sqlite_Native) {
             // Reads left open end first: a rollback would abort them.
-            conn_.Finish_Pending_Reads();
-            conn_.End_Read_Scope();
+            conn_.End_Reads_For_Write();
             // Take the write lock at once, so that two writers never deadlock on an upgrade.
             Exec(conn_, QStringLiteral("BEGIN IMMEDIATE"));
         } else if (!conn_.Database().transaction()) {
