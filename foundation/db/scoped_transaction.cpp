@@ -5,6 +5,7 @@
 #include "sqlite_statement.h"
 
 #include "foundation/log/log_files.h"
+#include "foundation/util/drx_error.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -157,10 +158,7 @@ TRead_Scope::~TRead_Scope()
     try {
         End();
     } catch (...) {
-        try {
-            Exec(conn_, QStringLiteral("ROLLBACK"));
-        } catch (...) {
-        }
+        Write_Log(QStringLiteral("Read transaction not committed, rolled back: ") + Current_Exception_Log_Text());
     }
 }
 
@@ -170,5 +168,16 @@ void TRead_Scope::End()
     open_ = false;
     if (conn_.read_scope_ == this) conn_.read_scope_ = nullptr;
     sqlite3* h = conn_.Sqlite_Native_Handle();
-    if (h && !sqlite3_get_autocommit(h)) Exec(conn_, QStringLiteral("COMMIT"));
+    if (!h || sqlite3_get_autocommit(h)) return;
+    try {
+        Exec(conn_, QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Left open, the transaction would take in every later write, never committed.
+        try {
+            Exec(conn_, QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            Write_Log(QStringLiteral("Read transaction rollback failed: ") + Current_Exception_Log_Text());
+        }
+        throw;
+    }
 }
