@@ -187,18 +187,7 @@ TEST_P(QueryFetch, WritesAndTransactionsComeAfterTheOpenReads)
                  w.ExecSQL();
                  t.Commit();
              }},
-        {.what = "a dataset's insert",
-         .act =
-             [](TDb_Env&) {
-                 TDRXQVQuery w;
-                 w.SQL.SetText("select B_P_NUM, B_P_NAME from ZU_BR_PL where B_P_NUM = 8");
-                 w.RequestLive = true;
-                 w.Open();
-                 w.Append();
-                 w.FieldByName("B_P_NUM").SetAsInteger(8);
-                 w.FieldByName("B_P_NAME").SetAsString("Dock");
-                 w.Post();
-             }},
+        {.what = "a dataset's insert", .act = [](TDb_Env&) { Append_Branch(8, "Dock"); }},
         {.what = "a counter drawn", .act = [](TDb_Env&) { EXPECT_EQ(Next_Counter(1, 7), 2); }},
         {.what = "the close of the connection", .act = [](TDb_Env& env) { env.Db().get_connection()->Close(); }},
     };

@@ -181,18 +181,7 @@ TEST(ReadScope, EachRoadOfAWriteEndsTheOpenScopeFirst)
         int seen;
     } cases[] = {
         {"a statement", [] { Insert_Row(1); }, "select count(*) from ZU_BR_PL where B_P_NUM = 1", 1},
-        {"a dataset's insert",
-         [] {
-             TDRXQVQuery q;
-             q.SQL.SetText("select B_P_NUM, B_P_NAME from ZU_BR_PL where B_P_NUM = 2");
-             q.RequestLive = true;
-             q.Open();
-             q.Append();
-             q.FieldByName("B_P_NUM").SetAsInteger(2);
-             q.FieldByName("B_P_NAME").SetAsString("p");
-             q.Post();
-         },
-         "select count(*) from ZU_BR_PL where B_P_NUM = 2", 1},
+        {"a dataset's insert", [] { Append_Branch(2, "p"); }, "select count(*) from ZU_BR_PL where B_P_NUM = 2", 1},
         {"a counter drawn", [] { Next_Counter(1, 7); }, "select COUNTER_VALUE from ZU_COUNTERS where COUNTER_TYPE = 7",
          2},
     };
