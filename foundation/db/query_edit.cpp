@@ -283,7 +283,7 @@ std::vector<int> Locating_Fields(const std::vector<int>& key_fields, int db_fiel
 int Exec_Bound(QSqlQuery& q, TDRXCustomConnection& conn, int timeout, const QString& name, const QString& sql,
                const QVariantList& binds)
 {
-    conn.End_Read_Scope();
+    conn.End_Reads_For_Write();
     Prepare_Statement(q, conn, sql, timeout, name);
     for (const QVariant& v : binds) q.addBindValue(v);
     if (!q.exec()) throw Db_Error_Of(q, name, sql);

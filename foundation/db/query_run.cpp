@@ -634,10 +634,7 @@ bool Run_Sqlite(TQuery_Run& r, bool fetch, int lazy_rows)
     TSqlite_Stmt stmt = Sqlite_Statement(r.conn, r.db, r.text, r.sql.sqlite_hash, r.reuse, r.query);
     sqlite3_stmt* const st = stmt.get();
     const TKeep_Statement keep{&r.conn, r.db, r.text, r.sql.sqlite_hash, r.reuse ? &stmt : nullptr};
-    if (!Reads_Only(st)) {
-        if (r.conn.Has_Pending_Reads()) r.conn.Finish_Pending_Reads();
-        r.conn.End_Read_Scope();
-    }
+    if (!Reads_Only(st)) r.conn.End_Reads_For_Write();
     Bind_Sqlite(r, st);
     const int rc = Execute_Sqlite(r, st);
     if (!fetch) return false;

@@ -5,6 +5,7 @@
 #include "sqlite_statement.h"
 
 #include "foundation/log/log_files.h"
+#include "foundation/util/drx_error.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -49,8 +50,7 @@ TScoped_Transaction::TScoped_Transaction(TDRXCustomConnection& conn) : conn_(con
     if (level_ == 1) {
         if (conn_.Driver() == TDb_Driver::Sqlite_Native) {
             // Reads left open end first: a rollback would abort them.
-            conn_.Finish_Pending_Reads();
-            conn_.End_Read_Scope();
+            conn_.End_Reads_For_Write();
             // Take the write lock at once, so that two writers never deadlock on an upgrade.
             Exec(conn_, QStringLiteral("BEGIN IMMEDIATE"));
         } else if (!conn_.Database().transaction()) {
@@ -158,10 +158,7 @@ TRead_Scope::~TRead_Scope()
     try {
         End();
     } catch (...) {
-        try {
-            Exec(conn_, QStringLiteral("ROLLBACK"));
-        } catch (...) {
-        }
+        Write_Log(QStringLiteral("Read transaction not committed, rolled back: ") + Current_Exception_Log_Text());
     }
 }
 
@@ -171,5 +168,16 @@ void TRead_Scope::End()
     open_ = false;
     if (conn_.read_scope_ == this) conn_.read_scope_ = nullptr;
     sqlite3* h = conn_.Sqlite_Native_Handle();
-    if (h && !sqlite3_get_autocommit(h)) Exec(conn_, QStringLiteral("COMMIT"));
+    if (!h || sqlite3_get_autocommit(h)) return;
+    try {
+        Exec(conn_, QStringLiteral("COMMIT"));
+    } catch (...) {
+        // Left open, the transaction would take in every later write, never committed.
+        try {
+            Exec(conn_, QStringLiteral("ROLLBACK"));
+        } catch (...) {
+            Write_Log(QStringLiteral("Read transaction rollback failed: ") + Current_Exception_Log_Text());
+        }
+        throw;
+    }
 }

@@ -364,6 +364,12 @@ void TDRXCustomConnection::End_Read_Scope()
     if (read_scope_) read_scope_->End();
 }
 
+void TDRXCustomConnection::End_Reads_For_Write()
+{
+    Finish_Pending_Reads();
+    End_Read_Scope();
+}
+
 void TDRXCustomConnection::Close()
 {
     Finish_Pending_Reads();

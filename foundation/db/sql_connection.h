@@ -95,12 +95,14 @@ public:
     // made after its open or is aborted by a rollback.
     void Add_Pending_Read(const void* reader, std::function<void()> finish);
     void Remove_Pending_Read(const void* reader);
-    bool Has_Pending_Reads() const { return !pending_reads_.empty(); }
     void Finish_Pending_Reads();
 
     // The read transaction a TRead_Scope holds open on the embedded database: a statement
     // that writes and a transaction end it first, so that no write goes into it.
     void End_Read_Scope();  // raises EDb_Error on failure
+    // Before every statement that writes and every transaction, whatever runs it: the reads
+    // left open (rows still to read, a read scope) end, so that the write joins none of them.
+    void End_Reads_For_Write();  // raises EDb_Error on failure
 
 private:
     friend class TRead_Scope;

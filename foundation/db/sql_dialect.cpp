@@ -151,7 +151,7 @@ QStringList TSql_Dialect::Table_Names(TDRXCustomConnection& conn) const
 bool TSql_Dialect::Increment_And_Read(TDRXCustomConnection& conn, const QString& table, const QString& column,
                                       const QString& where_sql, const QVariantList& binds, int& value) const
 {
-    conn.End_Read_Scope();
+    conn.End_Reads_For_Write();
     QSqlDatabase db = conn.Database();
     const QString set = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + column + " = " + column +
                         QStringLiteral(" + 1");

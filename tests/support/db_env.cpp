@@ -146,6 +146,18 @@ int TDb_Env::Int_Seen_Outside(const char* sql) const
     return value;
 }
 
+void Append_Branch(int number, const QString& name)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(QStringLiteral("select B_P_NUM, B_P_NAME from ZU_BR_PL where B_P_NUM = %1").arg(number));
+    q.RequestLive = true;
+    q.Open();
+    q.Append();
+    q.FieldByName(QStringLiteral("B_P_NUM")).SetAsInteger(number);
+    q.FieldByName(QStringLiteral("B_P_NAME")).SetAsString(name);
+    q.Post();
+}
+
 QVariant Sql_Value(const QString& sql)
 {
     TDRXQVQuery q;

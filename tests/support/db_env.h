@@ -74,3 +74,5 @@ QString Demo_Sql();
 void Exec_Sql(const QString& sql);
 // The first field of the first row; invalid when there is no row.
 QVariant Sql_Value(const QString& sql);
+// One branch (ZU_BR_PL) row inserted by a live dataset's Append and Post on Main_Db_Object.
+void Append_Branch(int number, const QString& name);

@@ -1,5 +1,6 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
+#include "foundation/params/counters.h"
 
 #include "tests/support/db_env.h"
 
@@ -152,8 +153,9 @@ TEST_P(QueryFetch, MoreRowsComeAtTheEndOfTheView)
     EXPECT_EQ(q.RecordCount(), 0);
 }
 
-// A write on the connection, a transaction and the close of the connection come after the rows
-// read since the open: the query keeps the result of its open.
+// A write on the connection (by any road), a transaction and the close of the connection come
+// after the rows read since the open: the query keeps the result of its open, and the write
+// does not join the open's read.
 TEST_P(QueryFetch, WritesAndTransactionsComeAfterTheOpenReads)
 {
     struct TCase {
@@ -185,13 +187,18 @@ TEST_P(QueryFetch, WritesAndTransactionsComeAfterTheOpenReads)
                  w.ExecSQL();
                  t.Commit();
              }},
+        {.what = "a dataset's insert", .act = [](TDb_Env&) { Append_Branch(8, "Dock"); }},
+        {.what = "a counter drawn", .act = [](TDb_Env&) { EXPECT_EQ(Next_Counter(1, 7), 2); }},
         {.what = "the close of the connection", .act = [](TDb_Env& env) { env.Db().get_connection()->Close(); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        Next_Counter(1, 7);
         TDRXQVQuery q;
         Open(q, 2);
+        // Another process writes after the open: a write that joined the open read would fail.
+        env->Exec_Raw("insert into ZU_COUNTERS (BRANCH, COUNTER_TYPE, COUNTER_VALUE) values (9, 9, 1)");
         c.act(*env);
         EXPECT_FALSE(q.Fetching());
         EXPECT_EQ(q.RecordCount(), 7);

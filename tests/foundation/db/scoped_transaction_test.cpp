@@ -1,5 +1,6 @@
 #include "foundation/db/scoped_transaction.h"
 
+#include "foundation/db/db_error.h"
 #include "foundation/db/query.h"
 #include "foundation/params/counters.h"
 #include "foundation/util/clock.h"
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -179,18 +181,7 @@ TEST(ReadScope, EachRoadOfAWriteEndsTheOpenScopeFirst)
         int seen;
     } cases[] = {
         {"a statement", [] { Insert_Row(1); }, "select count(*) from ZU_BR_PL where B_P_NUM = 1", 1},
-        {"a dataset's insert",
-         [] {
-             TDRXQVQuery q;
-             q.SQL.SetText("select B_P_NUM, B_P_NAME from ZU_BR_PL where B_P_NUM = 2");
-             q.RequestLive = true;
-             q.Open();
-             q.Append();
-             q.FieldByName("B_P_NUM").SetAsInteger(2);
-             q.FieldByName("B_P_NAME").SetAsString("p");
-             q.Post();
-         },
-         "select count(*) from ZU_BR_PL where B_P_NUM = 2", 1},
+        {"a dataset's insert", [] { Append_Branch(2, "p"); }, "select count(*) from ZU_BR_PL where B_P_NUM = 2", 1},
         {"a counter drawn", [] { Next_Counter(1, 7); }, "select COUNTER_VALUE from ZU_COUNTERS where COUNTER_TYPE = 7",
          2},
     };
@@ -246,4 +237,63 @@ TEST(ReadScope, ATransactionEndsTheOpenScopeFirst)
         EXPECT_EQ(env.Db().Sqlite_Native_Handle(), nullptr);
     }
     EXPECT_EQ(Rows_Seen_Outside(env), 2);
+}
+
+namespace {
+
+// Refuses the next COMMIT prepared on the connection (setting it has SQLite prepare the kept
+// statements again), as a failing disk would fail it.
+class TRefused_Commit {
+public:
+    explicit TRefused_Commit(sqlite3* h) : h_(h)
+    {
+        sqlite3_set_authorizer(
+            h_,
+            [](void* armed, int action, const char* what, const char*, const char*, const char*) {
+                if (action != SQLITE_TRANSACTION || !what || qstricmp(what, "COMMIT") != 0) return SQLITE_OK;
+                return std::exchange(*static_cast<bool*>(armed), false) ? SQLITE_DENY : SQLITE_OK;
+            },
+            &armed_);
+    }
+    ~TRefused_Commit() { sqlite3_set_authorizer(h_, nullptr, nullptr); }
+    bool Used() const { return !armed_; }
+
+private:
+    sqlite3* h_;
+    bool armed_ = true;
+};
+
+}  // namespace
+
+// The read transaction is not left open when its COMMIT fails: a write after it would go into
+// it and never be committed, and every transaction after it would fail to begin.
+TEST(ReadScope, AScopeWhoseEndFailsLeavesNoTransactionOpen)
+{
+    struct TCase {
+        const char* end;
+        std::function<void(TRead_Scope&)> act;
+    } cases[] = {
+        {"its own end", [](TRead_Scope& look) { look.End(); }},
+        {"a statement that writes", [](TRead_Scope&) { Insert_Row(1); }},
+        {"a transaction", [](TRead_Scope&) { TScoped_Transaction tx(*Main_Db_Object); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.end);
+        TDb_Env env;
+        sqlite3* h = env.Db().Sqlite_Native_Handle();
+        {
+            TRead_Scope look(env.Db());
+            Count_Rows();
+            TRefused_Commit refused(h);
+            EXPECT_THROW(c.act(look), EDb_Error);
+            EXPECT_TRUE(refused.Used());
+            EXPECT_TRUE(sqlite3_get_autocommit(h));
+        }
+        Insert_Row(2);
+        EXPECT_EQ(env.Int_Seen_Outside("select count(*) from ZU_BR_PL where B_P_NUM = 2"), 1);
+        TScoped_Transaction tx(env.Db());
+        Insert_Row(3);
+        tx.Commit();
+        EXPECT_EQ(env.Int_Seen_Outside("select count(*) from ZU_BR_PL"), 2);
+    }
 }
