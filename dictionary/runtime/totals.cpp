@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -104,20 +105,34 @@ TSlot_Fields Find_Slot_Fields(const TDRXQVQuery& q, const Tdefine_sum_rec& def)
     return f;
 }
 
+// A text's UTF-16 code units.
+std::u16string_view Units(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<size_t>(text.size())};
+}
+
 // A row's key values as read: text fields into texts, integer fields into ints; a slot of
 // another class or without a field stays empty. Within one opening the same values always
-// make the same group key text.
+// make the same group key text. Texts compare by their code units, as QString's == does.
 struct TRow_Key {
     std::array<qint64, Total_Keys> ints{};
     std::array<QString, Total_Keys> texts;
-    bool operator==(const TRow_Key&) const = default;
+    bool operator==(const TRow_Key& other) const
+    {
+        if (ints != other.ints) return false;
+        for (int k = 0; k < Total_Keys; ++k)
+            if (Units(texts[k]) != Units(other.texts[k])) return false;
+        return true;
+    }
 };
 
+// Texts are hashed by the standard library's byte hash: Qt's string hash costs more than
+// reading the row.
 size_t qHash(const TRow_Key& key, size_t seed = 0)
 {
     seed = qHashRange(key.ints.begin(), key.ints.end(), seed);
     for (const QString& text : key.texts)
-        if (!text.isEmpty()) seed = qHash(text, seed);
+        if (!text.isEmpty()) seed = ::qHash(std::hash<std::u16string_view>{}(Units(text)), seed);
     return seed;
 }
 
@@ -237,6 +252,38 @@ void Walk_Definition(TTotals_Run& run, int table_id, const Tdefine_sum_rec& def,
     }
 }
 
+// A parameter of a prepared statement, found once; it stays in its place until the text
+// changes. The Set_ functions below give it a value and type as the parameter facade's
+// SetAsLargeInt, SetAsString and SetAsFloat do.
+TDRXParameter& Insert_Param(TDRXQVQuery& q, const QString& name)
+{
+    q.ParamByName(name);  // reads the text's parameters on the first call
+    TDRXParameter* p = q.FindParam(name);
+    if (!p) throw EDrxError(u"Parameter '"_s + name + u"' not found"_s);
+    return *p;
+}
+
+void Set_Integer(TDRXParameter& p, qint64 value)
+{
+    p.DataType = TField_Class::Integer;
+    p.Type_Set = true;
+    p.Value = static_cast<qlonglong>(value);
+}
+
+void Set_Text(TDRXParameter& p, const QString& value)
+{
+    p.DataType = TField_Class::Text;
+    p.Type_Set = true;
+    p.Value = Trim_Right(value);
+}
+
+void Set_Float(TDRXParameter& p, double value)
+{
+    p.DataType = TField_Class::Float;
+    p.Type_Set = true;
+    p.Value = value;
+}
+
 void Insert_Groups(const TTotals_Run& run)
 {
     QString columns = u"TBS_OWNER"_s, values = u":TBS_OWNER"_s;
@@ -256,15 +303,22 @@ void Insert_Groups(const TTotals_Run& run)
     }
     TDRXQVQuery ins;
     ins.SQL.SetText(u"insert into ZU_TOTAL_RES ("_s + columns + u") values ("_s + values + u')');
-    const QString owner = u"TBS_OWNER"_s;
+    TDRXParameter& owner = Insert_Param(ins, u"TBS_OWNER"_s);
+    std::array<TDRXParameter*, Total_Keys> int_params, str_params;
+    std::array<TDRXParameter*, Total_Sums> total_params;
+    for (int k = 0; k < Total_Keys; ++k) {
+        int_params[k] = &Insert_Param(ins, int_names[k]);
+        str_params[k] = &Insert_Param(ins, str_names[k]);
+    }
+    for (int t = 0; t < Total_Sums; ++t) total_params[t] = &Insert_Param(ins, total_names[t]);
     for (const auto& entry : run.Groups) {
         const Tsum_rec& g = *entry.Object;
-        ins.ParamByName(owner).SetAsInteger(Current_User);
+        Set_Integer(owner, Current_User);
         for (int k = 0; k < Total_Keys; ++k) {
-            ins.ParamByName(int_names[k]).SetAsLargeInt(g.int_key[k]);
-            ins.ParamByName(str_names[k]).SetAsString(g.Str_key[k]);
+            Set_Integer(*int_params[k], g.int_key[k]);
+            Set_Text(*str_params[k], g.Str_key[k]);
         }
-        for (int t = 0; t < Total_Sums; ++t) ins.ParamByName(total_names[t]).SetAsFloat(g.Total_result[t]);
+        for (int t = 0; t < Total_Sums; ++t) Set_Float(*total_params[t], g.Total_result[t]);
         ins.ExecSQL();
     }
 }

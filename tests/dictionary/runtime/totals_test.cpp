@@ -121,6 +121,12 @@ TEST_F(Totals, RowsAreGroupedByTheirKeysAndSummed)
                     {.id = 2, .name = u"Q"_s, .type = 2, .reportp = 3}},
          .rows = u"(0, 'abc', 0, 1, ''), (0, 'x', 0, 4, ''), (0, 'ABC', 0, 2, '')"_s,
          .want = {u"0/'abc' 0/'' 0/'' 0/'' 0/'' = 0 0 3"_s, u"0/'x' 0/'' 0/'' 0/'' 0/'' = 0 0 4"_s}},
+        {.name = "different texts of one length stay apart",
+         .fields = {{.id = 1, .name = u"K2"_s, .reportp = 1, .is_key = u"T"_s},
+                    {.id = 2, .name = u"Q"_s, .type = 2, .reportp = 1}},
+         .rows = u"(0, 'ab', 0, 1, ''), (0, 'ba', 0, 2, ''), (0, 'ab', 0, 4, ''), (0, 'ac', 0, 8, '')"_s,
+         .want = {u"0/'ab' 0/'' 0/'' 0/'' 0/'' = 5 0 0"_s, u"0/'ba' 0/'' 0/'' 0/'' 0/'' = 2 0 0"_s,
+                  u"0/'ac' 0/'' 0/'' 0/'' 0/'' = 8 0 0"_s}},
         {.name = "key texts that join to the same key text meet in one group",
          .fields = {{.id = 1, .name = u"K2"_s, .reportp = 1, .is_key = u"T"_s},
                     {.id = 2, .name = u"QT"_s, .reportp = 2, .is_key = u"T"_s},
@@ -157,6 +163,29 @@ TEST_F(Totals, RowsAreGroupedByTheirKeysAndSummed)
         EXPECT_EQ(Result(0), c.want);
         EXPECT_EQ(Result(5), Earlier.mid(1));
     }
+}
+
+TEST_F(Totals, StoredRowsHoldTypedValuesTrimmedKeyTextsAndNullForUnusedTexts)
+{
+    Exec_Sql(u"insert into T_SUM (K1, K2, D, Q, QT) values (3, 'ab  ', 0, 2.5, ''), (4, '   ', 0, 1, '')"_s);
+    Definition(20, u"select * from T_SUM"_s,
+               {{.id = 1, .name = u"K1"_s, .type = 1, .reportp = 1, .is_key = u"T"_s},
+                {.id = 2, .name = u"K2"_s, .reportp = 2, .is_key = u"T"_s},
+                {.id = 3, .name = u"Q"_s, .type = 2, .reportp = 2}});
+    Current_User = 6;
+
+    Save_Total_Res(20, {});
+
+    QString columns = u"quote(TBS_OWNER)"_s;
+    for (int k = 1; k <= 5; ++k) columns += u" || ' ' || quote(TBS_KEY%1_INT) || ' ' || quote(TBS_KEY%1_STR)"_s.arg(k);
+    for (int t = 1; t <= 9; ++t) columns += u" || ' ' || quote(TBS_TOTAL_%1)"_s.arg(t);
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select "_s + columns + u" as R from ZU_TOTAL_RES where TBS_OWNER = 6 order by rowid"_s);
+    q.Open();
+    QStringList rows;
+    for (; !q.Eof(); q.Next()) rows << q.Fields(0).AsString();
+    EXPECT_EQ(rows, (QStringList{u"6 3 NULL 0 'ab' 0 NULL 0 NULL 0 NULL 0.0 2.5 0.0 0.0 0.0 0.0 0.0 0.0 0.0"_s,
+                                 u"6 4 NULL 0 '' 0 NULL 0 NULL 0 NULL 0.0 1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0"_s}));
 }
 
 TEST_F(Totals, AnErrorBeforeTheReplacementKeepsTheEarlierRows)
