@@ -304,11 +304,16 @@ QString Bool_To_Str(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QString Trim_Right(const QString& text)
+QStringView Trimmed_Right(QStringView text)
 {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1].unicode() <= ' ') --end;
     return text.left(end);
+}
+
+QString Trim_Right(const QString& text)
+{
+    return text.left(Trimmed_Right(text).size());
 }
 
 QString Trim_Both(const QString& text)

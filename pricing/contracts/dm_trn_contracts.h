@@ -38,6 +38,8 @@ public:
 
     void Dm_trn_ContractsCreate();
     void Dm_trn_ContractsDestroy();
+    // Back to the state of a new module: the queries closed, nothing loaded or requested.
+    void Forget();
 
     bool OpenDm();
     bool Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_qry, TDRXQVQuery& next_ver_qry,
@@ -49,6 +51,7 @@ public:
     double calc_auto_index(TDateTime date);
 
 private:
+    TDRXQVQuery Later_Lines;  // the line dates around the value date
     // The latest line date up to the value date of the load (the line that chose the version)
     // and the earliest after it: between them a fresh load takes the same version.
     bool Version_Dated = false;
