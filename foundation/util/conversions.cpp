@@ -304,16 +304,11 @@ QString Bool_To_Str(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
-QStringView Trimmed_Right(QStringView text)
+QString Trim_Right(const QString& text)
 {
     qsizetype end = text.size();
     while (end > 0 && text[end - 1].unicode() <= ' ') --end;
     return text.left(end);
-}
-
-QString Trim_Right(const QString& text)
-{
-    return text.left(Trimmed_Right(text).size());
 }
 
 QString Trim_Both(const QString& text)

@@ -50,8 +50,6 @@ int64_t Amount_To_Hundredths(double value);
 
 // The text without trailing blanks and control characters (the platform's TrimRight).
 QString Trim_Right(const QString& text);
-// The same part of the text, not copied.
-QStringView Trimmed_Right(QStringView text);
 // The text without leading and trailing blanks and control characters (the platform's Trim).
 QString Trim_Both(const QString& text);
 
