@@ -68,36 +68,21 @@ void TDm_Contracts::Dm_ContractsDestroy()
 void TDm_Contracts::Forget()
 {
     Dm_ContractsDestroy();
-    B_Contract_No = 0;
-    B_Actual_Ver = 0;
-    B_From_Date = 0;
-    B_To_Date = 0;
-    auto_index_type = -1;
-    Walkin_Branch_req = 0;
-    Account_no_req = 0;
-    Site_no_req = 0;
-    Base_Contract_no_req = 0;
-    Value_Date = 0;
-    Walkin_Branch = 0;
-    Account_no = 0;
-    Site_no = 0;
-    Trans_contract_no = 0;
-    Base_Contract_no = 0;
-    Active_Ver = 0;
-    Base_Active_Ver = 0;
-    From_Date = 0;
-    To_Date = 0;
-    num_of_auto_add = 0;
+    static_cast<TDm_Contracts_Values&>(*this) = TDm_Contracts_Values();
+    Drop_Loaded();
+    Dm_ContractsCreate();
+}
+
+void TDm_Contracts::Drop_Loaded()
+{
     Later_Version = false;
     Later_Version_Date = 0;
     Version_Dated = false;
     Version_Date = 0;
     Lines_Read = false;
-    Lines_Usable = false;
     Line_Keys.clear();
     Line_Searches = 0;
     Line_Rows.clear();
-    Dm_ContractsCreate();
 }
 
 bool TDm_Contracts::OpenDm()
@@ -144,10 +129,7 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
 
     // Nothing of the contract held before stays usable while this one loads.
     loaded_number = 0;
-    Lines_Read = false;
-    Line_Keys.clear();
-    Line_Searches = 0;
-    Line_Rows.clear();
+    Drop_Loaded();
     num_of_auto_add = 0;
     if (cont_additions.Active()) cont_additions.Close();
 

@@ -10,21 +10,8 @@
 
 #include <vector>
 
-// One customer contract loaded for a value date: the contract row, the lines of the version
-// valid then, the lines of the next version and the contract's automatic additions. Reloads
-// only when the contract changes or the value date leaves the loaded version's window.
-class TDm_Contracts : public QObject {
-public:
-    explicit TDm_Contracts(QObject* owner = nullptr);  // runs Dm_ContractsCreate
-    ~TDm_Contracts() override;                         // runs Dm_ContractsDestroy
-
-    TDRXQVQuery contract;
-    TDRXQVQuery Price_List;
-    TDRXQVQuery Next_Ver_PL;
-    TDRXQVQuery Account;
-    TDRXQVQuery Site;
-    TDRXQVQuery cont_additions;
-
+// The values of a customer contract module, as a new one holds them.
+struct TDm_Contracts_Values {
     int B_Contract_No = 0;
     int B_Actual_Ver = 0;
     TDateTime B_From_Date = 0;
@@ -48,6 +35,22 @@ public:
     TDateTime To_Date = 0;
     int num_of_auto_add = 0;
     int Hit_Counter = 999999998;
+};
+
+// One customer contract loaded for a value date: the contract row, the lines of the version
+// valid then, the lines of the next version and the contract's automatic additions. Reloads
+// only when the contract changes or the value date leaves the loaded version's window.
+class TDm_Contracts : public QObject, public TDm_Contracts_Values {
+public:
+    explicit TDm_Contracts(QObject* owner = nullptr);  // runs Dm_ContractsCreate
+    ~TDm_Contracts() override;                         // runs Dm_ContractsDestroy
+
+    TDRXQVQuery contract;
+    TDRXQVQuery Price_List;
+    TDRXQVQuery Next_Ver_PL;
+    TDRXQVQuery Account;
+    TDRXQVQuery Site;
+    TDRXQVQuery cont_additions;
 
     void Dm_ContractsCreate();
     void Dm_ContractsDestroy();
@@ -86,6 +89,7 @@ private:
     std::vector<TLine_Key> Line_Keys;  // in the order of the rows
     int Line_Searches = 0;
     QHash<QPair<qint64, QString>, int> Line_Rows;
+    void Drop_Loaded();  // of the version dates and the lines
     bool Locate_Line(TDRXQVQuery& price_list_qry, int plant, const QString& item);
     void Read_Line_Keys();
     int Line_Row(qint64 plant, const QString& item);

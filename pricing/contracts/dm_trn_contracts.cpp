@@ -54,16 +54,7 @@ void TDm_trn_Contracts::Dm_trn_ContractsDestroy()
 void TDm_trn_Contracts::Forget()
 {
     Dm_trn_ContractsDestroy();
-    B_Contract_No = 0;
-    B_Actual_Ver = 0;
-    B_From_Date = 0;
-    B_To_Date = 0;
-    Account_no_req = 0;
-    Site_no_req = 0;
-    Value_Date = 0;
-    Active_Ver = 0;
-    From_Date = 0;
-    To_Date = 0;
+    static_cast<TDm_trn_Contracts_Values&>(*this) = TDm_trn_Contracts_Values();
     Version_Dated = false;
     Version_Date = 0;
     Later_Version = false;
