@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +40,7 @@ TDm_Contracts::TDm_Contracts(QObject* owner) : QObject(owner)
     Account.Name = u"Account"_s;
     Site.Name = u"Site"_s;
     cont_additions.Name = u"cont_additions"_s;
+    Later_Versions.Name = u"Later_Versions"_s;
     Dm_ContractsCreate();
 }
 
@@ -59,8 +61,28 @@ void TDm_Contracts::Dm_ContractsCreate()
 
 void TDm_Contracts::Dm_ContractsDestroy()
 {
-    for (TDRXQVQuery* q : {&contract, &Price_List, &Next_Ver_PL, &cont_additions, &Account, &Site})
+    for (TDRXQVQuery* q : {&contract, &Price_List, &Next_Ver_PL, &cont_additions, &Account, &Site, &Later_Versions})
         if (q->Active()) q->Close();
+}
+
+void TDm_Contracts::Forget()
+{
+    Dm_ContractsDestroy();
+    static_cast<TDm_Contracts_Values&>(*this) = TDm_Contracts_Values();
+    Drop_Loaded();
+    Dm_ContractsCreate();
+}
+
+void TDm_Contracts::Drop_Loaded()
+{
+    Later_Version = false;
+    Later_Version_Date = 0;
+    Version_Dated = false;
+    Version_Date = 0;
+    Lines_Read = false;
+    Line_Keys.clear();
+    Line_Searches = 0;
+    Line_Rows.clear();
 }
 
 bool TDm_Contracts::OpenDm()
@@ -107,8 +129,7 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
 
     // Nothing of the contract held before stays usable while this one loads.
     loaded_number = 0;
-    Lines_Indexed = false;
-    Line_Rows.clear();
+    Drop_Loaded();
     num_of_auto_add = 0;
     if (cont_additions.Active()) cont_additions.Close();
 
@@ -128,9 +149,13 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
     if (Trans_contract_no == 0) {
         int base = contract_qry.FieldByName(u"CTR_BASE_CONT"_s).AsInteger();
         QSet<int> met{requested_number};
-        TDRXQVQuery chain;
-        chain.Name = u"Base_Contracts"_s;
+        std::unique_ptr<TDRXQVQuery> made;  // only for a contract with a base
         while (base > 0 && Trans_contract_no <= 0) {
+            if (!made) {
+                made = std::make_unique<TDRXQVQuery>();
+                made->Name = u"Base_Contracts"_s;
+            }
+            TDRXQVQuery& chain = *made;
             if (met.contains(base)) {
                 Tables_Error(u"Contract "_s + number + u": base contract chain returns to contract "_s + Num(base));
                 Trans_contract_no = 0;
@@ -148,19 +173,16 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
         }
     }
 
-    price_list_qry.SQL.Clear();
-    price_list_qry.SQL.Add(u"Select max(PRC_VER) PRC_LAST_VER from ZU_PRICE_LIST where PRC_NUMBER="_s + number);
-    price_list_qry.SQL.Add(u"and PRC_DATE <= :PRC_REACH"_s);
+    price_list_qry.SQL.SetText(u"Select max(PRC_VER) PRC_LAST_VER from ZU_PRICE_LIST where PRC_NUMBER="_s + number +
+                               u"\nand PRC_DATE <= :PRC_REACH"_s);
     price_list_qry.ParamByName(u"PRC_REACH"_s).SetAsDateTime(Value_Date + Version_Tolerance);
     price_list_qry.Open();
     version = price_list_qry.FieldByName(u"PRC_LAST_VER"_s).AsInteger();
 
     // The mask scan walks the lines in this order, so ties do not depend on the database.
     auto load_version = [&](TDRXQVQuery& q, int ver) {
-        q.SQL.Clear();
-        q.SQL.Add(u"Select * from ZU_PRICE_LIST where PRC_NUMBER="_s + number);
-        q.SQL.Add(u"and PRC_VER= "_s + Num(ver));
-        q.SQL.Add(u"order by PRC_BRANCH, PRC_ITEM"_s);
+        q.SQL.SetText(u"Select * from ZU_PRICE_LIST where PRC_NUMBER="_s + number + u"\nand PRC_VER= "_s + Num(ver) +
+                      u"\norder by PRC_BRANCH, PRC_ITEM"_s);
         q.Open();
     };
     load_version(price_list_qry, version);
@@ -170,8 +192,7 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
     price_list_qry.First();
 
     {
-        TDRXQVQuery later;
-        later.Name = u"Later_Versions"_s;
+        TDRXQVQuery& later = Later_Versions;
         // Aggregates, so the dates read alike on every path (a line's own date column may not).
         const QString ver = Num(version);
         later.SQL.SetText(u"select min(case when PRC_VER > "_s + ver + u" then PRC_DATE end) PRC_NEXT_DATE, "
@@ -202,50 +223,61 @@ bool TDm_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list
 
 bool TDm_Contracts::Locate_Line(TDRXQVQuery& price_list_qry, int plant, const QString& item)
 {
-    if (&price_list_qry == &Price_List && !Lines_Indexed) Index_Lines();
-    if (&price_list_qry != &Price_List || !Lines_Index_Usable || item.isNull())
+    if (&price_list_qry == &Price_List && !Lines_Read) Read_Line_Keys();
+    if (&price_list_qry != &Price_List || !Lines_Usable || item.isNull())
         return price_list_qry.Locate(u"PRC_BRANCH;PRC_ITEM"_s, {plant, item});
-    const auto it = Line_Rows.constFind({plant, Trim_Right(item)});
-    if (it == Line_Rows.constEnd()) return false;
-    price_list_qry.SetRecNo(it.value());
+    const int rec_no = Line_Row(plant, Trim_Right(item));
+    if (rec_no == 0) return false;
+    price_list_qry.SetRecNo(rec_no);
     return true;
 }
 
-void TDm_Contracts::Index_Lines()
+// The first line of the plant and item; 0 without one.
+int TDm_Contracts::Line_Row(qint64 plant, const QString& item)
 {
-    Lines_Indexed = true;
-    Lines_Index_Usable = false;
-    Line_Rows.clear();
+    if (Line_Searches < Searches_Before_Index && ++Line_Searches == Searches_Before_Index) {
+        Line_Rows.reserve(static_cast<qsizetype>(Line_Keys.size()));
+        // From the last line back: of lines with one key the first stays.
+        for (auto k = Line_Keys.crbegin(); k != Line_Keys.crend(); ++k) Line_Rows.insert({k->Plant, k->Item}, k->Rec_No);
+    }
+    if (Line_Searches == Searches_Before_Index) return Line_Rows.value({plant, item}, 0);
+    for (const TLine_Key& k : Line_Keys)
+        if (k.Plant == plant && k.Item == item) return k.Rec_No;
+    return 0;
+}
+
+void TDm_Contracts::Read_Line_Keys()
+{
+    Lines_Read = true;
+    Lines_Usable = false;
+    Line_Keys.clear();
     const TField& branch = Price_List.FieldByName(u"PRC_BRANCH"_s);
     const TField& code = Price_List.FieldByName(u"PRC_ITEM"_s);
     if (branch.Class() != TField_Class::Integer || code.Class() != TField_Class::Text) return;
-    const int current = Price_List.RecNo();
-    bool usable = true;
-    for (Price_List.First(); usable && !Price_List.Eof(); Price_List.Next()) {
-        const QVariant b = branch.Value();
-        const QVariant c = code.Value();
+    const int count = Price_List.RecordCount();
+    Line_Keys.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        const QVariant b = Price_List.Row_Value(row, branch.Index());
+        const QVariant c = Price_List.Row_Value(row, code.Index());
         if (!b.isValid() || !c.isValid()) continue;  // a null equals nothing
         if (c.typeId() != QMetaType::QString) {
-            usable = false;
-            break;
+            Line_Keys.clear();
+            return;
         }
         qint64 number = 0;
         if (b.typeId() == QMetaType::LongLong) {
-            number = b.toLongLong();
+            number = *static_cast<const qlonglong*>(b.constData());
         } else if (b.typeId() == QMetaType::Double) {
-            const double f = b.toDouble();
+            const double f = *static_cast<const double*>(b.constData());
             if (f != std::trunc(f) || std::fabs(f) >= 9.0e15) continue;  // equals no plant number
             number = static_cast<qint64>(f);
         } else {
-            usable = false;
-            break;
+            Line_Keys.clear();
+            return;
         }
-        const QPair<qint64, QString> key{number, Trim_Right(c.toString())};
-        if (!Line_Rows.contains(key)) Line_Rows.insert(key, Price_List.RecNo());
+        Line_Keys.push_back({number, Trim_Right(*static_cast<const QString*>(c.constData())), row + 1});
     }
-    if (!usable) Line_Rows.clear();
-    Lines_Index_Usable = usable;
-    if (current > 0 && Price_List.RecordCount() > 0) Price_List.SetRecNo(current);
+    Lines_Usable = true;
 }
 
 int TDm_Contracts::Find(TDRXQVQuery& contract_qry, TDRXQVQuery& price_list_qry, QString& item, int& plant)

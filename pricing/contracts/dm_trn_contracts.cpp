@@ -25,6 +25,7 @@ TDm_trn_Contracts::TDm_trn_Contracts(QObject* owner) : QObject(owner)
     Price_List.Name = u"Price_List"_s;
     Next_Ver_PL.Name = u"Next_Ver_PL"_s;
     Trn_Rngs.Name = u"Trn_Rngs"_s;
+    Later_Lines.Name = u"Later_Lines"_s;
     Dm_trn_ContractsCreate();
 }
 
@@ -46,8 +47,21 @@ void TDm_trn_Contracts::Dm_trn_ContractsCreate()
 
 void TDm_trn_Contracts::Dm_trn_ContractsDestroy()
 {
-    for (TDRXQVQuery* q : {&contract, &Price_List, &Next_Ver_PL, &Trn_Rngs})
+    for (TDRXQVQuery* q : {&contract, &Price_List, &Next_Ver_PL, &Trn_Rngs, &Later_Lines})
         if (q->Active()) q->Close();
+}
+
+void TDm_trn_Contracts::Forget()
+{
+    Dm_trn_ContractsDestroy();
+    static_cast<TDm_trn_Contracts_Values&>(*this) = TDm_trn_Contracts_Values();
+    Version_Dated = false;
+    Version_Date = 0;
+    Later_Version = false;
+    Later_Version_Date = 0;
+    Found_Lines.clear();
+    Found_Version = ~quint64(0);
+    Dm_trn_ContractsCreate();
 }
 
 bool TDm_trn_Contracts::OpenDm()
@@ -57,9 +71,8 @@ bool TDm_trn_Contracts::OpenDm()
     if (!Range_Mode(contract.FieldByName(u"TRC_CALC_MODE"_s).AsInteger())) return true;
     TDRXQVQuery& ranges = Dm_Trn_Contracts->Trn_Rngs;
     if (ranges.Active()) ranges.Close();
-    ranges.SQL.Clear();
-    ranges.SQL.Add(u"select * from ZU_TRANS_CONT_RNG where TRCR_NUMBER = "_s + Num(Contract_No));
-    ranges.SQL.Add(u" and TRCR_VER = "_s + Num(Active_Ver));
+    ranges.SQL.SetText(u"select * from ZU_TRANS_CONT_RNG where TRCR_NUMBER = "_s + Num(Contract_No) +
+                       u"\n and TRCR_VER = "_s + Num(Active_Ver));
     ranges.Open();
     return !ranges.IsEmpty();
 }
@@ -85,10 +98,9 @@ bool TDm_trn_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_
     contract_qry.Open();
     if (contract_qry.IsEmpty()) return false;
 
-    lines_qry.SQL.Clear();
-    lines_qry.SQL.Add(u"Select * from ZU_TRANS_CONT_LNS where TRCL_NUMBER ="_s + number);
-    lines_qry.SQL.Add(u"and TRCL_DATE <= :TRCL_VALUE_DATE"_s);
-    lines_qry.SQL.Add(u"Order by TRCL_DATE Desc, TRCL_VER Desc"_s);  // of two versions from one day, the later
+    // Of two versions from one day, the later.
+    lines_qry.SQL.SetText(u"Select * from ZU_TRANS_CONT_LNS where TRCL_NUMBER ="_s + number +
+                          u"\nand TRCL_DATE <= :TRCL_VALUE_DATE\nOrder by TRCL_DATE Desc, TRCL_VER Desc"_s);
     lines_qry.ParamByName(u"TRCL_VALUE_DATE"_s).SetAsDateTime(Value_Date);
     lines_qry.Open();
     if (lines_qry.IsEmpty()) {
@@ -98,15 +110,13 @@ bool TDm_trn_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_
     } else {
         lines_qry.First();
         version = lines_qry.FieldByName(u"TRCL_VER"_s).AsInteger();
-        lines_qry.SQL.Clear();
-        lines_qry.SQL.Add(u"Select * from ZU_TRANS_CONT_LNS where TRCL_NUMBER ="_s + number);
-        lines_qry.SQL.Add(u"and TRCL_VER= "_s + Num(version));
+        lines_qry.SQL.SetText(u"Select * from ZU_TRANS_CONT_LNS where TRCL_NUMBER ="_s + number + u"\nand TRCL_VER= "_s +
+                              Num(version));
         lines_qry.Open();
         lines_qry.First();
         From_Date = lines_qry.IsEmpty() ? 0 : lines_qry.FieldByName(u"TRCL_DATE"_s).AsDateTime();
-        next_ver_qry.SQL.Clear();
-        next_ver_qry.SQL.Add(u"Select * from ZU_TRANS_CONT_LNS where TRCL_NUMBER="_s + number);
-        next_ver_qry.SQL.Add(u"and TRCL_VER= "_s + Num(version + 1));
+        next_ver_qry.SQL.SetText(u"Select * from ZU_TRANS_CONT_LNS where TRCL_NUMBER="_s + number +
+                                 u"\nand TRCL_VER= "_s + Num(version + 1));
         next_ver_qry.Open();
         next_ver_qry.First();
         To_Date = next_ver_qry.IsEmpty() ? Now() : next_ver_qry.FieldByName(u"TRCL_DATE"_s).AsDateTime();
@@ -115,8 +125,7 @@ bool TDm_trn_Contracts::Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_
     {
         // The line dates around the value date that chose the version, as aggregates so they
         // read alike on every path (a line's own date column may not).
-        TDRXQVQuery later;
-        later.Name = u"Later_Lines"_s;
+        TDRXQVQuery& later = Later_Lines;
         later.SQL.SetText(u"select max(case when TRCL_DATE <= :TRCL_UPTO then TRCL_DATE end) TRCL_LAST_DATE, "
                           "min(case when TRCL_DATE > :TRCL_AFTER then TRCL_DATE end) TRCL_NEXT_DATE "
                           "from ZU_TRANS_CONT_LNS where TRCL_NUMBER = "_s + number);

@@ -8,20 +8,8 @@
 #include <array>
 #include <map>
 
-// One transport contract loaded for a value date: the contract row, the lines of the version
-// valid then, the lines of the next version and, for range-priced contracts, the ranges of the
-// version (read again on every open).
-class TDm_trn_Contracts : public QObject {
-public:
-    explicit TDm_trn_Contracts(QObject* owner = nullptr);  // runs Dm_trn_ContractsCreate
-    ~TDm_trn_Contracts() override;                         // runs Dm_trn_ContractsDestroy
-
-    TDRXQVQuery contract;
-    TDRXQVQuery Price_List;
-    TDRXQVQuery Next_Ver_PL;
-    TDRXQVQuery Trn_Rngs;
-
-    TDm_trn_Contracts* Dm_Trn_Contracts = nullptr;   // the module itself
+// The values of a transport contract module, as a new one holds them.
+struct TDm_trn_Contracts_Values {
     int B_Contract_No = 0;
     int B_Actual_Ver = 0;
     TDateTime B_From_Date = 0;
@@ -35,9 +23,27 @@ public:
     TDateTime From_Date = 0;
     TDateTime To_Date = 0;
     int Hit_Counter = 999999998;
+};
+
+// One transport contract loaded for a value date: the contract row, the lines of the version
+// valid then, the lines of the next version and, for range-priced contracts, the ranges of the
+// version (read again on every open).
+class TDm_trn_Contracts : public QObject, public TDm_trn_Contracts_Values {
+public:
+    explicit TDm_trn_Contracts(QObject* owner = nullptr);  // runs Dm_trn_ContractsCreate
+    ~TDm_trn_Contracts() override;                         // runs Dm_trn_ContractsDestroy
+
+    TDRXQVQuery contract;
+    TDRXQVQuery Price_List;
+    TDRXQVQuery Next_Ver_PL;
+    TDRXQVQuery Trn_Rngs;
+
+    TDm_trn_Contracts* Dm_Trn_Contracts = nullptr;   // the module itself
 
     void Dm_trn_ContractsCreate();
     void Dm_trn_ContractsDestroy();
+    // Back to the state of a new module: the queries closed, nothing loaded or requested.
+    void Forget();
 
     bool OpenDm();
     bool Open_cont(TDRXQVQuery& contract_qry, TDRXQVQuery& lines_qry, TDRXQVQuery& next_ver_qry,
@@ -49,6 +55,7 @@ public:
     double calc_auto_index(TDateTime date);
 
 private:
+    TDRXQVQuery Later_Lines;  // the line dates around the value date
     // The latest line date up to the value date of the load (the line that chose the version)
     // and the earliest after it: between them a fresh load takes the same version.
     bool Version_Dated = false;

@@ -69,6 +69,17 @@ public:
     void Keep_Lookups() { lookups_.Kept = true; }
     TPrice_Lookups& Lookups() const { return lookups_; }
 
+    // Every module as a new one and the look-ups forgotten (kept further if they were): the
+    // pool answers as a new one, with its modules and statements made already.
+    void Forget()
+    {
+        for (const std::unique_ptr<TModule>& m : modules_)
+            if (m) m->Forget();
+        const bool kept = lookups_.Kept;
+        lookups_ = TPrice_Lookups();
+        lookups_.Kept = kept;
+    }
+
 private:
     mutable TPrice_Lookups lookups_;
     mutable std::vector<std::unique_ptr<TModule>> modules_;

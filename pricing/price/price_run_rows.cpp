@@ -33,17 +33,31 @@ bool Beyond_Ascii(const QString& text)
     return false;
 }
 
+// The text as Trim_Right leaves it, where it stands.
+QStringView Trimmed_Right_View(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].unicode() <= ' ') --end;
+    return QStringView(text).left(end);
+}
+
+// Whether the texts are equal by Text_Key; ASCII texts are compared where they stand.
+bool Same_Text_Key(const QString& a, const QString& b)
+{
+    if (Beyond_Ascii(a) || Beyond_Ascii(b)) return Text_Key(a) == Text_Key(b);
+    return Trimmed_Right_View(a).compare(Trimmed_Right_View(b), Qt::CaseInsensitive) == 0;
+}
+
 // Makes current the row of q taken among those whose key_field equals key by Text_Key.
 bool Take_Row(TDRXQVQuery& q, const QString& key_field, const QString& key)
 {
-    const QString sought = Text_Key(key);
     const TField& field = q.FieldByName(key_field);
     int best = -1;
     QString best_text;
     for (q.First(); !q.Eof(); q.Next()) {
         if (field.IsNull()) continue;
         const QString stored = field.AsString();
-        if (Text_Key(stored) != sought) continue;
+        if (!Same_Text_Key(stored, key)) continue;
         if (best < 0 || Taken_Before(stored, best_text)) {
             best = q.RecNo();
             best_text = stored;
@@ -58,8 +72,14 @@ bool Take_Row(TDRXQVQuery& q, const QString& key_field, const QString& key)
 
 bool Open_By_Text_Key(TDRXQVQuery& q, const QString& select, const QString& key_field, const QString& key)
 {
-    const QString exact = select + u" where "_s + key_field + u" = :KEY"_s;
-    if (q.SQL.Text() != exact) q.SQL.SetText(exact);
+    // The text is made only when the query holds another.
+    static constexpr QStringView where = u" where ", equals = u" = :KEY";
+    const QString text = q.SQL.Text();
+    const QStringView t(text);
+    if (t.size() != select.size() + where.size() + key_field.size() + equals.size() || !t.startsWith(select) ||
+        t.sliced(select.size(), where.size()) != where ||
+        t.sliced(select.size() + where.size(), key_field.size()) != key_field || !t.endsWith(equals))
+        q.SQL.SetText(select + where.toString() + key_field + equals.toString());
     q.ParamByName(u"KEY"_s).SetAsString(key);
     q.Open();
     if (Take_Row(q, key_field, key)) return true;

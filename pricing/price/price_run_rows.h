@@ -43,6 +43,7 @@ public:
     TSup_Cus_Row Row(int code);
     // The account's MAIN_CUSTOMER_CODE, or the account itself when that is 0 or it has no row.
     int Main_Account(int code);
+    void Forget() { rows_.clear(); }  // every row read again
 
 private:
     QHash<int, TSup_Cus_Row> rows_;

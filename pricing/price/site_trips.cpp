@@ -3,6 +3,10 @@
 #include "foundation/db/query.h"
 #include "pricing/contracts/dm_additions.h"
 
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct TKey {
@@ -158,43 +162,43 @@ int Get_Site_Distance(int plant, int walkin_branch, int customer, int site, int 
     actual_distance = 0;
     int def_cust = 0, def_carr = 0, def_trip = 0, mirror = 0;
 
+    // One query for the rows one after the other, each read before the next; a mirror site's
+    // row beside the site's.
     TDRXQVQuery q;
     if (destination > 0 && Open_Destination(q, walkin_branch, customer, site, destination)) {
-        def_cust = Field_Int(q, "DEST_DEFAULT_DIST_CUST");
-        def_carr = Field_Int(q, "DEST_DEFAULT_DIST_CARR");
-        def_trip = Field_Int(q, "DEST_DEFAULT_TRIP_TIME");
-        mirror = Field_Int(q, "DEST_MIRROR_SITE");
+        def_cust = Field_Int(q, u"DEST_DEFAULT_DIST_CUST"_s);
+        def_carr = Field_Int(q, u"DEST_DEFAULT_DIST_CARR"_s);
+        def_trip = Field_Int(q, u"DEST_DEFAULT_TRIP_TIME"_s);
+        mirror = Field_Int(q, u"DEST_MIRROR_SITE"_s);
     }
-    TDRXQVQuery site_q;
-    if (!Open_Site(site_q, walkin_branch, customer, site)) return 1;
-    if (mirror == 0) mirror = Field_Int(site_q, "SITE_MIRROR");
+    if (!Open_Site(q, walkin_branch, customer, site)) return 1;
+    if (mirror == 0) mirror = Field_Int(q, u"SITE_MIRROR"_s);
 
     TKey key{walkin_branch, customer, site, destination};
-    TDRXQVQuery mirror_q;
-    TDRXQVQuery* source = &site_q;
-    if (mirror > 0 && Open_Site(mirror_q, 0, 0, mirror)) {
+    std::optional<TDRXQVQuery> mirror_q;
+    TDRXQVQuery* source = &q;
+    if (mirror > 0 && Open_Site(mirror_q.emplace(), 0, 0, mirror)) {
         key = Mirror_Key(mirror);
         def_cust = def_carr = def_trip = 0;
-        source = &mirror_q;
+        source = &*mirror_q;
     }
-    if (def_cust == 0) def_cust = Field_Int(*source, "SITE_DEFAULT_DIST_CUST");
-    if (def_carr == 0) def_carr = Field_Int(*source, "SITE_DEFAULT_DIST_CARR");
-    if (def_trip == 0) def_trip = Field_Int(*source, "SITE_DEFAULT_TRIP_TIME");
+    if (def_cust == 0) def_cust = Field_Int(*source, u"SITE_DEFAULT_DIST_CUST"_s);
+    if (def_carr == 0) def_carr = Field_Int(*source, u"SITE_DEFAULT_DIST_CARR"_s);
+    if (def_trip == 0) def_trip = Field_Int(*source, u"SITE_DEFAULT_TRIP_TIME"_s);
     int result = 0;
 
-    TDRXQVQuery d;
-    if (Open_Distance(d, key, plant)) {
-        cust_distance = Field_Int(d, "SID_DIST_CUST");
-        carrier_distance = Field_Int(d, "SID_DIST_CARRIER");
-        trip_minutes = Field_Int(d, "SID_TRIP_TIME");
-        actual_distance = Field_Int(d, "SID_ACTUAL_DIST");
+    if (Open_Distance(q, key, plant)) {
+        cust_distance = Field_Int(q, u"SID_DIST_CUST"_s);
+        carrier_distance = Field_Int(q, u"SID_DIST_CARRIER"_s);
+        trip_minutes = Field_Int(q, u"SID_TRIP_TIME"_s);
+        actual_distance = Field_Int(q, u"SID_ACTUAL_DIST"_s);
         result = -2;
     }
-    if ((cust_distance < 0 || carrier_distance < 0) && Open_Distance(d, key, 0)) {
-        if (cust_distance <= 0) cust_distance = Field_Int(d, "SID_DIST_CUST");
-        if (carrier_distance <= 0) carrier_distance = Field_Int(d, "SID_DIST_CARRIER");
-        if (trip_minutes <= 0) trip_minutes = Field_Int(d, "SID_TRIP_TIME");
-        if (actual_distance == 0) actual_distance = Field_Int(d, "SID_ACTUAL_DIST");
+    if ((cust_distance < 0 || carrier_distance < 0) && Open_Distance(q, key, 0)) {
+        if (cust_distance <= 0) cust_distance = Field_Int(q, u"SID_DIST_CUST"_s);
+        if (carrier_distance <= 0) carrier_distance = Field_Int(q, u"SID_DIST_CARRIER"_s);
+        if (trip_minutes <= 0) trip_minutes = Field_Int(q, u"SID_TRIP_TIME"_s);
+        if (actual_distance == 0) actual_distance = Field_Int(q, u"SID_ACTUAL_DIST"_s);
         result = -1;
     }
 

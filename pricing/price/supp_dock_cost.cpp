@@ -5,6 +5,7 @@
 #include "pricing/price/ticket_services.h"
 #include "pricing/price/trans_price.h"
 
+#include "foundation/config/ini_config.h"
 #include "foundation/db/main_db_object.h"
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
@@ -16,6 +17,7 @@
 #include "foundation/progress/progress_port.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <array>
 #include <map>
@@ -53,6 +55,14 @@ public:
         }
         return Open_By_Text_Key(one_, columns_, key_field_, key) ? &one_ : nullptr;
     }
+    // Each key read by key again.
+    void Forget()
+    {
+        if (!in_memory_) return;
+        all_.Close();
+        rows_.clear();
+        in_memory_ = false;
+    }
 
 private:
     QString columns_;
@@ -79,7 +89,7 @@ QString Docket_Update_Text(bool invoiced, bool recalc_costs)
     return text + u" where SPD_DOCKET_TYPE= 1 and SPD_BRANCH_NO = :SPD_BRANCH_NO and SPD_DOCKET_NO = :SPD_DOCKET_NO"_s;
 }
 
-// The objects of one run, made at its start and freed at its end.
+// The objects of one run. Forget makes it a new run again, with its objects made already.
 struct TSupp_Run {
     TSupp_Run(bool costs, bool transport) : Recalc_Costs(costs), Recalc_Transport(transport)
     {
@@ -91,8 +101,22 @@ struct TSupp_Run {
         Contract.SQL.SetText(u"select CTR_TRANS_CONT from ZU_CONTRACTS where CTR_NUMBER = :CTR_NUMBER"_s);
         Docket_Update[0].SQL.SetText(Docket_Update_Text(false, costs));
         if (costs) Docket_Update[1].SQL.SetText(Docket_Update_Text(true, costs));
+        Plants.SQL.SetText(u" select B_P_NUM, B_P_COMPANY_CODE from ZU_BR_PL "_s);
         // The run writes only dockets and their lines: what its prices look up stays.
         Contracts.Keep_Lookups();
+    }
+    // Nothing looked up before stays.
+    void Forget()
+    {
+        Contracts.Forget();
+        Trn_Contracts.Forget();
+        Companies.clear();
+        Transport_Contracts.clear();
+        Distances.clear();
+        Trucks.Forget();
+        Items.Forget();
+        Trans_Groups.clear();
+        Accounts.Forget();
     }
 
     const bool Recalc_Costs;
@@ -127,6 +151,7 @@ struct TSupp_Run {
     TDRXQVQuery Line_Update;
     TDRXQVQuery Contract;
     TDRXQVQuery Docket_Update[2];  // not invoiced, invoiced (with recalculated costs only)
+    TDRXQVQuery Plants;
 };
 
 // One docket's values while it is costed; amounts in currency units.
@@ -151,11 +176,13 @@ struct TSupp_Docket {
 
 void Read_All_Plants(TSupp_Run& run)
 {
-    TDRXQVQuery plants;
-    Open_All(plants, u" select B_P_NUM, B_P_COMPANY_CODE from ZU_BR_PL "_s);
+    TDRXQVQuery& plants = run.Plants;
+    plants.Open();
+    const TField& number = plants.FieldByName(u"B_P_NUM"_s);
+    const TField& company = plants.FieldByName(u"B_P_COMPANY_CODE"_s);
     for (plants.First(); !plants.Eof(); plants.Next()) {
-        const int plant = Field_Int(plants, u"B_P_NUM"_s);
-        if (!run.Companies.contains(plant)) run.Companies.insert(plant, Field_Int(plants, u"B_P_COMPANY_CODE"_s));
+        const int plant = number.AsInteger();
+        if (!run.Companies.contains(plant)) run.Companies.insert(plant, company.AsInteger());
     }
 }
 
@@ -324,12 +351,11 @@ void Select_Dockets(TDRXQVQuery& sel, bool with_lines)
     }
 }
 
-// Costs every docket of the selection, which is not open yet.
-int Cost_Selected(TDRXQVQuery& sel, bool recalc_costs, bool recalc_transport)
+// Costs every docket of the selection, which is not open yet, with a new run.
+int Cost_Selected(TDRXQVQuery& sel, TSupp_Run& run)
 {
-    auto run = std::make_unique<TSupp_Run>(recalc_costs, recalc_transport);
     Init_Round_Item_Price();
-    Read_All_Plants(*run);
+    Read_All_Plants(run);
 
     sel.Open();
     const int n = sel.RecordCount();
@@ -338,7 +364,7 @@ int Cost_Selected(TDRXQVQuery& sel, bool recalc_costs, bool recalc_transport)
     // the trucks once.
     std::unique_ptr<TProgress_Window> progress;
     if (n > In_Memory_Above) {
-        run->Trucks.Read_Whole();
+        run.Trucks.Read_Whole();
         if (!Run_As_Service) progress = Open_Progress_Window();
         if (progress) progress->Prg_Start(n, Translate(u"Calc. In Bound Tickets"_s));
     }
@@ -349,7 +375,7 @@ int Cost_Selected(TDRXQVQuery& sel, bool recalc_costs, bool recalc_transport)
     try {
         for (sel.First(); !sel.Eof(); sel.Next()) {
             batch.Next_Row();
-            Cost_Docket(*run, sel);
+            Cost_Docket(run, sel);
             if (progress) progress->Prg_Add(1);
         }
     } catch (...) {
@@ -367,20 +393,50 @@ int Calc_In_Bound_Tickets(const QStringList& conditions, bool recalc_costs, bool
     TDRXQVQuery sel;
     Select_Dockets(sel, with_lines);
     for (const QString& line : conditions) sel.SQL.Add(line);
-    return Cost_Selected(sel, recalc_costs, recalc_transport);
+    TSupp_Run run(recalc_costs, recalc_transport);
+    return Cost_Selected(sel, run);
 }
 
 void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number)
 {
-    // The three condition lines with their numbers bound: one prepared statement serves every
-    // docket the import costs.
-    TDRXQVQuery sel;
-    Select_Dockets(sel, false);
-    sel.SQL.Add(u"and SPD_DOCKET_TYPE = :SPD_DOCKET_TYPE"_s);
-    sel.SQL.Add(u"and SPD_BRANCH_NO= :SPD_BRANCH_NO"_s);
-    sel.SQL.Add(u"and SPD_DOCKET_NO = :SPD_DOCKET_NO"_s);
+    // The import costs its dockets one at a time: the objects of a run of one docket, with its
+    // selection, serve the next one on the same database while the INI stays as it was. Each
+    // costing starts as a new run: nothing one of them looked up answers for another.
+    struct TKept {
+        TSupp_Run Run{true, true};
+        TDRXQVQuery Selection;
+        QPointer<TQV_DATABASE_OBJECT> Db = Main_Db_Object;
+        int Ini_Generation = ::Ini_Generation();
+        bool Busy = false;
+    };
+    thread_local std::unique_ptr<TKept> kept;
+    if (kept && !kept->Busy &&
+        (kept->Db.isNull() || kept->Db != Main_Db_Object || kept->Ini_Generation != Ini_Generation()))
+        kept.reset();
+    std::unique_ptr<TKept> own;  // a costing within a costing has objects of its own
+    if (!kept || kept->Busy) own = std::make_unique<TKept>();
+    else kept->Run.Forget();
+    TKept& k = own ? *own : *kept;
+    if (k.Selection.SQL.Text().isEmpty()) {
+        // The three condition lines with their numbers bound: one prepared statement serves
+        // every docket the import costs.
+        Select_Dockets(k.Selection, false);
+        k.Selection.SQL.Add(u"and SPD_DOCKET_TYPE = :SPD_DOCKET_TYPE"_s);
+        k.Selection.SQL.Add(u"and SPD_BRANCH_NO= :SPD_BRANCH_NO"_s);
+        k.Selection.SQL.Add(u"and SPD_DOCKET_NO = :SPD_DOCKET_NO"_s);
+    }
+    TDRXQVQuery& sel = k.Selection;
     sel.ParamByName(u"SPD_DOCKET_TYPE"_s).SetAsInteger(docket_type);
     sel.ParamByName(u"SPD_BRANCH_NO"_s).SetAsInteger(branch);
     sel.ParamByName(u"SPD_DOCKET_NO"_s).SetAsInteger(docket_number);
-    Cost_Selected(sel, true, true);
+    k.Busy = true;
+    try {
+        Cost_Selected(sel, k.Run);
+    } catch (...) {
+        // A costing that failed may have left its objects half way: the next one makes new ones.
+        if (!own) kept.reset();
+        throw;
+    }
+    k.Busy = false;
+    if (!kept) kept = std::move(own);
 }

@@ -297,6 +297,12 @@ const TFind_Case Find_Cases[] = {
     {.name = "trailing blanks of the line", .lines = {{5, "X  "}}, .plant = 5, .item = "X", .expected = 0, .found = {5, "X  "}},
     {.name = "trailing blanks of the item", .lines = {{0, "X"}}, .plant = 5, .item = "X  ", .expected = 2, .found = {0, "X"}},
     {.name = "case counts", .lines = {{5, "x"}, {0, "X"}}, .plant = 5, .item = "X", .expected = 2, .found = {0, "X"}},
+    {.name = "of two lines alike without trailing blanks, the first in key order",
+     .lines = {{5, "X  "}, {5, "X"}},
+     .plant = 5,
+     .item = "X",
+     .expected = 0,
+     .found = {5, "X"}},
 };
 
 TEST_F(DmContracts, FindsTheLineForItemAndPlant)
@@ -308,11 +314,16 @@ TEST_F(DmContracts, FindsTheLineForItemAndPlant)
         Add_Contract(++contract);
         for (const TLine& l : c.lines) Add_Line(contract, 1, 100, l.branch, QString::fromLatin1(l.item));
         TDm_Contracts dm;
-        EXPECT_EQ(Find(dm, contract, c.plant, QString::fromLatin1(c.item)), c.expected);
-        EXPECT_EQ(dm.Hit_Counter, c.expected <= 10 ? 0 : 999999998);
-        if (c.expected <= 10) {
-            EXPECT_EQ(dm.Price_List.FieldByName(u"PRC_BRANCH"_s).AsInteger(), c.found.branch);
-            EXPECT_EQ(dm.Price_List.FieldByName(u"PRC_ITEM"_s).AsString(), QString::fromLatin1(c.found.item));
+        // The first search of the loaded lines and the many after it find alike.
+        for (int search = 1; search <= 40; ++search) {
+            SCOPED_TRACE(search);
+            EXPECT_EQ(Find(dm, contract, c.plant, QString::fromLatin1(c.item)), c.expected);
+            EXPECT_EQ(dm.Hit_Counter, c.expected <= 10 ? 0 : 999999998);
+            if (c.expected <= 10) {
+                EXPECT_EQ(dm.Price_List.FieldByName(u"PRC_BRANCH"_s).AsInteger(), c.found.branch);
+                EXPECT_EQ(dm.Price_List.FieldByName(u"PRC_ITEM"_s).AsString(), QString::fromLatin1(c.found.item));
+            }
+            dm.Price_List.Last();
         }
     }
 }
@@ -336,6 +347,55 @@ TEST_F(DmContracts, SearchesTheLinesOfTheContractLoadedNow)
     EXPECT_EQ(Find(dm, 2, 5, u"A"_s), 99);
     EXPECT_EQ(Find(dm, 1, 5, u"A"_s), 0);
     EXPECT_EQ(dm.Price_List.FieldByName(u"PRC_NUMBER"_s).AsInteger(), 1);
+}
+
+// Every value a module holds, as numbers.
+std::vector<double> Values(const TDm_Contracts& dm)
+{
+    return {double(dm.B_Contract_No), double(dm.B_Actual_Ver), dm.B_From_Date, dm.B_To_Date, double(dm.auto_index_type),
+            double(dm.Walkin_Branch_req), double(dm.Account_no_req), double(dm.Site_no_req), double(dm.Contract_No_Req),
+            double(dm.Base_Contract_no_req), dm.Value_Date, double(dm.Walkin_Branch), double(dm.Account_no),
+            double(dm.Site_no), double(dm.Contract_No), double(dm.Trans_contract_no), double(dm.Base_Contract_no),
+            double(dm.Active_Ver), double(dm.Base_Active_Ver), dm.From_Date, dm.To_Date, double(dm.num_of_auto_add),
+            double(dm.Hit_Counter)};
+}
+
+// A module forgotten after loads and searches is as a new one: its values, its queries closed,
+// and the next load and searches, also of the contract it held.
+TEST_F(DmContracts, AForgottenModuleIsAsANewOne)
+{
+    Add_Contract(1, "T", 7, 0, 4, 50);
+    Add_Line(1, 1, 100, 5, u"A"_s);
+    Add_Line(1, 2, 110, 0, u"B"_s);
+    Add_Addition(1, 3);
+    Add_Contract(2);
+    Add_Line(2, 1, 100, 0, u"A"_s);
+    TDm_Contracts used;
+    for (int search = 0; search < 40; ++search) EXPECT_EQ(Find(used, 1, 5, u"A"_s), 0);
+    used.Forget();
+    TDm_Contracts fresh;
+    EXPECT_EQ(Values(used), Values(fresh));
+    for (const TDRXQVQuery* q : {&used.contract, &used.Price_List, &used.Next_Ver_PL, &used.Account, &used.Site,
+                                 &used.cont_additions})
+        EXPECT_FALSE(q->Active()) << q->Name.toStdString();
+
+    struct TSearch {
+        int contract, plant;
+        QString item;
+    };
+    for (const TSearch& s : {TSearch{2, 5, u"A"_s}, TSearch{2, 5, u"B"_s}, TSearch{1, 5, u"A"_s}, TSearch{1, 3, u"A"_s}}) {
+        SCOPED_TRACE(s.contract * 100 + s.plant);
+        TStatement_Trace trace;
+        const int result = Find(used, s.contract, s.plant, s.item);
+        const QStringList statements = trace.Statements();
+        trace.Clear();
+        EXPECT_EQ(result, Find(fresh, s.contract, s.plant, s.item));
+        EXPECT_EQ(statements, trace.Statements());
+        EXPECT_EQ(Values(used), Values(fresh));
+        if (result <= 10) {
+            EXPECT_EQ(used.Price_List.RecNo(), fresh.Price_List.RecNo());
+        }
+    }
 }
 
 // The contract of a site, else of the customer (never for a walk-in customer).

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -146,6 +147,57 @@ TEST_F(DmTrnContracts, ARequestMetBeforeFindsItsLineInTheLinesAsTheyAreNow)
     TKey other{5, 3, 2};
     EXPECT_EQ(Find(dm, 2, other), 100);
     EXPECT_EQ(found({5, 3, 2}), std::pair(5, 0));
+}
+
+// A module forgotten after loads and searches is as a new one: its values, its queries closed,
+// and the next load and search, also of the contract it held.
+TEST_F(DmTrnContracts, AForgottenModuleIsAsANewOne)
+{
+    Put_INI(u"Concrete"_s, u"Plant_Break_Down"_s, QString());
+    Add_Contract(1);
+    Add_Line(1, 1, 100, {0, 3, 0});
+    Add_Line(1, 2, 110, {5, 3, 0});
+    Add_Contract(2, 2);
+    Add_Line(2, 1, 100, {0, 0, 0});
+    Add_Range(2, 1, {0, 0, 0}, 1);
+    const auto values = [](const TDm_trn_Contracts& dm) {
+        return std::vector<double>{double(dm.B_Contract_No), double(dm.B_Actual_Ver), dm.B_From_Date, dm.B_To_Date,
+                                   double(dm.Account_no_req), double(dm.Site_no_req), double(dm.Contract_No_Req),
+                                   dm.Value_Date, double(dm.Contract_No), double(dm.Active_Ver), dm.From_Date,
+                                   dm.To_Date, double(dm.Hit_Counter)};
+    };
+    TDm_trn_Contracts used;
+    for (int search = 0; search < 3; ++search) {
+        TKey k{5, 3, 2};
+        EXPECT_EQ(Find(used, 1, k, 0, 120), 2);
+    }
+    TKey ranged{5, 3, 2};
+    EXPECT_EQ(Find(used, 2, ranged, 1, 120), 5);
+    used.Forget();
+    TDm_trn_Contracts fresh;
+    EXPECT_EQ(values(used), values(fresh));
+    EXPECT_EQ(used.Dm_Trn_Contracts, &used);
+    for (const TDRXQVQuery* q : {&used.contract, &used.Price_List, &used.Next_Ver_PL, &used.Trn_Rngs})
+        EXPECT_FALSE(q->Active()) << q->Name.toStdString();
+
+    struct TSearch {
+        int contract;
+        TKey key;
+        int range;
+    };
+    for (const TSearch& s : {TSearch{1, {5, 3, 2}, 0}, TSearch{1, {5, 3, 2}, 0}, TSearch{2, {5, 3, 2}, 1}}) {
+        SCOPED_TRACE(s.contract);
+        TStatement_Trace trace;
+        TKey k = s.key;
+        const int result = Find(used, s.contract, k, s.range, 120);
+        const QStringList statements = trace.Statements();
+        trace.Clear();
+        TKey f = s.key;
+        EXPECT_EQ(result, Find(fresh, s.contract, f, s.range, 120));
+        EXPECT_EQ(statements, trace.Statements());
+        EXPECT_EQ(values(used), values(fresh));
+        EXPECT_EQ(std::tuple(k.plant, k.group, k.truck), std::tuple(f.plant, f.group, f.truck));
+    }
 }
 
 TEST_F(DmTrnContracts, MissingContractOrLine)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -573,6 +574,171 @@ TEST_F(SuppDockCost, ElevenDocketsCostAsOneByOneAndShowAWindowOnlyOnTheDesktop)
     Run_As_Service = false;
     Set_Progress_Window_Hook(nullptr);
     EXPECT_EQ(calls.opened, 1);
+}
+
+// What one docket costed alone looks up, the next one costed alone reads again: a row changed
+// between the two shows in the second. Docket 1 is costed before the change, docket 2 after.
+struct TCosted {
+    qint64 line_cents;
+    int line_inv_branch;
+    int line_inv_number;
+    int contract;
+    double tran_cost;
+    int inv_branch;
+    int inv_number;
+    bool operator==(const TCosted&) const = default;
+};
+void PrintTo(const TCosted& c, std::ostream* os)
+{
+    *os << "{" << c.line_cents << ", " << c.line_inv_branch << ", " << c.line_inv_number << ", " << c.contract << ", "
+        << c.tran_cost << ", " << c.inv_branch << ", " << c.inv_number << "}";
+}
+
+struct TChange_Case {
+    const char* name;
+    const char* truck = "";
+    QString change;
+    TCosted before;
+    TCosted after;
+};
+
+void PrintTo(const TChange_Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const TCosted Base_Costing{100, -50, -200, 20, 500, -50, -300};
+
+const TChange_Case Change_Cases[] = {
+    {.name = "line price",
+     .change = u"update ZU_PRICE_LIST set PRC_ITEM_PRICE = 3 where PRC_ITEM = 'CEM1'"_s,
+     .before = Base_Costing,
+     .after = {300, -50, -200, 20, 500, -50, -300}},
+    {.name = "site contract",
+     .change = u"insert into ZU_CONTRACTS (CTR_NUMBER, CTR_AUTO_INDEX, CTR_TRANS_CONT, CTR_BASE_CONT, "
+               "CTR_PAYMENT_TERMS) values (21, 'F', 0, 0, 0);"
+               "insert into ZU_PRICE_LIST (PRC_NUMBER, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, PRC_ITEM_PRICE) "
+               "select 21, PRC_VER, PRC_DATE, PRC_BRANCH, PRC_ITEM, 2 from ZU_PRICE_LIST where PRC_NUMBER = 20;"
+               "update ZU_SITES set SITE_CONTRACT = 21 where SITE_ACCOUNT_NO = 200 and SITE_NUMBER = 1"_s,
+     .before = Base_Costing,
+     .after = {200, -50, -200, 21, 500, -50, -300}},
+    {.name = "company of the plant",
+     .change = u"update ZU_BR_PL set B_P_COMPANY_CODE = 60 where B_P_NUM = 5"_s,
+     .before = Base_Costing,
+     .after = {100, -60, -200, 20, 500, -60, -300}},
+    {.name = "main account of the supplier",
+     .change = u"update ZU_SUP_CUS set MAIN_CUSTOMER_CODE = 210 where SUPPLIER_CUSTOMER_CODE = 200"_s,
+     .before = Base_Costing,
+     .after = {100, -50, -210, 20, 500, -50, -300}},
+    {.name = "transport group of the item",
+     .change = u"update ZU_ITEMS set ITM_TRNS_GRP_T = 0 where ITEM_CODE = 'CEM1'"_s,
+     .before = Base_Costing,
+     .after = {100, -50, -200, 20, 425, -50, -300}},
+    {.name = "transport contract of the transporter's contract",
+     .change = u"update ZU_CONTRACTS set CTR_TRANS_CONT = 7 where CTR_NUMBER = 30"_s,
+     .before = Base_Costing,
+     .after = {100, -50, -200, 20, 375, -50, -300}},
+    {.name = "rate of the transport line",
+     .change = u"update ZU_TRANS_CONT_LNS set TRCL_RNG2_COST_D = 16 where TRCL_NUMBER = 8 and TRCL_ITEM_GRP = 3"_s,
+     .before = Base_Costing,
+     .after = {100, -50, -200, 20, 525, -50, -300}},
+    {.name = "transport contract of the truck",
+     .truck = "T1",
+     .change = u"update ZU_TRUCKS set TRU_TRANS_CONT = 0 where TRU_NO = 'T1'"_s,
+     .before = {100, -50, -200, 20, 375, -50, -300},
+     .after = Base_Costing},
+};
+
+class SuppDockCostChange : public SuppDockCost, public ::testing::WithParamInterface<TChange_Case> {
+protected:
+    static TCosted Costed(int number)
+    {
+        const TLine_Want line = Line(number, 1);
+        return {line.cost,
+                line.inv_branch,
+                line.inv_number,
+                Int(number, u"SPD_CONTRACT_NO"_s),
+                Float(number, u"SPD_TRAN_COST"_s),
+                Int(number, u"SPD_INV_BRANCH"_s),
+                Int(number, u"SPD_INV_NUMBER"_s)};
+    }
+};
+
+TEST_P(SuppDockCostChange, TheNextDocketCostedAloneSeesTheChangedRow)
+{
+    const TChange_Case& c = GetParam();
+    Add({.number = 1, .truck = c.truck});
+    Add({.number = 2, .truck = c.truck});
+    Cost(1);
+    env.Exec_Raw(c.change);
+    Cost(2);
+    EXPECT_EQ(Costed(1), c.before);
+    EXPECT_EQ(Costed(2), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SuppDockCostChange, ::testing::ValuesIn(Change_Cases), [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+    return name;
+});
+
+// A docket costed while another one is (here from the distance look-up), also after dockets
+// costed before, is costed on objects of its own: each docket gets its own quantity's transport
+// (25 and 10 units at 20.00).
+TEST_F(SuppDockCost, ADocketCostedWithinTheCostingOfAnotherIsCostedOnItsOwn)
+{
+    Add({.number = 1, .rm_qnt = 25});
+    Add({.number = 2, .rm_qnt = 10});
+    Add({.number = 3});
+    Cost(3);
+    bool inner = false;
+    on_distance = [&](int) {
+        if (inner) return;
+        inner = true;
+        Cost(2);
+    };
+    Cost(1);
+    EXPECT_TRUE(inner);
+    EXPECT_DOUBLE_EQ(Float(1, u"SPD_TRAN_COST"_s), 500);
+    EXPECT_DOUBLE_EQ(Float(2, u"SPD_TRAN_COST"_s), 200);
+    on_distance = nullptr;
+    Cost(2);
+    EXPECT_DOUBLE_EQ(Float(2, u"SPD_TRAN_COST"_s), 200);
+}
+
+// A docket costed alone on another database than the dockets before it is costed there: with
+// no contract, plant or account rows its line keeps its cents and each party is its own main
+// account.
+TEST_F(SuppDockCost, ADocketCostedAloneOnAnotherDatabaseIsCostedThere)
+{
+    Add({.number = 1});
+    Cost(1);
+    const QStringList first = Rows(1);
+    TDb_Env other;
+    Add({.number = 1});
+    Cost(1);
+    EXPECT_EQ(Line(1, 1), (TLine_Want{450, 0, -200}));
+    EXPECT_EQ(Int(1, u"SPD_INV_NUMBER"_s), -300);
+    EXPECT_DOUBLE_EQ(Float(1, u"SPD_TRAN_COST"_s), 22.22);
+    other.Disconnect();
+    Main_Db_Object = &env.Db();
+    EXPECT_EQ(Rows(1), first);
+}
+
+// A docket whose costing failed stays as it was; the next one costs as after no failure.
+TEST_F(SuppDockCost, ADocketCostedAloneAfterAFailedOneCostsAsUsual)
+{
+    Add({.number = 1});
+    Add({.number = 2});
+    const QStringList before = Rows(1);
+    on_distance = [](int) { throw EDrxError(u"contract locked"_s); };
+    EXPECT_THROW(Cost(1), EDrxError);
+    on_distance = nullptr;
+    EXPECT_EQ(Rows(1), before);
+    Cost(2);
+    EXPECT_EQ(Line(2, 1), (TLine_Want{100, -50, -200}));
+    EXPECT_DOUBLE_EQ(Float(2, u"SPD_TRAN_COST"_s), 500);
 }
 
 }  // namespace
