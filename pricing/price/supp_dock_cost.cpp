@@ -55,10 +55,10 @@ public:
         }
         return Open_By_Text_Key(one_, columns_, key_field_, key) ? &one_ : nullptr;
     }
-    // Each key read by key again.
+    // Each key read by key again; no row read stays.
     void Forget()
     {
-        if (!in_memory_) return;
+        one_.Close();
         all_.Close();
         rows_.clear();
         in_memory_ = false;
@@ -105,9 +105,12 @@ struct TSupp_Run {
         // The run writes only dockets and their lines: what its prices look up stays.
         Contracts.Keep_Lookups();
     }
-    // Nothing looked up before stays.
+    // Nothing looked up or read before stays.
     void Forget()
     {
+        Lines.Close();
+        Contract.Close();
+        Plants.Close();
         Contracts.Forget();
         Trn_Contracts.Forget();
         Companies.clear();
@@ -401,7 +404,8 @@ void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number)
 {
     // The import costs its dockets one at a time: the objects of a run of one docket, with its
     // selection, serve the next one on the same database while the INI stays as it was. Each
-    // costing starts as a new run: nothing one of them looked up answers for another.
+    // costing ends forgetting what it read: nothing one of them looked up answers for another,
+    // and no rows stay held between costings.
     struct TKept {
         TSupp_Run Run{true, true};
         TDRXQVQuery Selection;
@@ -415,7 +419,6 @@ void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number)
         kept.reset();
     std::unique_ptr<TKept> own;  // a costing within a costing has objects of its own
     if (!kept || kept->Busy) own = std::make_unique<TKept>();
-    else kept->Run.Forget();
     TKept& k = own ? *own : *kept;
     if (k.Selection.SQL.Text().isEmpty()) {
         // The three condition lines with their numbers bound: one prepared statement serves
@@ -438,5 +441,7 @@ void Calc_Supp_Dock_Cost(int docket_type, int branch, int docket_number)
         throw;
     }
     k.Busy = false;
+    k.Run.Forget();
+    sel.Close();
     if (!kept) kept = std::move(own);
 }

@@ -726,6 +726,22 @@ TEST_F(SuppDockCost, ADocketCostedAloneOnAnotherDatabaseIsCostedThere)
     EXPECT_EQ(Rows(1), first);
 }
 
+// A docket costed alone after the database object closed and opened its connection again is
+// costed on the new connection, as the first one was.
+TEST_F(SuppDockCost, ADocketCostedAloneAfterTheConnectionWasOpenedAgainIsCostedOnIt)
+{
+    Add({.number = 1});
+    Add({.number = 2});
+    Cost(1);
+    env.Db().Close();
+    ASSERT_TRUE(env.Db().Activate_connections());
+    env.Exec_Raw(u"update ZU_PRICE_LIST set PRC_ITEM_PRICE = 3 where PRC_ITEM = 'CEM1'"_s);
+    Cost(2);
+    EXPECT_EQ(Line(1, 1), (TLine_Want{100, -50, -200}));
+    EXPECT_EQ(Line(2, 1), (TLine_Want{300, -50, -200}));
+    EXPECT_DOUBLE_EQ(Float(2, u"SPD_TRAN_COST"_s), 500);
+}
+
 // A docket whose costing failed stays as it was; the next one costs as after no failure.
 TEST_F(SuppDockCost, ADocketCostedAloneAfterAFailedOneCostsAsUsual)
 {
