@@ -97,16 +97,15 @@ public:
     void Remove_Pending_Read(const void* reader);
     void Finish_Pending_Reads();
 
-    // The read transaction a TRead_Scope holds open on the embedded database: a statement
-    // that writes and a transaction end it first, so that no write goes into it.
-    void End_Read_Scope();  // raises EDb_Error on failure
     // Before every statement that writes and every transaction, whatever runs it: the reads
-    // left open (rows still to read, a read scope) end, so that the write joins none of them.
+    // left open (rows still to read, a TRead_Scope's read transaction) end, so that the write
+    // joins none of them.
     void End_Reads_For_Write();  // raises EDb_Error on failure
 
 private:
     friend class TRead_Scope;
-    TRead_Scope* read_scope_ = nullptr;
+    TRead_Scope* read_scope_ = nullptr;  // the scope whose read transaction is open
+    void End_Read_Scope();               // raises EDb_Error on failure
     std::vector<std::pair<const void*, std::function<void()>>> pending_reads_;
     std::unique_ptr<TSqlite_Statements> statements_;
     // The embedded database's handle from its open to its close, with the driver that owns it.
