@@ -667,7 +667,7 @@ void Put_INI(const QString& section, const QString& item, const QString& value, 
         e->depth = 0;
         e->unreported = false;
     }
-    ++generation;
+    if (how != TIni_Write::Unsynced) ++generation;
 }
 
 int Ini_Generation()

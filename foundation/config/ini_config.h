@@ -34,7 +34,8 @@ bool Get_Ini_Bool(const QString& section, const QString& item, bool def, bool si
 // beside it and renamed over it (a file with other links, or whose folder or owner does not
 // allow it, is written durably instead): a value of another length moves the bytes after it,
 // which a reader or a kill would see half moved. Either way a reader, or a process killed
-// while writing, sees the old or the new value.
+// while writing, sees the old or the new value. An unsynced value is a stamp no kept value is
+// made from: Get_Ini gives it at once, Ini_Generation stays.
 enum class TIni_Write { Durable, Unsynced };
 void Put_INI(const QString& section, const QString& item, const QString& value,
              TIni_Write how = TIni_Write::Durable);

@@ -420,6 +420,20 @@ TEST(IniWrite, EveryOtherByteStaysAsItWas)
     }
 }
 
+// The cycle's stamp changes no value kept elsewhere: the generation moves with other writes only.
+TEST(IniWrite, AnUnsyncedStampLeavesTheGenerationAlone)
+{
+    TTemp_Env env;
+    env.Write_Ini("[Concrete]\r\nH_Last_Cycle=1\r\n[GENERAL]\r\nLOG_X=a.log\r\n");
+    EXPECT_EQ(Get_Ini("Concrete", "H_Last_Cycle"), "1");
+    const int before = Ini_Generation();
+    Put_INI("Concrete", "H_Last_Cycle", "46000.25", TIni_Write::Unsynced);
+    EXPECT_EQ(Ini_Generation(), before);
+    EXPECT_EQ(Get_Ini("Concrete", "H_Last_Cycle"), "46000.25");
+    Put_INI("GENERAL", "LOG_X", "b.log");
+    EXPECT_NE(Ini_Generation(), before);
+}
+
 TEST(IniWrite, UnsyncedValueOfTheSameLengthIsWrittenOverTheFileAsWeLeftIt)
 {
     const QByteArray ours = "[Concrete]\r\nH_Timer=1000\r\nH_Last_Cycle=46000.25\r\nNOTE=x\r\n";
