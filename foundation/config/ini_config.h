@@ -43,8 +43,8 @@ void Put_INI(const QString& section, const QString& item, const QString& value,
 // The default INI when the chosen one does not exist.
 QString Default_Ini_File_Name();
 
-// Changes whenever a cached value may have changed (a write, a new file, a reset), for
-// callers that keep a value of their own.
+// Changes whenever a cached value may have changed (a write other than an unsynced stamp, a
+// new file, a reset), for callers that keep a value of their own.
 int Ini_Generation();
 
 // Where the reader reports a file it cannot read or a value it cannot use. The logs install

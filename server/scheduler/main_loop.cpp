@@ -46,17 +46,6 @@ QString One_Decimal(double value)
     return text;
 }
 
-// now as its float text at all 15 digits: stamps of one length are written over each other
-// in place.
-QString Stamp_Text(TDateTime now)
-{
-    QString text = Float_To_Str(now);
-    if (!text.contains(Format_Settings().DecimalSeparator) || text.contains(QLatin1Char('E'))) return text;
-    const auto digits = std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
-    if (digits < 15) text += QString(15 - digits, QLatin1Char('0'));
-    return text;
-}
-
 // Later than 22:00:00, to the millisecond.
 bool In_Block_Window(TDateTime now)
 {
@@ -295,7 +284,7 @@ void TFrm_Wolk_Main::Run_Due_Jobs()
         ++counter_Do_Check_Comm;
         ++Counter_Do_shd;
 
-        Put_INI(QStringLiteral("Concrete"), QStringLiteral("H_Last_Cycle"), Stamp_Text(Now()), TIni_Write::Unsynced);
+        Put_INI(QStringLiteral("Concrete"), QStringLiteral("H_Last_Cycle"), Float_To_Str(Now()), TIni_Write::Unsynced);
     } catch (const std::exception& e) {
         if (Main_Db_Object) Main_Db_Object->Connections_are_open = false;
         Write_Err_Log(QStringLiteral("QV_WOLK DATABASE ERROR:") + step + QStringLiteral(",excp:") + Exception_Text(e),

@@ -26,8 +26,6 @@
 
 #include <cstdio>
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <map>
 #include <memory>
@@ -578,31 +576,4 @@ TEST_F(MainLoop, CycleReadsEndWithTheCycleAndAJobsWriteIsCommittedAtOnce)
     EXPECT_TRUE(sqlite3_get_autocommit(h));
     EXPECT_EQ(env.Int_Seen_Outside("select count(*) from ZU_BR_PL where B_P_NUM = 78"), 0);
     EXPECT_FALSE(main->Global_In_Timer);
-}
-
-// A time whose float text is short (12:00:00 is .5) and the times after it: each stamp has all
-// 15 digits, reads back as its time, and goes over the one before in place.
-TEST_F(MainLoop, StampsOfShortAndLongTimesKeepOneLengthAndAreWrittenInPlace)
-{
-    clock.Set(Encode_Date_Time(2024, 3, 5, 12, 0, 0));
-    ASSERT_LT(Float_To_Str(Now()).size(), 10);
-    Cycles(1);
-    struct stat first {};
-    ASSERT_EQ(::stat(QFile::encodeName(env.Ini_Path()).constData(), &first), 0);
-    qsizetype length = -1;
-    for (int i = 0; i < 3; ++i) {
-        const QString stamp = Get_Ini("Concrete", "H_Last_Cycle");
-        double value = 0, expected = 0;
-        EXPECT_TRUE(Try_Str_To_Float(stamp, value)) << stamp.toStdString();
-        ASSERT_TRUE(Try_Str_To_Float(Float_To_Str(main->H_Last_Cycle), expected));
-        EXPECT_EQ(value, expected) << stamp.toStdString();
-        if (length >= 0) EXPECT_EQ(stamp.size(), length) << stamp.toStdString();
-        length = stamp.size();
-        clock.Set(i == 0 ? Encode_Date_Time(2024, 3, 5, 12, 0, 1) : Encode_Date_Time(2024, 3, 5, 18, 0, 0));
-        Cycles(1);
-    }
-    struct stat last {};
-    ASSERT_EQ(::stat(QFile::encodeName(env.Ini_Path()).constData(), &last), 0);
-    EXPECT_EQ(last.st_ino, first.st_ino);
-    EXPECT_EQ(env.Read_File("QV_WOLK.INI").count("H_Last_Cycle="), 1);
 }
