@@ -203,7 +203,30 @@ struct TJob {
     QByteArray ca_file;
     long timeout = 30;
     QByteArray message;
+    QString to;                 // the envelope's addresses, for the description of a failure
+    QList<QByteArray> secrets;  // forms of the credentials a server reply must not carry into it
 };
+
+// A failed send's description names the mail by its recipients.
+QString Described(const TJob& job, const QString& error)
+{
+    if (error.isEmpty() || job.to.isEmpty()) return error;
+    return error + QStringLiteral("; mail to ") + job.to;
+}
+
+// The password, and the base64 forms AUTH PLAIN and LOGIN send it in: a server may echo the
+// line it refused.
+QList<QByteArray> Credential_Forms(const QByteArray& user, const QByteArray& password)
+{
+    if (password.isEmpty()) return {};
+    return {password, password.toBase64(), ('\0' + user + '\0' + password).toBase64()};
+}
+
+QByteArray Without_Secrets(QByteArray text, const QList<QByteArray>& secrets)
+{
+    for (const QByteArray& s : secrets) text.replace(s, "***");
+    return text;
+}
 
 // How the events of a send reach the owner.
 using TDeliver = std::function<void(std::function<void()>)>;
@@ -372,9 +395,9 @@ QString Transfer(const TJob& job, TMail_Object* q, const TDeliver& deliver, cons
         text += t.reply_command.isEmpty()
                     ? QStringLiteral("; server reply: ")
                     : QStringLiteral("; server reply to ") + Printable(t.reply_command) + QStringLiteral(": ");
-        text += Printable(t.last_reply);
+        text += Printable(Without_Secrets(t.last_reply, job.secrets));
     }
-    return text;
+    return QString::fromUtf8(Without_Secrets(text.toUtf8(), job.secrets));
 }
 
 // Runs a handler of ours from an event or a curl callback; nothing may leave it.
@@ -413,6 +436,7 @@ struct TMail_Object::TImpl {
         QVariant tag;
         QString description;
         bool ended = false;
+        QString aborted;  // the description if it ends unstarted
     };
 
     mutable QMutex mutex;  // pending, last_error, queued
@@ -459,6 +483,7 @@ TJob TMail_Object::TImpl::Snapshot() const
             const TAddress a = Parse_Address(p);
             if (!Valid_Addr(a.addr) && bad.isEmpty()) bad = p.trimmed();
             envelope << '<' + a.addr.toUtf8() + '>';
+            job.to += (job.to.isEmpty() ? QString() : QStringLiteral(", ")) + Without_Controls(a.addr);
             if (r.kind == 1) cc << a;
             else if (r.kind != 2) to << a;
         }
@@ -485,6 +510,7 @@ TJob TMail_Object::TImpl::Snapshot() const
     if (job.credentials) {
         job.user = q->UserName.toUtf8();
         job.password = q->Password.toUtf8();
+        job.secrets = Credential_Forms(job.user, job.password);
     }
     // Credentials only ever travel over TLS, and only to a server whose certificate checks out.
     job.use_ssl = (tls_required || job.credentials) ? CURLUSESSL_ALL : CURLUSESSL_TRY;
@@ -558,13 +584,13 @@ int TMail_Object::SendMail()
 
     if (Asynchronous == 0) {
         const TDeliver direct = [](std::function<void()> fn) { Guarded(fn); };
-        const QString error = Transfer(job, this, direct, d->abort);
+        const QString error = Described(job, Transfer(job, this, direct, d->abort));
         Guarded([&] { d->Closed(error); });
         return error.isEmpty() ? 0 : -1;
     }
 
     if (d->abort) {  // stopped
-        Guarded([&] { d->Closed(Aborted_Description); });
+        Guarded([&] { d->Closed(Described(job, Aborted_Description)); });
         return -1;
     }
     d->Start_Worker();
@@ -573,7 +599,7 @@ int TMail_Object::SendMail()
         QMutexLocker lock(&d->mutex);
         ++d->pending;
         sequence = d->next_sequence++;
-        d->queued.insert(sequence, {Tag, QString(), false});
+        d->queued.insert(sequence, {Tag, QString(), false, Described(job, Aborted_Description)});
     }
     QMetaObject::invokeMethod(d->worker, [d, sequence, job = std::move(job)] {
         // Events go to the owner's thread in the order they were posted.
@@ -581,7 +607,7 @@ int TMail_Object::SendMail()
             if (d->abort) return;
             QMetaObject::invokeMethod(d->q, [fn = std::move(fn)] { Guarded(fn); }, Qt::QueuedConnection);
         };
-        const QString error = Transfer(job, d->q, deliver, d->abort);
+        const QString error = Described(job, Transfer(job, d->q, deliver, d->abort));
         QMutexLocker lock(&d->mutex);
         if (d->queued.contains(sequence)) {
             d->queued[sequence].description = error;
@@ -613,7 +639,7 @@ QList<TMail_Object::TUndelivered> TMail_Object::Stop()
     QList<TUndelivered> out;
     QMutexLocker lock(&d->mutex);
     for (const TImpl::TQueued& s : std::as_const(d->queued))
-        out.append({s.tag, s.ended ? s.description : Aborted_Description});
+        out.append({s.tag, s.ended ? s.description : s.aborted});
     d->queued.clear();
     d->pending = 0;  // what the worker had not started stays undone
     d->idle.wakeAll();

@@ -19,7 +19,9 @@
 // message handed to the connection: bytes so far, total bytes), OnClosed. OnClosed ends every
 // send, successful or not, even one that never reached a server; GetLastErrDescription then
 // tells the outcome: empty after success, otherwise curl's error text and, where there is one,
-// the failing server reply and the command it answered (a refused recipient is named there).
+// the failing server reply and the command it answered (a refused recipient is named there),
+// then "; mail to " and the send's addresses. A password, or the base64 form AUTH sent it in,
+// that a server echoes in its reply is written "***".
 //
 // Asynchronous = 1: SendMail queues the send on the object's worker thread (sends run one at a
 // time, in order) and the events are delivered on the thread that owns the object, through its

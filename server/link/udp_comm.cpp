@@ -16,6 +16,9 @@ namespace {
 
 constexpr int Receive_Limit = 1000;   // bytes the receive buffer may never reach
 constexpr int Max_Resends = 50;
+// Datagrams read at one turn of the event loop, so that a flood cannot hold up the thread's
+// timers.
+constexpr int Read_Batch = 64;
 
 QString Peer_Text(const QHostAddress& address)
 {
@@ -249,11 +252,14 @@ void TQV_UDP_Comm_obj::On_Ready_Read()
 {
     try {
         QMutexLocker locker(&lock_);
-        while (socket_->hasPendingDatagrams()) {
+        for (int i = 0; i < Read_Batch && socket_->hasPendingDatagrams(); ++i) {
             // The whole datagram, at its own size.
             const QNetworkDatagram datagram = socket_->receiveDatagram();
             Handle_Datagram(datagram.data(), datagram.senderAddress(), static_cast<quint16>(datagram.senderPort()));
         }
+        // What is left makes the socket signal again at the next turn, after the timers that
+        // are due. Reading only here keeps it signalling: a read elsewhere could take the
+        // datagrams this signal announced and leave it waiting for a read that never comes.
     } catch (const std::exception& e) {
         Write_Log(QStringLiteral("UDP link: receive error ") + Exception_Text(e), comm_log_name);
     } catch (...) {

@@ -120,6 +120,8 @@ void TSession::Command(const QByteArray& line)
 {
     if (auth_lines_left_ > 0) {
         --auth_lines_left_;
+        if (auth_lines_left_ == 0 && state_.options.echo_credentials)
+            return Reply("535 5.7.8 Refused: \"" + line + "\"");
         Reply(auth_lines_left_ > 0 ? "334 UGFzc3dvcmQ6" : "235 2.7.0 Authentication successful");
         return;
     }
@@ -140,7 +142,7 @@ void TSession::Command(const QByteArray& line)
     if (verb == "EHLO") {
         QList<QByteArray> lines{"sink.test"};
         if (o.offer_starttls && !socket_->isEncrypted()) lines << "STARTTLS";
-        if (o.offer_auth) lines << "AUTH PLAIN LOGIN";
+        if (o.offer_auth) lines << "AUTH " + o.auth_mechanisms;
         lines << "8BITMIME";
         for (qsizetype i = 0; i < lines.size(); ++i)
             Reply((i + 1 < lines.size() ? "250-" : "250 ") + lines[i]);

@@ -15,7 +15,9 @@
 class TSmtp_Sink {
 public:
     struct TOptions {
-        bool offer_auth = true;       // "AUTH PLAIN LOGIN" in the EHLO reply
+        bool offer_auth = true;       // "AUTH " + auth_mechanisms in the EHLO reply
+        QByteArray auth_mechanisms = "PLAIN LOGIN";
+        bool echo_credentials = false;  // the last credential line is refused "535" quoting it
         bool offer_starttls = false;  // "STARTTLS" in the EHLO reply
         bool tls = false;             // STARTTLS works
         bool silent = false;          // accepts connections and never answers

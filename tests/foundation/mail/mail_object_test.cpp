@@ -307,6 +307,46 @@ TEST_F(Mail_Object, StartTlsWithAPrivateCertificateDeliversOnlyWhereNoCredential
         << env.General_Log().join('\n').toStdString();
 }
 
+TEST_F(Mail_Object, AFailedSendNamesItsRecipientsAndNoCredentialAServerEchoes)
+{
+    struct TCase {
+        const char* name;
+        QByteArray mechanisms;
+        bool echo;
+    };
+    const TCase cases[] = {
+        {"PLAIN line echoed", "PLAIN", true},
+        {"LOGIN password line echoed", "LOGIN", true},
+        {"credentials refused", "PLAIN", false},
+    };
+    const QByteArray password = "Sup3rS3cretPW";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSmtp_Sink::TOptions o;
+        o.offer_starttls = true;
+        o.tls = true;
+        o.auth_mechanisms = c.mechanisms;
+        o.echo_credentials = c.echo;
+        o.refused_rcpt = QStringList{"office@concrete.example"};
+        TSmtp_Sink sink(o);
+        TMail_Object mail;
+        Set_Up(mail, sink.Port(), 0);
+        mail.ConnectType = 4;
+        mail.CA_File = Sink_Cert_File();
+        mail.UserName = QStringLiteral("plant7");
+        mail.Password = QString::fromLatin1(password);
+        mail.AddRecipientEx(QStringLiteral("office@concrete.example; Yard <yard@concrete.example>"), 0);
+
+        EXPECT_EQ(mail.SendMail(), -1);
+        const QString d = mail.GetLastErrDescription();
+        EXPECT_TRUE(d.endsWith("; mail to office@concrete.example, yard@concrete.example")) << d.toStdString();
+        ASSERT_EQ(sink.Auth_Attempts().size(), 1);
+        EXPECT_EQ(d.contains(c.echo ? "535 5.7.8 Refused: \"***\"" : "550 5.1.1"), true) << d.toStdString();
+        for (const QByteArray& form : {password, password.toBase64(), ("\0plant7\0" + password).toBase64()})
+            EXPECT_FALSE(d.contains(QString::fromLatin1(form))) << d.toStdString();
+    }
+}
+
 TEST_F(Mail_Object, StopAbortsTheQueueToASilentServerWithinItsBudget)
 {
     EXPECT_EQ(TMail_Object().Stop_Budget_Ms, 5000);
@@ -331,7 +371,7 @@ TEST_F(Mail_Object, StopAbortsTheQueueToASilentServerWithinItsBudget)
     ASSERT_EQ(left.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(left[i].tag.toInt(), i + 1);
-        EXPECT_EQ(left[i].description, TMail_Object::Aborted_Description);
+        EXPECT_EQ(left[i].description, TMail_Object::Aborted_Description + "; mail to office@concrete.example");
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(closed.count(), 0);  // their ends are the caller's now

@@ -309,9 +309,10 @@ TEST_F(Alarms_Test, StopEndsWithinItsBudgetAndTheAbortedAlarmsSaySo)
     ASSERT_EQ(rows.size(), 3u);
     for (const TAlarm& a : rows) {
         EXPECT_EQ(a.status, AL_Mail_Error);
-        EXPECT_EQ(a.error, TMail_Object::Aborted_Description);
+        EXPECT_EQ(a.error, TMail_Object::Aborted_Description + "; mail to a@x.example");
     }
-    EXPECT_EQ(Log_Messages(env.Error_Log()).count("Send Mail Error : " + TMail_Object::Aborted_Description + " Code : 1050"),
+    EXPECT_EQ(Log_Messages(env.Error_Log())
+                  .count("Send Mail Error : " + TMail_Object::Aborted_Description + "; mail to a@x.example Code : 1050"),
               3);
 }
 

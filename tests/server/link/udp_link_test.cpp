@@ -342,6 +342,27 @@ TEST_F(UdpLink, DatagramFromAnotherPortIsIgnored)
     EXPECT_FALSE(other.hasPendingDatagrams());
 }
 
+TEST_F(UdpLink, AFloodOfDatagramsLeavesTheThreadsTimersTheirTurn)
+{
+    Register();
+    QUdpSocket other;
+    ASSERT_TRUE(other.bind(QHostAddress::LocalHost, 0));
+    Send_Frame('M', QStringLiteral("MSGID=1,CMD=21"));
+    for (int i = 0; i < 100; ++i) Send(Utf16(Frame('M', QStringLiteral("MSGID=9,CMD=21"))), &other);
+    Send_Frame('M', QStringLiteral("MSGID=2,CMD=21"));
+
+    bool between = false;  // a timer ran after the first frame was taken and before the last
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] { between = between || link.RCV_Buffer.Count() == 1; });
+    tick.start();
+    ASSERT_TRUE(Pump_Until([&] { return link.RCV_Buffer.Count() == 2; }));
+    EXPECT_TRUE(between);
+
+    Send_Frame('M', QStringLiteral("MSGID=3,CMD=21"));  // and the socket still signals
+    EXPECT_TRUE(Pump_Until([&] { return link.RCV_Buffer.Count() == 3; }));
+}
+
 TEST_F(UdpLink, FullQueueRefusesWithoutTakingANumber)
 {
     link.xmt_queue_limit = 3;
