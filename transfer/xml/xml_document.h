@@ -99,6 +99,7 @@ public:
     QString Text() const { return reader_.text().toString(); }
     // Elements open after the current token (1 inside the root).
     int Depth() const { return depth_; }
+    qint64 Line() const { return reader_.lineNumber(); }
     // From an element's start: to its end.
     void Skip_Element();
     // On to the first element end after which depth elements are open (none when the current

@@ -131,6 +131,56 @@ QString Global_Error_Text(int definition_id, const QString& file_name, const QSt
            u",error msg:"_s + message;
 }
 
+// Binds one field's text by its TypeId; raises for a text that is not of its type.
+void Bind_Xml_Value(TDRXDBParam& param, const Txml_node& f)
+{
+    const QString& text = f.Fld_Value;
+    switch (f.Fld_type) {
+    case 1:
+    case 7:
+        // An empty number is 0.
+        param.SetAsLargeInt(text.isEmpty() ? 0 : Exchange_Integer(text));
+        break;
+    case 2:
+        param.SetAsFloat(text.isEmpty() ? 0 : Exchange_Float(text));
+        break;
+    case 3:
+    case 10:
+        param.SetAsDateTime(Exchange_Float(text));
+        break;
+    case 4: {
+        // A leading blank travels behind "**".
+        QString value = text;
+        if (value.startsWith(u"** "_s)) value.remove(0, 2);
+        param.SetAsString(value);
+        break;
+    }
+    case 11:
+        if (text.isEmpty()) param.Clear();
+        else param.SetAsDateTime(Exchange_Time(text));
+        break;
+    case 22:
+    case 23:
+    case 30:
+        // Branch, counter, colour: integers; an empty one is NULL.
+        if (text.isEmpty()) param.Clear();
+        else param.SetAsLargeInt(Exchange_Integer(text));
+        break;
+    default:
+        // The yes/no letters 'T'/'F' (8, 9, 13), file names and the rest as the text
+        // that was written; an empty one is NULL.
+        if (text.isEmpty()) param.Clear();
+        else param.SetAsString(text);
+        break;
+    }
+}
+
+// Where a field stands, for the error of its value: "for field 'SHD_QNT' at line 9".
+QString Field_Place(const Txml_node& f)
+{
+    return u" for field '"_s + f.fld_name + u"' at line "_s + QString::number(f.Line);
+}
+
 }  // namespace
 
 TXml_Operation Read_Xml_Oper(TXml_File_Reader& in)
@@ -284,8 +334,9 @@ void TXml_Import::Collect_Xml_Row_Fields(TXml_File_Reader& in, int row_depth)
         auto field = std::make_unique<Txml_node>();
         field->fld_name = name;
         const QString type = Attribute_Text(attributes, 0);
+        field->Line = in.Line();
         if (!Try_Str_To_Int(type, field->Fld_type))
-            throw EDrxError(u"'"_s + type + u"' is not a valid integer value"_s);
+            throw EDrxError(u"'"_s + type + u"' is not a valid integer value"_s + Field_Place(*field));
         field->Fld_Value = in.Element_Text();
         row_chars += field->Fld_Value.size();
         if (row_chars > Max_Xml_Token_Chars)
@@ -303,46 +354,12 @@ void TXml_Import::Bind_Xml_Row_Params(TDRXQVQuery& statement) const
 {
     for (const auto& entry : Fields) {
         const Txml_node& f = *entry.Object;
-        const QString& text = f.Fld_Value;
         Debug_Msg(f.fld_name);
         TDRXDBParam& param = statement.ParamByName(f.fld_name);
-        switch (f.Fld_type) {
-        case 1:
-        case 7:
-            // An empty number is 0.
-            param.SetAsLargeInt(text.isEmpty() ? 0 : Exchange_Integer(text));
-            break;
-        case 2:
-            param.SetAsFloat(text.isEmpty() ? 0 : Exchange_Float(text));
-            break;
-        case 3:
-        case 10:
-            param.SetAsDateTime(Exchange_Float(text));
-            break;
-        case 4: {
-            // A leading blank travels behind "**".
-            QString value = text;
-            if (value.startsWith(u"** "_s)) value.remove(0, 2);
-            param.SetAsString(value);
-            break;
-        }
-        case 11:
-            if (text.isEmpty()) param.Clear();
-            else param.SetAsDateTime(Exchange_Time(text));
-            break;
-        case 22:
-        case 23:
-        case 30:
-            // Branch, counter, colour: integers; an empty one is NULL.
-            if (text.isEmpty()) param.Clear();
-            else param.SetAsLargeInt(Exchange_Integer(text));
-            break;
-        default:
-            // The yes/no letters 'T'/'F' (8, 9, 13), file names and the rest as the text
-            // that was written; an empty one is NULL.
-            if (text.isEmpty()) param.Clear();
-            else param.SetAsString(text);
-            break;
+        try {
+            Bind_Xml_Value(param, f);
+        } catch (const EDrxError& e) {
+            throw EDrxError(e.Message() + Field_Place(f));
         }
     }
 }
