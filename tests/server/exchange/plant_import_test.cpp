@@ -13,6 +13,7 @@
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 
 #include "tests/support/db_env.h"
@@ -798,6 +799,36 @@ TEST_F(PlantImportOfSupplierDocket, ReceivedSupplierDocketIsCostedByThePricing)
     EXPECT_EQ(Sql_Value("select SPD_CONTRACT_NO || '/' || SPD_INV_BRANCH || '/' || SPD_INV_NUMBER" + of_docket)
                   .toString(),
               "2/-30/-300");
+}
+
+// A line the costing finds no contract or price for keeps its amount of 0, and says so; the
+// docket is stored all the same.
+TEST_F(PlantImportOfSupplierDocket, UnpricedLineIsReported)
+{
+    struct TCase {
+        const char* name;
+        const char* sql;
+        QString want;
+    };
+    const TCase cases[] = {
+        {.name = "no price", .sql = "delete from ZU_PRICE_LIST",
+         .want = "supplier docket 1/2/3 line 1 not priced: no price for item CEM1 under contract 2 on " +
+                 Date_To_Str(45444)},
+        {.name = "no contract", .sql = "update ZU_SUP_CUS set BA_CONTRACT_NUMBER = 0 where SUPPLIER_CUSTOMER_CODE = 200",
+         .want = "supplier docket 1/2/3 line 1 not priced: no contract for site 5 of supplier 200"},
+    };
+    const QByteArray file = env.Read_File("comm/P3/RCV/D1_2_3.XML");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw(c.sql);
+        Drop(Rcv(3), "D1_2_3.XML", file);
+
+        Run();
+
+        EXPECT_EQ(Files(Rcv(3)), QStringList());
+        EXPECT_EQ(Error_Lines_With(c.want), 1) << Errors().join('\n').toStdString();
+        EXPECT_EQ(Sql_Value("select SPDL_COST from ZU_SUPP_DOCK_LINES where SPDL_DOCKET_NO = 3").toLongLong(), 0);
+    }
 }
 
 // The costing fails on the docket's row after its line was written: nothing of the file stays.
