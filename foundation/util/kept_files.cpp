@@ -10,6 +10,19 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The longest name a file system takes, in bytes.
+constexpr qsizetype Max_Name_Bytes = 255;
+
+// prefix + name, the name losing characters at its start when the whole would be too long (a
+// received name may be as long as a name can be).
+QString Stamped(const QString& prefix, const QString& name)
+{
+    QString tail = name;
+    while (tail.size() > 1 && ((prefix + tail).toUtf8().size() > Max_Name_Bytes || tail[0].isLowSurrogate()))
+        tail.remove(0, 1);
+    return prefix + tail;
+}
+
 // A name in the kept folder that holds no earlier file.
 QString Free_Kept_Name(const QString& kept, const QString& name)
 {
@@ -17,9 +30,9 @@ QString Free_Kept_Name(const QString& kept, const QString& name)
     const TDateTime now = Now();
     const QString stamp = Four_Digit_Year(now) + Two_Digit_Month(now) + Two_Digit_Day(now) + Two_Digit_Hour(now) +
                           Two_Digit_Minute(now) + Two_Digit_Second(now);
-    QString candidate = stamp + u'_' + name;
+    QString candidate = Stamped(stamp + u'_', name);
     for (int n = 2; QFileInfo::exists(kept + candidate); ++n)
-        candidate = stamp + u'_' + QString::number(n) + u'_' + name;
+        candidate = Stamped(stamp + u'_' + QString::number(n) + u'_', name);
     return candidate;
 }
 
