@@ -99,6 +99,17 @@ double Exchange_Float(const QString& text)
     return value;
 }
 
+// A date or date-time: a day number as the exchange files write it, within the years 1 to 9999
+// that a date holds.
+TDateTime Exchange_Date(const QString& text)
+{
+    static const TDateTime first = Encode_Date(1, 1, 1);
+    static const TDateTime after_last = Encode_Date(9999, 12, 31) + 1;
+    const double value = Exchange_Float(text);
+    if (value < first || value >= after_last) throw EDrxError(u"'"_s + text + u"' is not a valid date and time"_s);
+    return value;
+}
+
 // A time: the day fraction, as a number or as the text form of a date-time field (the format
 // settings), which the writer gives it.
 TDateTime Exchange_Time(const QString& text)
@@ -146,7 +157,7 @@ void Bind_Xml_Value(TDRXDBParam& param, const Txml_node& f)
         break;
     case 3:
     case 10:
-        param.SetAsDateTime(Exchange_Float(text));
+        param.SetAsDateTime(Exchange_Date(text));
         break;
     case 4: {
         // A leading blank travels behind "**".
