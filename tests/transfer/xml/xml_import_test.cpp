@@ -877,6 +877,25 @@ TEST_F(XmlImport, DefinitionFileNameIsUsedWithoutAFileName)
 
 // A hostile or broken file fails with its line and file named, stores nothing, runs no
 // operation when the fault is in its form, and is read in bounded pieces however it is built.
+// A value in pieces (texts and CDATA with a comment or processing instruction between them)
+// reads whole, not as its first piece.
+TEST_F(XmlImport, ValueInPiecesReadsWhole)
+{
+    const char* const values[] = {"7<!-- c -->.5", "7<![CDATA[.5]]>", "7<?pi x?>.5", "<![CDATA[7]]>.5"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        Exec_Sql(u"delete from ORD"_s);
+        Clear_Logs();
+
+        EXPECT_TRUE(Import(Table(u"ORD"_s, Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
+                                               Field(u"NAME"_s, 2, QString::fromLatin1(value)) +
+                                               Field(u"REQ"_s, 4, u"r"_s)))));
+
+        EXPECT_EQ(Sql_Value(u"select NAME from ORD"_s).toDouble(), 7.5);
+        EXPECT_EQ(Errors(), QStringList());
+    }
+}
+
 TEST_F(XmlImport, HostileFileFailsNamingItsLine)
 {
     struct TCase {
@@ -920,6 +939,10 @@ TEST_F(XmlImport, HostileFileFailsNamingItsLine)
                     Field(u"NAME"_s, 4, QString(Max_Xml_Token_Chars / 2 + 1, u'x')).toUtf8().repeated(2) +
                     "</NEW_ROW></ZU_Tbl_1></DRXDb>",
          .want_why = u"a row of more than 16777216 characters"_s,
+         .want_run = true},
+        {.name = "element inside a value",
+         .content = start + QByteArray(rows).replace(">b<", ">b<x>y</x><") + "</DRXDb>",
+         .want_why = u"the value of NAME holds an element"_s,
          .want_run = true},
         {.name = "too many fields",
          .content = start + "<ZU_Tbl_1 TblName=\"ORD\"><NEW_ROW>" + fields + "</NEW_ROW></ZU_Tbl_1></DRXDb>",
