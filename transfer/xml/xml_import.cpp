@@ -384,9 +384,15 @@ bool TXml_Import::Table_Allowed(const QString& table_name) const
 QString TXml_Import::Row_Refusal(const QString& table_name)
 {
     if (!Is_Plain_Identifier(table_name)) return u"the table name is no plain identifier"_s;
-    for (const auto& entry : Fields)
+    QSet<QString> named;
+    for (const auto& entry : Fields) {
         if (!Is_Plain_Identifier(entry.Object->fld_name))
             return u"the column name "_s + entry.Object->fld_name + u" is no plain identifier"_s;
+        // One of two values would be dropped without a word.
+        const QString upper = entry.Object->fld_name.toUpper();
+        if (named.contains(upper)) return u"the column "_s + entry.Object->fld_name + u" is given twice"_s;
+        named.insert(upper);
+    }
     if (!Table_Allowed(table_name))
         return Is_Protected_Import_Table(table_name)
                    ? u"the table is written only when GENERAL/IMPORT_XML_TABLES names it"_s

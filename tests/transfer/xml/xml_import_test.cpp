@@ -385,6 +385,10 @@ TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
          .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"18446744073709551620"_s, true) +
                                             Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
          .want_message = u"'18446744073709551620' is not a valid integer value for field 'ORD_NO' at line 1"_s},
+        {.name = "column given twice",
+         .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
+                                            Field(u"NAME"_s, 4, u"x"_s) + Field(u"name"_s, 4, u"y"_s))),
+         .want_message = u"[CRITICAL] Insert failed: ORD | the column name is given twice"_s},
         {.name = "TypeId no number",
          .body = Table(u"ORD"_s, good + Row(u"<ORD_NO TypeId=\"x\">3</ORD_NO>"_s)),
          .want_message = u"'x' is not a valid integer value for field 'ORD_NO' at line 1"_s},
