@@ -243,17 +243,23 @@ TEST_F(PlantImport, TraceCopyIsStampedWithTheTimeOfTheImport)
 {
     // The import comes one settling time after the first look.
     clock.Set(Encode_Date_Time(2024, 3, 5, 7, 8, 9) - Received_File_Settle_Secs / Secs_Per_Day);
-    Drop(Rcv(3), "S15.XML", "ticket 15");
-    QFile f(Rcv(3) + "/S15.XML");
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(To_QDateTime(Encode_Date(2024, 3, 4)), QFileDevice::FileModificationTime));
-    f.close();
+    // A name as long as a name can be loses characters at its start to take the stamp.
+    const QString longest = "S" + QString(250, u'7') + ".XML";
+    const QString traces[][2] = {{"S15.XML", "20240305070809_S15.XML"},
+                                 {longest, "20240305070809_" + longest.mid(15)}};
+    for (const auto& [file, trace] : traces) {
+        Drop(Rcv(3), file, file.toUtf8());
+        QFile f(Rcv(3) + "/" + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(To_QDateTime(Encode_Date(2024, 3, 4)), QFileDevice::FileModificationTime));
+    }
     main.File_Trace = true;
 
     Run();
 
     EXPECT_EQ(Files(Rcv(3)), QStringList());
-    EXPECT_EQ(env.Read_File("comm/P3/TRC/20240305070809_S15.XML"), "ticket 15");
+    for (const auto& [file, trace] : traces) EXPECT_EQ(env.Read_File("comm/P3/TRC/" + trace), file.toUtf8());
+    EXPECT_EQ(Errors(), QStringList());
 }
 
 TEST_F(PlantImport, HeadOfficeFolderImportsXmlAndTheFilesItsNamesSelect)
