@@ -8,6 +8,7 @@
 #include "foundation/util/drx_error.h"
 
 #include <cstring>
+#include <limits>
 #include <memory>
 
 // ---- values ----
@@ -189,7 +190,12 @@ qint64 TField::AsLargeInt() const
 
 int TField::AsInteger() const
 {
-    return static_cast<int>(AsLargeInt());
+    // A value beyond 32 bits would come out as another number (customer 99999999999 as 1215752191).
+    const qint64 value = AsLargeInt();
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        throw EDrxError(Quoted(QString::number(value)) + QStringLiteral(" is beyond the integer range for field '") +
+                        name_ + u'\'');
+    return static_cast<int>(value);
 }
 
 double TField::AsFloat() const

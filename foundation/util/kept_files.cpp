@@ -17,13 +17,23 @@ QString Free_Kept_Name(const QString& kept, const QString& name)
     const TDateTime now = Now();
     const QString stamp = Four_Digit_Year(now) + Two_Digit_Month(now) + Two_Digit_Day(now) + Two_Digit_Hour(now) +
                           Two_Digit_Minute(now) + Two_Digit_Second(now);
-    QString candidate = stamp + u'_' + name;
+    QString candidate = Prefixed_File_Name(stamp + u'_', name);
     for (int n = 2; QFileInfo::exists(kept + candidate); ++n)
-        candidate = stamp + u'_' + QString::number(n) + u'_' + name;
+        candidate = Prefixed_File_Name(stamp + u'_' + QString::number(n) + u'_', name);
     return candidate;
 }
 
 }  // namespace
+
+QString Prefixed_File_Name(const QString& prefix, const QString& name)
+{
+    // The longest name a file system takes, in bytes; a received name may be that long.
+    constexpr qsizetype max_name_bytes = 255;
+    QString tail = name;
+    while (tail.size() > 1 && ((prefix + tail).toUtf8().size() > max_name_bytes || tail[0].isLowSurrogate()))
+        tail.remove(0, 1);
+    return prefix + tail;
+}
 
 QString Kept_Folder_Beside(const QString& folder)
 {

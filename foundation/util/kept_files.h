@@ -14,3 +14,7 @@ QString Kept_Folder_Beside(const QString& folder);
 // so the copy kept first stays. The path the file now has; empty when it could not be moved,
 // and the file is where it was.
 QString Keep_Failed_File(const QString& folder, const QString& name, const QString& kept);
+
+// prefix + name as a file name: the name loses characters at its start when the whole would be
+// longer than the 255 bytes a file system takes.
+QString Prefixed_File_Name(const QString& prefix, const QString& name);

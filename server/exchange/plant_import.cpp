@@ -524,7 +524,7 @@ void Trace_Copy(const TFrm_Wolk_Main& wolk, int plant, const QString& path, cons
     const QString stamp = Four_Digit_Year(now) + Two_Digit_Month(now) + Two_Digit_Day(now) + Two_Digit_Hour(now) +
                           Two_Digit_Minute(now) + Two_Digit_Second(now);
     const QString trc = Plant_Trc_Folder(wolk.Comm_Dir, plant);
-    const QString target = trc + stamp + u'_' + file;
+    const QString target = trc + Prefixed_File_Name(stamp + u'_', file);
     Force_Directories(trc);
     if (QFileInfo::exists(target)) QFile::remove(target);
     if (!QFile::copy(path, target)) Write_Err_Log(u"Trace copy failed: "_s + path + u" -> "_s + target, Job_Exchange);

@@ -573,17 +573,14 @@ void TXml_File_Reader::Skip_To_Depth(int depth)
 QString TXml_File_Reader::Element_Text()
 {
     const int depth = depth_;
+    const QString name = Name();
     QString text;
-    bool taken = false;
     for (;;) {
         Next();
         if (token_ == QXmlStreamReader::EndElement && depth_ == depth - 1) break;
-        if (token_ == QXmlStreamReader::StartElement) {
-            Skip_Element();
-        } else if (token_ == QXmlStreamReader::Characters && !taken) {
-            text = Text();
-            taken = true;
-        }
+        // Its first piece alone would be another value ("7" of "7<!-- -->.5").
+        if (token_ == QXmlStreamReader::StartElement) Fail(u"the value of "_s + name + u" holds an element"_s);
+        if (token_ == QXmlStreamReader::Characters) text += Text();
     }
     // XML white space only: a no-break space is part of the text.
     const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };

@@ -99,13 +99,15 @@ public:
     QString Text() const { return reader_.text().toString(); }
     // Elements open after the current token (1 inside the root).
     int Depth() const { return depth_; }
+    qint64 Line() const { return reader_.lineNumber(); }
     // From an element's start: to its end.
     void Skip_Element();
     // On to the first element end after which depth elements are open (none when the current
     // token is one).
     void Skip_To_Depth(int depth);
-    // The text of the element whose start is the current token, as Xml_Node_Text gives it (its
-    // first text); ends at the element's end.
+    // The text of the element whose start is the current token: its texts and CDATA sections
+    // joined (comments and processing instructions between them drop out), without surrounding
+    // white space; an element inside raises. Ends at the element's end.
     QString Element_Text();
     [[noreturn]] void Fail(const QString& why) const;
 

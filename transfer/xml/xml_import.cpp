@@ -99,6 +99,17 @@ double Exchange_Float(const QString& text)
     return value;
 }
 
+// A date or date-time: a day number as the exchange files write it, within the years 1 to 9999
+// that a date holds.
+TDateTime Exchange_Date(const QString& text)
+{
+    static const TDateTime first = Encode_Date(1, 1, 1);
+    static const TDateTime after_last = Encode_Date(9999, 12, 31) + 1;
+    const double value = Exchange_Float(text);
+    if (value < first || value >= after_last) throw EDrxError(u"'"_s + text + u"' is not a valid date and time"_s);
+    return value;
+}
+
 // A time: the day fraction, as a number or as the text form of a date-time field (the format
 // settings), which the writer gives it.
 TDateTime Exchange_Time(const QString& text)
@@ -129,6 +140,56 @@ QString Global_Error_Text(int definition_id, const QString& file_name, const QSt
 {
     return u"Global error on XML Import ,Table:"_s + QString::number(definition_id) + u",File:"_s + file_name +
            u",error msg:"_s + message;
+}
+
+// Binds one field's text by its TypeId; raises for a text that is not of its type.
+void Bind_Xml_Value(TDRXDBParam& param, const Txml_node& f)
+{
+    const QString& text = f.Fld_Value;
+    switch (f.Fld_type) {
+    case 1:
+    case 7:
+        // An empty number is 0.
+        param.SetAsLargeInt(text.isEmpty() ? 0 : Exchange_Integer(text));
+        break;
+    case 2:
+        param.SetAsFloat(text.isEmpty() ? 0 : Exchange_Float(text));
+        break;
+    case 3:
+    case 10:
+        param.SetAsDateTime(Exchange_Date(text));
+        break;
+    case 4: {
+        // A leading blank travels behind "**".
+        QString value = text;
+        if (value.startsWith(u"** "_s)) value.remove(0, 2);
+        param.SetAsString(value);
+        break;
+    }
+    case 11:
+        if (text.isEmpty()) param.Clear();
+        else param.SetAsDateTime(Exchange_Time(text));
+        break;
+    case 22:
+    case 23:
+    case 30:
+        // Branch, counter, colour: integers; an empty one is NULL.
+        if (text.isEmpty()) param.Clear();
+        else param.SetAsLargeInt(Exchange_Integer(text));
+        break;
+    default:
+        // The yes/no letters 'T'/'F' (8, 9, 13), file names and the rest as the text
+        // that was written; an empty one is NULL.
+        if (text.isEmpty()) param.Clear();
+        else param.SetAsString(text);
+        break;
+    }
+}
+
+// Where a field stands, for the error of its value: "for field 'SHD_QNT' at line 9".
+QString Field_Place(const Txml_node& f)
+{
+    return u" for field '"_s + f.fld_name + u"' at line "_s + QString::number(f.Line);
 }
 
 }  // namespace
@@ -284,8 +345,9 @@ void TXml_Import::Collect_Xml_Row_Fields(TXml_File_Reader& in, int row_depth)
         auto field = std::make_unique<Txml_node>();
         field->fld_name = name;
         const QString type = Attribute_Text(attributes, 0);
+        field->Line = in.Line();
         if (!Try_Str_To_Int(type, field->Fld_type))
-            throw EDrxError(u"'"_s + type + u"' is not a valid integer value"_s);
+            throw EDrxError(u"'"_s + type + u"' is not a valid integer value"_s + Field_Place(*field));
         field->Fld_Value = in.Element_Text();
         row_chars += field->Fld_Value.size();
         if (row_chars > Max_Xml_Token_Chars)
@@ -303,46 +365,12 @@ void TXml_Import::Bind_Xml_Row_Params(TDRXQVQuery& statement) const
 {
     for (const auto& entry : Fields) {
         const Txml_node& f = *entry.Object;
-        const QString& text = f.Fld_Value;
         Debug_Msg(f.fld_name);
         TDRXDBParam& param = statement.ParamByName(f.fld_name);
-        switch (f.Fld_type) {
-        case 1:
-        case 7:
-            // An empty number is 0.
-            param.SetAsLargeInt(text.isEmpty() ? 0 : Exchange_Integer(text));
-            break;
-        case 2:
-            param.SetAsFloat(text.isEmpty() ? 0 : Exchange_Float(text));
-            break;
-        case 3:
-        case 10:
-            param.SetAsDateTime(Exchange_Float(text));
-            break;
-        case 4: {
-            // A leading blank travels behind "**".
-            QString value = text;
-            if (value.startsWith(u"** "_s)) value.remove(0, 2);
-            param.SetAsString(value);
-            break;
-        }
-        case 11:
-            if (text.isEmpty()) param.Clear();
-            else param.SetAsDateTime(Exchange_Time(text));
-            break;
-        case 22:
-        case 23:
-        case 30:
-            // Branch, counter, colour: integers; an empty one is NULL.
-            if (text.isEmpty()) param.Clear();
-            else param.SetAsLargeInt(Exchange_Integer(text));
-            break;
-        default:
-            // The yes/no letters 'T'/'F' (8, 9, 13), file names and the rest as the text
-            // that was written; an empty one is NULL.
-            if (text.isEmpty()) param.Clear();
-            else param.SetAsString(text);
-            break;
+        try {
+            Bind_Xml_Value(param, f);
+        } catch (const EDrxError& e) {
+            throw EDrxError(e.Message() + Field_Place(f));
         }
     }
 }
@@ -356,9 +384,15 @@ bool TXml_Import::Table_Allowed(const QString& table_name) const
 QString TXml_Import::Row_Refusal(const QString& table_name)
 {
     if (!Is_Plain_Identifier(table_name)) return u"the table name is no plain identifier"_s;
-    for (const auto& entry : Fields)
+    QSet<QString> named;
+    for (const auto& entry : Fields) {
         if (!Is_Plain_Identifier(entry.Object->fld_name))
             return u"the column name "_s + entry.Object->fld_name + u" is no plain identifier"_s;
+        // One of two values would be dropped without a word.
+        const QString upper = entry.Object->fld_name.toUpper();
+        if (named.contains(upper)) return u"the column "_s + entry.Object->fld_name + u" is given twice"_s;
+        named.insert(upper);
+    }
     if (!Table_Allowed(table_name))
         return Is_Protected_Import_Table(table_name)
                    ? u"the table is written only when GENERAL/IMPORT_XML_TABLES names it"_s

@@ -49,6 +49,7 @@ public:
     QString fld_name;
     int Fld_type = 0;
     QString Fld_Value;
+    qint64 Line = 0;  // of the element in the file
 };
 
 // The batch operation of an operation element: its id (0 or less: none) and parameter values.

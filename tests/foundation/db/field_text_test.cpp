@@ -96,3 +96,27 @@ TEST(FieldText, TheFieldRefusesWhatDoesNotReadAndTheMessageNamesItAndTheText)
     credit.SetAsString(QString());
     EXPECT_TRUE(credit.IsNull());
 }
+
+// A stored value beyond 32 bits is refused by the integer read, not taken as another number.
+TEST(FieldText, AnIntegerReadRefusesAValueBeyond32Bits)
+{
+    TDb_Env env;
+    env.Exec_Raw("create table T_CODES (K INTEGER, V REAL); insert into T_CODES values (99999999999, 1); "
+                 "insert into T_CODES values (-2147483649, 1); insert into T_CODES values (2147483647, 3e9);");
+    TDRXQVQuery q;
+    q.SQL.SetText("select K, V from T_CODES order by K");
+    q.Open();
+    try {
+        (void)q.FieldByName("K").AsInteger();
+        ADD_FAILURE() << "no error for -2147483649";
+    } catch (const EDrxError& e) {
+        EXPECT_EQ(e.Message(), u"'-2147483649' is beyond the integer range for field 'K'"_s);
+    }
+    EXPECT_EQ(q.FieldByName("K").AsLargeInt(), -2147483649LL);
+    q.Next();
+    EXPECT_EQ(q.FieldByName("K").AsInteger(), 2147483647);
+    EXPECT_THROW((void)q.FieldByName("V").AsInteger(), EDrxError);
+    q.Next();
+    EXPECT_THROW((void)q.FieldByName("K").AsInteger(), EDrxError);
+    EXPECT_EQ(q.FieldByName("V").AsInteger(), 1);
+}

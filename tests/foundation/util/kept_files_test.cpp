@@ -39,6 +39,26 @@ TEST(KeptFiles, FailedFileMovesUnderAFreeName)
     }
 }
 
+// A name as long as a name can be still moves a second time: its stamped name loses characters
+// at the start of the name.
+TEST(KeptFiles, LongestNameMovesUnderAShortenedStampedName)
+{
+    TTemp_Env env;
+    TManual_Clock clock(Encode_Date_Time(2025, 3, 5, 14, 30, 9));
+    const QString folder = env.Path(u"RCV/"_s);
+    const QString kept = Kept_Folder_Beside(folder);
+    // 125 two-byte letters and ".XML": 254 bytes.
+    const QString name = QString(125, QChar(0x05D0)) + u".XML"_s;
+    ASSERT_EQ(name.toUtf8().size(), 254);
+    const QString wants[] = {name, u"20250305143009_"_s + QString(118, QChar(0x05D0)) + u".XML"_s,
+                             u"20250305143009_2_"_s + QString(117, QChar(0x05D0)) + u".XML"_s};
+    for (const QString& want : wants) {
+        env.Write_File(u"RCV/"_s + name, "data");
+        EXPECT_EQ(Keep_Failed_File(folder, name, kept), kept + want);
+        EXPECT_FALSE(QFileInfo::exists(folder + name));
+    }
+}
+
 // A kept folder that cannot be made (a file holds its name): nothing moves.
 TEST(KeptFiles, FileStaysWhenTheKeptFolderCannotBeMade)
 {

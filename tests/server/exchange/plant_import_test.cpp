@@ -13,6 +13,7 @@
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
+#include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 
 #include "tests/support/db_env.h"
@@ -242,17 +243,23 @@ TEST_F(PlantImport, TraceCopyIsStampedWithTheTimeOfTheImport)
 {
     // The import comes one settling time after the first look.
     clock.Set(Encode_Date_Time(2024, 3, 5, 7, 8, 9) - Received_File_Settle_Secs / Secs_Per_Day);
-    Drop(Rcv(3), "S15.XML", "ticket 15");
-    QFile f(Rcv(3) + "/S15.XML");
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(To_QDateTime(Encode_Date(2024, 3, 4)), QFileDevice::FileModificationTime));
-    f.close();
+    // A name as long as a name can be loses characters at its start to take the stamp.
+    const QString longest = "S" + QString(250, u'7') + ".XML";
+    const QString traces[][2] = {{"S15.XML", "20240305070809_S15.XML"},
+                                 {longest, "20240305070809_" + longest.mid(15)}};
+    for (const auto& [file, trace] : traces) {
+        Drop(Rcv(3), file, file.toUtf8());
+        QFile f(Rcv(3) + "/" + file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(To_QDateTime(Encode_Date(2024, 3, 4)), QFileDevice::FileModificationTime));
+    }
     main.File_Trace = true;
 
     Run();
 
     EXPECT_EQ(Files(Rcv(3)), QStringList());
-    EXPECT_EQ(env.Read_File("comm/P3/TRC/20240305070809_S15.XML"), "ticket 15");
+    for (const auto& [file, trace] : traces) EXPECT_EQ(env.Read_File("comm/P3/TRC/" + trace), file.toUtf8());
+    EXPECT_EQ(Errors(), QStringList());
 }
 
 TEST_F(PlantImport, HeadOfficeFolderImportsXmlAndTheFilesItsNamesSelect)
@@ -798,6 +805,36 @@ TEST_F(PlantImportOfSupplierDocket, ReceivedSupplierDocketIsCostedByThePricing)
     EXPECT_EQ(Sql_Value("select SPD_CONTRACT_NO || '/' || SPD_INV_BRANCH || '/' || SPD_INV_NUMBER" + of_docket)
                   .toString(),
               "2/-30/-300");
+}
+
+// A line the costing finds no contract or price for keeps its amount of 0, and says so; the
+// docket is stored all the same.
+TEST_F(PlantImportOfSupplierDocket, UnpricedLineIsReported)
+{
+    struct TCase {
+        const char* name;
+        const char* sql;
+        QString want;
+    };
+    const TCase cases[] = {
+        {.name = "no price", .sql = "delete from ZU_PRICE_LIST",
+         .want = "supplier docket 1/2/3 line 1 not priced: no price for item CEM1 under contract 2 on " +
+                 Date_To_Str(45444)},
+        {.name = "no contract", .sql = "update ZU_SUP_CUS set BA_CONTRACT_NUMBER = 0 where SUPPLIER_CUSTOMER_CODE = 200",
+         .want = "supplier docket 1/2/3 line 1 not priced: no contract for site 5 of supplier 200"},
+    };
+    const QByteArray file = env.Read_File("comm/P3/RCV/D1_2_3.XML");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Exec_Raw(c.sql);
+        Drop(Rcv(3), "D1_2_3.XML", file);
+
+        Run();
+
+        EXPECT_EQ(Files(Rcv(3)), QStringList());
+        EXPECT_EQ(Error_Lines_With(c.want), 1) << Errors().join('\n').toStdString();
+        EXPECT_EQ(Sql_Value("select SPDL_COST from ZU_SUPP_DOCK_LINES where SPDL_DOCKET_NO = 3").toLongLong(), 0);
+    }
 }
 
 // The costing fails on the docket's row after its line was written: nothing of the file stays.

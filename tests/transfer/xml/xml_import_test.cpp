@@ -357,31 +357,45 @@ TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
     const TCase cases[] = {
         {.name = "date text no number in row 3",
          .body = third(3, u"45000,5x"_s),
-         .want_message = u"'45000,5x' is not a valid floating point value"_s},
-        {.name = "decimal comma", .body = third(2, u"7,5"_s), .want_message = u"'7,5' is not a valid floating point value"_s},
+         .want_message = u"'45000,5x' is not a valid floating point value for field 'NAME' at line 1"_s},
+        {.name = "date-time after the year 9999",
+         .body = third(10, u"2958466"_s),
+         .want_message = u"'2958466' is not a valid date and time for field 'NAME' at line 1"_s},
+        {.name = "date before the year 1",
+         .body = third(3, u"-693594"_s),
+         .want_message = u"'-693594' is not a valid date and time for field 'NAME' at line 1"_s},
+        {.name = "decimal comma", .body = third(2, u"7,5"_s), .want_message = u"'7,5' is not a valid floating point value for field 'NAME' at line 1"_s},
         {.name = "beyond a double",
          .body = third(2, u"1e400"_s),
-         .want_message = u"'1e400' is not a valid floating point value"_s},
+         .want_message = u"'1e400' is not a valid floating point value for field 'NAME' at line 1"_s},
         {.name = "number with a unit",
          .body = third(2, u"1 234.5 kg"_s),
-         .want_message = u"'1 234.5 kg' is not a valid floating point value"_s},
+         .want_message = u"'1 234.5 kg' is not a valid floating point value for field 'NAME' at line 1"_s},
         {.name = "integer with a fraction",
          .body = third(1, u"12.5"_s),
-         .want_message = u"'12.5' is not a valid integer value"_s},
-        {.name = "time no time", .body = third(11, u"noon"_s), .want_message = u"'noon' is not a valid time"_s},
-        {.name = "code no integer", .body = third(7, u"abc"_s), .want_message = u"'abc' is not a valid integer value"_s},
-        {.name = "branch no integer", .body = third(22, u"x"_s), .want_message = u"'x' is not a valid integer value"_s},
+         .want_message = u"'12.5' is not a valid integer value for field 'NAME' at line 1"_s},
+        {.name = "time no time", .body = third(11, u"noon"_s), .want_message = u"'noon' is not a valid time for field 'NAME' at line 1"_s},
+        {.name = "code no integer", .body = third(7, u"abc"_s), .want_message = u"'abc' is not a valid integer value for field 'NAME' at line 1"_s},
+        {.name = "branch no integer", .body = third(22, u"x"_s), .want_message = u"'x' is not a valid integer value for field 'NAME' at line 1"_s},
         {.name = "key beyond 64 bits",
          .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"9223372036854775808"_s, true) +
                                             Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
-         .want_message = u"'9223372036854775808' is not a valid integer value"_s},
+         .want_message = u"'9223372036854775808' is not a valid integer value for field 'ORD_NO' at line 1"_s},
         {.name = "key that 64 bits would wrap round to 4",
          .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"18446744073709551620"_s, true) +
                                             Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
-         .want_message = u"'18446744073709551620' is not a valid integer value"_s},
+         .want_message = u"'18446744073709551620' is not a valid integer value for field 'ORD_NO' at line 1"_s},
+        {.name = "column given twice",
+         .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
+                                            Field(u"NAME"_s, 4, u"x"_s) + Field(u"name"_s, 4, u"y"_s))),
+         .want_message = u"[CRITICAL] Insert failed: ORD | the column name is given twice"_s},
         {.name = "TypeId no number",
          .body = Table(u"ORD"_s, good + Row(u"<ORD_NO TypeId=\"x\">3</ORD_NO>"_s)),
-         .want_message = u"'x' is not a valid integer value"_s},
+         .want_message = u"'x' is not a valid integer value for field 'ORD_NO' at line 1"_s},
+        {.name = "decimal comma in row 3 on line 3",
+         .body = Table(u"ORD"_s, good + u"\n\n"_s + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
+                                                       Field(u"NAME"_s, 2, u"7,5"_s))),
+         .want_message = u"'7,5' is not a valid floating point value for field 'NAME' at line 3"_s},
         {.name = "after operation with fewer children than its count",
          .body = Table(u"ORD"_s, good) + Operation(6, {u"p"_s}, 2),
          .want_message = u"Operation 6: 2 parameter values expected, 1 found"_s},
@@ -867,6 +881,25 @@ TEST_F(XmlImport, DefinitionFileNameIsUsedWithoutAFileName)
 
 // A hostile or broken file fails with its line and file named, stores nothing, runs no
 // operation when the fault is in its form, and is read in bounded pieces however it is built.
+// A value in pieces (texts and CDATA with a comment or processing instruction between them)
+// reads whole, not as its first piece.
+TEST_F(XmlImport, ValueInPiecesReadsWhole)
+{
+    const char* const values[] = {"7<!-- c -->.5", "7<![CDATA[.5]]>", "7<?pi x?>.5", "<![CDATA[7]]>.5"};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        Exec_Sql(u"delete from ORD"_s);
+        Clear_Logs();
+
+        EXPECT_TRUE(Import(Table(u"ORD"_s, Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
+                                               Field(u"NAME"_s, 2, QString::fromLatin1(value)) +
+                                               Field(u"REQ"_s, 4, u"r"_s)))));
+
+        EXPECT_EQ(Sql_Value(u"select NAME from ORD"_s).toDouble(), 7.5);
+        EXPECT_EQ(Errors(), QStringList());
+    }
+}
+
 TEST_F(XmlImport, HostileFileFailsNamingItsLine)
 {
     struct TCase {
@@ -910,6 +943,10 @@ TEST_F(XmlImport, HostileFileFailsNamingItsLine)
                     Field(u"NAME"_s, 4, QString(Max_Xml_Token_Chars / 2 + 1, u'x')).toUtf8().repeated(2) +
                     "</NEW_ROW></ZU_Tbl_1></DRXDb>",
          .want_why = u"a row of more than 16777216 characters"_s,
+         .want_run = true},
+        {.name = "element inside a value",
+         .content = start + QByteArray(rows).replace(">b<", ">b<x>y</x><") + "</DRXDb>",
+         .want_why = u"the value of NAME holds an element"_s,
          .want_run = true},
         {.name = "too many fields",
          .content = start + "<ZU_Tbl_1 TblName=\"ORD\"><NEW_ROW>" + fields + "</NEW_ROW></ZU_Tbl_1></DRXDb>",
