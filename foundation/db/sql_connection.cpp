@@ -290,6 +290,20 @@ void Switch_To_Wal(const QSqlDatabase& db, sqlite3* handle)
         Write_Log(QStringLiteral("Journal mode WAL not set, retried at the next connection: ") + failure);
 }
 
+// A file renamed or removed under the connection: SQLite closes it without a checkpoint and
+// leaves its WAL at the old path, where the next file opened there would take the WAL's rows as
+// its own (an empty file drops them). The rows go into the file they belong to first.
+void Checkpoint_Moved_File(sqlite3* handle)
+{
+    int moved = 0;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return;
+    const int rc = sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        Write_Log(QStringLiteral("Database file moved while open, its last rows stay in its WAL: ") +
+                  QString::fromUtf8(sqlite3_db_filename(handle, "main")) + QStringLiteral("-wal (") +
+                  QString::fromUtf8(sqlite3_errmsg(handle)) + ')');
+}
+
 }  // namespace
 
 TDRXCustomConnection::TDRXCustomConnection(QObject* owner)
@@ -379,6 +393,7 @@ void TDRXCustomConnection::Close()
         // the close ends the transaction all the same
     }
     statements_.reset();
+    if (sqlite3* h = Sqlite_Native_Handle()) Checkpoint_Moved_File(h);
     native_handle_ = nullptr;
     native_driver_ = nullptr;
     if (!QSqlDatabase::contains(qt_name_)) return;

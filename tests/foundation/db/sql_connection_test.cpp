@@ -157,6 +157,57 @@ TEST(ConnectionParams, MovedEmbeddedFileIsNotReplacedAtReconnect)
     EXPECT_FALSE(QFile::exists(env.Db_File()));
 }
 
+namespace {
+
+// The first column of the first row of sql in a database file, read by a connection of its own.
+int Int_In_File(const QString& file, const char* sql)
+{
+    sqlite3* raw = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(raw);
+    return value;
+}
+
+}  // namespace
+
+// Rows committed before the file was renamed or removed under the connection (still in its WAL)
+// go into that file when the connection closes, and no file put at the path later takes them.
+TEST(ConnectionParams, FileMovedWhileOpenKeepsItsRowsAndLeavesNoWalAtThePath)
+{
+    struct TCase {
+        const char* name;
+        bool empty_file_at_path;  // an empty file put where the database was
+        bool copy_at_path;        // a copy of the database as it was before the row
+    };
+    for (const TCase& c : {TCase{"moved away", false, false}, TCase{"empty file put there", true, false},
+                           TCase{"older copy put there", false, true}}) {
+        SCOPED_TRACE(c.name);
+        TDb_Env env;
+        const QString moved = env.Path("moved.db");
+        const QString copy = env.Path("copy.db");
+        TDb_Env::Create_Database(copy);
+        Exec_Sql("insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (77, 'Late')");
+        ASSERT_TRUE(QFile::exists(env.Db_File() + "-wal"));
+        ASSERT_TRUE(QFile::rename(env.Db_File(), moved));
+        if (c.empty_file_at_path) env.Write_File("vorn.db", "");
+        if (c.copy_at_path) ASSERT_TRUE(QFile::rename(copy, env.Db_File()));
+
+        env.Db().Connect();
+        env.Disconnect();
+        EXPECT_EQ(Int_In_File(moved, "select count(*) from ZU_BR_PL where B_P_NUM = 77"), 1);
+        if (c.copy_at_path) {
+            EXPECT_EQ(Int_In_File(env.Db_File(), "select count(*) from ZU_BR_PL where B_P_NUM = 77"), 0);
+            EXPECT_EQ(Int_In_File(env.Db_File(), "select count(*) from ZUDATABASES"), 0);
+        }
+    }
+}
+
 TEST(ConnectionParams, EmbeddedFileNameWithUriCharacters)
 {
     TTemp_Env env;
