@@ -430,9 +430,15 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
             if (error) *error = QStringLiteral("No Data Source for the embedded database");
             return false;
         }
+        // mode=rw: a file that is not there fails to open instead of starting empty; an empty
+        // file would be made a database, and a WAL left at its path dropped.
+        const QString file = Resolve_Path(data_source);
+        if (const QFileInfo info(file); info.isFile() && info.size() == 0) {
+            if (error) *error = QStringLiteral("Database file is empty, not opened: ") + file;
+            return false;
+        }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qt_name_);
-        // mode=rw: a file that is not there fails to open instead of starting empty.
-        db.setDatabaseName(Sqlite_Uri(Resolve_Path(data_source)));
+        db.setDatabaseName(Sqlite_Uri(file));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(Open_Busy_Timeout_Ms));
     } else {
         driver_ = TDb_Driver::Odbc;
@@ -594,6 +600,8 @@ bool TDRXQVDBConnection::Connect()
     if (!Connection_data_loaded) Load_Connection_Params();
     QString error;
     if (Open_Connection(&error)) return true;
+    // What the embedded driver says names the file, never a password.
+    if (Driver() == TDb_Driver::Sqlite_Native && !error.isEmpty()) Show_Or_Log_Msg(error);
     Show_Or_Log_Msg(QStringLiteral("Wrong Connection String :") + Mask_Connection_String(DRX_connectionString));
     return false;
 }

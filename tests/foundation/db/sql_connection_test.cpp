@@ -145,6 +145,25 @@ TEST(ConnectionParams, MissingEmbeddedFileFailsAndCreatesNothing)
     EXPECT_EQ(QDir(env.Dir()).entryList({"vron.db*"}, QDir::Files), QStringList{});
 }
 
+// An empty file where the database should be is no database: it is not opened, stays empty,
+// and the failure names it.
+TEST(ConnectionParams, EmptyEmbeddedFileFailsAndStaysEmpty)
+{
+    TTemp_Env env;
+    env.Write_File("vorn.db", "");
+    env.Write_File("empty.def", TDb_Env::Db_Def_Lines(TDb_Path::Native, env.Path("vorn.db")));
+    env.Write_Ini("[GENERAL]\n");
+    TMessage_Capture msgs;
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("empty.def");
+    EXPECT_FALSE(conn.Connect());
+    EXPECT_FALSE(conn.Connected());
+    EXPECT_TRUE(msgs.lines.contains("Database file is empty, not opened: " + env.Path("vorn.db")))
+        << msgs.lines.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(env.Path("vorn.db")).size(), 0);
+    EXPECT_EQ(QDir(env.Dir()).entryList({"vorn.db*"}, QDir::Files), QStringList{"vorn.db"});
+}
+
 TEST(ConnectionParams, MovedEmbeddedFileIsNotReplacedAtReconnect)
 {
     TDb_Env env;
@@ -196,7 +215,9 @@ TEST(ConnectionParams, FileMovedWhileOpenKeepsItsRowsAndLeavesNoWalAtThePath)
         ASSERT_TRUE(QFile::exists(env.Db_File() + "-wal"));
         ASSERT_TRUE(QFile::rename(env.Db_File(), moved));
         if (c.empty_file_at_path) env.Write_File("vorn.db", "");
-        if (c.copy_at_path) ASSERT_TRUE(QFile::rename(copy, env.Db_File()));
+        if (c.copy_at_path) {
+            ASSERT_TRUE(QFile::rename(copy, env.Db_File()));
+        }
 
         env.Db().Connect();
         env.Disconnect();
