@@ -480,6 +480,15 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
     }
     if (product_ == TDb_Product::Sqlite) {
         sqlite3* h = native ? Sqlite_Handle(db) : nullptr;
+        // SQLite opens a file it cannot write for reading only: every write would fail while
+        // the probe reads, and the connection would stay so once the file is writable again.
+        if (h && sqlite3_db_readonly(h, "main") == 1) {
+            if (error) *error = QStringLiteral("Database file is read-only, not opened: ") + Resolve_Path(data_source);
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(qt_name_);
+            return false;
+        }
         Switch_To_Wal(db, h);
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA synchronous=FULL"));

@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <limits>
@@ -162,6 +165,47 @@ TEST(ConnectionParams, EmptyEmbeddedFileFailsAndStaysEmpty)
         << msgs.lines.join('\n').toStdString();
     EXPECT_EQ(QFileInfo(env.Path("vorn.db")).size(), 0);
     EXPECT_EQ(QDir(env.Dir()).entryList({"vorn.db*"}, QDir::Files), QStringList{"vorn.db"});
+}
+
+// A database file that cannot be written (its mode, or a read-only file system where the
+// test may mount one) is not opened for reading only: the server would look healthy and
+// write nothing. Once it can be written, the next connection opens it.
+TEST(ConnectionParams, EmbeddedFileThatCannotBeWrittenFailsUntilItCan)
+{
+    TTemp_Env env;
+    const QString folder = env.Path("ro");
+    QDir().mkpath(folder);
+    const QByteArray mount_point = QFile::encodeName(folder);
+    const bool root = ::geteuid() == 0;
+    if (root && ::mount("tmpfs", mount_point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") != 0)
+        GTEST_SKIP() << "no tmpfs to mount read-only";
+    struct TUnmount {
+        bool on;
+        QByteArray at;
+        ~TUnmount()
+        {
+            if (on) ::umount2(at.constData(), MNT_DETACH);
+        }
+    } unmount{root, mount_point};
+    const QString file = folder + "/vorn.db";
+    TDb_Env::Create_Database(file);
+    const auto writable = [&](bool on) {
+        if (root)
+            return ::mount("tmpfs", mount_point.constData(), "tmpfs", MS_REMOUNT | (on ? 0 : MS_RDONLY), nullptr) == 0;
+        return ::chmod(QFile::encodeName(file).constData(), on ? 0644 : 0444) == 0;
+    };
+    env.Write_File("ro.def", TDb_Env::Db_Def_Lines(TDb_Path::Native, file));
+    env.Write_Ini("[GENERAL]\n");
+    ASSERT_TRUE(writable(false));
+    TMessage_Capture msgs;
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("ro.def");
+    EXPECT_FALSE(conn.Connect());
+    EXPECT_FALSE(conn.Connected());
+    EXPECT_TRUE(msgs.lines.contains("Database file is read-only, not opened: " + file)) << msgs.lines.join('\n').toStdString();
+
+    ASSERT_TRUE(writable(true));
+    EXPECT_TRUE(conn.Connect());
 }
 
 TEST(ConnectionParams, MovedEmbeddedFileIsNotReplacedAtReconnect)
