@@ -423,6 +423,7 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
 
     const bool native = driver_name.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
     QSqlDatabase db;
+    QString file;  // of the embedded database
     if (native) {
         driver_ = TDb_Driver::Sqlite_Native;
         product_ = TDb_Product::Sqlite;
@@ -432,7 +433,7 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
         }
         // mode=rw: a file that is not there fails to open instead of starting empty; an empty
         // file would be made a database, and a WAL left at its path dropped.
-        const QString file = Resolve_Path(data_source);
+        file = Resolve_Path(data_source);
         if (const QFileInfo info(file); info.isFile() && info.size() == 0) {
             if (error) *error = QStringLiteral("Database file is empty, not opened: ") + file;
             return false;
@@ -473,7 +474,7 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
     dialect_ = std::make_unique<TSql_Dialect>(product_, driver_);
 
     if (!db.isValid() || !db.open()) {
-        if (error) *error = db.lastError().text();
+        if (error) *error = db.lastError().text() + (native ? QStringLiteral(": ") + file : QString());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(qt_name_);
         return false;
@@ -483,7 +484,7 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
         // SQLite opens a file it cannot write for reading only: every write would fail while
         // the probe reads, and the connection would stay so once the file is writable again.
         if (h && sqlite3_db_readonly(h, "main") == 1) {
-            if (error) *error = QStringLiteral("Database file is read-only, not opened: ") + Resolve_Path(data_source);
+            if (error) *error = QStringLiteral("Database file is read-only, not opened: ") + file;
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(qt_name_);
