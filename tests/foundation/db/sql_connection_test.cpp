@@ -145,8 +145,10 @@ TEST(ConnectionParams, MissingEmbeddedFileFailsAndCreatesNothing)
     EXPECT_FALSE(conn.Connect());
     EXPECT_FALSE(conn.Connected());
     EXPECT_EQ(msgs.lines.last(), "Wrong Connection String :Provider=SQLite;Data Source=" + env.Path("vron.db"));
-    ASSERT_EQ(msgs.lines.size(), 2);
-    EXPECT_TRUE(msgs.lines[0].endsWith(": " + env.Path("vron.db"))) << msgs.lines[0].toStdString();
+    ASSERT_GE(msgs.lines.size(), 2);
+    const QString reason = msgs.lines[msgs.lines.size() - 2];
+    EXPECT_TRUE(reason.startsWith("unable to open database file") && reason.endsWith(": " + env.Path("vron.db")))
+        << reason.toStdString();
     EXPECT_EQ(QDir(env.Dir()).entryList({"vron.db*"}, QDir::Files), QStringList{});
 }
 
