@@ -290,6 +290,20 @@ void Switch_To_Wal(const QSqlDatabase& db, sqlite3* handle)
         Write_Log(QStringLiteral("Journal mode WAL not set, retried at the next connection: ") + failure);
 }
 
+// A file renamed or removed under the connection: SQLite closes it without a checkpoint and
+// leaves its WAL at the old path, where the next file opened there would take the WAL's rows as
+// its own (an empty file drops them). The rows go into the file they belong to first.
+void Checkpoint_Moved_File(sqlite3* handle)
+{
+    int moved = 0;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || !moved) return;
+    const int rc = sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        Write_Log(QStringLiteral("Database file moved while open, its last rows stay in its WAL: ") +
+                  QString::fromUtf8(sqlite3_db_filename(handle, "main")) + QStringLiteral("-wal (") +
+                  QString::fromUtf8(sqlite3_errmsg(handle)) + ')');
+}
+
 }  // namespace
 
 TDRXCustomConnection::TDRXCustomConnection(QObject* owner)
@@ -379,6 +393,7 @@ void TDRXCustomConnection::Close()
         // the close ends the transaction all the same
     }
     statements_.reset();
+    if (sqlite3* h = Sqlite_Native_Handle()) Checkpoint_Moved_File(h);
     native_handle_ = nullptr;
     native_driver_ = nullptr;
     if (!QSqlDatabase::contains(qt_name_)) return;
@@ -408,6 +423,7 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
 
     const bool native = driver_name.isEmpty() && provider.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0;
     QSqlDatabase db;
+    QString file;  // of the embedded database
     if (native) {
         driver_ = TDb_Driver::Sqlite_Native;
         product_ = TDb_Product::Sqlite;
@@ -415,9 +431,15 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
             if (error) *error = QStringLiteral("No Data Source for the embedded database");
             return false;
         }
+        // mode=rw: a file that is not there fails to open instead of starting empty; an empty
+        // file would be made a database, and a WAL left at its path dropped.
+        file = Resolve_Path(data_source);
+        if (const QFileInfo info(file); info.isFile() && info.size() == 0) {
+            if (error) *error = QStringLiteral("Database file is empty, not opened: ") + file;
+            return false;
+        }
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qt_name_);
-        // mode=rw: a file that is not there fails to open instead of starting empty.
-        db.setDatabaseName(Sqlite_Uri(Resolve_Path(data_source)));
+        db.setDatabaseName(Sqlite_Uri(file));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(Open_Busy_Timeout_Ms));
     } else {
         driver_ = TDb_Driver::Odbc;
@@ -452,13 +474,22 @@ bool TDRXCustomConnection::Open_Connection(QString* error)
     dialect_ = std::make_unique<TSql_Dialect>(product_, driver_);
 
     if (!db.isValid() || !db.open()) {
-        if (error) *error = db.lastError().text();
+        if (error) *error = db.lastError().text() + (native ? QStringLiteral(": ") + file : QString());
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(qt_name_);
         return false;
     }
     if (product_ == TDb_Product::Sqlite) {
         sqlite3* h = native ? Sqlite_Handle(db) : nullptr;
+        // SQLite opens a file it cannot write for reading only: every write would fail while
+        // the probe reads, and the connection would stay so once the file is writable again.
+        if (h && sqlite3_db_readonly(h, "main") == 1) {
+            if (error) *error = QStringLiteral("Database file is read-only, not opened: ") + file;
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(qt_name_);
+            return false;
+        }
         Switch_To_Wal(db, h);
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -579,6 +610,8 @@ bool TDRXQVDBConnection::Connect()
     if (!Connection_data_loaded) Load_Connection_Params();
     QString error;
     if (Open_Connection(&error)) return true;
+    // What the embedded driver says names the file, never a password.
+    if (Driver() == TDb_Driver::Sqlite_Native && !error.isEmpty()) Show_Or_Log_Msg(error);
     Show_Or_Log_Msg(QStringLiteral("Wrong Connection String :") + Mask_Connection_String(DRX_connectionString));
     return false;
 }

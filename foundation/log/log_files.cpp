@@ -255,6 +255,18 @@ struct TLog_File {
         return true;
     }
 
+    // A line cut short (a full disk) goes again, unless another writer has appended after it:
+    // the next line starts a line of its own.
+    void Drop_Part(qint64 written) const
+    {
+        if (written <= 0) return;
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        struct stat st;
+        if (end < written || ::fstat(fd, &st) != 0 || st.st_size != end) return;
+        while (::ftruncate(fd, end - written) != 0 && errno == EINTR) {
+        }
+    }
+
     bool Append(const QByteArray& bytes, qint64 added_lines, QString& error)
     {
         qint64 done = 0;
@@ -263,6 +275,7 @@ struct TLog_File {
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 error = qt_error_string(n < 0 ? errno : ENOSPC);
+                Drop_Part(done);
                 Close();
                 size = lines = -1;
                 return false;

@@ -72,6 +72,22 @@ QString Service_User(QString* error)
     return user;
 }
 
+namespace {
+
+// The INI the command line names (or the one beside the executable) that is not there: the
+// server reads the default file instead, and says so.
+void Log_Missing_Ini()
+{
+    QStringList params = Command_Line_Params();
+    params.removeIf([](const QString& p) { return !Service_Switch_Name(p).isEmpty(); });
+    const QString asked =
+        params.isEmpty() ? Change_File_Ext(Application_Exe_Name(), QStringLiteral(".INI")) : params.first();
+    if (!File_Exists(asked))
+        Write_Log(QStringLiteral("INI file not found: ") + asked + QStringLiteral(", reading ") + Ini_File_Name);
+}
+
+}  // namespace
+
 int Install_Service(TDRXQVHeadOfficeSrvr& service, const TService_Switches& switches)
 {
     const QString dir = Service_Unit_Dir();
@@ -192,6 +208,7 @@ int Run_Service_Application(int argc, char** argv)
         return 1;
     }
     if (!lock.Acquired()) Write_Log(QStringLiteral("Service runs without its instance lock: ") + Ini_File_Name);
+    Log_Missing_Ini();
 
     TService_Runner runner(service);
     TSignal_Bridge bridge;

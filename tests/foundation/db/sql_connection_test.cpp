@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <limits>
@@ -142,7 +145,71 @@ TEST(ConnectionParams, MissingEmbeddedFileFailsAndCreatesNothing)
     EXPECT_FALSE(conn.Connect());
     EXPECT_FALSE(conn.Connected());
     EXPECT_EQ(msgs.lines.last(), "Wrong Connection String :Provider=SQLite;Data Source=" + env.Path("vron.db"));
+    ASSERT_GE(msgs.lines.size(), 2);
+    const QString reason = msgs.lines[msgs.lines.size() - 2];
+    EXPECT_TRUE(reason.startsWith("unable to open database file") && reason.endsWith(": " + env.Path("vron.db")))
+        << reason.toStdString();
     EXPECT_EQ(QDir(env.Dir()).entryList({"vron.db*"}, QDir::Files), QStringList{});
+}
+
+// An empty file where the database should be is no database: it is not opened, stays empty,
+// and the failure names it.
+TEST(ConnectionParams, EmptyEmbeddedFileFailsAndStaysEmpty)
+{
+    TTemp_Env env;
+    env.Write_File("vorn.db", "");
+    env.Write_File("empty.def", TDb_Env::Db_Def_Lines(TDb_Path::Native, env.Path("vorn.db")));
+    env.Write_Ini("[GENERAL]\n");
+    TMessage_Capture msgs;
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("empty.def");
+    EXPECT_FALSE(conn.Connect());
+    EXPECT_FALSE(conn.Connected());
+    EXPECT_TRUE(msgs.lines.contains("Database file is empty, not opened: " + env.Path("vorn.db")))
+        << msgs.lines.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(env.Path("vorn.db")).size(), 0);
+    EXPECT_EQ(QDir(env.Dir()).entryList({"vorn.db*"}, QDir::Files), QStringList{"vorn.db"});
+}
+
+// A database file that cannot be written (its mode, or a read-only file system where the
+// test may mount one) is not opened for reading only: the server would look healthy and
+// write nothing. Once it can be written, the next connection opens it.
+TEST(ConnectionParams, EmbeddedFileThatCannotBeWrittenFailsUntilItCan)
+{
+    TTemp_Env env;
+    const QString folder = env.Path("ro");
+    QDir().mkpath(folder);
+    const QByteArray mount_point = QFile::encodeName(folder);
+    const bool root = ::geteuid() == 0;
+    if (root && ::mount("tmpfs", mount_point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") != 0)
+        GTEST_SKIP() << "no tmpfs to mount read-only";
+    struct TUnmount {
+        bool on;
+        QByteArray at;
+        ~TUnmount()
+        {
+            if (on) ::umount2(at.constData(), MNT_DETACH);
+        }
+    } unmount{root, mount_point};
+    const QString file = folder + "/vorn.db";
+    TDb_Env::Create_Database(file);
+    const auto writable = [&](bool on) {
+        if (root)
+            return ::mount("tmpfs", mount_point.constData(), "tmpfs", MS_REMOUNT | (on ? 0 : MS_RDONLY), nullptr) == 0;
+        return ::chmod(QFile::encodeName(file).constData(), on ? 0644 : 0444) == 0;
+    };
+    env.Write_File("ro.def", TDb_Env::Db_Def_Lines(TDb_Path::Native, file));
+    env.Write_Ini("[GENERAL]\n");
+    ASSERT_TRUE(writable(false));
+    TMessage_Capture msgs;
+    TDRXQVDBConnection conn;
+    conn.Db_params_file_name = env.Path("ro.def");
+    EXPECT_FALSE(conn.Connect());
+    EXPECT_FALSE(conn.Connected());
+    EXPECT_TRUE(msgs.lines.contains("Database file is read-only, not opened: " + file)) << msgs.lines.join('\n').toStdString();
+
+    ASSERT_TRUE(writable(true));
+    EXPECT_TRUE(conn.Connect());
 }
 
 TEST(ConnectionParams, MovedEmbeddedFileIsNotReplacedAtReconnect)
@@ -155,6 +222,59 @@ TEST(ConnectionParams, MovedEmbeddedFileIsNotReplacedAtReconnect)
     env.Reconnect();
     EXPECT_FALSE(env.Db().Connections_are_open);
     EXPECT_FALSE(QFile::exists(env.Db_File()));
+}
+
+namespace {
+
+// The first column of the first row of sql in a database file, read by a connection of its own.
+int Int_In_File(const QString& file, const char* sql)
+{
+    sqlite3* raw = nullptr;
+    int value = -1;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(raw, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(raw);
+    return value;
+}
+
+}  // namespace
+
+// Rows committed before the file was renamed or removed under the connection (still in its WAL)
+// go into that file when the connection closes, and no file put at the path later takes them.
+TEST(ConnectionParams, FileMovedWhileOpenKeepsItsRowsAndLeavesNoWalAtThePath)
+{
+    struct TCase {
+        const char* name;
+        bool empty_file_at_path;  // an empty file put where the database was
+        bool copy_at_path;        // a copy of the database as it was before the row
+    };
+    for (const TCase& c : {TCase{"moved away", false, false}, TCase{"empty file put there", true, false},
+                           TCase{"older copy put there", false, true}}) {
+        SCOPED_TRACE(c.name);
+        TDb_Env env;
+        const QString moved = env.Path("moved.db");
+        const QString copy = env.Path("copy.db");
+        TDb_Env::Create_Database(copy);
+        Exec_Sql("insert into ZU_BR_PL (B_P_NUM, B_P_NAME) values (77, 'Late')");
+        ASSERT_TRUE(QFile::exists(env.Db_File() + "-wal"));
+        ASSERT_TRUE(QFile::rename(env.Db_File(), moved));
+        if (c.empty_file_at_path) env.Write_File("vorn.db", "");
+        if (c.copy_at_path) {
+            ASSERT_TRUE(QFile::rename(copy, env.Db_File()));
+        }
+
+        env.Db().Connect();
+        env.Disconnect();
+        EXPECT_EQ(Int_In_File(moved, "select count(*) from ZU_BR_PL where B_P_NUM = 77"), 1);
+        if (c.copy_at_path) {
+            EXPECT_EQ(Int_In_File(env.Db_File(), "select count(*) from ZU_BR_PL where B_P_NUM = 77"), 0);
+            EXPECT_EQ(Int_In_File(env.Db_File(), "select count(*) from ZUDATABASES"), 0);
+        }
+    }
 }
 
 TEST(ConnectionParams, EmbeddedFileNameWithUriCharacters)

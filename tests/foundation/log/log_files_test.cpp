@@ -730,3 +730,34 @@ TEST(Logs, LogThatCannotGrowIsReported)
     EXPECT_EQ(Log_Messages(env.General_Log()), QStringList{"first"});
     EXPECT_EQ(Log_Messages(env.Error_Log()), QStringList{"first Code : 1"});
 }
+
+// A disk that fills in the middle of a line: the part written goes again, so the next line,
+// once there is room, is a line of its own, in both logs.
+TEST(Logs, LineCutByAFullDiskLeavesNoPart)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    Write_Log("first");
+    Write_Err_Log("first", 1);
+    const auto fill_up_mid_line = [&] {
+        TMessage_Capture msgs;
+        std::signal(SIGXFSZ, SIG_IGN);
+        // Room for the line's time and the first letters of its text.
+        const auto room_in = [&](const char* file) {
+            const rlimit r{rlim_t(QFileInfo(env.Path(file)).size()) + 40, RLIM_INFINITY};
+            setrlimit(RLIMIT_FSIZE, &r);
+        };
+        room_in("DRX_log.LOG");
+        Write_Log("a line longer than the room left");
+        room_in("DRX_ERR.LOG");
+        Write_Err_Log("a line longer than the room left", 2);
+        const rlimit r{RLIM_INFINITY, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &r);
+        Write_Log("next");
+        Write_Err_Log("next", 3);
+        std::_Exit(msgs.lines.size() == 2 ? 0 : 1);
+    };
+    EXPECT_EXIT(fill_up_mid_line(), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Log_Messages(env.General_Log()), (QStringList{"first", "next"}));
+    EXPECT_EQ(Log_Messages(env.Error_Log()), (QStringList{"first Code : 1", "next Code : 3"}));
+}
