@@ -379,20 +379,28 @@ QString Service_Switch_Name(const QString& param)
     return {};
 }
 
+QString Asked_Ini_File_Name(bool* window)
+{
+    QString name = Change_File_Ext(Application_Exe_Name(), QStringLiteral(".INI"));
+    QStringList params = Command_Line_Params();
+    params.removeIf([](const QString& p) { return !Service_Switch_Name(p).isEmpty(); });
+    bool w = false;
+    for (const QString& p : params) {
+        if (p.toUpper() == QLatin1String("/W")) w = true;
+        else name = p;
+    }
+    if (!params.isEmpty() && !w) name = params.first();
+    if (window) *window = w;
+    return name;
+}
+
 bool Init_Ini_File_Name()
 {
     TProcess_Guard guard(Process_Lock());
     if (!cache) cache = std::make_unique<TIni_Cache>();
     ++generation;
-    Ini_File_Name = Change_File_Ext(Application_Exe_Name(), QStringLiteral(".INI"));
-    QStringList params = Command_Line_Params();
-    params.removeIf([](const QString& p) { return !Service_Switch_Name(p).isEmpty(); });
     bool window = false;
-    for (const QString& p : params) {
-        if (p.toUpper() == QLatin1String("/W")) window = true;
-        else Ini_File_Name = p;
-    }
-    if (!params.isEmpty() && !window) Ini_File_Name = params.first();
+    Ini_File_Name = Asked_Ini_File_Name(&window);
     if (!File_Exists(Ini_File_Name)) Ini_File_Name = Default_Ini_File_Name();
     return window;
 }

@@ -17,6 +17,9 @@ extern QString Ini_File_Name;
 // Resolves Ini_File_Name from the command line and creates the empty cache; true when the
 // command line holds "/W". The service's switches (Service_Switch_Name) name no INI.
 bool Init_Ini_File_Name();
+// The INI the command line names (the one beside the executable without one), before the
+// fallback to the default file; window tells whether "/W" was given.
+QString Asked_Ini_File_Name(bool* window = nullptr);
 
 // "INSTALL", "UNINSTALL" or "SILENT" for a parameter that is one of the service's switches
 // (with or without "/" or "-", any case), else empty.

@@ -10,8 +10,10 @@
 #include "foundation/db/query.h"
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/log/operator_messages.h"
+#include "foundation/params/tables_error.h"
 #include "foundation/text/translation.h"
 #include "foundation/util/conversions.h"
+#include "foundation/util/date_time.h"
 #include "foundation/log/debug_messages.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/progress/progress_port.h"
@@ -215,6 +217,19 @@ TSupp_Docket Read_Docket(TSupp_Run& run, const TDRXQVQuery& row)
     return d;
 }
 
+// A line left at 0 for want of a contract or price is said, as an unpriced ticket is, so that
+// it does not pass for a free delivery.
+void Report_Unpriced_Line(const TSupp_Docket& d, int line_no, const QString& item)
+{
+    const QString why = d.Contract == 0
+                            ? u"no contract for site "_s + QString::number(d.Site) + u" of supplier "_s +
+                                  QString::number(d.Account)
+                            : u"no price for item "_s + item + u" under contract "_s + QString::number(d.Contract) +
+                                  u" on "_s + Date_To_Str(d.Date);
+    Tables_Error(u"supplier docket 1/"_s + QString::number(d.Branch) + u'/' + QString::number(d.Number) + u" line "_s +
+                 QString::number(line_no) + u" not priced: "_s + why);
+}
+
 // Each line's amount, written with the markers; the docket's cost grows by it.
 void Cost_Lines(TSupp_Run& run, TSupp_Docket& d)
 {
@@ -241,11 +256,13 @@ void Cost_Lines(TSupp_Run& run, TSupp_Docket& d)
             double price = 0;
             double base = 0;
             int term = -1;
-            if (Calc_Item_Price_For_Ticket(0, d.Account, d.Site, d.Contract, d.Plant, item, d.Date, run.Contracts,
-                                           Field_Float(lines, u"SPDL_QNT"_s), price, base, term, true, true,
-                                           nullptr) <= 10) {
+            const double qnt = Field_Float(lines, u"SPDL_QNT"_s);
+            if (Calc_Item_Price_For_Ticket(0, d.Account, d.Site, d.Contract, d.Plant, item, d.Date, run.Contracts, qnt,
+                                           price, base, term, true, true, nullptr) <= 10) {
                 amount = price;
                 cents = Amount_To_Hundredths(price);
+            } else if (cents == 0 && qnt != 0) {
+                Report_Unpriced_Line(d, line_no, item);
             }
         }
         TDRXQVQuery& upd = run.Line_Update;

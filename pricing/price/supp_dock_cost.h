@@ -9,7 +9,9 @@
 // Costs every docket the condition lines select ("and SPD_BRANCH_NO= 2", ...), one after the
 // other; with_lines selects only dockets that have a line 1. Without recalc_costs a line keeps
 // its stored cost and the docket its contract and cost; without recalc_transport the docket
-// keeps its transport cost. The number of dockets selected. Every error reaches the caller:
+// keeps its transport cost. A recalculated line that finds no price and stays at 0 is reported
+// (Tables_Error) with its docket, line and the missing contract or price. The number of dockets
+// selected. Every error reaches the caller:
 // the docket that failed is left as it was, the dockets costed before it stay costed.
 int Calc_In_Bound_Tickets(const QStringList& conditions, bool recalc_costs, bool recalc_transport, bool with_lines);
 

@@ -26,8 +26,7 @@ void Set_Do_Import(TDo_Import fn);  // an empty function restores the default
 void Do_Import(TFrm_Wolk_Main& wolk);
 
 // Costing of a received supplier docket (type, branch, docket number: the keys of its file
-// name). Without an installed function the pricing library's Calc_Supp_Dock_Cost runs. Each
-// costed line left at 0 for want of a contract or price is then reported.
+// name). Without an installed function the pricing library's Calc_Supp_Dock_Cost runs.
 using TCalc_Supp_Dock_Cost = std::function<void(int docket_type, int branch, int docket_number)>;
 void Set_Calc_Supp_Dock_Cost(TCalc_Supp_Dock_Cost fn);  // an empty function restores the default
 void Cost_Received_Supp_Dock(int docket_type, int branch, int docket_number);

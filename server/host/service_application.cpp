@@ -78,10 +78,7 @@ namespace {
 // server reads the default file instead, and says so.
 void Log_Missing_Ini()
 {
-    QStringList params = Command_Line_Params();
-    params.removeIf([](const QString& p) { return !Service_Switch_Name(p).isEmpty(); });
-    const QString asked =
-        params.isEmpty() ? Change_File_Ext(Application_Exe_Name(), QStringLiteral(".INI")) : params.first();
+    const QString asked = Asked_Ini_File_Name();
     if (!File_Exists(asked))
         Write_Log(QStringLiteral("INI file not found: ") + asked + QStringLiteral(", reading ") + Ini_File_Name);
 }

@@ -63,6 +63,23 @@ TEST(IniResolution, CommandLineTable)
     EXPECT_EQ(Default_Ini_File_Name(), "/vorn/ini/vorn.ini");
 }
 
+// The file asked for, before the fallback: what the start-up names when it is not there.
+TEST(IniResolution, TheAskedFileIsTheOneTheCommandLineNames)
+{
+    TTemp_Env env;
+    env.Write_File("QV_WOLK.INI", "[GENERAL]\n");
+    const QString missing = env.Path("missing.ini");
+    struct { QStringList params; QString asked; } cases[] = {
+        {{"/W"}, env.Ini_Path()},
+        {{"/W", missing}, missing},
+        {{"-SILENT", missing}, missing},
+    };
+    for (const auto& c : cases) {
+        Set_Command_Line_Params(c.params);
+        EXPECT_EQ(Asked_Ini_File_Name(), c.asked) << c.params.join(' ').toStdString();
+    }
+}
+
 TEST(IniResolution, NoParameterAndNoOwnFileGivesTheDefault)
 {
     TTemp_Env env;
