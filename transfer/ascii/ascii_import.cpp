@@ -25,6 +25,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -503,14 +504,60 @@ void Take_Record(const TAscii_Record_Context& ctx, const TRecord_Source& record,
     }
 }
 
-// "K = 5 and L = x": the key of a record, for its error line.
-QString Key_Text(const TAscii_Record_Context& ctx, const TRecord_Values& values)
+// "K = 5 and L = x": the key of a record (its present key fields) as it is bound, for its error
+// line.
+QString Key_Text(const TAscii_Record_Context& ctx, const TRecord_Values& values, const TPresent& present)
 {
     QStringList parts;
-    for (size_t i = 0; i < ctx.Fields.size(); ++i)
-        if (ctx.Fields[i].Is_Key())
-            parts << ctx.Fields[i].FIELDNAME + u" = "_s + (values[i] ? values[i]->Value.toString() : u"NULL"_s);
+    for (size_t i = 0; i < ctx.Fields.size(); ++i) {
+        if (!ctx.Fields[i].Is_Key() || !present[i]) continue;
+        const std::optional<TAscii_Value>& v = values[i];
+        const QString text = !v                               ? u"NULL"_s
+                             : v->Class == TField_Class::Text ? Trim_Right(v->Value.toString())
+                                                              : v->Value.toString();
+        parts << ctx.Fields[i].FIELDNAME + u" = "_s + text;
+    }
     return parts.join(u" and "_s);
+}
+
+// A key value as the databases compare it: numbers by their value, texts without regard to case
+// and trailing blanks; NULL apart from both.
+QString Key_Value_Identity(const std::optional<TAscii_Value>& value)
+{
+    if (!value || value->Value.isNull()) return u"-"_s;
+    if (value->Class == TField_Class::Text) return u't' + Trim_Right(value->Value.toString()).toCaseFolded();
+    const double number = value->Value.toDouble();
+    return u'n' + QString::number(number == 0 ? 0.0 : number, 'g', 17);
+}
+
+// The identity of a record's key: each key column of its present key fields with the value its
+// WHERE binds (the last field of the name with a value). Empty without a present key field.
+QString Key_Identity(const TAscii_Record_Context& ctx, const TRecord_Values& values, const TPresent& present)
+{
+    QMap<QString, QString> columns;
+    for (size_t i = 0; i < ctx.Fields.size(); ++i) {
+        if (!ctx.Fields[i].Is_Key() || !present[i]) continue;
+        const QString column = ctx.Fields[i].FIELDNAME.toUpper();
+        if (values[i] || !columns.contains(column)) columns[column] = Key_Value_Identity(values[i]);
+    }
+    QString identity;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) identity += it.key() + u'\x1F' + it.value() + u'\x1E';
+    return identity;
+}
+
+// A key an earlier line of the file gave is a line error; a new one joins the file's keys.
+void Check_Key_Once(const TAscii_Record_Context& ctx, const TRecord_Values& values, const TPresent& present,
+                    TAscii_File_Keys& keys)
+{
+    const QString identity = Key_Identity(ctx, values, present);
+    if (identity.isEmpty()) return;
+    const auto first = keys.constFind(identity);
+    if (first == keys.cend()) {
+        keys.insert(identity, ctx.Line_No);
+        return;
+    }
+    throw EDrxError(u"key "_s + Key_Text(ctx, values, present) + u" was given at line "_s +
+                    QString::number(*first) + u" already, table "_s + ctx.Table_Name);
 }
 
 // Each parameter of the insert set to the value of the last field of its name that has one; the
@@ -568,8 +615,9 @@ bool Key_Row_Exists(const TAscii_Record_Context& ctx, const TRecord_Values& valu
 }
 
 // The update by key after a failed insert: the fields with a value (present ones in a
-// fixed-width record) set, the key fields as its WHERE. false with the reason when it fails or
-// finds no row; with nothing to set, when the row does not exist.
+// fixed-width record) set, the key fields as its WHERE. false with the reason when it fails,
+// finds no row or writes more than one (the caller's line error takes them back); with nothing
+// to set, when the row does not exist.
 bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values, const TPresent& present,
                    TDRXQVQuery& update, QString& reason)
 {
@@ -581,6 +629,11 @@ bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& value
         if (f.Is_Key()) where_list += (where_list.isEmpty() ? u" where "_s : u" and "_s) + name + u" = :"_s + name;
         else if (values[i] && !values[i]->Insert_Only)
             set_list += (set_list.isEmpty() ? QString() : u" , "_s) + name + u" = :"_s + name + u' ';
+    }
+    // A fixed-width record without a present key field names no row: an update would write all.
+    if (where_list.isEmpty()) {
+        reason = u"the update needs a key"_s;
+        return false;
     }
     try {
         if (set_list.isEmpty()) {
@@ -594,8 +647,11 @@ bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& value
         for (size_t i = 0; i < ctx.Fields.size(); ++i)
             if (present[i] && values[i])
                 if (TDRXParameter* p = update.FindParam(ctx.Fields[i].FIELDNAME)) Bind(*p, *values[i]);
-        if (update.ExecSQL() > 0) return true;
-        reason = u"the update found no row"_s;
+        // A key looser than the table's: one row at most, the transaction takes back the rest.
+        const int rows = update.ExecSQL();
+        if (rows == 1) return true;
+        reason = rows > 1 ? u"the update would write %1 rows of %2, one at most"_s.arg(rows).arg(ctx.Table_Name)
+                          : u"the update found no row"_s;
     } catch (const std::exception& e) {
         if (Is_Transient_Main_Db_Error(e)) throw;
         reason = u"the update failed: "_s + Exception_Text(e);
@@ -603,17 +659,22 @@ bool Update_Record(const TAscii_Record_Context& ctx, const TRecord_Values& value
     return false;
 }
 
-// Insert, else the update by key; a record that neither writes is a line error.
+// Insert, else the update by key; a record that neither writes, or whose key the file gave
+// before, is a line error.
 TAscii_Record_Result Write_Record(const TAscii_Record_Context& ctx, const TRecord_Values& values,
-                                  const TPresent& present, TDRXQVQuery& insert, TDRXQVQuery& update)
+                                  const TPresent& present, TDRXQVQuery& insert, TDRXQVQuery& update,
+                                  TAscii_File_Keys* keys)
 {
+    if (keys && ctx.Has_Keys) Check_Key_Once(ctx, values, present, *keys);
     QString insert_reason;
     if (Insert_Record(ctx, values, insert, insert_reason)) return TAscii_Record_Result::Inserted;
     const QString insert_failed = u"the insert into "_s + ctx.Table_Name + u" failed: "_s + insert_reason;
     if (!ctx.Has_Keys) throw EDrxError(insert_failed);
     QString update_reason;
     if (Update_Record(ctx, values, present, update, update_reason)) return TAscii_Record_Result::Updated;
-    throw EDrxError(u"key "_s + Key_Text(ctx, values) + u": "_s + insert_failed + u"; "_s + update_reason);
+    const QString key = Key_Text(ctx, values, present);
+    throw EDrxError((key.isEmpty() ? u"no key field is present"_s : u"key "_s + key) + u": "_s + insert_failed +
+                    u"; "_s + update_reason);
 }
 
 void Check_Plain_Name(const QString& name, const QString& what)
@@ -744,6 +805,7 @@ TFile_Outcome Import_File_Whole(int branch, int definition_id, const QString& de
         ctx.Insert_Params.push_back(p ? static_cast<int>(p - insert.Parameters().data()) : -1);
     }
     std::vector<QByteArrayView> values;
+    TAscii_File_Keys keys;
     TScoped_Transaction tx(Main_Connection());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const TAscii_Line& line = lines[i];
@@ -753,9 +815,9 @@ TFile_Outcome Import_File_Whole(int branch, int definition_id, const QString& de
             if (line.Bad_At >= 0) Bad_Byte_Error(ctx, line, delimiter);
             if (ctx.Delimited) {
                 Split_Ascii_Delimited(line.Bytes, cut, values);
-                Import_Ascii_Delimited_Record(ctx, values, insert, update);
+                Import_Ascii_Delimited_Record(ctx, values, insert, update, &keys);
             } else {
-                Import_Ascii_Fixed_Record(ctx, line.Bytes, insert, update);
+                Import_Ascii_Fixed_Record(ctx, line.Bytes, insert, update, &keys);
             }
         } catch (const std::exception& e) {
             if (Is_Transient_Main_Db_Error(e)) throw;
@@ -842,7 +904,7 @@ QString Build_Ascii_Insert_Sql(int definition_id, const QString& table_name)
 
 TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& ctx,
                                                    std::span<const QByteArrayView> values, TDRXQVQuery& insert,
-                                                   TDRXQVQuery& update)
+                                                   TDRXQVQuery& update, TAscii_File_Keys* keys)
 {
     Check_Value_Count(ctx, values);
     const qsizetype n = static_cast<qsizetype>(ctx.Fields.size());
@@ -851,18 +913,18 @@ TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& 
     Take_Record(ctx, {.Values = values}, converted, present);
     // Every field of a delimited record enters the update.
     std::fill(present.begin(), present.end(), true);
-    return Write_Record(ctx, converted, present, insert, update);
+    return Write_Record(ctx, converted, present, insert, update, keys);
 }
 
 TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line,
-                                               TDRXQVQuery& insert, TDRXQVQuery& update)
+                                               TDRXQVQuery& insert, TDRXQVQuery& update, TAscii_File_Keys* keys)
 {
     Check_Line_Length(ctx, line);
     const qsizetype n = static_cast<qsizetype>(ctx.Fields.size());
     TRecord_Values converted(n);
     TPresent present(n, false);
     Take_Record(ctx, {.Values = {}, .Line = &line}, converted, present);
-    return Write_Record(ctx, converted, present, insert, update);
+    return Write_Record(ctx, converted, present, insert, update, keys);
 }
 
 bool Ascii_File_Unfinished(const QString& path)

@@ -12,8 +12,14 @@
 // than its column's declared size; a number, integer or date part that does not read whole (a
 // blank one counts as none, as the conversions have it); a date or time that names no calendar
 // day or time of day (a text without a digit other than 0 holds none and reads as 0); an insert
-// or update that fails or writes no row. A file whose last line has no line end (or an empty one) is not taken: its
-// writer may still be at it.
+// or update that fails or writes no row; an update by key that would write more than one row
+// (key fields looser than the table's key); a key given by an earlier line of the file (below).
+// A file whose last line has no line end (or an empty one) is not taken: its writer may still be
+// at it.
+//
+// The key of a record is its key fields (AFD_INDEX "T"; in a fixed-width record the present
+// ones), compared as the databases compare them: numbers by their value, texts without regard
+// to case and trailing blanks. A definition without key fields has no key to compare.
 
 #include "ascii_definitions.h"
 #include "ascii_layout.h"
@@ -104,17 +110,23 @@ struct TAscii_Record_Context {
     std::vector<int> Insert_Params;
 };
 
+// The keys the records of one file gave so far, each with the number of the line that gave it
+// first.
+using TAscii_File_Keys = QHash<QString, int>;
+
 enum class TAscii_Record_Result {
     Inserted,
     Updated,
 };
 
 // One record, through the file's two statements (insert: Insert_Sql prepared once; update: its
-// text set here). A line error raises EDrxError naming the field and why.
+// text set here). A line error raises EDrxError naming the field and why. With keys, a record
+// whose key is among them is a line error, and its key (at ctx.Line_No) joins them otherwise.
 TAscii_Record_Result Import_Ascii_Delimited_Record(const TAscii_Record_Context& ctx,
                                                    std::span<const QByteArrayView> values, TDRXQVQuery& insert,
-                                                   TDRXQVQuery& update);
+                                                   TDRXQVQuery& update, TAscii_File_Keys* keys = nullptr);
 // One fixed-width record: a field is present when its text is not empty after trimming, and
-// only present fields enter the update.
+// only present fields enter the update and the key.
 TAscii_Record_Result Import_Ascii_Fixed_Record(const TAscii_Record_Context& ctx, const QByteArray& line,
-                                               TDRXQVQuery& insert, TDRXQVQuery& update);
+                                               TDRXQVQuery& insert, TDRXQVQuery& update,
+                                               TAscii_File_Keys* keys = nullptr);

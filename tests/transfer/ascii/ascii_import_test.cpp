@@ -538,6 +538,11 @@ TEST_P(AsciiImportPaths, LineErrorRefusesTheFileWhole)
          .field = u"OPENING_BALANCE_DATE"_s, .why = u"'2024' is not a valid date"_s},
         {.name = "minute 60", .definition = 12, .content = "100;202403051460\r\n", .line = 1,
          .field = u"OPENING_BALANCE_DATE"_s, .why = u"'202403051460' is not a valid time"_s},
+        {.name = "one customer twice", .content = "200;First;30\r\n100;Other;45\r\n200;Again;10\r\n", .line = 3,
+         .why = u"Error:key SUPPLIER_CUSTOMER_CODE = 200 was given at line 1 already, table ZU_SUP_CUS"_s},
+        {.name = "one customer twice, fixed width", .definition = 8,
+         .content = Fixed("200", "First", "30") + Fixed("0200", "Again", "10"), .line = 2,
+         .why = u"Error:key SUPPLIER_CUSTOMER_CODE = 200 was given at line 1 already, table ZU_SUP_CUS"_s},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -570,8 +575,114 @@ TEST_P(AsciiImportPaths, LineErrorRefusesTheFileWhole)
     }
 }
 
+// A key looser than the table's: an update by it that would write two rows refuses the file
+// whole, the row the line before updated included.
+TEST_P(AsciiImportPaths, UpdateThatWouldWriteSeveralRowsRefusesTheFile)
+{
+    Exec_Sql(u"create table LOOSE_T (K INTEGER NOT NULL, J INTEGER NOT NULL, V TEXT, primary key (K, J))"_s);
+    Exec_Sql(u"insert into LOOSE_T (K, J, V) values (1, 1, 'a'), (1, 2, 'b'), (2, 1, 'c')"_s);
+    Add_Def({.table = u"LOOSE_T"_s}, {{.no = 1, .name = u"K"_s, .serial = 1, .type = 1, .index = u"T"_s},
+                                      {.no = 2, .name = u"V"_s, .serial = 2, .type = 4}});
+    const auto stored = [] {
+        return Sql_Value(u"select group_concat(K || J || V, ',') from (select * from LOOSE_T order by K, J)"_s)
+            .toString();
+    };
+
+    EXPECT_FALSE(Import("2;new\r\n1;x\r\n"));
+
+    EXPECT_EQ(stored(), u"11a,12b,21c"_s);
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(u"Error in Import_ApI: "_s + env.Path(u"in.txt"_s) +
+                                     u" ,Line_No: 2, Error:key K = 1: the insert into LOOSE_T failed: "_s))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(u"; the update would write 2 rows of LOOSE_T, one at most Code : 2304"_s))
+        << errors[0].toStdString();
+}
+
+// A fixed-width record whose key fields are all absent names no row: its update would write
+// every row, so the file is refused and the stored row stays.
+TEST_F(AsciiImport, FixedRecordWithoutAPresentKeyUpdatesNothing)
+{
+    Exec_Sql(u"create unique index IMP_T_V on IMP_T (V)"_s);
+    Exec_Sql(u"insert into IMP_T (K, V, W) values (1, 'a', 'old')"_s);
+    Add_Def({.delimited = false}, {{.no = 1, .name = u"K"_s, .location = 1, .len = 1, .type = 1, .index = u"T"_s,
+                                    .select = 4},
+                                   {.no = 2, .name = u"V"_s, .location = 2, .len = 1},
+                                   {.no = 3, .name = u"W"_s, .location = 3, .len = 3}});
+
+    EXPECT_FALSE(Import("1anew\r\n"));
+
+    EXPECT_EQ(Value(u"select W from IMP_T"_s).toString(), u"old"_s);
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(u",Line_No: 1, Error:no key field is present: the insert into IMP_T failed: "_s))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(u"; the update needs a key Code : 2304"_s)) << errors[0].toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, AsciiImportPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return Db_Path_Name(info.param); });
+
+// The keys of one file compare as the databases compare them: integers by their number, texts
+// without regard to case and trailing blanks. A key given twice refuses the file, naming the key
+// and both lines; keys that differ in any key field import.
+TEST_F(AsciiImport, KeyGivenTwiceInOneFileRefusesIt)
+{
+    const TFld k{.no = 1, .name = u"K"_s, .location = 1, .len = 3, .serial = 1, .type = 1, .index = u"T"_s};
+    const TFld v{.no = 2, .name = u"V"_s, .location = 4, .len = 4, .serial = 2, .type = 4, .index = u"T"_s};
+    const TFld w{.no = 3, .name = u"W"_s, .location = 8, .len = 2, .serial = 3, .type = 4};
+    const auto plain = [](TFld f) {
+        f.index = u"F"_s;
+        return f;
+    };
+    struct TCase {
+        const char* name;
+        std::vector<TFld> fields;
+        QByteArray content;
+        bool delimited = true;
+        int line = 0;  // 0: imported
+        QString why = {};
+    };
+    const TCase cases[] = {
+        {.name = "integer key by its number", .fields = {k, plain(v)}, .content = "7;a\r\n8;b\r\n007;c\r\n",
+         .line = 3, .why = u"key K = 7 was given at line 1 already, table IMP_T"_s},
+        {.name = "text key in another case", .fields = {plain(k), v, w}, .content = "1;abc;1\r\n2;ABC;2\r\n",
+         .line = 2, .why = u"key V = ABC was given at line 1 already, table IMP_T"_s},
+        {.name = "text key with a trailing blank", .fields = {plain(k), v, w}, .content = "1;abc ;1\r\n2;abc;2\r\n",
+         .line = 2, .why = u"key V = abc was given at line 1 already, table IMP_T"_s},
+        {.name = "a leading blank makes another text", .fields = {plain(k), v, w},
+         .content = "1; abc;1\r\n2;abc;2\r\n"},
+        {.name = "two key fields, one differs", .fields = {k, v, w}, .content = "1;a;1\r\n1;b;2\r\n2;a;3\r\n"},
+        {.name = "two key fields, both alike", .fields = {k, v, w}, .content = "1;a;1\r\n2;a;2\r\n1;A;3\r\n",
+         .line = 3, .why = u"key K = 1 and V = A was given at line 1 already, table IMP_T"_s},
+        {.name = "fixed width", .fields = {k, v, w}, .content = "  7abc 01\r\n  8abc 02\r\n007ABC 03\r\n",
+         .delimited = false, .line = 3, .why = u"key K = 7 and V = ABC was given at line 1 already, table IMP_T"_s},
+    };
+    int id = 300;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add_Def({.id = ++id, .delimited = c.delimited}, c.fields);
+        QFile::remove(env.Path(u"DRX_ERR.LOG"_s));
+        const QString file = Write(u"keys.txt"_s, c.content);
+
+        const bool imported = Import_Ascii_By_Def(QString(), file, 0, id, QString());
+
+        const QStringList errors = Errors();
+        if (c.line == 0) {
+            EXPECT_TRUE(imported) << errors.join('\n').toStdString();
+            EXPECT_EQ(Rows(), c.content.count("\r\n"));
+        } else {
+            EXPECT_FALSE(imported);
+            EXPECT_EQ(Rows(), 0);
+            ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+            EXPECT_TRUE(errors[0].startsWith(u"Error in Import_ApI: "_s + file + u" ,Line_No: "_s +
+                                             QString::number(c.line) + u", Error:"_s + c.why + u" Code : 2304"_s))
+                << errors[0].toStdString();
+        }
+        Exec_Sql(u"delete from IMP_T"_s);
+    }
+}
 
 // A negative branch numbers by INI General/Branch: two records draw 1 and 2 of that branch.
 TEST_F(AsciiImport, CounterOfANegativeBranchIsTheIniBranch)
