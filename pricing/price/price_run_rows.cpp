@@ -93,6 +93,33 @@ bool Open_By_Text_Key(TDRXQVQuery& q, const QString& select, const QString& key_
     return Take_Row(q, key_field, key);
 }
 
+std::vector<int> Open_Rows_By_Text_Key(TDRXQVQuery& q, const QString& select, const QString& key_field,
+                                       const QString& key, const QString& rest,
+                                       const std::function<void(TDRXQVQuery&)>& bind)
+{
+    // The embedded database folds the case of ASCII letters only. Every spelling of an ASCII
+    // key sorts from the key up to the key followed by "!" (blanks and controls sort before it),
+    // so the index serves; what else the range holds is left out below.
+    const bool beyond_ascii = Beyond_Ascii(key);
+    q.SQL.SetText(select + u" where "_s +
+                  (beyond_ascii ? key_field + u" is not null"_s
+                                : key_field + u" >= :KEY and "_s + key_field + u" < :KEY_END"_s) +
+                  rest);
+    if (!beyond_ascii) {
+        // A key sought with trailing blanks starts its range without them.
+        const QString trimmed = Trim_Right(key);
+        q.ParamByName(u"KEY"_s).SetAsString(trimmed);
+        q.ParamByName(u"KEY_END"_s).SetAsString(trimmed + u'!');
+    }
+    if (bind) bind(q);
+    q.Open();
+    std::vector<int> rows;
+    const TField& field = q.FieldByName(key_field);
+    for (q.First(); !q.Eof(); q.Next())
+        if (!field.IsNull() && Same_Text_Key(field.AsString(), key)) rows.push_back(q.RecNo());
+    return rows;
+}
+
 void Open_All(TDRXQVQuery& q, const QString& sql)
 {
     q.Close();

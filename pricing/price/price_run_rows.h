@@ -5,8 +5,12 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 // What the price runs share: tables read whole and searched in memory, the customer and
-// supplier rows a run reads, and the text of a statement for the debug trace.
+// supplier rows a run reads, and the text of a statement for the debug trace; and the
+// look-ups by a text key, which the server shares.
 
 // A key as the database compares it: without regard to case and trailing blanks.
 QString Text_Key(const QString& text);
@@ -17,6 +21,16 @@ QString Text_Key(const QString& text);
 // unlike SQL Server, does not ignore in "=") is then sought trimmed, and a key with letters
 // beyond ASCII among all rows. The select reads key_field. False without a row.
 bool Open_By_Text_Key(TDRXQVQuery& q, const QString& select, const QString& key_field, const QString& key);
+
+// The numbers, in q's order, of the rows of "<select> where <key_field> = key<rest>" that q
+// opens, the key compared as Text_Key compares it: the rows of every stored spelling of the
+// key, where Open_By_Text_Key takes one. A key in ASCII is sought in a range of key_field,
+// which its index serves; one with letters beyond ASCII among all rows that rest leaves.
+// rest (" and ...", " order by ...") may use parameters, which bind sets; the select reads
+// key_field.
+std::vector<int> Open_Rows_By_Text_Key(TDRXQVQuery& q, const QString& select, const QString& key_field,
+                                       const QString& key, const QString& rest,
+                                       const std::function<void(TDRXQVQuery&)>& bind = {});
 
 // Runs the statement on q, open or not.
 void Open_All(TDRXQVQuery& q, const QString& sql);

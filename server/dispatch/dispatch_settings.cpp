@@ -8,6 +8,7 @@
 #include "foundation/progress/progress_globals.h"
 #include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
+#include "pricing/price/price_run_rows.h"
 #include "server/trucks/status_schedule.h"
 
 #include <memory>
@@ -58,10 +59,9 @@ bool Truck_Id_Of_Number(const QString& truck_number, int& truck_id)
 {
     truck_id = 0;
     TDRXQVQuery q;
-    q.SQL.SetText(QStringLiteral("select TRU_ID from ZU_TRUCKS where TRU_NO=:TRU_NO"));
-    q.ParamByName(QStringLiteral("TRU_NO")).SetAsString(truck_number);
-    q.Open();
-    if (q.IsEmpty()) return false;
+    if (!Open_By_Text_Key(q, QStringLiteral("select TRU_ID, TRU_NO from ZU_TRUCKS"), QStringLiteral("TRU_NO"),
+                          truck_number))
+        return false;
     truck_id = q.FieldByName(QStringLiteral("TRU_ID")).AsInteger();
     return true;
 }

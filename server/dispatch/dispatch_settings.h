@@ -15,7 +15,8 @@ void Init_Dispatch_Settings();
 // "V a.b.c.d" of the running executable (the build's project version); empty without one.
 QString Get_File_Version_Text();
 
-// The TRU_ID of the ZU_TRUCKS row with this TRU_NO; false and 0 when there is none.
+// The TRU_ID of the ZU_TRUCKS row with this TRU_NO, the numbers compared without regard to
+// case and trailing blanks (Open_By_Text_Key); false and 0 when there is none.
 bool Truck_Id_Of_Number(const QString& truck_number, int& truck_id);
 // True when the dispatcher's own row of table 3208 names it as MASTER_DISPATCHER.
 bool Is_Master_Dispatcher(int dispatcher);

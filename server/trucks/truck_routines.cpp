@@ -12,11 +12,13 @@
 #include "foundation/util/conversions.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/date_time.h"
+#include "pricing/price/price_run_rows.h"
 
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <set>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -133,19 +135,22 @@ bool Truck_Is_Free(const QString& truck_no, int dispatcher, int day, TDateTime w
     const TDateTime now = Now();
     const bool starts_now = window_start - now < 5 * Minute;
     TDRXQVQuery q;
-    q.SQL.SetText(u"select SDT_REQ_DATE, SDT_SCHDLD_LEAVE_PLANT, SDT_SCHDLD_RETURN from ZU_SHD_TEMP "
-                  "where SDT_DISPATCHER > 0 and (SDT_DISPATCHER <> :DISP or SDT_DATE <> :DAY) "
-                  "and SDT_PHYSICAL_NUM >= 0 and SDT_TRUCK_NO = :TRUCK and SDT_REQ_DATE < :LIMIT"_s);
-    q.ParamByName(u"DISP"_s).SetAsInteger(dispatcher);
-    q.ParamByName(u"DAY"_s).SetAsInteger(day);
-    q.ParamByName(u"TRUCK"_s).SetAsString(truck);
-    q.ParamByName(u"LIMIT"_s)
-        .SetAsDateTime(starts_now ? now + 5 * Minute + (window_end - window_start) : window_end + 10 * Minute);
-    Debug_Msg_Level(3200, q.SQL.Text());
-    q.Open();
-    if (starts_now) return q.IsEmpty();
+    const std::vector<int> bookings = Open_Rows_By_Text_Key(
+        q, u"select SDT_TRUCK_NO, SDT_REQ_DATE, SDT_SCHDLD_LEAVE_PLANT, SDT_SCHDLD_RETURN from ZU_SHD_TEMP"_s,
+        u"SDT_TRUCK_NO"_s, truck,
+        u" and SDT_DISPATCHER > 0 and (SDT_DISPATCHER <> :DISP or SDT_DATE <> :DAY) and SDT_PHYSICAL_NUM >= 0 "
+        "and SDT_REQ_DATE < :LIMIT"_s,
+        [&](TDRXQVQuery& b) {
+            b.ParamByName(u"DISP"_s).SetAsInteger(dispatcher);
+            b.ParamByName(u"DAY"_s).SetAsInteger(day);
+            b.ParamByName(u"LIMIT"_s)
+                .SetAsDateTime(starts_now ? now + 5 * Minute + (window_end - window_start) : window_end + 10 * Minute);
+            Debug_Msg_Level(3200, b.SQL.Text());
+        });
+    if (starts_now) return bookings.empty();
     // The booked load lasts from its requested time for as long as its scheduled trip.
-    for (q.First(); !q.Eof(); q.Next()) {
+    for (const int booking : bookings) {
+        q.SetRecNo(booking);
         const double trip = q.FieldByName(u"SDT_SCHDLD_RETURN"_s).AsDateTime() -
                             q.FieldByName(u"SDT_SCHDLD_LEAVE_PLANT"_s).AsDateTime();
         if (q.FieldByName(u"SDT_REQ_DATE"_s).AsDateTime() + trip > window_start) return false;
@@ -158,13 +163,13 @@ int Get_Truck_Tare(const QString& truck_no, const QString& trailer_no, TDateTime
 {
     const QString truck = truck_no.trimmed();
     const QString trailer = trailer_no.trimmed();
-    const QString tare_key = trailer_no.size() >= 2 ? truck_no + u":"_s + trailer_no : truck_no;
+    // Blanks after the truck or trailer number make no other key.
+    const QString trailer_key = Trim_Right(trailer_no);
+    const QString tare_key = trailer_key.size() >= 2 ? truck + u":"_s + trailer_key : truck;
 
     TDRXQVQuery q;
-    q.SQL.SetText(u"select TRU_TARA_FREQ, TRU_MAX_WEIGHT, TRU_MAX_WEIGHT_TRLR from ZU_TRUCKS where TRU_NO = :NO"_s);
-    q.ParamByName(u"NO"_s).SetAsString(truck);
-    q.Open();
-    const bool has_truck = !q.IsEmpty();
+    const bool has_truck = Open_By_Text_Key(
+        q, u"select TRU_NO, TRU_TARA_FREQ, TRU_MAX_WEIGHT, TRU_MAX_WEIGHT_TRLR from ZU_TRUCKS"_s, u"TRU_NO"_s, truck);
     max_weight = 0;
     if (has_truck) {
         tare_freq = Field_Int(q, u"TRU_TARA_FREQ"_s);
@@ -175,15 +180,15 @@ int Get_Truck_Tare(const QString& truck_no, const QString& trailer_no, TDateTime
     if (tare_freq == 0) tare_freq = Default_Tare_Freq;
 
     const TDateTime now = Now();
-    q.SQL.SetText(u"select TARA_WGHT, TARA_DATE, TARA_NEXT from ZU_TARA_WGHT where TARA_TRUCK = :KEY "
-                  "and TARA_DONE = 'T' and TARA_NEXT > :NOW order by TARA_DATE desc"_s);
-    q.ParamByName(u"KEY"_s).SetAsString(tare_key.trimmed());
-    q.ParamByName(u"NOW"_s).SetAsDateTime(now);
-    q.Open();
-    if (q.IsEmpty()) {
+    const std::vector<int> weighings = Open_Rows_By_Text_Key(
+        q, u"select TARA_TRUCK, TARA_WGHT, TARA_DATE, TARA_NEXT from ZU_TARA_WGHT"_s, u"TARA_TRUCK"_s,
+        tare_key, u" and TARA_DONE = 'T' and TARA_NEXT > :NOW order by TARA_DATE desc"_s,
+        [&](TDRXQVQuery& w) { w.ParamByName(u"NOW"_s).SetAsDateTime(now); });
+    if (weighings.empty()) {
         next_tare_date = Date();
         return 0;
     }
+    q.SetRecNo(weighings.front());
     const TDateTime next = q.FieldByName(u"TARA_NEXT"_s).AsDateTime();
     next_tare_date = std::floor(next);
     if (!has_truck) tare_freq = static_cast<int>(std::trunc(next - q.FieldByName(u"TARA_DATE"_s).AsDateTime()));

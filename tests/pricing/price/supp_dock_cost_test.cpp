@@ -862,7 +862,9 @@ TEST_P(KeyedLookUpOnPath, EverySpellingFindsTheSameRow)
         const bool found = Open_By_Text_Key(q, u"select TRU_NO, TRU_OWNER from ZU_TRUCKS"_s, u"TRU_NO"_s,
                                             QString::fromUtf8(c.key));
         EXPECT_EQ(found, c.owner != 0);
-        if (found) EXPECT_EQ(q.FieldByName(u"TRU_OWNER"_s).AsInteger(), c.owner);
+        if (found) {
+            EXPECT_EQ(q.FieldByName(u"TRU_OWNER"_s).AsInteger(), c.owner);
+        }
     }
     Open_All(q, u"select TRU_NO, TRU_OWNER from ZU_TRUCKS"_s);
     const QHash<QString, int> rows = Index_Rows(q, u"TRU_NO"_s);

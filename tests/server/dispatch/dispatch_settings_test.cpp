@@ -1,6 +1,7 @@
 #include "server/dispatch/dispatch_settings.h"
 
 #include "foundation/db/query.h"
+#include "foundation/db/sql_literal.h"
 #include "foundation/log/log_files.h"
 #include "foundation/log/operator_messages.h"
 #include "foundation/params/code_tables.h"
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 // ---- settings and version text ----
 
@@ -214,5 +217,45 @@ TEST(TruckIdOfNumber, FindsTheTruckByItsNumberAsGiven)
         EXPECT_EQ(id, c.id);
     }
 }
+
+// A received ticket names its truck as SQL Server's "=" compares: case and trailing blanks make
+// no other number, leading blanks do; on both paths to the embedded database.
+class TruckIdOfNumberOnPath : public ::testing::TestWithParam<TDb_Path> {};
+
+TEST_P(TruckIdOfNumberOnPath, CaseAndTrailingBlanksMakeNoOtherNumber)
+{
+    TDb_Env env(GetParam());
+    struct TCase {
+        QString stored;
+        QString sought;
+        bool found;
+    };
+    const TCase cases[] = {
+        {.stored = "103", .sought = "103", .found = true},
+        {.stored = "103 ", .sought = "103", .found = true},
+        {.stored = "103  ", .sought = "103 ", .found = true},
+        {.stored = "103", .sought = "103  ", .found = true},
+        {.stored = "ab-7", .sought = "AB-7", .found = true},
+        {.stored = "Ab-7 ", .sought = "aB-7", .found = true},
+        {.stored = u"Äb-7"_s, .sought = u"äB-7"_s, .found = true},
+        {.stored = u"äb-7 "_s, .sought = u"ÄB-7"_s, .found = true},
+        {.stored = " 103", .sought = "103", .found = false},
+        {.stored = " 103", .sought = " 103", .found = true},
+        {.stored = "103", .sought = " 103", .found = false},
+        {.stored = "1030", .sought = "103", .found = false},
+        {.stored = "103", .sought = "10", .found = false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(("'" + c.stored + "' sought as '" + c.sought + "'").toStdString());
+        env.Exec_Raw(u"delete from ZU_TRUCKS; insert into ZU_TRUCKS (TRU_ID, TRU_NO) values (8, "_s + Sql_Quote(c.stored) +
+                     u")"_s);
+        int id = -1;
+        EXPECT_EQ(Truck_Id_Of_Number(c.sought, id), c.found);
+        EXPECT_EQ(id, c.found ? 8 : 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TruckIdOfNumberOnPath, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
 }  // namespace

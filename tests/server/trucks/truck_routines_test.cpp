@@ -1,6 +1,7 @@
 #include "server/trucks/truck_routines.h"
 
 #include "foundation/db/query.h"
+#include "foundation/db/sql_literal.h"
 #include "foundation/params/code_tables.h"
 #include "foundation/params/tables_error.h"
 #include "foundation/util/clock.h"
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 constexpr TDateTime Now_ = 46000.5;  // noon
 constexpr double Minute = 1.0 / (24 * 60);
@@ -196,17 +199,23 @@ TEST_F(TruckRoutines, HigherPriorityGivesTheSmallerNumber)
     EXPECT_EQ(Calc_Order_Priority(2, supply), 5608250);
 }
 
+// A temporary ticket for the truck, stored as given: requested at req, its trip as long as
+// leave -> back.
+void Book(const TDb_Env& env, int date, const QString& truck, TDateTime req, double trip_minutes, int physical = 0,
+          int dispatcher = 1)
+{
+    env.Exec_Raw(QString("insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_TRUCK_NO, SDT_REQ_DATE, "
+                         "SDT_SCHDLD_LEAVE_PLANT, SDT_SCHDLD_RETURN, SDT_PHYSICAL_NUM) values "
+                         "(%1, %2, %3, %4, %5, %6, %7)")
+                     .arg(dispatcher).arg(date).arg(Sql_Quote(truck)).arg(req, 0, 'g', 17).arg(Now_ + 1, 0, 'g', 17)
+                     .arg(Now_ + 1 + trip_minutes * Minute, 0, 'g', 17).arg(physical));
+}
+
 class TruckFree : public TruckRoutines {
 protected:
-    // A temporary ticket of dispatcher 1 for the truck: requested at req, its trip as long as
-    // leave -> back.
     void Book(int date, const char* truck, TDateTime req, double trip_minutes, int physical = 0, int dispatcher = 1)
     {
-        env.Exec_Raw(QString("insert into ZU_SHD_TEMP (SDT_DISPATCHER, SDT_DATE, SDT_TRUCK_NO, SDT_REQ_DATE, "
-                             "SDT_SCHDLD_LEAVE_PLANT, SDT_SCHDLD_RETURN, SDT_PHYSICAL_NUM) values "
-                             "(%1, %2, '%3', %4, %5, %6, %7)")
-                         .arg(dispatcher).arg(date).arg(truck).arg(req, 0, 'g', 17).arg(Now_ + 1, 0, 'g', 17)
-                         .arg(Now_ + 1 + trip_minutes * Minute, 0, 'g', 17).arg(physical));
+        ::Book(env, date, truck, req, trip_minutes, physical, dispatcher);
     }
 };
 
@@ -245,6 +254,81 @@ TEST_F(TruckFree, WindowStartingNowLooksOnlyAtTheRequestTime)
     EXPECT_TRUE(Truck_Is_Free("T2", 0, 0, end, start));
     EXPECT_FALSE(Truck_Is_Free("T3", 0, 0, end, start));
 }
+
+// Truck numbers stored with other case or trailing blanks than the ticket gives them: the
+// look-ups by number find them as SQL Server's "=" does, on both paths; leading blanks count.
+class TruckNumbersOnPath : public ::testing::TestWithParam<TDb_Path> {
+protected:
+    TDb_Env env{GetParam(), "[COCNRETE]\nTARE_FREQ=30\n"};
+    TManual_Clock clock{Now_};
+};
+
+TEST_P(TruckNumbersOnPath, TareAndTruckRowAreFoundWhateverTheCaseAndTrailingBlanks)
+{
+    env.Exec_Raw(u"insert into ZU_TRUCKS (TRU_ID, TRU_NO, TRU_TARA_FREQ, TRU_MAX_WEIGHT, TRU_MAX_WEIGHT_TRLR) values"
+                 " (1, 'T1 ', 15, 30000, 44000), (2, 'äb', 25, 31000, 45000), (3, ' T3', 40, 32000, 46000);"
+                 "insert into ZU_TARA_WGHT values ('T1', 45990.25, 46010.75, 11000, 'T'),"
+                 " ('t1 ', 45995.25, 46020.5, 11500, 'T'), (' T1', 45999, 46050, 99, 'T'),"
+                 " ('t1:ab ', 45998, 46040.25, 15000, 'T'), ('ÄB', 45990, 46015.5, 8000, 'T'),"
+                 " ('t3', 45990, 46012, 7000, 'T')"_s);
+    struct TCase {
+        QString truck;
+        QString trailer;
+        int tare, max_weight, freq;
+        TDateTime next;
+    };
+    const TCase cases[] = {
+        // the newest of 'T1' and 't1 ', never ' T1'
+        {.truck = "T1", .trailer = "", .tare = 11500, .max_weight = 30000, .freq = 15, .next = 46020},
+        {.truck = "t1", .trailer = "AB", .tare = 15000, .max_weight = 44000, .freq = 15, .next = 46040},
+        {.truck = "T1  ", .trailer = "AB ", .tare = 15000, .max_weight = 44000, .freq = 15, .next = 46040},
+        // a one-character trailer stays out of the key with a blank after it
+        {.truck = "T1", .trailer = "A ", .tare = 11500, .max_weight = 44000, .freq = 15, .next = 46020},
+        {.truck = u"ÄB"_s, .trailer = "", .tare = 8000, .max_weight = 31000, .freq = 25, .next = 46015},
+        // the given number is trimmed, so ' T3' is not its truck: the days between the weighings
+        {.truck = " T3", .trailer = "", .tare = 7000, .max_weight = 0, .freq = 22, .next = 46012},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(("'" + c.truck + "' '" + c.trailer + "'").toStdString());
+        TDateTime next = -1;
+        int max_weight = -1;
+        int freq = -1;
+        EXPECT_EQ(Get_Truck_Tare(c.truck, c.trailer, next, max_weight, freq), c.tare);
+        EXPECT_EQ(max_weight, c.max_weight);
+        EXPECT_EQ(freq, c.freq);
+        EXPECT_EQ(next, c.next);
+    }
+}
+
+TEST_P(TruckNumbersOnPath, BookingUnderAnotherSpellingMakesTheTruckBusy)
+{
+    struct TCase {
+        QString booked;
+        QString truck;
+        bool free;
+    };
+    const TCase cases[] = {
+        {.booked = "t1 ", .truck = "T1", .free = false},
+        {.booked = "T1", .truck = "t1  ", .free = false},
+        {.booked = u"äb"_s, .truck = u"ÄB"_s, .free = false},
+        {.booked = " T1", .truck = "T1", .free = true},
+        {.booked = "T12", .truck = "T1", .free = true},
+    };
+    const TDateTime later = Now_ + 60 * Minute;
+    for (const TCase& c : cases) {
+        env.Exec_Raw(u"delete from ZU_SHD_TEMP"_s);
+        Book(env, 1, c.booked, Now_ + 10 * Minute, 60);  // back 10 minutes into the later window
+        // a window starting now and one starting later
+        for (const TDateTime start : {Now_ + 2 * Minute, later}) {
+            SCOPED_TRACE(("'" + c.booked + "' asked as '" + c.truck + "'").toStdString() +
+                         (start == later ? " later" : " now"));
+            EXPECT_EQ(Truck_Is_Free(c.truck, 0, 0, start + 30 * Minute, start), c.free);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TruckNumbersOnPath, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
+                         [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
 class OpenTickets : public TruckRoutines {
 protected:

@@ -36,7 +36,7 @@ struct TStatus_Line {
     int method = 0;
     int ship_dock = 0;
     bool returned = false;
-    QString time_field, expected_field, ns_field, ew_field;
+    QString time_field{}, expected_field{}, ns_field{}, ew_field{};
 };
 
 // The truck's current work-plan row and its ticket.
