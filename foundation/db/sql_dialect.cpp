@@ -10,6 +10,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <initializer_list>
+
 namespace {
 
 void Bind_All(QSqlQuery& q, const QVariantList& binds)
@@ -20,6 +22,53 @@ void Bind_All(QSqlQuery& q, const QVariantList& binds)
 [[noreturn]] void Raise(const QSqlQuery& q)
 {
     throw Db_Error_Of(q, QString(), q.lastQuery());
+}
+
+// The class of a declared type without its size ("NVARCHAR", "DOUBLE PRECISION"), upper case.
+TColumn_Class Class_Of_Type(const QString& base)
+{
+    static const QHash<QString, TColumn_Class> classes = [] {
+        QHash<QString, TColumn_Class> h;
+        const auto add = [&h](TColumn_Class c, std::initializer_list<const char*> names) {
+            for (const char* name : names) h.insert(QString::fromLatin1(name), c);
+        };
+        add(TColumn_Class::Integer, {"INT", "INTEGER", "BIGINT", "SMALLINT", "TINYINT"});
+        add(TColumn_Class::Float,
+            {"REAL", "FLOAT", "DOUBLE", "DOUBLE PRECISION", "NUMERIC", "DECIMAL", "MONEY", "SMALLMONEY"});
+        add(TColumn_Class::Date_Time, {"DATE", "DATETIME", "DATETIME2", "SMALLDATETIME", "DATETIMEOFFSET", "TIME"});
+        add(TColumn_Class::Text, {"CHAR", "CHARACTER", "VARCHAR", "NCHAR", "NVARCHAR", "TEXT", "NTEXT"});
+        return h;
+    }();
+    return classes.value(base, TColumn_Class::Other);
+}
+
+// The class of a declared type as SQLite keeps it ("CHAR(15)", "numeric(10, 2)", "").
+TColumn_Declared Declared_Sqlite(const QString& declared)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^([A-Z][A-Z0-9 ]*?)\s*(\(\s*(\d+)\s*(,\s*\d+\s*)?\))?$)"));
+    TColumn_Declared d;
+    d.Type = declared.trimmed().toUpper();
+    const QRegularExpressionMatch m = form.match(d.Type);
+    if (!m.hasMatch()) return d;
+    d.Class = Class_Of_Type(m.captured(1).simplified());
+    if (d.Class == TColumn_Class::Text) d.Size = m.captured(3).toInt();  // 0 without a size
+    return d;
+}
+
+// SQL Server's DATA_TYPE and CHARACTER_MAXIMUM_LENGTH (-1: "max").
+TColumn_Declared Declared_Sql_Server(const QString& data_type, int length)
+{
+    TColumn_Declared d;
+    d.Type = data_type.trimmed().toUpper();
+    d.Class = Class_Of_Type(d.Type);
+    static const QStringList sized = {QStringLiteral("CHAR"), QStringLiteral("VARCHAR"), QStringLiteral("NCHAR"),
+                                      QStringLiteral("NVARCHAR")};
+    if (sized.contains(d.Type)) {
+        if (length > 0) d.Size = length;
+        d.Type += length > 0 ? QStringLiteral("(%1)").arg(length) : QStringLiteral("(MAX)");
+    }
+    return d;
 }
 
 }  // namespace
@@ -109,6 +158,27 @@ QHash<QString, int> TSql_Dialect::Text_Column_Sizes(TDRXCustomConnection& conn, 
         if (size > 0) sizes.insert(q.value(0).toString().toUpper(), size);
     }
     return sizes;
+}
+
+QHash<QString, TColumn_Declared> TSql_Dialect::Column_Classes(TDRXCustomConnection& conn, const QString& table) const
+{
+    QHash<QString, TColumn_Declared> columns;
+    QSqlQuery q(conn.Database());
+    if (product_ == TDb_Product::Sqlite) {
+        q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+        q.addBindValue(table);
+        if (!q.exec()) Raise(q);
+        while (q.next()) columns.insert(q.value(0).toString().toUpper(), Declared_Sqlite(q.value(1).toString()));
+        return columns;
+    }
+    q.prepare(QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_MAXIMUM_LENGTH FROM INFORMATION_SCHEMA.COLUMNS "
+                             "WHERE TABLE_NAME = ?"));
+    q.addBindValue(table);
+    if (!q.exec()) Raise(q);
+    while (q.next())
+        columns.insert(q.value(0).toString().toUpper(),
+                       Declared_Sql_Server(q.value(1).toString(), q.value(2).isNull() ? 0 : q.value(2).toInt()));
+    return columns;
 }
 
 QStringList TSql_Dialect::Primary_Key_Columns(TDRXCustomConnection& conn, const QString& table) const

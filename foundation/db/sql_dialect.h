@@ -7,6 +7,20 @@
 #include <QStringList>
 #include <QVariantList>
 
+// The class of the values a column's declared type holds.
+enum class TColumn_Class {
+    Other,      // no declared type, boolean (BIT), binary and any type not below
+    Integer,    // INT, INTEGER, BIGINT, SMALLINT, TINYINT
+    Float,      // REAL, FLOAT, DOUBLE, NUMERIC, DECIMAL, MONEY, SMALLMONEY
+    Date_Time,  // DATE, DATETIME, DATETIME2, SMALLDATETIME, DATETIMEOFFSET, TIME
+    Text,       // CHAR, CHARACTER, VARCHAR, NCHAR, NVARCHAR, TEXT, NTEXT
+};
+struct TColumn_Declared {
+    TColumn_Class Class = TColumn_Class::Other;
+    int Size = 0;   // the characters a CHAR(n), VARCHAR(n), NCHAR(n), NVARCHAR(n) holds; 0: no limit
+    QString Type;   // as the product declares it, upper case: "CHAR(15)", "INTEGER", "NVARCHAR(MAX)"
+};
+
 // What has no portable SQL form, asked of the connection's product.
 class TSql_Dialect {
 public:
@@ -30,6 +44,9 @@ public:
     // VARCHAR(n), NCHAR(n), NVARCHAR(n). Columns without a size (TEXT, "max", numbers) are
     // not listed.
     QHash<QString, int> Text_Column_Sizes(TDRXCustomConnection& conn, const QString& table) const;
+    // The declared type of each column of a table, by upper-case name; empty when the table
+    // does not exist.
+    QHash<QString, TColumn_Declared> Column_Classes(TDRXCustomConnection& conn, const QString& table) const;
     // Whether the product can change the type of an existing column.
     bool Can_Alter_Column_Type() const { return product_ == TDb_Product::Sql_Server; }
 

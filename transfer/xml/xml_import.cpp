@@ -23,6 +23,8 @@
 #include <QRegularExpression>
 #include <QVariantList>
 
+#include <algorithm>
+#include <bit>
 #include <memory>
 
 
@@ -87,6 +89,17 @@ bool Operation_Allowed(int id)
     return false;
 }
 
+// A value in a message: quoted, cut after its first 40 characters.
+QString Short(const QString& text)
+{
+    constexpr int Most = 40;
+    return text.size() > Most ? text.left(Most) + u"..."_s : text;
+}
+QString Shown(const QString& text)
+{
+    return u"'"_s + Short(text) + u"'"_s;
+}
+
 // A number as the exchange files write it: "." as decimal separator, an optional exponent,
 // finite; one below the smallest double is 0, as the platform reads it. Raises the platform's
 // conversion error otherwise.
@@ -95,7 +108,7 @@ double Exchange_Float(const QString& text)
     static const QRegularExpression number(u"^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?$"_s);
     double value = 0;
     if (!number.match(text).hasMatch() || !Try_Str_To_Float(text, u'.', value))
-        throw EDrxError(u"'"_s + text + u"' is not a valid floating point value"_s);
+        throw EDrxError(Shown(text) + u" is not a valid floating point value"_s);
     return value;
 }
 
@@ -106,7 +119,7 @@ TDateTime Exchange_Date(const QString& text)
     static const TDateTime first = Encode_Date(1, 1, 1);
     static const TDateTime after_last = Encode_Date(9999, 12, 31) + 1;
     const double value = Exchange_Float(text);
-    if (value < first || value >= after_last) throw EDrxError(u"'"_s + text + u"' is not a valid date and time"_s);
+    if (value < first || value >= after_last) throw EDrxError(Shown(text) + u" is not a valid date and time"_s);
     return value;
 }
 
@@ -116,13 +129,25 @@ TDateTime Exchange_Time(const QString& text)
 {
     TDateTime value = 0;
     if (Try_Str_To_Float(text, u'.', value) || Try_Str_To_Date_Time(text, value)) return value;
-    throw EDrxError(u"'"_s + text + u"' is not a valid time"_s);
+    throw EDrxError(Shown(text) + u" is not a valid time"_s);
 }
 
+// An integer as the platform reads it (leading blanks, "$" hex).
 qint64 Exchange_Integer(const QString& text)
 {
     int64_t value = 0;
-    if (!Try_Str_To_Int64(text, value)) throw EDrxError(u"'"_s + text + u"' is not a valid integer value"_s);
+    if (!Try_Str_To_Int64(text, value)) throw EDrxError(Shown(text) + u" is not a valid integer value"_s);
+    return value;
+}
+
+// A whole decimal integer with an optional sign, in 64 bits.
+qint64 Decimal_Integer(const QString& text)
+{
+    const qsizetype first = !text.isEmpty() && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
+    bool digits = text.size() > first;
+    for (qsizetype i = first; digits && i < text.size(); ++i) digits = text[i] >= u'0' && text[i] <= u'9';
+    int64_t value = 0;
+    if (!digits || !Try_Str_To_Int64(text, value)) throw EDrxError(Shown(text) + u" is not a valid integer value"_s);
     return value;
 }
 
@@ -142,54 +167,184 @@ QString Global_Error_Text(int definition_id, const QString& file_name, const QSt
            u",error msg:"_s + message;
 }
 
-// Binds one field's text by its TypeId; raises for a text that is not of its type.
-void Bind_Xml_Value(TDRXDBParam& param, const Txml_node& f)
+void Set_Value(Txml_node& f, TXml_Value_Class cls, QVariant value = QVariant())
 {
+    f.Value_Class = cls;
+    f.Value = std::move(value);
+}
+
+// A field's text by its TypeId; raises for a text that is not of its type.
+void Read_By_Type_Id(Txml_node& f)
+{
+    using C = TXml_Value_Class;
     const QString& text = f.Fld_Value;
     switch (f.Fld_type) {
     case 1:
     case 7:
         // An empty number is 0.
-        param.SetAsLargeInt(text.isEmpty() ? 0 : Exchange_Integer(text));
+        Set_Value(f, C::Integer, text.isEmpty() ? 0 : Exchange_Integer(text));
         break;
     case 2:
-        param.SetAsFloat(text.isEmpty() ? 0 : Exchange_Float(text));
+        Set_Value(f, C::Float, text.isEmpty() ? 0.0 : Exchange_Float(text));
         break;
     case 3:
     case 10:
-        param.SetAsDateTime(Exchange_Date(text));
+        Set_Value(f, C::Date_Time, Exchange_Date(text));
         break;
     case 4: {
-        // A leading blank travels behind "**".
+        // A leading blank travels behind "**". An empty one is NULL, as the drivers have always
+        // taken the empty text of an element.
         QString value = text;
         if (value.startsWith(u"** "_s)) value.remove(0, 2);
-        param.SetAsString(value);
+        if (Trim_Right(value).isEmpty()) Set_Value(f, C::Null);
+        else Set_Value(f, C::Text, value);
         break;
     }
     case 11:
-        if (text.isEmpty()) param.Clear();
-        else param.SetAsDateTime(Exchange_Time(text));
+        if (text.isEmpty()) Set_Value(f, C::Null);
+        else Set_Value(f, C::Date_Time, Exchange_Time(text));
         break;
     case 22:
     case 23:
     case 30:
         // Branch, counter, colour: integers; an empty one is NULL.
-        if (text.isEmpty()) param.Clear();
-        else param.SetAsLargeInt(Exchange_Integer(text));
+        if (text.isEmpty()) Set_Value(f, C::Null);
+        else Set_Value(f, C::Integer, Exchange_Integer(text));
         break;
     default:
         // The yes/no letters 'T'/'F' (8, 9, 13), file names and the rest as the text
         // that was written; an empty one is NULL.
-        if (text.isEmpty()) param.Clear();
-        else param.SetAsString(text);
+        if (text.isEmpty()) Set_Value(f, C::Null);
+        else Set_Value(f, C::Text, text);
         break;
     }
 }
 
-// Where a field stands, for the error of its value: "for field 'SHD_QNT' at line 9".
-QString Field_Place(const Txml_node& f)
+// Whether Read_By_Type_Id gives NULL for an empty text of the TypeId.
+bool Empty_Is_Null(int type_id)
 {
-    return u" for field '"_s + f.fld_name + u"' at line "_s + QString::number(f.Line);
+    switch (type_id) {
+    case 1:
+    case 2:
+    case 3:
+    case 7:
+    case 10:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A field's text in the class of its column, whatever its TypeId (but for the "**" of a string
+// and the forms of a time); by its TypeId in a column of no class. An empty text is the
+// class's zero, or NULL where its TypeId gives NULL. Raises for a text that does not read whole.
+void Read_Xml_Value(Txml_node& f, const TColumn_Declared& column)
+{
+    using C = TXml_Value_Class;
+    const QString& text = f.Fld_Value;
+    if (column.Class == TColumn_Class::Other) return Read_By_Type_Id(f);
+    if (text.isEmpty() && Empty_Is_Null(f.Fld_type)) return Set_Value(f, C::Null);
+    switch (column.Class) {
+    case TColumn_Class::Integer:
+        return Set_Value(f, C::Integer, text.isEmpty() ? 0 : Decimal_Integer(text));
+    case TColumn_Class::Float:
+        return Set_Value(f, C::Float, text.isEmpty() ? 0.0 : Exchange_Float(text));
+    case TColumn_Class::Date_Time:
+        if (text.isEmpty()) return Set_Value(f, C::Date_Time, 0.0);
+        return Set_Value(f, C::Date_Time, f.Fld_type == 11 ? Exchange_Time(text) : Exchange_Date(text));
+    case TColumn_Class::Text: {
+        QString value = text;
+        if (f.Fld_type == 4 && value.startsWith(u"** "_s)) value.remove(0, 2);
+        if (column.Size > 0 && value.size() > column.Size) {
+            const qsizetype chars = value.toUcs4().size();  // a pair of surrogates is one character
+            if (chars > column.Size)
+                throw EDrxError(Shown(value) + u" ("_s + QString::number(chars) + u" characters) is longer than "_s +
+                                QString::number(column.Size) + u" characters"_s);
+        }
+        return Set_Value(f, C::Text, value);
+    }
+    case TColumn_Class::Other:
+        break;
+    }
+}
+
+void Bind_Xml_Value(TDRXDBParam& param, const Txml_node& f)
+{
+    switch (f.Value_Class) {
+    case TXml_Value_Class::Null:
+        param.Clear();
+        break;
+    case TXml_Value_Class::Integer:
+        param.SetAsLargeInt(f.Value.toLongLong());
+        break;
+    case TXml_Value_Class::Float:
+        param.SetAsFloat(f.Value.toDouble());
+        break;
+    case TXml_Value_Class::Date_Time:
+        param.SetAsDateTime(f.Value.toDouble());
+        break;
+    case TXml_Value_Class::Text: {
+        const QString text = Trim_Right(f.Value.toString());
+        // An empty text as one: SetAsString's empty string reaches the drivers as NULL.
+        if (text.isEmpty()) param.SetAsStringAscii(u""_s);
+        else param.SetAsString(text);
+        break;
+    }
+    }
+}
+
+// Appends 64 bits as four characters.
+void Append_Bits(QString& id, quint64 bits)
+{
+    for (int shift = 0; shift < 64; shift += 16) id += QChar(static_cast<char16_t>(bits >> shift));
+}
+
+// Appends a value as a key compares it: integers as numbers, texts without regard to case and
+// trailing blanks; each value is closed, so that two keys are the same text only when their
+// values are the same.
+void Append_Key_Value(QString& id, const Txml_node& f)
+{
+    switch (f.Value_Class) {
+    case TXml_Value_Class::Null:
+        id += u'n';
+        break;
+    case TXml_Value_Class::Integer:
+        id += u'i';
+        Append_Bits(id, static_cast<quint64>(f.Value.toLongLong()));
+        break;
+    case TXml_Value_Class::Float:
+    case TXml_Value_Class::Date_Time:
+        id += u'f';
+        Append_Bits(id, std::bit_cast<quint64>(f.Value.toDouble() + 0.0));  // -0 as 0
+        break;
+    case TXml_Value_Class::Text: {
+        const QString text = Trim_Right(f.Value.toString()).toCaseFolded();
+        id += u't';
+        Append_Bits(id, static_cast<quint64>(text.size()));
+        id += text;
+        break;
+    }
+    }
+}
+
+// "A = 1, B = x": the fields as the file gives them.
+QString Key_Shown(const QList<const Txml_node*>& key)
+{
+    QStringList parts;
+    for (const Txml_node* f : key) parts << f->fld_name + u" = "_s + Short(f->Fld_Value);
+    return parts.join(u", "_s);
+}
+
+// Where a field stands, for the error of its value: "for field 'SHD_QNT' at line 9 of table T".
+QString Field_Place(const Txml_node& f, const QString& table_name)
+{
+    return u" for field '"_s + f.fld_name + u"' at line "_s + QString::number(f.Line) + u" of table "_s + table_name;
+}
+
+QString Update_Failed_Text(const QString& table_name, const QString& why, const QString& insert_failure)
+{
+    return u"Update failed on XML Import ,Table:"_s + table_name + u",error msg:"_s + why +
+           (insert_failure.isEmpty() ? QString() : u" ("_s + insert_failure + ')');
 }
 
 }  // namespace
@@ -258,8 +413,8 @@ bool Is_Protected_Import_Table(const QString& table_name)
            named.contains(name);
 }
 
-TXml_Import::TXml_Import(bool update_on_failure, TDb_Product product)
-    : update_on_failure_(update_on_failure), product_(product),
+TXml_Import::TXml_Import(bool update_on_failure, TDb_Product product, const TXml_Row_Scope* scope)
+    : update_on_failure_(update_on_failure), product_(product), scope_(scope),
       allowed_tables_(Setting_Items(u"IMPORT_XML_TABLES"_s))
 {
 }
@@ -298,6 +453,7 @@ int TXml_Import::Import_Xml_Nodes(TXml_File_Reader& in, int parent_depth, const 
             const QString name = in.Name();
             const QXmlStreamAttributes attributes = in.Attributes();
             const int depth = in.Depth();
+            const qint64 line = in.Line();
             in.Next();
             if (Has_Children(in, depth)) {
                 Debug_Msg(name);
@@ -305,7 +461,7 @@ int TXml_Import::Import_Xml_Nodes(TXml_File_Reader& in, int parent_depth, const 
                     Import_Xml_Nodes(in, depth, Attribute_Text(attributes, 0));
                     in.Skip_To_Depth(depth - 1);
                 } else if (name == u"NEW_ROW"_s) {
-                    Import_Row(statement, in, depth, table_name);
+                    Import_Row(statement, in, depth, table_name, line);
                 } else {
                     in.Skip_To_Depth(depth - 1);
                 }
@@ -347,7 +503,7 @@ void TXml_Import::Collect_Xml_Row_Fields(TXml_File_Reader& in, int row_depth)
         const QString type = Attribute_Text(attributes, 0);
         field->Line = in.Line();
         if (!Try_Str_To_Int(type, field->Fld_type))
-            throw EDrxError(u"'"_s + type + u"' is not a valid integer value"_s + Field_Place(*field));
+            throw EDrxError(Shown(type) + u" is not a valid integer value"_s + Field_Place(*field, table_));
         field->Fld_Value = in.Element_Text();
         row_chars += field->Fld_Value.size();
         if (row_chars > Max_Xml_Token_Chars)
@@ -355,6 +511,7 @@ void TXml_Import::Collect_Xml_Row_Fields(TXml_File_Reader& in, int row_depth)
         Fields.Add(name, std::move(field));
         if (key) {
             Where_List += name + u" = :"_s + name + u" AND "_s;
+            key_fields_ << name;
             row_keys_.insert(name.toUpper());
         }
         else Set_List += name + u" = :"_s + name + ',';
@@ -366,13 +523,99 @@ void TXml_Import::Bind_Xml_Row_Params(TDRXQVQuery& statement) const
     for (const auto& entry : Fields) {
         const Txml_node& f = *entry.Object;
         Debug_Msg(f.fld_name);
-        TDRXDBParam& param = statement.ParamByName(f.fld_name);
+        Bind_Xml_Value(statement.ParamByName(f.fld_name), f);
+    }
+}
+
+void TXml_Import::Read_Row_Values(const QString& table_name)
+{
+    for (int i = 0; i < Fields.Count(); ++i) {
+        Txml_node& f = *Fields.Object(i);
+        const TColumn_Declared& column = *row_columns_[static_cast<size_t>(i)];
         try {
-            Bind_Xml_Value(param, f);
+            Read_Xml_Value(f, column);
         } catch (const EDrxError& e) {
-            throw EDrxError(e.Message() + Field_Place(f));
+            throw EDrxError(e.Message() + Field_Place(f, table_name) +
+                            (column.Type.isEmpty() ? QString() : u" (column type "_s + column.Type + ')'));
         }
     }
+}
+
+const Txml_node* TXml_Import::Field_Named(const QString& column) const
+{
+    for (const auto& entry : Fields)
+        if (entry.Object->fld_name.compare(column, Qt::CaseInsensitive) == 0) return entry.Object.get();
+    return nullptr;
+}
+
+QString TXml_Import::Row_Place(const QString& table_name) const
+{
+    return u"the row of "_s + table_name + u" at line "_s + QString::number(row_line_);
+}
+
+void TXml_Import::Check_Scope(const QString& table_name) const
+{
+    if (!scope_) return;
+    const auto table = scope_->Tables.constFind(table_name.toUpper());
+    if (table == scope_->Tables.constEnd())
+        throw EDrxError(Row_Place(table_name) + u": the file is for "_s + scope_->Object +
+                        u" and writes only its rows"_s);
+    for (const auto& [column, want] : *table) {
+        const Txml_node* f = Field_Named(column);
+        if (!f)
+            throw EDrxError(Row_Place(table_name) + u" does not give "_s + column + u"; the file is for "_s +
+                            scope_->Object);
+        bool same = false;
+        if (f->Value_Class == TXml_Value_Class::Integer) {
+            same = f->Value.toLongLong() == want;
+        } else {
+            try {
+                same = Decimal_Integer(f->Fld_Value) == want;
+            } catch (const EDrxError&) {
+                // No integer: not the object's value either.
+            }
+        }
+        if (!same)
+            throw EDrxError(Row_Place(table_name) + u" gives "_s + f->fld_name + ' ' +
+                            (f->Fld_Value.isEmpty() ? u"an empty value"_s : Short(f->Fld_Value)) +
+                            u"; the file is for "_s + scope_->Object);
+    }
+}
+
+void TXml_Import::Check_Key_Once(const QString& table_name)
+{
+    QList<const Txml_node*> key;
+    bool primary = !info_->Primary_Key.isEmpty();
+    for (const QString& column : info_->Primary_Key) {
+        const Txml_node* f = Field_Named(column);
+        if (!f) {
+            primary = false;
+            break;
+        }
+        key << f;
+    }
+    if (!primary) {
+        // Without the whole primary key: the fields the file flags, in one order for all rows.
+        key.clear();
+        QStringList names = key_fields_;
+        std::sort(names.begin(), names.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        for (const QString& name : names) key << Field_Named(name);
+        if (key.isEmpty()) return;
+    }
+    // "*" (no column name) for the primary key's columns, the same in every row; flagged
+    // fields are named.
+    QString id = primary ? u"*"_s : QString();
+    for (const Txml_node* f : key) {
+        if (!primary) id += f->fld_name.toUpper() + u'=';
+        Append_Key_Value(id, *f);
+    }
+    QHash<QString, qint64>& seen = info_->Seen_Keys;
+    const auto earlier = seen.constFind(id);
+    if (earlier != seen.constEnd())
+        throw EDrxError(Row_Place(table_name) + u" gives the key "_s + Key_Shown(key) + u" of line "_s +
+                        QString::number(*earlier) + u" again"_s);
+    seen.insert(id, row_line_);
 }
 
 bool TXml_Import::Table_Allowed(const QString& table_name) const
@@ -383,7 +626,10 @@ bool TXml_Import::Table_Allowed(const QString& table_name) const
 
 QString TXml_Import::Row_Refusal(const QString& table_name)
 {
+    info_ = nullptr;
+    row_columns_.clear();
     if (!Is_Plain_Identifier(table_name)) return u"the table name is no plain identifier"_s;
+    QStringList upper_names;
     QSet<QString> named;
     for (const auto& entry : Fields) {
         if (!Is_Plain_Identifier(entry.Object->fld_name))
@@ -392,6 +638,7 @@ QString TXml_Import::Row_Refusal(const QString& table_name)
         const QString upper = entry.Object->fld_name.toUpper();
         if (named.contains(upper)) return u"the column "_s + entry.Object->fld_name + u" is given twice"_s;
         named.insert(upper);
+        upper_names << upper;
     }
     if (!Table_Allowed(table_name))
         return Is_Protected_Import_Table(table_name)
@@ -405,26 +652,35 @@ QString TXml_Import::Row_Refusal(const QString& table_name)
     }
     const QString key = table_name.toUpper();
     if (!tables_.contains(key)) return u"the table does not exist"_s;
-    auto columns = columns_.find(key);
-    if (columns == columns_.end()) {
-        QSet<QString> names;
-        for (const QString& c : dialect.Column_Names(*Main_Db_Object, table_name)) names.insert(c);
-        columns = columns_.insert(key, names);
+    std::unique_ptr<TTable_Info>& info = table_info_[key];
+    if (!info) {
+        info = std::make_unique<TTable_Info>();
+        info->Columns = dialect.Column_Classes(*Main_Db_Object, table_name);
+        for (const QString& c : dialect.Primary_Key_Columns(*Main_Db_Object, table_name))
+            info->Primary_Key << c.toUpper();
     }
-    for (const auto& entry : Fields)
-        if (!columns->contains(entry.Object->fld_name.toUpper()))
-            return u"the column "_s + entry.Object->fld_name + u" does not exist"_s;
+    for (int i = 0; i < upper_names.size(); ++i) {
+        const auto column = info->Columns.constFind(upper_names[i]);
+        if (column == info->Columns.constEnd())
+            return u"the column "_s + Fields.Object(i)->fld_name + u" does not exist"_s;
+        row_columns_.push_back(&*column);
+    }
+    info_ = info.get();
     return QString();
 }
 
-void TXml_Import::Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int row_depth, const QString& table_name)
+void TXml_Import::Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int row_depth, const QString& table_name,
+                             qint64 row_line)
 {
     Columns.clear();
     Values.clear();
     Set_List.clear();
     Where_List.clear();
+    key_fields_.clear();
     row_keys_.clear();
     Free_List_Objects(Fields);
+    table_ = table_name;
+    row_line_ = row_line;
     Collect_Xml_Row_Fields(in, row_depth);
     Columns.chop(1);
     Values.chop(1);
@@ -434,6 +690,9 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int r
     // Table and column names come from the file and go into the statements as identifiers.
     const QString refusal = Row_Refusal(table_name);
     if (!refusal.isEmpty()) throw EDrxError(Insert_Failed_Text(table_name, refusal));
+    Read_Row_Values(table_name);
+    Check_Scope(table_name);
+    Check_Key_Once(table_name);
 
     statement.SQL.SetText(u"INSERT Into "_s + table_name + '(' + Columns + u") VALUES ("_s + Values + ')');
     Bind_Xml_Row_Params(statement);
@@ -455,11 +714,20 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int r
                                             u"-> No fields where defined as unique keys!"_s
                                       : insert_failure);
         } else {
-            // A duplicate of the table's own key rewrites that one row: by a looser key of the
-            // file it would rewrite every row sharing it (one material from two silos).
-            const QString stored = duplicate ? Stored_Key_Where(table_name) : QString();
-            int rows = stored.isEmpty() ? 0 : Update_Row(statement, table_name, Where_List + stored, insert_failure);
-            if (rows == 0) rows = Update_Row(statement, table_name, Where_List, insert_failure);
+            // The row rewrites the one stored row of the table's primary key: by a part of it
+            // it would rewrite every row sharing that part (every ticket of a plant).
+            for (const QString& column : info_->Primary_Key)
+                if (!Field_Named(column))
+                    throw EDrxError(Update_Failed_Text(table_name,
+                                                       u"the row at line "_s + QString::number(row_line_) +
+                                                           u" does not give "_s + column +
+                                                           u" of the table's primary key"_s,
+                                                       insert_failure));
+            const QStringList stored = Stored_Key_Fields();
+            int rows = Update_Row(statement, table_name, key_fields_ + stored, insert_failure);
+            // A duplicate of another unique index: the one row of the file's key.
+            if (rows == 0 && duplicate && !stored.isEmpty())
+                rows = Update_Row(statement, table_name, key_fields_, insert_failure);
             // An insert that failed and an update that found no row: the row is not in the table.
             if (rows == 0)
                 throw EDrxError(!insert_failure.isEmpty() ? insert_failure
@@ -472,33 +740,27 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int r
     Write_Log(u"After Insert/Update: "_s + table_name, Category);
 }
 
-QString TXml_Import::Stored_Key_Where(const QString& table_name)
+QStringList TXml_Import::Stored_Key_Fields() const
 {
-    const QString table = table_name.toUpper();
-    auto keys = keys_.find(table);
-    if (keys == keys_.end()) {
-        QStringList upper;
-        for (const QString& c : Main_Db_Object->Dialect().Primary_Key_Columns(*Main_Db_Object, table_name))
-            upper << c.toUpper();
-        keys = keys_.insert(table, upper);
-    }
-    QString where;
+    const QStringList& keys = info_->Primary_Key;
+    QStringList fields;
     for (const auto& entry : Fields) {
         const QString& name = entry.Object->fld_name;
-        if (keys->contains(name.toUpper()) && !row_keys_.contains(name.toUpper()))
-            where += u" AND "_s + name + u" = :"_s + name;
+        if (keys.contains(name.toUpper()) && !row_keys_.contains(name.toUpper())) fields << name;
     }
-    return where;
+    return fields;
 }
 
-int TXml_Import::Update_Row(TDRXQVQuery& statement, const QString& table_name, const QString& where,
+int TXml_Import::Update_Row(TDRXQVQuery& statement, const QString& table_name, const QStringList& key,
                             const QString& insert_failure)
 {
     // Every field a key: nothing to update, the row is stored or it is not.
     const bool keys_only = Set_List.isEmpty();
+    QStringList where;
+    for (const QString& name : key) where << name + u" = :"_s + name;
     if (keys_only) statement.SQL.Add(u"SELECT COUNT(*) FROM "_s + table_name);
     else statement.SQL.Add(u"UPDATE "_s + table_name + u" SET "_s + Set_List);
-    statement.SQL.Add(u" WHERE "_s + where);
+    statement.SQL.Add(u" WHERE "_s + where.join(u" AND "_s));
     Bind_Xml_Row_Params(statement);
     Write_Log(u"Before Update: "_s + table_name, Category);
     int rows = 0;
@@ -517,10 +779,21 @@ int TXml_Import::Update_Row(TDRXQVQuery& statement, const QString& table_name, c
                                                         u",error msg:"_s + Exception_Text(e));
     }
     statement.SQL.Clear();
+    // The file's transaction takes the rows back.
+    if (!keys_only && rows > 1) {
+        QList<const Txml_node*> fields;
+        for (const QString& name : key) fields << Field_Named(name);
+        throw EDrxError(Update_Failed_Text(table_name,
+                                           u"the row at line "_s + QString::number(row_line_) + u" with the key "_s +
+                                               Key_Shown(fields) + u" would rewrite "_s + QString::number(rows) +
+                                               u" rows"_s,
+                                           insert_failure));
+    }
     return rows;
 }
 
-void Import_Xml_File(int definition_id, const QString& file_name, bool update_on_failure)
+void Import_Xml_File(int definition_id, const QString& file_name, bool update_on_failure,
+                     const TXml_Row_Scope* scope)
 {
     try {
         QString def_file;
@@ -531,7 +804,7 @@ void Import_Xml_File(int definition_id, const QString& file_name, bool update_on
             q.Open();
             if (!q.IsEmpty()) def_file = Trim_Both(Field_Text(q, u"FILE_NAME"_s));
         }
-        TXml_Import import(update_on_failure, Main_Product());
+        TXml_Import import(update_on_failure, Main_Product(), scope);
         Write_Log(u"Import Xml : "_s + file_name + '(' + def_file + u") "_s, Category);
         const QString path = file_name.isEmpty() ? def_file : file_name;
         const QString local = Resolve_Path(Native_Path(path));

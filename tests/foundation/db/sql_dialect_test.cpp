@@ -85,6 +85,40 @@ TEST_P(DialectPaths, TextColumnSizesAreTheDeclaredOnes)
     EXPECT_TRUE(Dialect().Text_Column_Sizes(conn, "NO_SUCH_TABLE").isEmpty());
 }
 
+// Each column's class by its declared type, with the size of a sized text column; a table
+// that does not exist has none.
+TEST_P(DialectPaths, ColumnClassesAreTheDeclaredOnes)
+{
+    TDRXQVDBConnection& conn = env->Db();
+    env->Exec_Raw("create table DECL (I INTEGER, S smallint, F REAL, N numeric(10, 2), M MONEY, D DATETIME, "
+                  "T CHAR(15) COLLATE NOCASE, V nvarchar (100), X TEXT, B BIT, BL BLOB, U)");
+    using C = TColumn_Class;
+    const QHash<QString, TColumn_Declared> want = {
+        {"I", {.Class = C::Integer, .Type = "INTEGER"}},
+        {"S", {.Class = C::Integer, .Type = "SMALLINT"}},
+        {"F", {.Class = C::Float, .Type = "REAL"}},
+        {"N", {.Class = C::Float, .Type = "NUMERIC(10, 2)"}},
+        {"M", {.Class = C::Float, .Type = "MONEY"}},
+        {"D", {.Class = C::Date_Time, .Type = "DATETIME"}},
+        {"T", {.Class = C::Text, .Size = 15, .Type = "CHAR(15)"}},
+        {"V", {.Class = C::Text, .Size = 100, .Type = "NVARCHAR (100)"}},
+        {"X", {.Class = C::Text, .Type = "TEXT"}},
+        {"B", {.Class = C::Other, .Type = "BIT"}},
+        {"BL", {.Class = C::Other, .Type = "BLOB"}},
+        {"U", {.Class = C::Other, .Type = ""}},
+    };
+    const QHash<QString, TColumn_Declared> got = Dialect().Column_Classes(conn, "decl");
+    for (auto it = want.begin(); it != want.end(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        ASSERT_TRUE(got.contains(it.key()));
+        EXPECT_EQ(got[it.key()].Class, it->Class);
+        EXPECT_EQ(got[it.key()].Size, it->Size);
+        EXPECT_EQ(got[it.key()].Type, it->Type);
+    }
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(Dialect().Column_Classes(conn, "NO_SUCH_TABLE").isEmpty());
+}
+
 TEST_P(DialectPaths, IncrementAndRead)
 {
     env->Exec_Raw("create table CNT (BR INTEGER, TP INTEGER, V INTEGER);"

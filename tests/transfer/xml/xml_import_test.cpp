@@ -61,15 +61,15 @@ void PrintTo(const TOperation_Run& r, std::ostream* os)
         << r.rows_stored << (r.received ? ", received}" : "}");
 }
 
-// A database with the table ORD (key ORD_NO, BRANCH), the import log and the error log, and a
-// batch runner that records what it is asked to run.
+// A database with the table ORD (key ORD_NO, BRANCH; V of no declared type), the import log and
+// the error log, and a batch runner that records what it is asked to run.
 class XmlImport : public ::testing::Test {
 protected:
     explicit XmlImport(TDb_Path path = TDb_Path::Native) : env(path)
     {
         Put_INI(u"GENERAL"_s, u"LOG_IMPORT_XML"_s, env.Path(u"import.log"_s));
         Exec_Sql(u"create table ORD (ORD_NO INTEGER NOT NULL, BRANCH INTEGER NOT NULL, NAME TEXT, "
-                 "REQ TEXT NOT NULL, PRIMARY KEY (ORD_NO, BRANCH))"_s);
+                 "REQ TEXT NOT NULL, V, PRIMARY KEY (ORD_NO, BRANCH))"_s);
         Value_Err_Msg_Mode = 1;
         Set_Exec_Operation([this](int id, const QVariantList& values) {
             runs.push_back({.id = id, .values = values, .rows_stored = Rows(), .received = Received_Params_In_Use()});
@@ -285,6 +285,399 @@ TEST_P(XmlImportPaths, KeysBeyond32BitsRoundTrip)
     }
 }
 
+// Every stored row of a table, sorted: each as "COLUMN=value" of its columns not NULL.
+QStringList Stored_Rows(const QString& table)
+{
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select * from "_s + table);
+    q.Open();
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList values;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            if (!q.Fields(i).IsNull()) values << q.Fields(i).FieldName() + '=' + q.Fields(i).Value().toString();
+        rows << values.join(' ');
+    }
+    rows.sort();
+    return rows;
+}
+
+// A ticket row: the plant and number as key fields where given, then the other fields.
+QString Ticket(const QString& plant, const QString& number, const QString& more = {})
+{
+    return Row((plant.isEmpty() ? QString() : Field(u"SHD_PLANT"_s, 1, plant, true)) +
+               (number.isEmpty() ? QString() : Field(u"SHD_NUMBER"_s, 1, number, true)) + more);
+}
+
+// Tickets 1/5001, 1/5002 and 2/5001, customer 11, LOOSE without a primary key (code 1 twice)
+// and UNQ with a unique index besides its key.
+void Store_Received_Rows()
+{
+    for (const char* sql :
+         {"create table LOOSE (CODE INTEGER, NAME TEXT, REQ TEXT NOT NULL)",
+          "insert into LOOSE values (1, 'a', 'r')", "insert into LOOSE values (1, 'b', 'r')",
+          "insert into LOOSE values (2, 'c', 'r')",
+          "create table UNQ (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER NOT NULL UNIQUE, GRP INTEGER, NAME TEXT)",
+          "insert into UNQ values (1, 101, 5, 'a')", "insert into UNQ values (2, 102, 5, 'b')",
+          "insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_QNT) values (1, 5001, 7.5)",
+          "insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_QNT) values (1, 5002, 8)",
+          "insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_QNT) values (2, 5001, 6)",
+          "insert into ZU_SUP_CUS (SUPPLIER_CUSTOMER_CODE, NAME, CST_PAYMENT_TERM) values (11, 'Dan', 30)"})
+        Exec_Sql(QString::fromUtf8(sql));
+}
+
+const QStringList Received_Tables = {u"ZU_SHIP_DOCK"_s, u"ZU_SUP_CUS"_s, u"LOOSE"_s, u"UNQ"_s, u"ORD"_s};
+
+QStringList All_Received_Rows()
+{
+    QStringList all;
+    for (const QString& table : Received_Tables) {
+        for (const QString& row : Stored_Rows(table)) all << table + ':' + row;
+    }
+    return all;
+}
+
+// A row that could rewrite stored rows it is not for, or carries a value its column cannot
+// hold, refuses its file on both paths: no row of the file is written, no stored row changes,
+// and one line names the row's line, the table and the key or field.
+TEST_P(XmlImportPaths, RowThatCouldHarmStoredRowsRefusesTheFile)
+{
+    Store_Received_Rows();
+    struct TCase {
+        const char* name = "";
+        QString table = {};        // of the row, which stands on line 3
+        QString row = {};
+        QString want = {};         // the message after "error msg:"
+        QString want_driver = {};  // the insert's failure as the driver words it, after want
+    };
+    const QString qnt_99 = Field(u"SHD_QNT"_s, 2, u"99"_s);
+    const QString not_null = u"NOT NULL constraint failed: "_s;
+    const auto bad_ticket = [](const QString& field, int type, const QString& text) {
+        return Ticket(u"1"_s, u"5010"_s, Field(field, type, text));
+    };
+    const auto refused_value = [](const QString& what, const QString& field, const QString& table,
+                                  const QString& type) {
+        return what + u" for field '"_s + field + u"' at line 3 of table "_s + table + u" (column type "_s + type +
+               ')';
+    };
+    const TCase cases[] = {
+        {.name = "ticket keyed by its plant alone",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = Ticket(u"1"_s, QString(), qnt_99),
+         .want = u"Update failed on XML Import ,Table:ZU_SHIP_DOCK,error msg:the row at line 3 does not give "
+                 "SHD_NUMBER of the table's primary key ([CRITICAL] Insert failed: ZU_SHIP_DOCK | "_s,
+         .want_driver = not_null + u"ZU_SHIP_DOCK.SHD_NUMBER"_s},
+        {.name = "ticket number without its plant",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = Ticket(QString(), u"5001"_s, qnt_99),
+         .want = u"Update failed on XML Import ,Table:ZU_SHIP_DOCK,error msg:the row at line 3 does not give "
+                 "SHD_PLANT of the table's primary key ([CRITICAL] Insert failed: ZU_SHIP_DOCK | "_s,
+         .want_driver = not_null + u"ZU_SHIP_DOCK.SHD_PLANT"_s},
+        {.name = "table without a primary key, two rows of the file's key",
+         .table = u"LOOSE"_s,
+         .row = Row(Field(u"CODE"_s, 1, u"1"_s, true) + Field(u"NAME"_s, 4, u"z"_s)),
+         .want = u"Update failed on XML Import ,Table:LOOSE,error msg:the row at line 3 with the key CODE = 1 would "
+                 "rewrite 2 rows ([CRITICAL] Insert failed: LOOSE | "_s,
+         .want_driver = not_null + u"LOOSE.REQ"_s},
+        {.name = "duplicate of another unique index, without the primary key",
+         .table = u"UNQ"_s,
+         .row = Row(Field(u"CODE"_s, 1, u"101"_s, true) + Field(u"NAME"_s, 4, u"z"_s)),
+         .want = u"Update failed on XML Import ,Table:UNQ,error msg:the row at line 3 does not give ID of the "
+                 "table's primary key"_s},
+        {.name = "weight in words",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = bad_ticket(u"SHD_TOTAL_WGT"_s, 4, u"heavy"_s),
+         .want = refused_value(u"'heavy' is not a valid integer value"_s, u"SHD_TOTAL_WGT"_s, u"ZU_SHIP_DOCK"_s,
+                               u"INTEGER"_s)},
+        {.name = "amount in words",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = bad_ticket(u"SHD_AMOUNT_PAID"_s, 4, u"all of it"_s),
+         .want = refused_value(u"'all of it' is not a valid floating point value"_s, u"SHD_AMOUNT_PAID"_s,
+                               u"ZU_SHIP_DOCK"_s, u"REAL"_s)},
+        {.name = "date in words",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = bad_ticket(u"SHD_DATE"_s, 4, u"yesterday"_s),
+         .want = refused_value(u"'yesterday' is not a valid floating point value"_s, u"SHD_DATE"_s,
+                               u"ZU_SHIP_DOCK"_s, u"DATETIME"_s)},
+        {.name = "fraction into an integer column",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = bad_ticket(u"SHD_STATUS"_s, 2, u"1.5"_s),
+         .want = refused_value(u"'1.5' is not a valid integer value"_s, u"SHD_STATUS"_s, u"ZU_SHIP_DOCK"_s,
+                               u"INTEGER"_s)},
+        {.name = "hexadecimal integer",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = bad_ticket(u"SHD_STATUS"_s, 1, u"$10"_s),
+         .want = refused_value(u"'$10' is not a valid integer value"_s, u"SHD_STATUS"_s, u"ZU_SHIP_DOCK"_s,
+                               u"INTEGER"_s)},
+        {.name = "long word into an integer column, shortened",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = bad_ticket(u"SHD_STATUS"_s, 4, u"nine"_s.repeated(100)),
+         .want = refused_value(u"'"_s + u"nine"_s.repeated(10) + u"...' is not a valid integer value"_s,
+                               u"SHD_STATUS"_s, u"ZU_SHIP_DOCK"_s, u"INTEGER"_s)},
+        {.name = "truck number longer than its column",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = bad_ticket(u"SHD_TRUCK_NO"_s, 4, QString(2000, u'x')),
+         .want = refused_value(u"'"_s + QString(40, u'x') + u"...' (2000 characters) is longer than 15 characters"_s,
+                               u"SHD_TRUCK_NO"_s, u"ZU_SHIP_DOCK"_s, u"CHAR(15)"_s)},
+        {.name = "payment term in words",
+         .table = u"ZU_SUP_CUS"_s,
+         .row = Row(Field(u"SUPPLIER_CUSTOMER_CODE"_s, 1, u"12"_s, true) +
+                    Field(u"CST_PAYMENT_TERM"_s, 4, u"thirty"_s)),
+         .want = refused_value(u"'thirty' is not a valid integer value"_s, u"CST_PAYMENT_TERM"_s, u"ZU_SUP_CUS"_s,
+                               u"INTEGER"_s)},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = All_Received_Rows();
+        Clear_Logs();
+
+        EXPECT_FALSE(Import(Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + Ticket(u"1"_s, u"5009"_s, qnt_99)) +
+                            Table(c.table, u"\n"_s + c.row)));
+
+        EXPECT_EQ(All_Received_Rows(), before);
+        EXPECT_TRUE(QFileInfo::exists(File()));
+        const QStringList errors = Errors();
+        ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        const QString start = u"Global error on XML Import ,Table:0,File:"_s + File() + u",error msg:"_s + c.want;
+        if (c.want_driver.isEmpty()) {
+            EXPECT_EQ(errors[0], start + u" :  Code : 9999"_s);
+        } else {
+            EXPECT_TRUE(errors[0].startsWith(start)) << errors[0].toStdString();
+            EXPECT_TRUE(errors[0].mid(start.size()).contains(c.want_driver)) << errors[0].toStdString();
+        }
+    }
+}
+
+// An update writes the one row of the row's primary key, whatever part of it the file marks
+// as its key, and on a table without one the one row of the file's key.
+TEST_P(XmlImportPaths, UpdateWritesTheRowOfItsPrimaryKeyOnly)
+{
+    Store_Received_Rows();
+    Exec_Sql(u"insert into ORD (ORD_NO, BRANCH, NAME, REQ) values (1, 2, 'old', 'r')"_s);
+    Exec_Sql(u"insert into ORD (ORD_NO, BRANCH, NAME, REQ) values (1, 3, 'other', 'r')"_s);
+    struct TCase {
+        const char* name = "";
+        QString table = {};
+        QString row = {};
+        QStringList want_rows = {};  // of the table afterwards
+    };
+    const auto order = [](const QString& name, bool req) {
+        return Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s) + Field(u"NAME"_s, 4, name) +
+                   (req ? Field(u"REQ"_s, 4, u"r"_s) : QString()));
+    };
+    const TCase cases[] = {
+        {.name = "insert failed on a NOT NULL, the file's key a part of the primary key",
+         .table = u"ORD"_s,
+         .row = order(u"new"_s, false),
+         .want_rows = {u"ORD_NO=1 BRANCH=2 NAME=new REQ=r"_s, u"ORD_NO=1 BRANCH=3 NAME=other REQ=r"_s}},
+        {.name = "duplicate of the primary key, the file's key a part of it",
+         .table = u"ORD"_s,
+         .row = order(u"again"_s, true),
+         .want_rows = {u"ORD_NO=1 BRANCH=2 NAME=again REQ=r"_s, u"ORD_NO=1 BRANCH=3 NAME=other REQ=r"_s}},
+        {.name = "ticket keyed by its plant, its number given",
+         .table = u"ZU_SHIP_DOCK"_s,
+         .row = Row(Field(u"SHD_PLANT"_s, 1, u"1"_s, true) + Field(u"SHD_NUMBER"_s, 1, u"5002"_s) +
+                    Field(u"SHD_QNT"_s, 2, u"9"_s)),
+         .want_rows = {u"SHD_PLANT=1 SHD_NUMBER=5001 SHD_QNT=7.5"_s, u"SHD_PLANT=1 SHD_NUMBER=5002 SHD_QNT=9"_s,
+                       u"SHD_PLANT=2 SHD_NUMBER=5001 SHD_QNT=6"_s}},
+        {.name = "table without a primary key, one row of the file's key",
+         .table = u"LOOSE"_s,
+         .row = Row(Field(u"CODE"_s, 1, u"2"_s, true) + Field(u"NAME"_s, 4, u"z"_s)),
+         .want_rows = {u"CODE=1 NAME=a REQ=r"_s, u"CODE=1 NAME=b REQ=r"_s, u"CODE=2 NAME=z REQ=r"_s}},
+        {.name = "duplicate of another unique index, by the file's key",
+         .table = u"UNQ"_s,
+         .row = Row(Field(u"ID"_s, 1, u"9"_s) + Field(u"CODE"_s, 1, u"101"_s, true) + Field(u"NAME"_s, 4, u"z"_s)),
+         .want_rows = {u"ID=2 CODE=102 GRP=5 NAME=b"_s, u"ID=9 CODE=101 GRP=5 NAME=z"_s}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear_Logs();
+
+        EXPECT_TRUE(Import(Table(c.table, c.row)));
+
+        EXPECT_EQ(Stored_Rows(c.table), c.want_rows);
+    }
+}
+
+// Each value is read in the class of its column's declared type, whatever its TypeId; an
+// empty one is the class's zero, or NULL where its TypeId gives NULL for empty. Columns of no
+// class the import tells keep the binding by TypeId.
+TEST_P(XmlImportPaths, ValuesAreReadByTheirColumnsType)
+{
+    Exec_Sql(u"create table TYPED (ID INTEGER NOT NULL PRIMARY KEY, I INTEGER, S SMALLINT, B BIGINT, F REAL, "
+             "M MONEY, N NUMERIC(10,2), D DATETIME, T CHAR(5), V NVARCHAR(10), X TEXT, FLAG BIT, U)"_s);
+    struct TCase {
+        QString column = {};
+        int type = 0;
+        QString text = {};
+        QString want = {};  // typeof(column) ':' value
+    };
+    const TCase cases[] = {
+        {.column = u"I"_s, .type = 4, .text = u"12"_s, .want = u"integer:12"_s},
+        {.column = u"I"_s, .type = 2, .text = u"-7"_s, .want = u"integer:-7"_s},
+        {.column = u"S"_s, .type = 1, .text = u"+5"_s, .want = u"integer:5"_s},
+        {.column = u"B"_s, .type = 1, .text = u"4294967297"_s, .want = u"integer:4294967297"_s},
+        {.column = u"I"_s, .type = 4, .text = u""_s, .want = u"null:"_s},
+        {.column = u"I"_s, .type = 22, .text = u""_s, .want = u"null:"_s},
+        {.column = u"F"_s, .type = 4, .text = u"7.5"_s, .want = u"real:7.5"_s},
+        {.column = u"F"_s, .type = 1, .text = u"3"_s, .want = u"real:3.0"_s},
+        {.column = u"M"_s, .type = 2, .text = u"2.5E-1"_s, .want = u"real:0.25"_s},
+        {.column = u"N"_s, .type = 2, .text = u"19.99"_s, .want = u"real:19.99"_s},
+        {.column = u"F"_s, .type = 4, .text = u""_s, .want = u"null:"_s},
+        {.column = u"D"_s, .type = 4, .text = u"45000.25"_s, .want = u"real:45000.25"_s},
+        // Day 0: a whole number, which SQLite keeps as an integer in a DATETIME column.
+        {.column = u"D"_s, .type = 3, .text = u""_s, .want = u"integer:0"_s},
+        {.column = u"D"_s, .type = 11, .text = u"0.5"_s, .want = u"real:0.5"_s},
+        {.column = u"D"_s, .type = 11, .text = u""_s, .want = u"null:"_s},
+        {.column = u"T"_s, .type = 1, .text = u"42"_s, .want = u"text:42"_s},
+        {.column = u"T"_s, .type = 4, .text = u"** ab"_s, .want = u"text: ab"_s},
+        {.column = u"T"_s, .type = 4, .text = u"abcde"_s, .want = u"text:abcde"_s},
+        {.column = u"T"_s, .type = 1, .text = u""_s, .want = u"text:"_s},
+        {.column = u"T"_s, .type = 4, .text = u""_s, .want = u"null:"_s},
+        {.column = u"T"_s, .type = 5, .text = u""_s, .want = u"null:"_s},
+        {.column = u"V"_s, .type = 3, .text = u"45000,5"_s, .want = u"text:45000,5"_s},
+        {.column = u"X"_s, .type = 2, .text = QString(3000, u'y'), .want = u"text:"_s + QString(3000, u'y')},
+        {.column = u"FLAG"_s, .type = 9, .text = u"T"_s, .want = u"text:T"_s},
+        {.column = u"U"_s, .type = 1, .text = u"12"_s, .want = u"integer:12"_s},
+        {.column = u"U"_s, .type = 4, .text = u""_s, .want = u"null:"_s},
+    };
+    QString rows;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rows += Row(Field(u"ID"_s, 1, QString::number(i), true) + Field(cases[i].column, cases[i].type, cases[i].text));
+
+    ASSERT_TRUE(Import(Table(u"TYPED"_s, rows)));
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.column.toStdString() + " " + std::to_string(c.type) + " " + c.text.left(20).toStdString());
+        const QString probe = u"select typeof(%1) || ':' || ifnull(%1, '') from TYPED where ID = %2"_s;
+        EXPECT_EQ(Sql_Value(probe.arg(c.column).arg(i)).toString(), c.want);
+    }
+    EXPECT_EQ(Errors(), QStringList());
+}
+
+// A file that gives one key twice in a table is refused: the key is the primary key where the
+// row gives it whole, else the file's key, compared as read.
+TEST_F(XmlImport, KeyGivenTwiceInOneFileRefusesIt)
+{
+    Store_Received_Rows();
+    Exec_Sql(u"create table TK (CODE CHAR(10) NOT NULL PRIMARY KEY, N INTEGER)"_s);
+    struct TCase {
+        const char* name = "";
+        QString body = {};  // the rows from line 2 on
+        QString want = {};  // the message after "error msg:"; empty: imported
+    };
+    const auto ticket = [](const QString& plant, const QString& number, const QString& qnt) {
+        return Ticket(plant, number, Field(u"SHD_QNT"_s, 2, qnt));
+    };
+    const auto loose = [](const QString& code, bool key) {
+        return Row(Field(u"CODE"_s, 1, code, key) + Field(u"NAME"_s, 4, u"n"_s) + Field(u"REQ"_s, 4, u"r"_s));
+    };
+    const auto tk = [](const QString& code) { return Row(Field(u"CODE"_s, 4, code) + Field(u"N"_s, 1, u"1"_s)); };
+    const TCase cases[] = {
+        {.name = "ticket twice",
+         .body = Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + ticket(u"1"_s, u"5003"_s, u"7.5"_s) + u"\n"_s +
+                                              ticket(u"1"_s, u"5004"_s, u"1"_s) + u"\n"_s +
+                                              ticket(u"1"_s, u"5003"_s, u"9"_s)),
+         .want = u"the row of ZU_SHIP_DOCK at line 4 gives the key SHD_PLANT = 1, SHD_NUMBER = 5003 of line 2 "
+                 "again"_s},
+        {.name = "integers as numbers, in two table elements",
+         .body = Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + ticket(u"1"_s, u"5003"_s, u"7.5"_s)) +
+                 Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + ticket(u"+1"_s, u"05003"_s, u"9"_s)),
+         .want = u"the row of ZU_SHIP_DOCK at line 3 gives the key SHD_PLANT = +1, SHD_NUMBER = 05003 of line 2 "
+                 "again"_s},
+        {.name = "texts without regard to case",
+         .body = Table(u"TK"_s, u"\n"_s + tk(u"ab"_s) + u"\n"_s + tk(u"AB"_s)),
+         .want = u"the row of TK at line 3 gives the key CODE = AB of line 2 again"_s},
+        {.name = "the file's key on a table without a primary key",
+         .body = Table(u"LOOSE"_s, u"\n"_s + loose(u"7"_s, true) + u"\n"_s + loose(u"7"_s, true)),
+         .want = u"the row of LOOSE at line 3 gives the key CODE = 7 of line 2 again"_s},
+        {.name = "no key to compare",
+         .body = Table(u"LOOSE"_s, u"\n"_s + loose(u"7"_s, false) + u"\n"_s + loose(u"7"_s, false))},
+        {.name = "the primary key before the file's key",
+         .body = Table(u"ORD"_s, u"\n"_s + Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s) +
+                                              Field(u"REQ"_s, 4, u"r"_s)) +
+                                     u"\n"_s + Row(Field(u"ORD_NO"_s, 1, u"1"_s, true) + Field(u"BRANCH"_s, 1, u"3"_s) +
+                                              Field(u"REQ"_s, 4, u"r"_s)))},
+        {.name = "one key in two tables",
+         .body = Table(u"ZU_SUP_CUS"_s, u"\n"_s + Row(Field(u"SUPPLIER_CUSTOMER_CODE"_s, 1, u"7"_s, true))) +
+                 Table(u"LOOSE"_s, u"\n"_s + loose(u"7"_s, true))},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = All_Received_Rows();
+        Clear_Logs();
+
+        const bool imported = Import(c.body);
+
+        if (c.want.isEmpty()) {
+            EXPECT_TRUE(imported);
+            EXPECT_EQ(Errors(), QStringList());
+            continue;
+        }
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(All_Received_Rows(), before);
+        EXPECT_EQ(Errors(), QStringList{u"Global error on XML Import ,Table:0,File:"_s + File() + u",error msg:"_s +
+                                        c.want + u" :  Code : 9999"_s});
+    }
+}
+
+// A file named for one ticket writes only the rows of that ticket: any other row refuses it
+// before it is written, naming the row, the table and the field.
+TEST_F(XmlImport, ScopedFileWritesOnlyTheRowsOfItsObject)
+{
+    Store_Received_Rows();
+    const TXml_Row_Scope scope{.Object = u"ticket 1/5002"_s,
+                               .Tables = {{u"ZU_SHIP_DOCK"_s, {{u"SHD_PLANT"_s, 1}, {u"SHD_NUMBER"_s, 5002}}},
+                                          {u"LOOSE"_s, {}}}};
+    const QString own = Ticket(u"1"_s, u"5002"_s, Field(u"SHD_QNT"_s, 2, u"9"_s));
+    struct TCase {
+        const char* name = "";
+        QString body = {};  // the rows from line 2 on, the ticket's own first
+        QString want = {};  // the message after "error msg:"; empty: imported
+    };
+    const TCase cases[] = {
+        {.name = "the ticket's rows", .body = Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + own) +
+                                              Table(u"LOOSE"_s, u"\n"_s + Row(Field(u"REQ"_s, 4, u"r"_s)))},
+        {.name = "its number with a sign", .body = Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + Ticket(u"1"_s, u"+5002"_s))},
+        {.name = "another ticket",
+         .body = Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + own + u"\n"_s + Ticket(u"1"_s, u"5001"_s)),
+         .want = u"the row of ZU_SHIP_DOCK at line 3 gives SHD_NUMBER 5001; the file is for ticket 1/5002"_s},
+        {.name = "the number of another plant's ticket",
+         .body = Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + own + u"\n"_s + Ticket(u"2"_s, u"5002"_s)),
+         .want = u"the row of ZU_SHIP_DOCK at line 3 gives SHD_PLANT 2; the file is for ticket 1/5002"_s},
+        {.name = "a row without the plant",
+         .body = Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + own + u"\n"_s + Ticket(QString(), u"5002"_s)),
+         .want = u"the row of ZU_SHIP_DOCK at line 3 does not give SHD_PLANT; the file is for ticket 1/5002"_s},
+        {.name = "a table of another object",
+         .body = Table(u"ZU_SHIP_DOCK"_s, u"\n"_s + own) +
+                 Table(u"ZU_SUP_CUS"_s, u"\n"_s + Row(Field(u"SUPPLIER_CUSTOMER_CODE"_s, 1, u"11"_s, true) +
+                                                      Field(u"NAME"_s, 4, u"Mallory"_s))),
+         .want = u"the row of ZU_SUP_CUS at line 3: the file is for ticket 1/5002 and writes only its rows"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = All_Received_Rows();
+        env.Write_File(u"in.xml"_s, (u"<?xml version='1.0'?><DRXDb>"_s + c.body + u"</DRXDb>"_s).toUtf8());
+
+        std::optional<QString> refused;
+        try {
+            Import_Xml_File(0, File(), true, &scope);
+        } catch (const EXml_Import_Failure& e) {
+            refused = e.Message();
+        }
+
+        if (c.want.isEmpty()) {
+            EXPECT_EQ(refused, std::nullopt);
+            EXPECT_EQ(Sql_Value(u"select SHD_QNT from ZU_SHIP_DOCK where SHD_PLANT = 2 and SHD_NUMBER = 5001"_s), 6.0);
+            continue;
+        }
+        EXPECT_EQ(refused, u"Global error on XML Import ,Table:0,File:"_s + File() + u",error msg:"_s + c.want);
+        EXPECT_EQ(All_Received_Rows(), before);
+    }
+    EXPECT_EQ(Sql_Value(u"select SHD_QNT from ZU_SHIP_DOCK where SHD_PLANT = 1 and SHD_NUMBER = 5002"_s), 9.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, XmlImportPaths, ::testing::Values(TDb_Path::Native, TDb_Path::Odbc),
                          [](const auto& info) { return std::string(Db_Path_Name(info.param)); });
 
@@ -349,53 +742,55 @@ TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
     };
     Put_INI(u"GENERAL"_s, u"IMPORT_XML_OPERATIONS"_s, u"6"_s);
     const QString good = Ord_Row(1, u"a"_s) + Ord_Row(2, u"b"_s);
-    // Row 3 with NAME of the type and text given.
+    // Row 3 with V (no declared type: read by its TypeId) of the type and text given.
     const auto third = [&](int type, const QString& text) {
         return Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
-                                          Field(u"REQ"_s, 4, u"r"_s) + Field(u"NAME"_s, type, text)));
+                                          Field(u"REQ"_s, 4, u"r"_s) + Field(u"V"_s, type, text)));
     };
     const TCase cases[] = {
         {.name = "date text no number in row 3",
          .body = third(3, u"45000,5x"_s),
-         .want_message = u"'45000,5x' is not a valid floating point value for field 'NAME' at line 1"_s},
+         .want_message = u"'45000,5x' is not a valid floating point value for field 'V' at line 1 of table ORD"_s},
         {.name = "date-time after the year 9999",
          .body = third(10, u"2958466"_s),
-         .want_message = u"'2958466' is not a valid date and time for field 'NAME' at line 1"_s},
+         .want_message = u"'2958466' is not a valid date and time for field 'V' at line 1 of table ORD"_s},
         {.name = "date before the year 1",
          .body = third(3, u"-693594"_s),
-         .want_message = u"'-693594' is not a valid date and time for field 'NAME' at line 1"_s},
-        {.name = "decimal comma", .body = third(2, u"7,5"_s), .want_message = u"'7,5' is not a valid floating point value for field 'NAME' at line 1"_s},
+         .want_message = u"'-693594' is not a valid date and time for field 'V' at line 1 of table ORD"_s},
+        {.name = "decimal comma", .body = third(2, u"7,5"_s), .want_message = u"'7,5' is not a valid floating point value for field 'V' at line 1 of table ORD"_s},
         {.name = "beyond a double",
          .body = third(2, u"1e400"_s),
-         .want_message = u"'1e400' is not a valid floating point value for field 'NAME' at line 1"_s},
+         .want_message = u"'1e400' is not a valid floating point value for field 'V' at line 1 of table ORD"_s},
         {.name = "number with a unit",
          .body = third(2, u"1 234.5 kg"_s),
-         .want_message = u"'1 234.5 kg' is not a valid floating point value for field 'NAME' at line 1"_s},
+         .want_message = u"'1 234.5 kg' is not a valid floating point value for field 'V' at line 1 of table ORD"_s},
         {.name = "integer with a fraction",
          .body = third(1, u"12.5"_s),
-         .want_message = u"'12.5' is not a valid integer value for field 'NAME' at line 1"_s},
-        {.name = "time no time", .body = third(11, u"noon"_s), .want_message = u"'noon' is not a valid time for field 'NAME' at line 1"_s},
-        {.name = "code no integer", .body = third(7, u"abc"_s), .want_message = u"'abc' is not a valid integer value for field 'NAME' at line 1"_s},
-        {.name = "branch no integer", .body = third(22, u"x"_s), .want_message = u"'x' is not a valid integer value for field 'NAME' at line 1"_s},
+         .want_message = u"'12.5' is not a valid integer value for field 'V' at line 1 of table ORD"_s},
+        {.name = "time no time", .body = third(11, u"noon"_s), .want_message = u"'noon' is not a valid time for field 'V' at line 1 of table ORD"_s},
+        {.name = "code no integer", .body = third(7, u"abc"_s), .want_message = u"'abc' is not a valid integer value for field 'V' at line 1 of table ORD"_s},
+        {.name = "branch no integer", .body = third(22, u"x"_s), .want_message = u"'x' is not a valid integer value for field 'V' at line 1 of table ORD"_s},
         {.name = "key beyond 64 bits",
          .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"9223372036854775808"_s, true) +
                                             Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
-         .want_message = u"'9223372036854775808' is not a valid integer value for field 'ORD_NO' at line 1"_s},
+         .want_message = u"'9223372036854775808' is not a valid integer value for field 'ORD_NO' at line 1 of "
+                         "table ORD (column type INTEGER)"_s},
         {.name = "key that 64 bits would wrap round to 4",
          .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"18446744073709551620"_s, true) +
                                             Field(u"BRANCH"_s, 1, u"2"_s, true) + Field(u"REQ"_s, 4, u"r"_s))),
-         .want_message = u"'18446744073709551620' is not a valid integer value for field 'ORD_NO' at line 1"_s},
+         .want_message = u"'18446744073709551620' is not a valid integer value for field 'ORD_NO' at line 1 of "
+                         "table ORD (column type INTEGER)"_s},
         {.name = "column given twice",
          .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
                                             Field(u"NAME"_s, 4, u"x"_s) + Field(u"name"_s, 4, u"y"_s))),
          .want_message = u"[CRITICAL] Insert failed: ORD | the column name is given twice"_s},
         {.name = "TypeId no number",
          .body = Table(u"ORD"_s, good + Row(u"<ORD_NO TypeId=\"x\">3</ORD_NO>"_s)),
-         .want_message = u"'x' is not a valid integer value for field 'ORD_NO' at line 1"_s},
+         .want_message = u"'x' is not a valid integer value for field 'ORD_NO' at line 1 of table ORD"_s},
         {.name = "decimal comma in row 3 on line 3",
          .body = Table(u"ORD"_s, good + u"\n\n"_s + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
-                                                       Field(u"NAME"_s, 2, u"7,5"_s))),
-         .want_message = u"'7,5' is not a valid floating point value for field 'NAME' at line 3"_s},
+                                                       Field(u"V"_s, 2, u"7,5"_s))),
+         .want_message = u"'7,5' is not a valid floating point value for field 'V' at line 3 of table ORD"_s},
         {.name = "after operation with fewer children than its count",
          .body = Table(u"ORD"_s, good) + Operation(6, {u"p"_s}, 2),
          .want_message = u"Operation 6: 2 parameter values expected, 1 found"_s},
