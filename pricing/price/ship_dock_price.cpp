@@ -23,7 +23,9 @@
 #include <QElapsedTimer>
 #include <QHash>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -290,8 +292,15 @@ TDRXQVQuery& Write_Back(TShd_Price_Run& run, const TShd_Ticket& t, int extra_fac
                                      Write_Back_Text(true, false), Write_Back_Text(true, true)};
     TDRXQVQuery& q = run.Statement(texts[(t.Invoiced ? 2 : 0) + (store_details ? 1 : 0)]);
 
-    const auto cents = [&q](const QString& name, double v) {
-        q.ParamByName(name).SetAsLargeInt(Amount_To_Hundredths(v));
+    // An amount is read back as a 32-bit number of hundredths: one beyond it (a quantity no load
+    // has) fails the ticket, naming it, rather than being stored cut or at a limit.
+    const auto cents = [&q, &t](const QString& name, double v) {
+        const int64_t h = Amount_To_Hundredths(v);
+        if (!std::isfinite(v) || h > std::numeric_limits<int32_t>::max() || h < std::numeric_limits<int32_t>::min())
+            throw EDrxError(u"ticket "_s + QString::number(t.Plant) + u'/' + QString::number(t.Number) + u": "_s +
+                            name + u' ' + Float_To_Str(v) + u" is beyond what an amount holds (SHD_QNT "_s +
+                            Float_To_Str(Field_Float(*t.Row, u"SHD_QNT"_s)) + u')');
+        q.ParamByName(name).SetAsLargeInt(h);
     };
     q.ParamByName(u"SHD_ACTUAL_DIST"_s).SetAsLargeInt(t.Actual_Dist);
     if (!t.Invoiced) {

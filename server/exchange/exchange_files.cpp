@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -353,6 +354,13 @@ QChar Parse_Exchange_File_Name(const QString& file_name, int& k1, int& k2, int& 
         k3 = number(base.mid(u2 + 1));
     }
     return base.at(0);
+}
+
+bool Is_Plant_File_Name(const QString& file_name)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^[DIOPQST][0-9]+(_[0-9]+){0,2}(#[0-9]+)?\.XML$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return form.match(file_name).hasMatch();
 }
 
 bool Plants_List_Has_Plant(const QString& plants_list, int plant)

@@ -75,6 +75,10 @@ TExchange_Kind_Keys Exchange_Kind_Keys(Exchange_File_Kind kind);
 // read 0. A name of four characters or fewer gives '?' and leaves the keys as they were.
 QChar Parse_Exchange_File_Name(const QString& file_name, int& k1, int& k2, int& k3, int& station);
 
+// Whether a name has the form of a file a plant sends (kinds D, I, O, P, Q, S, T followed by
+// their decimal keys, an optional station, ".XML"), in any letter case: S5002.XML, D1_1_7001.XML.
+bool Is_Plant_File_Name(const QString& file_name);
+
 // Whether a site's plants list ("*" or "@p#" tokens) holds the plant.
 bool Plants_List_Has_Plant(const QString& plants_list, int plant);
 

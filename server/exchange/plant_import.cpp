@@ -18,6 +18,7 @@
 #include "foundation/db/scoped_transaction.h"
 #include "foundation/db/transient_error.h"
 #include "foundation/log/log_files.h"
+#include "foundation/log/operator_messages.h"
 #include "foundation/money/customer_balance.h"
 #include "foundation/money/inv_rct_links.h"
 #include "foundation/params/tables_error.h"
@@ -33,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 
@@ -48,6 +50,12 @@ namespace {
 
 // Runs in a row that a file may meet a database that may come back before it is kept.
 constexpr int Max_Waiting_Runs = 5;
+// Seconds an empty text file may wait for its writer before it is refused.
+constexpr double Empty_Text_File_Secs = 60;
+// How often the plant folders under Comm_Dir are looked over, and how often one that no plant
+// of the list reads is named.
+constexpr double Plant_Folder_Scan_Secs = 60;
+constexpr double Unread_Plant_Folder_Report_Secs = 3600;
 
 const QString Import_Category = u"IMPORT_XML"_s;
 
@@ -81,6 +89,8 @@ struct TImport_State {
     QHash<QString, TKept_File> Kept;    // by the kept path
     QSet<QString> Returned;             // received paths that came back from a kept folder once
     QSet<QString> Unfinished;           // text files reported as not ending with a line end
+    QHash<QString, TDateTime> Plant_Folders_Scanned;  // by Comm_Dir
+    QHash<QString, TDateTime> Unread_Reported;  // plant folders no plant of the list reads
 };
 
 TImport_State& State()
@@ -132,8 +142,14 @@ QString With_Slash(const QString& folder)
 }
 
 // A report that kept as a message row needs the database: without one it goes to the error log.
-void Report(const QString& text)
+// With a code, the error-log line carries it (the text import's own reports).
+void Report(const QString& text, int code = 0)
 {
+    if (code != 0) {
+        Show_Or_Log_Msg(text);
+        Write_Err_Log(text, code);
+        return;
+    }
     try {
         Tables_Error(text);
     } catch (...) {
@@ -148,6 +164,13 @@ void Forget(const QString& path)
     State().Unfinished.remove(path);
 }
 
+// Seconds since the file was first seen with its present size and time; 0 when not looked at.
+double Unchanged_Secs(const QString& path)
+{
+    const auto look = State().Looks.constFind(path);
+    return look == State().Looks.cend() ? 0 : (Now() - look->Since) * Secs_Per_Day;
+}
+
 // Written again since the look that took it (also with the same size and an older time).
 bool Changed_Since_Taken(const QString& path)
 {
@@ -159,7 +182,8 @@ bool Changed_Since_Taken(const QString& path)
 
 // Moves a file whose import failed into the kept folder, with the one report of its failure.
 // A file that cannot be moved stays where it is and is not taken again.
-void Keep_Received_File(const QString& folder, const QString& name, const QString& kept, const QString& reason)
+void Keep_Received_File(const QString& folder, const QString& name, const QString& kept, const QString& reason,
+                        int code)
 {
     const QString source = folder + name;
     // A writer was still at it: the file as it is now is looked at afresh.
@@ -170,13 +194,13 @@ void Keep_Received_File(const QString& folder, const QString& name, const QStrin
         return;
     }
     if (!QFileInfo(source).isFile()) {
-        Report(reason);
+        Report(reason, code);
         return;
     }
     const QString target = Keep_Failed_File(folder, name, kept);
     if (target.isEmpty()) {
         State().Held.insert(source);
-        Report(reason + u" | file cannot be moved to "_s + kept + u", left until restart: "_s + source);
+        Report(reason + u" | file cannot be moved to "_s + kept + u", left until restart: "_s + source, code);
         return;
     }
     // A writer still at it shows in the kept copy: it comes back once (Return_Changed_Kept_Files).
@@ -184,7 +208,7 @@ void Keep_Received_File(const QString& folder, const QString& name, const QStrin
         const QFileInfo fi(target);
         State().Kept.insert(target, {folder, name, fi.size(), fi.lastModified()});
     }
-    Report(reason + u" | file kept: "_s + target);
+    Report(reason + u" | file kept: "_s + target, code);
 }
 
 // Kept files of `folder` whose size or time changed since they were kept go back under their
@@ -230,6 +254,7 @@ bool Import_Failed(const QString& folder, const QString& file, const QString& co
 {
     const QString path = folder + file;
     QString reason;
+    int code = 0;
     try {
         Check_Database_File();
         throw;
@@ -237,6 +262,7 @@ bool Import_Failed(const QString& folder, const QString& file, const QString& co
         reason = e.Message();
     } catch (const EAscii_Import_Failure& e) {
         reason = e.Message();
+        code = Ascii_Import_Error_Code;
     } catch (const std::exception& e) {
         reason = context + Exception_Text(e);
         if (Is_Transient_Main_Db_Error(e)) {
@@ -253,7 +279,7 @@ bool Import_Failed(const QString& folder, const QString& file, const QString& co
     } catch (...) {
         reason = context + u"unknown exception"_s;
     }
-    Keep_Received_File(folder, file, Kept_Folder_Beside(folder), reason);
+    Keep_Received_File(folder, file, Kept_Folder_Beside(folder), reason, code);
     return true;
 }
 
@@ -290,7 +316,8 @@ QStringList Ready_Files(const QString& folder, TFolder_Look look)
         return ready;
     QStringList names;
     if (look == TFolder_Look::To_List) {
-        names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+        // System: FIFOs, sockets and devices too, so that they are named rather than passed over.
+        names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
         Note_Folder_Listed(folder, names.isEmpty());
     }
     for (const QString& name : names) {
@@ -310,6 +337,16 @@ QStringList Ready_Files(const QString& folder, TFolder_Look look)
             if (!s.Reported.contains(path)) {
                 s.Reported.insert(path);
                 Write_Err_Log(u"Received file skipped, it is a link: "_s + path, Job_Exchange);
+            }
+            continue;
+        }
+        // Opening a FIFO would wait for its writer.
+        if (!fi.isFile()) {
+            if (!s.Reported.contains(path)) {
+                s.Reported.insert(path);
+                Write_Err_Log(u"Received file skipped, it is no regular file (a FIFO, socket or device), left where "
+                              "it is: "_s + path,
+                              Job_Exchange);
             }
             continue;
         }
@@ -372,6 +409,11 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
     const QString path = folder + file;
     Write_Log(u"Before import "_s + name + u' ' + count, Import_Category);
     if (name.endsWith(u"XML"_s)) {
+        // Read here it would be a table file: no ticket guarded, priced or followed up.
+        if (Is_Plant_File_Name(name))
+            throw EXml_Import_Failure(u"Received file "_s + path +
+                                      u" has the name of a plant's file: it belongs in a plant's RCV folder "
+                                      "(COMM_DIR\\P<plant>\\RCV), not in the head office's import folder; not imported"_s);
         Import_Xml_File(0, path, true);
         Check_Database_File();
         Write_Log(u"After import "_s + name + u' ' + count, Import_Category);
@@ -388,6 +430,11 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
         }
         return;
     }
+    // An empty file that stays so is no file a writer is still at.
+    if (QFileInfo(path).size() == 0 && Unchanged_Secs(path) >= Empty_Text_File_Secs)
+        throw EAscii_Import_Failure(u"Error in Import_ApI: "_s + path +
+                                    u" ,Line_No: 0, Error:the file is empty and stayed so for "_s +
+                                    Num(int(Empty_Text_File_Secs)) + u" seconds"_s);
     // A writer may still be at a file whose last line has not ended: it stays, said once.
     if (Ascii_File_Unfinished(path)) {
         if (!State().Unfinished.contains(path)) {
@@ -437,11 +484,11 @@ bool Import_Own_Folder(TFrm_Wolk_Main& wolk)
 
 // The import and its follow-up as one: nothing of the file stays when either raises.
 void Import_With(int definition, const QString& path, const std::function<void()>& before,
-                 const std::function<void()>& after)
+                 const std::function<void()>& after, const TXml_Row_Scope* scope = nullptr)
 {
     TScoped_Transaction tx(Import_Connection());
     if (before) before();
-    Import_Xml_File(definition, path, true);
+    Import_Xml_File(definition, path, true, scope);
     if (after) after();
     tx.Commit();
 }
@@ -499,8 +546,11 @@ void Import_By_Kind(TFrm_Wolk_Main& wolk, int plant, const QString& name, const 
     int k1 = 0, k2 = 0, k3 = 0, station = 0;
     const QChar letter = Parse_Exchange_File_Name(name, k1, k2, k3, station);
     switch (Exchange_Kind_Of(letter)) {
-    case Exchange_File_Kind::Supplier_Docket:
-        return Import_With(0, path, {}, [&] { Cost_Received_Supp_Dock(k1, k2, k3); });
+    case Exchange_File_Kind::Supplier_Docket: {
+        // The costing runs for the docket of the name: the file writes that docket alone.
+        const TXml_Row_Scope docket = Supp_Dock_Row_Scope(plant, k1, k2, k3);
+        return Import_With(0, path, {}, [&] { Cost_Received_Supp_Dock(k1, k2, k3); }, &docket);
+    }
     case Exchange_File_Kind::Invoice:
         return Import_With(0, path, {}, [&] { Invoice_Follow_Up(k1, k2, k3); });
     case Exchange_File_Kind::Receipt:
@@ -574,6 +624,53 @@ bool Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
     return true;
 }
 
+// Why no plant of the list reads the folder of plant `plant` named `name`.
+QString Unread_Reason(const TFrm_Wolk_Main& wolk, int plant, const QString& name)
+{
+    const QString own = u"P"_s + Num(plant);
+    if (Is_Comm_Plant(wolk, plant)) return u"plant "_s + Num(plant) + u" reads its files from "_s + own;
+    try {
+        TDRXQVQuery q;
+        q.SQL.SetText(u"select count(*) from ZU_BR_PL where B_P_NUM = :P and B_P_IS_COMPANY = 'F'"_s);
+        q.ParamByName(u"P"_s).SetAsInteger(plant);
+        q.Open();
+        if (q.Fields(0).AsInteger() == 0) return u"plant "_s + Num(plant) + u" is not in the plants table ZU_BR_PL"_s;
+    } catch (const std::exception& e) {
+        if (Is_Transient_Main_Db_Error(e)) throw;
+        return u"plant "_s + Num(plant) + u" is not a communicating plant"_s;
+    }
+    return u"the folder "_s + name + u" was not there when the plants were loaded; the server takes it after a restart"_s;
+}
+
+// The plant folders under Comm_Dir that no plant of the list reads: each that holds received
+// files is named once an hour. Looked over once a minute.
+void Report_Unread_Plant_Folders(const TFrm_Wolk_Main& wolk)
+{
+    TImport_State& s = State();
+    const TDateTime now = Now();
+    const auto secs_since = [now](TDateTime then) { return then > now ? 0.0 : (now - then) * Secs_Per_Day; };
+    const auto scanned = s.Plant_Folders_Scanned.constFind(wolk.Comm_Dir);
+    if (scanned != s.Plant_Folders_Scanned.cend() && secs_since(*scanned) < Plant_Folder_Scan_Secs) return;
+    s.Plant_Folders_Scanned.insert(wolk.Comm_Dir, now);
+    static const QRegularExpression plant_folder(u"^P([0-9]{1,9})$"_s, QRegularExpression::CaseInsensitiveOption);
+    const QString comm = With_Slash(Resolve_Path(Native_Path(wolk.Comm_Dir)));
+    for (const QString& name : QDir(comm).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QRegularExpressionMatch m = plant_folder.match(name);
+        if (!m.hasMatch()) continue;
+        const int plant = m.captured(1).toInt();
+        if (Is_Comm_Plant(wolk, plant) && name.compare(u"P"_s + Num(plant), Qt::CaseInsensitive) == 0) continue;
+        const QString rcv = Resolve_Path(comm + name + u"/RCV"_s);
+        if (!QFileInfo(rcv).isDir() ||
+            QDir(rcv).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+            continue;
+        const auto last = s.Unread_Reported.constFind(rcv);
+        if (last != s.Unread_Reported.cend() && secs_since(*last) < Unread_Plant_Folder_Report_Secs) continue;
+        s.Unread_Reported.insert(rcv, now);
+        Write_Err_Log(u"Received files in "_s + rcv + u" are not taken: "_s + Unread_Reason(wolk, plant, name),
+                      Job_Exchange);
+    }
+}
+
 }  // namespace
 
 int Auto_Import_File_Name(const QString& upper_name)
@@ -599,6 +696,7 @@ bool Is_Received_File_Name(const QString& name)
 
 void Import_Received_Files(TFrm_Wolk_Main& wolk)
 {
+    Report_Unread_Plant_Folders(wolk);
     if (!Import_Own_Folder(wolk)) return;
     for (const auto& entry : wolk.Lst_Comm_Plants)
         if (!Import_Plant_Folder(wolk, Plant_Of(entry))) return;

@@ -6,9 +6,12 @@
 #include "server/exchange/exchange_files.h"
 #include "server/exchange/transfer_calls.h"
 #include "server/host/wolk_main.h"
+#include "server/scheduler/job_table.h"
 #include "server/trucks/truck_routines.h"
 #include "server/trucks/truck_status.h"
 #include "transfer/xml/xml_import.h"
+
+#include "pricing/price/price_run_rows.h"
 
 #include "foundation/db/db_error.h"
 #include "foundation/db/main_db_object.h"
@@ -31,6 +34,7 @@ namespace {
 constexpr int Internal_Invoice_Branch = 999999999;
 constexpr int Reset_Erp_Link_Code = 2012;
 constexpr int Work_Plan_Insert_Code = 123;
+constexpr int Missing_Order_Code = Job_Exchange;
 constexpr int Tbl_Dispatchers = 3208;
 constexpr int Customer_Mark_Limit = 99999999;
 constexpr int Customer_Mark_Base = 100000001;
@@ -109,7 +113,7 @@ bool Read_Ticket(int plant, int number, TReceived_Ticket& t)
     t.Transporter = Field_Int(q, u"SHD_TRANSPORTER"_s);
     t.Negative_Book = Field_Int(q, u"SHD_BATCH_BOOK"_s) < 0;
     t.Internal = Field_Int(q, u"SHD_INVOICE_BRANCH"_s) == Internal_Invoice_Branch;
-    t.Produced = Field_Text(q, u"SHD_ITEM"_s) == Field_Text(q, u"SHD_ITEM_PROD"_s) ? t.Qnt : t.Qnt_Prod;
+    t.Produced = Text_Key(Field_Text(q, u"SHD_ITEM"_s)) == Text_Key(Field_Text(q, u"SHD_ITEM_PROD"_s)) ? t.Qnt : t.Qnt_Prod;
     return true;
 }
 
@@ -155,12 +159,14 @@ void Update_Work_Plan(int plant, int number, const TReceived_Ticket& t, int truc
     current.ParamByName(u"TR"_s).SetAsInteger(truck);
     current.Open();
     if (!current.IsEmpty()) {
+        // The truck's tickets since the row started, its number compared as the keys are.
         TDRXQVQuery trips;
-        trips.SQL.SetText(u" select count(SHD_PLANT) TOTAL_TRIPS from ZU_SHIP_DOCK where SHD_DATE > :START "
-                          "and SHD_TRUCK_NO = :TRC_NO"_s);
-        trips.ParamByName(u"START"_s).SetAsDateTime(Field_Date(current, u"TWP_START_DATETIME"_s));
-        trips.ParamByName(u"TRC_NO"_s).SetAsString(t.Truck_No);
-        trips.Open();
+        const TDateTime start = Field_Date(current, u"TWP_START_DATETIME"_s);
+        const int total_trips = static_cast<int>(
+            Open_Rows_By_Text_Key(trips, u"select SHD_TRUCK_NO from ZU_SHIP_DOCK"_s, u"SHD_TRUCK_NO"_s, t.Truck_No,
+                                  u" and SHD_DATE > :START"_s,
+                                  [&](TDRXQVQuery& b) { b.ParamByName(u"START"_s).SetAsDateTime(start); })
+                .size());
 
         TDRXQVQuery q;
         q.SQL.SetText(u"update ZU_TRC_WORK_PLAN set TWP_TRIPS = :TRIPS, TWP_OUT_OF_PLANT = 'T' , TWP_SD_PLANT = :PL "
@@ -168,7 +174,7 @@ void Update_Work_Plan(int plant, int number, const TReceived_Ticket& t, int truc
                       ", TWP_SD_ORDER_NUMBER = :ONO , TWP_DISTANCE = 1000000 , TWP_STATUS = 0 , TWP_PLANT = :RET "
                       ", TWP_LAST_RETURN = :LR , TWP_NEXT_STATUS_TIME = :NST "
                       "where TWP_TRUCK_ID = :TR and  TWP_SERIAL = 0"_s);
-        q.ParamByName(u"TRIPS"_s).SetAsInteger(Field_Int(trips, u"TOTAL_TRIPS"_s));
+        q.ParamByName(u"TRIPS"_s).SetAsInteger(total_trips);
         Bind_Ticket(q, plant, number);
         q.ParamByName(u"QTY"_s).SetAsFloat(t.Qnt_Prod);
         Bind_Order(q, t.Order_Plant, t.Order_No);
@@ -233,6 +239,17 @@ void Mark_Customer(int customer, int plant)
     update.ParamByName(u"V"_s).SetAsInteger(static_cast<int>(v));
     update.ParamByName(u"CU"_s).SetAsInteger(customer);
     update.ExecSQL();
+}
+
+// Whether the order the ticket names is in ZU_ORDERS; a ticket without an order names none.
+bool Names_Missing_Order(const TReceived_Ticket& t)
+{
+    if (t.Order_No == 0) return false;
+    TDRXQVQuery q;
+    q.SQL.SetText(u"select count(*) from ZU_ORDERS WHERE COR_PLANT=:OPL AND COR_NUMBER=:ONO"_s);
+    Bind_Order(q, t.Order_Plant, t.Order_No);
+    q.Open();
+    return q.Fields(0).AsInteger() == 0;
 }
 
 void Reduce_Current_Quantity(const TReceived_Ticket& t)
@@ -378,6 +395,36 @@ std::vector<int> Follow_New_Ticket(TFrm_Wolk_Main& wolk, int plant, int number, 
 
 }  // namespace
 
+TXml_Row_Scope Ship_Dock_Row_Scope(int plant, int number)
+{
+    // Each table with its ticket's plant and number columns.
+    static const char* const tables[][3] = {
+        {"ZU_SHIP_DOCK", "SHD_PLANT", "SHD_NUMBER"},      {"ZU_SHD_ADDITION", "SDA_PLANT", "SDA_NUMBER"},
+        {"ZU_SHD_PQNT", "SDQ_PLANT", "SDQ_NUMBER"},       {"ZU_SHD_REMARKS", "SDR_PLANT", "SDR_NUMBER"},
+        {"ZU_SHD_BATCH_QNT", "SBQ_PLANT", "SBQ_SHD_NUMBER"}, {"ZU_SHD_DRIVERS", "SDD_PLANT", "SDD_NUMBER"},
+        {"ZU_SHD_PRICE_CALC", "SPC_SHD_PLANT", "SPC_SHD_NUMBER"},
+    };
+    TXml_Row_Scope scope;
+    scope.Object = u"ticket "_s + Ticket_Text(plant, number);
+    for (const auto& t : tables)
+        scope.Tables.insert(QString::fromLatin1(t[0]),
+                            {{QString::fromLatin1(t[1]), plant}, {QString::fromLatin1(t[2]), number}});
+    return scope;
+}
+
+TXml_Row_Scope Supp_Dock_Row_Scope(int plant, int type, int branch, int number)
+{
+    TXml_Row_Scope scope;
+    scope.Object = u"supplier docket "_s + QString::number(type) + u'/' + QString::number(branch) + u'/' +
+                   QString::number(number) + u" of plant "_s + QString::number(plant);
+    scope.Tables.insert(u"ZU_SUPP_DOCK"_s, {{u"SPD_PLANT"_s, plant},
+                                            {u"SPD_DOCKET_TYPE"_s, type},
+                                            {u"SPD_BRANCH_NO"_s, branch},
+                                            {u"SPD_DOCKET_NO"_s, number}});
+    scope.Tables.insert(u"ZU_SUPP_DOCK_LINES"_s, {{u"SPDL_BRANCH"_s, branch}, {u"SPDL_DOCKET_NO"_s, number}});
+    return scope;
+}
+
 int Check_Shd_Exist(int plant, int number)
 {
     TDRXQVQuery q;
@@ -419,9 +466,11 @@ bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QS
     if (existing > 0 && existing != plant) return false;
 
     std::vector<int> targets;
+    QString missing_order;  // said once the ticket is in
     {
         TScoped_Transaction tx(Import_Connection());
-        Import_Xml_File(wolk.SD_XML_I, path, true);
+        const TXml_Row_Scope scope = Ship_Dock_Row_Scope(plant, number);
+        Import_Xml_File(wolk.SD_XML_I, path, true, &scope);
         Reset_SHD_ERP_LINK(plant, number);
 
         // The file as the report names it: its name in upper case.
@@ -434,6 +483,10 @@ bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QS
                 throw EDrxError(u"Ship Doc. "_s + Ticket_Text(plant, number) + u" not found after the import"_s);
             if (t.Qnt_Prod == 0) Delete_Produced_Quantities(plant, number);
             if (t.Walkin_Cust_Br == 0) Recalc_Open_Tickets_Debit(t.Cust_Code);
+            if (Names_Missing_Order(t))
+                missing_order = u"ticket "_s + Ticket_Text(plant, number) + u" of "_s + reported + u" names order "_s +
+                                Ticket_Text(t.Order_Plant, t.Order_No) +
+                                u", which is not in ZU_ORDERS: the ticket is stored and priced, no order follows it"_s;
             if (existing < 0) targets = Follow_New_Ticket(wolk, plant, number, t);
         } catch (const std::exception& e) {
             // Rolled back on the way out; the caller reports after that.
@@ -444,6 +497,7 @@ bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QS
         }
         tx.Commit();
     }
+    if (!missing_order.isEmpty()) Write_Err_Log(missing_order, Missing_Order_Code);
 
     // Files for other plants leave only with the committed ticket.
     const QString name = u"S"_s + QString::number(number) + u".XML"_s;

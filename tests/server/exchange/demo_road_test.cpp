@@ -21,6 +21,7 @@
 #include "foundation/util/date_time.h"
 
 #include "tests/support/db_env.h"
+#include "tests/support/demo_plant_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,25 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The demo INI's GENERAL settings of what an imported file may write.
-void Put_Demo_Import_Lists()
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/QV_WOLK.INI"));
-    f.open(QIODevice::ReadOnly);
-    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
-        if (!line.startsWith(u"IMPORT_XML_"_s)) continue;
-        const qsizetype at = line.indexOf('=');
-        Put_INI(u"GENERAL"_s, line.left(at), line.mid(at + 1).trimmed());
-    }
-}
-
-QByteArray Demo_Plant_File(const QString& name)
-{
-    QFile f(QStringLiteral(QV_SOURCE_DIR "/demo/plant_files/") + name);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 
 QByteArray Demo_S5002()
 {
@@ -78,29 +60,10 @@ QVariant Docket_7001(const QString& column)
 
 class DemoRoad : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // What an earlier test left on another database.
-        Free_Dm_additions();
-        Reset_Code_Table_Caches();
-        Value_Err_Msg_Mode = 1;  // as in the service
-        env.Exec_Raw(Demo_Sql());
-        main.Comm_Dir = env.Path(u"comm"_s);
-        auto plant = std::make_unique<TObj_Plant>();
-        plant->plant = 1;
-        main.Lst_Comm_Plants.Add(u"1"_s, std::move(plant));
-        QDir().mkpath(env.Path(u"comm/P1/RCV"_s));
-        Put_Demo_Import_Lists();
-        Set_Print_Ship_Dock_Hook([](const TPrint_Ship_Dock_Request&) {});
-    }
     void TearDown() override
     {
         Set_Calc_Ship_Dock_Hook({});
-        Set_Print_Ship_Dock_Hook({});
         Set_Calc_Supp_Dock_Cost({});
-        Free_Dm_additions();
-        Reset_Code_Table_Caches();
-        Value_Err_Msg_Mode = 0;
     }
 
     // The file copied into plant 1's receive folder and taken by the exchange job's import,
@@ -118,6 +81,7 @@ protected:
     TDb_Env env;
     TManual_Clock clock{System_Now()};
     TFrm_Wolk_Main main;
+    TDemo_Plant_Files demo{env, main};
 };
 
 // The table screens' road to the site distances and plant batch books: the real routines unless a

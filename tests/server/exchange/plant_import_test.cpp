@@ -63,6 +63,19 @@ QByteArray Order_Doc(int number)
 {
     return Row_Doc("ZU_ORDERS", Order_Row(number));
 }
+// Supplier docket type/branch/number of plant 3, as its file D<type>_<branch>_<number>.XML names
+// it; its account marks which content was stored.
+QByteArray Docket_Doc(int type, int branch, int number, int account)
+{
+    return Row_Doc("ZU_SUPP_DOCK", Int_Field("SPD_PLANT", 3) + Int_Field("SPD_DOCKET_NO", number) +
+                                       Int_Field("SPD_DOCKET_TYPE", type, false) +
+                                       Int_Field("SPD_BRANCH_NO", branch, false) +
+                                       Int_Field("SPD_ACCOUNT", account, false));
+}
+QByteArray Docket_1_2_3_Doc(int account)
+{
+    return Docket_Doc(1, 2, 3, account);
+}
 const QByteArray Empty_Doc = "<?xml version='1.0'?><DRXDb/>";
 const QByteArray Broken_Doc = "<?xml version='1.0'?><DRXDb><ZU_Tbl_1";
 
@@ -137,6 +150,10 @@ protected:
     static int Orders(int number)
     {
         return Sql_Value(QString("select count(*) from ZU_ORDERS where COR_NUMBER = %1").arg(number)).toInt();
+    }
+    static int Dockets(int account)
+    {
+        return Sql_Value(QString("select count(*) from ZU_SUPP_DOCK where SPD_ACCOUNT = %1").arg(account)).toInt();
     }
 
     // One look of the import at the folders, as one exchange run makes it.
@@ -274,7 +291,7 @@ TEST_F(PlantImport, HeadOfficeFolderImportsXmlAndTheFilesItsNamesSelect)
         return true;
     });
     for (const char* name : {"IMP12_A.TXT", "imp5.txt", "IMPX.TXT", "DATA.CSV"}) Drop(Own(), name, "1;2\r\n");
-    Drop(Own(), "O1_1_1.XML", Order_Doc(44));
+    Drop(Own(), "ORDERS.XML", Order_Doc(44));
 
     Run();
     Run();
@@ -415,12 +432,12 @@ TEST_F(PlantImport, FailedFileIsKeptOnce)
         QByteArray content;
         const char* from;  // below comm/
         const char* kept;
-        int order = 0;     // the order row the file would have written
+        int docket = 0;    // the account of the docket row the file would have written
     };
     const TCase cases[] = {
         {.name = "broken document", .file = "O1_1_1.XML", .content = Broken_Doc, .from = "P3/RCV", .kept = "P3/FAILED"},
-        {.name = "costing raises", .file = "D1_2_3.XML", .content = Order_Doc(45), .from = "P3/RCV",
-         .kept = "P3/FAILED", .order = 45},
+        {.name = "costing raises", .file = "D1_2_3.XML", .content = Docket_1_2_3_Doc(45), .from = "P3/RCV",
+         .kept = "P3/FAILED", .docket = 45},
         {.name = "ticket road raises", .file = "S16.XML", .content = Empty_Doc, .from = "P7/RCV", .kept = "P7/FAILED"},
         {.name = "own folder", .file = "o9.xml", .content = Broken_Doc, .from = "RCV", .kept = "FAILED"},
     };
@@ -438,7 +455,7 @@ TEST_F(PlantImport, FailedFileIsKeptOnce)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Files(env.Path(QString("comm/") + c.from)), QStringList());
         EXPECT_EQ(env.Read_File(QString("comm/") + c.kept + "/" + c.file), c.content);
-        if (c.order) { EXPECT_EQ(Orders(c.order), 0); }
+        if (c.docket) { EXPECT_EQ(Dockets(c.docket), 0); }
         int lines = 0;
         for (const QString& e : Errors()) lines += e.contains("file kept") && e.contains(c.file);
         EXPECT_EQ(lines, 1);
@@ -648,15 +665,15 @@ TEST_F(PlantImport, FileRewrittenDuringItsImportIsTakenAgain)
         int want_first_order;  // orders of the first content, after both runs
     };
     const TCase cases[] = {
-        {.name = "imported", .first = Order_Doc(91), .costing_fails = false, .want_first_order = 1},
-        {.name = "failed", .first = Order_Doc(91), .costing_fails = true, .want_first_order = 0},
+        {.name = "imported", .first = Docket_1_2_3_Doc(91), .costing_fails = false, .want_first_order = 1},
+        {.name = "failed", .first = Docket_1_2_3_Doc(91), .costing_fails = true, .want_first_order = 0},
     };
-    const QByteArray second = Order_Doc(92);
-    ASSERT_EQ(second.size(), Order_Doc(91).size());
+    const QByteArray second = Docket_1_2_3_Doc(92);
+    ASSERT_EQ(second.size(), Docket_1_2_3_Doc(91).size());
     const QString path = Rcv(3) + "/D1_2_3.XML";
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
-        env.Exec_Raw("delete from ZU_ORDERS");
+        env.Exec_Raw("delete from ZU_SUPP_DOCK");
         int costings = 0;
         Set_Calc_Supp_Dock_Cost([&](int, int, int) {
             if (++costings > 1) return;
@@ -669,12 +686,12 @@ TEST_F(PlantImport, FileRewrittenDuringItsImportIsTakenAgain)
         Run();
 
         EXPECT_EQ(env.Read_File("comm/P3/RCV/D1_2_3.XML"), second);
-        EXPECT_EQ(Orders(91), c.want_first_order);
+        EXPECT_EQ(Dockets(91), c.want_first_order);
 
         Run();
 
         EXPECT_EQ(Files(Rcv(3)), QStringList());
-        EXPECT_EQ(Orders(92), 1);
+        EXPECT_EQ(Dockets(92), 1);
         EXPECT_FALSE(QFileInfo::exists(env.Path("comm/P3/FAILED")));
         EXPECT_EQ(Errors(), QStringList());
     }
@@ -688,7 +705,7 @@ TEST_F(PlantImport, DatabaseFileGoneMidRunLeavesTheFile)
     Set_Calc_Supp_Dock_Cost([&](int, int, int) {
         if (QFileInfo::exists(env.Db_File())) { ASSERT_TRUE(QFile::rename(env.Db_File(), away)); }
     });
-    Drop(Rcv(3), "D1_2_3.XML", Order_Doc(93));
+    Drop(Rcv(3), "D1_2_3.XML", Docket_1_2_3_Doc(93));
     Drop(Rcv(7), "O1_1_1.XML", Order_Doc(94));
 
     Run();
@@ -703,7 +720,7 @@ TEST_F(PlantImport, DatabaseFileGoneMidRunLeavesTheFile)
 
     EXPECT_EQ(Files(Rcv(3)), QStringList());
     EXPECT_EQ(Files(Rcv(7)), QStringList());
-    EXPECT_EQ(Orders(93), 1);
+    EXPECT_EQ(Dockets(93), 1);
     EXPECT_EQ(Orders(94), 1);
     EXPECT_EQ(Errors().size(), 1) << Errors().join('\n').toStdString();
 }
@@ -741,9 +758,9 @@ TEST_F(PlantImport, SupplierDocketIsCostedAfterItsImport)
 {
     std::vector<std::vector<int>> costed;
     Set_Calc_Supp_Dock_Cost([&](int type, int branch, int number) {
-        costed.push_back({type, branch, number, Orders(46)});
+        costed.push_back({type, branch, number, Dockets(46)});
     });
-    Drop(Rcv(3), "D1_2_3.XML", Order_Doc(46));
+    Drop(Rcv(3), "D1_2_3.XML", Docket_1_2_3_Doc(46));
 
     Run();
 
@@ -1062,6 +1079,49 @@ TEST_F(PlantImport, FailedFileReportOutlivesTheRollback)
                         "'Error on Ship Doc. Import :S16.XML,no price list | file kept: %'")
                   .toInt(),
               1);
+}
+
+// What the import does not take is named, once: a FIFO in a receive folder (never opened), the
+// receive folder of a plant no plant of the list reads (once an hour while it holds files), and
+// an empty text file, which goes to FAILED once it stayed empty for a minute.
+TEST_F(PlantImport, WhatIsNotTakenIsNamedOnce)
+{
+    ASSERT_EQ(mkfifo((Rcv(3) + "/S17.XML").toLocal8Bit().constData(), 0600), 0);
+    QDir().mkpath(env.Path("comm/P9/RCV"));
+    Drop(env.Path("comm/P9/RCV"), "S18.XML", Empty_Doc);
+    Drop(Own(), "IMP5.TXT", "");
+
+    Run();
+    Run();
+
+    EXPECT_EQ(Files(Own()), QStringList({"IMP5.TXT"}));
+    QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 3) << errors.join('\n').toStdString();
+    EXPECT_EQ(Error_Lines_With("no regular file (a FIFO, socket or device), left where it is: " + Rcv(3) + "/S17.XML"),
+              1);
+    EXPECT_EQ(Error_Lines_With("Received files in " + env.Path("comm/P9/RCV") +
+                               " are not taken: plant 9 is not in the plants table ZU_BR_PL"),
+              1);
+    EXPECT_EQ(Error_Lines_With(Own() + "/IMP5.TXT is not taken yet"), 1);
+
+    clock.Advance_Secs(60);
+    Run();
+    Run();
+
+    EXPECT_EQ(Files(Own()), QStringList());
+    EXPECT_EQ(Files(env.Path("comm/FAILED")), QStringList({"IMP5.TXT"}));
+    EXPECT_EQ(Error_Lines_With("Error in Import_ApI: " + Own() + "/IMP5.TXT ,Line_No: 0, Error:the file is empty and "
+                               "stayed so for 60 seconds | file kept: " + env.Path("comm/FAILED/IMP5.TXT") +
+                               " Code : 2304"),
+              1)
+        << Errors().join('\n').toStdString();
+    EXPECT_EQ(Errors().size(), 4);
+
+    clock.Advance_Secs(3600);
+    Run();
+    EXPECT_EQ(Error_Lines_With("Received files in " + env.Path("comm/P9/RCV")), 2);
+    EXPECT_TRUE(QFileInfo::exists(Rcv(3) + "/S17.XML"));
+    EXPECT_TRUE(tickets.empty());
 }
 
 }  // namespace
