@@ -431,7 +431,8 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
         return;
     }
     // An empty file that stays so is no file a writer is still at.
-    if (QFileInfo(path).size() == 0 && Unchanged_Secs(path) >= Empty_Text_File_Secs)
+    const bool empty = QFileInfo(path).size() == 0;
+    if (empty && Unchanged_Secs(path) >= Empty_Text_File_Secs)
         throw EAscii_Import_Failure(u"Error in Import_ApI: "_s + path +
                                     u" ,Line_No: 0, Error:the file is empty and stayed so for "_s +
                                     Num(int(Empty_Text_File_Secs)) + u" seconds"_s);
@@ -439,7 +440,10 @@ void Import_Own_File(const QString& folder, const QString& file, const QString& 
     if (Ascii_File_Unfinished(path)) {
         if (!State().Unfinished.contains(path)) {
             State().Unfinished.insert(path);
-            Write_Err_Log(Ascii_Unfinished_Text(path), Job_Exchange);
+            Write_Err_Log(empty ? u"ASCII import: "_s + path + u" is not taken yet: it is empty; it goes to FAILED "
+                                  "if it stays so for "_s + Num(int(Empty_Text_File_Secs)) + u" seconds"_s
+                                : Ascii_Unfinished_Text(path),
+                          Job_Exchange);
         }
         return;
     }
@@ -627,8 +631,8 @@ bool Import_Plant_Folder(TFrm_Wolk_Main& wolk, int plant)
 // Why no plant of the list reads the folder of plant `plant` named `name`.
 QString Unread_Reason(const TFrm_Wolk_Main& wolk, int plant, const QString& name)
 {
-    const QString own = u"P"_s + Num(plant);
-    if (Is_Comm_Plant(wolk, plant)) return u"plant "_s + Num(plant) + u" reads its files from "_s + own;
+    if (Is_Comm_Plant(wolk, plant))
+        return u"plant "_s + Num(plant) + u" reads its files from "_s + Plant_Rcv_Folder(wolk.Comm_Dir, plant);
     try {
         TDRXQVQuery q;
         q.SQL.SetText(u"select count(*) from ZU_BR_PL where B_P_NUM = :P and B_P_IS_COMPANY = 'F'"_s);
@@ -658,8 +662,11 @@ void Report_Unread_Plant_Folders(const TFrm_Wolk_Main& wolk)
         const QRegularExpressionMatch m = plant_folder.match(name);
         if (!m.hasMatch()) continue;
         const int plant = m.captured(1).toInt();
-        if (Is_Comm_Plant(wolk, plant) && name.compare(u"P"_s + Num(plant), Qt::CaseInsensitive) == 0) continue;
         const QString rcv = Resolve_Path(comm + name + u"/RCV"_s);
+        // The plant's own folder, as the import resolves it (of "P1" and "p1", one).
+        if (Is_Comm_Plant(wolk, plant) &&
+            With_Slash(rcv).compare(Plant_Rcv_Folder(wolk.Comm_Dir, plant), Qt::CaseSensitive) == 0)
+            continue;
         if (!QFileInfo(rcv).isDir() ||
             QDir(rcv).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
             continue;

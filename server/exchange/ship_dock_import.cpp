@@ -20,11 +20,15 @@
 #include "foundation/db/transient_error.h"
 #include "foundation/log/log_files.h"
 #include "foundation/params/code_tables.h"
+#include "foundation/util/conversions.h"
 #include "foundation/util/date_time.h"
 #include "foundation/util/drx_error.h"
 #include "foundation/util/native_path.h"
 
+#include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -115,6 +119,24 @@ bool Read_Ticket(int plant, int number, TReceived_Ticket& t)
     t.Internal = Field_Int(q, u"SHD_INVOICE_BRANCH"_s) == Internal_Invoice_Branch;
     t.Produced = Text_Key(Field_Text(q, u"SHD_ITEM"_s)) == Text_Key(Field_Text(q, u"SHD_ITEM_PROD"_s)) ? t.Qnt : t.Qnt_Prod;
     return true;
+}
+
+// A quantity whose amount no 32-bit number of hundredths holds at any price (0.01 a unit and
+// up) is no load: it would be summed into the order and spread over its scheduled loads.
+void Check_Quantities(int plant, int number)
+{
+    constexpr double Most = std::numeric_limits<int32_t>::max();
+    TDRXQVQuery q;
+    q.SQL.SetText(u" Select SHD_QNT, SHD_QNT_PROD from ZU_SHIP_DOCK  Where SHD_PLANT=:PL ANd SHD_NUMBER=:NO"_s);
+    Bind_Ticket(q, plant, number);
+    q.Open();
+    if (q.IsEmpty()) return;
+    for (const QString& column : {u"SHD_QNT"_s, u"SHD_QNT_PROD"_s}) {
+        const double value = Field_Float(q, column);
+        if (!std::isfinite(value) || std::fabs(value) > Most)
+            throw EDrxError(u"ticket "_s + Ticket_Text(plant, number) + u": "_s + column + u' ' + Float_To_Str(value) +
+                            u" is beyond what a ticket's quantity holds (at most "_s + Float_To_Str(Most) + u')');
+    }
 }
 
 // The temporary ticket that became this ticket, with its additions and mix rows.
@@ -476,6 +498,7 @@ bool Import_Ship_Dock_File(TFrm_Wolk_Main& wolk, int plant, int number, const QS
         // The file as the report names it: its name in upper case.
         const QString reported = Extract_File_Path(path) + Extract_File_Name(path).toUpper();
         try {
+            Check_Quantities(plant, number);
             Do_Perform_Calc_Ship_dock(plant, number, true);
             Remove_Temp_Ticket(plant, number);
             TReceived_Ticket t;

@@ -255,12 +255,10 @@ void Read_Xml_Value(Txml_node& f, const TColumn_Declared& column)
     case TColumn_Class::Text: {
         QString value = text;
         if (f.Fld_type == 4 && value.startsWith(u"** "_s)) value.remove(0, 2);
-        if (column.Size > 0 && value.size() > column.Size) {
-            const qsizetype chars = value.toUcs4().size();  // a pair of surrogates is one character
-            if (chars > column.Size)
-                throw EDrxError(Shown(value) + u" ("_s + QString::number(chars) + u" characters) is longer than "_s +
-                                QString::number(column.Size) + u" characters"_s);
-        }
+        // Counted in UTF-16 units, as SQL Server's NVARCHAR(n) counts them.
+        if (column.Size > 0 && value.size() > column.Size)
+            throw EDrxError(Shown(value) + u" ("_s + QString::number(value.size()) + u" characters) is longer than "_s +
+                            QString::number(column.Size) + u" characters"_s);
         return Set_Value(f, C::Text, value);
     }
     case TColumn_Class::Other:
@@ -687,9 +685,11 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int r
     Set_List.chop(1);
     Where_List.chop(4);
 
+    // Where a refusal that names no field points in the file.
+    const QString at_line = u" (the row at line "_s + QString::number(row_line_) + u')';
     // Table and column names come from the file and go into the statements as identifiers.
     const QString refusal = Row_Refusal(table_name);
-    if (!refusal.isEmpty()) throw EDrxError(Insert_Failed_Text(table_name, refusal));
+    if (!refusal.isEmpty()) throw EDrxError(Insert_Failed_Text(table_name, refusal) + at_line);
     Read_Row_Values(table_name);
     Check_Scope(table_name);
     Check_Key_Once(table_name);
@@ -704,14 +704,18 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int r
         if (Is_Transient_Main_Db_Error(e)) throw;
         const bool duplicate = Is_Duplicate_Key(e, product_);
         // Empty for a key already stored: the update by the key is what the row is for then.
-        const QString insert_failure = duplicate ? QString() : Insert_Failed_Text(table_name, Exception_Text(e));
+        const QString insert_failure =
+            duplicate ? QString() : Insert_Failed_Text(table_name, Exception_Text(e)) + at_line;
         statement.SQL.Clear();
+        // A row that flags no key is still the one row of the table's primary key it gives.
+        bool whole_key = !info_->Primary_Key.isEmpty();
+        for (const QString& column : info_->Primary_Key) whole_key = whole_key && Field_Named(column);
         if (!update_on_failure_) {
             // Insert only: a row already stored stands.
             if (!duplicate) throw EDrxError(insert_failure);
-        } else if (Where_List.size() <= 2) {
+        } else if (Where_List.size() <= 2 && !whole_key) {
             throw EDrxError(duplicate ? u"Received XML file to table :"_s + table_name +
-                                            u"-> No fields where defined as unique keys!"_s
+                                            u"-> No fields where defined as unique keys!"_s + at_line
                                       : insert_failure);
         } else {
             // The row rewrites the one stored row of the table's primary key: by a part of it
@@ -726,13 +730,14 @@ void TXml_Import::Import_Row(TDRXQVQuery& statement, TXml_File_Reader& in, int r
             const QStringList stored = Stored_Key_Fields();
             int rows = Update_Row(statement, table_name, key_fields_ + stored, insert_failure);
             // A duplicate of another unique index: the one row of the file's key.
-            if (rows == 0 && duplicate && !stored.isEmpty())
+            if (rows == 0 && duplicate && !stored.isEmpty() && !key_fields_.isEmpty())
                 rows = Update_Row(statement, table_name, key_fields_, insert_failure);
             // An insert that failed and an update that found no row: the row is not in the table.
             if (rows == 0)
                 throw EDrxError(!insert_failure.isEmpty() ? insert_failure
                                                           : u"Update failed on XML Import ,Table:"_s + table_name +
-                                                                u",error msg:no row has the key of the row"_s);
+                                                                u",error msg:no row has the key of the row"_s +
+                                                                at_line);
             // Written by its key after all; the insert's failure is still worth a line.
             if (!duplicate) Write_Err_Log(insert_failure, Critical_Insert_Code);
         }

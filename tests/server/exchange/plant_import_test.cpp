@@ -1089,6 +1089,9 @@ TEST_F(PlantImport, WhatIsNotTakenIsNamedOnce)
     ASSERT_EQ(mkfifo((Rcv(3) + "/S17.XML").toLocal8Bit().constData(), 0600), 0);
     QDir().mkpath(env.Path("comm/P9/RCV"));
     Drop(env.Path("comm/P9/RCV"), "S18.XML", Empty_Doc);
+    // Beside plant 3's own folder: one of another spelling.
+    QDir().mkpath(env.Path("comm/p3/RCV"));
+    Drop(env.Path("comm/p3/RCV"), "S19.XML", Empty_Doc);
     Drop(Own(), "IMP5.TXT", "");
 
     Run();
@@ -1096,13 +1099,16 @@ TEST_F(PlantImport, WhatIsNotTakenIsNamedOnce)
 
     EXPECT_EQ(Files(Own()), QStringList({"IMP5.TXT"}));
     QStringList errors = Errors();
-    ASSERT_EQ(errors.size(), 3) << errors.join('\n').toStdString();
+    ASSERT_EQ(errors.size(), 4) << errors.join('\n').toStdString();
+    EXPECT_EQ(Error_Lines_With("Received files in " + env.Path("comm/p3/RCV") +
+                               " are not taken: plant 3 reads its files from " + Rcv(3) + "/"),
+              1);
     EXPECT_EQ(Error_Lines_With("no regular file (a FIFO, socket or device), left where it is: " + Rcv(3) + "/S17.XML"),
               1);
     EXPECT_EQ(Error_Lines_With("Received files in " + env.Path("comm/P9/RCV") +
                                " are not taken: plant 9 is not in the plants table ZU_BR_PL"),
               1);
-    EXPECT_EQ(Error_Lines_With(Own() + "/IMP5.TXT is not taken yet"), 1);
+    EXPECT_EQ(Error_Lines_With(Own() + "/IMP5.TXT is not taken yet: it is empty"), 1);
 
     clock.Advance_Secs(60);
     Run();
@@ -1115,11 +1121,12 @@ TEST_F(PlantImport, WhatIsNotTakenIsNamedOnce)
                                " Code : 2304"),
               1)
         << Errors().join('\n').toStdString();
-    EXPECT_EQ(Errors().size(), 4);
+    EXPECT_EQ(Errors().size(), 5);
 
     clock.Advance_Secs(3600);
     Run();
     EXPECT_EQ(Error_Lines_With("Received files in " + env.Path("comm/P9/RCV")), 2);
+    EXPECT_EQ(Error_Lines_With("Received files in " + env.Path("comm/p3/RCV")), 2);
     EXPECT_TRUE(QFileInfo::exists(Rcv(3) + "/S17.XML"));
     EXPECT_TRUE(tickets.empty());
 }

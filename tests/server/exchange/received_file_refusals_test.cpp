@@ -128,6 +128,10 @@ TEST_P(ReceivedFiles, FileThatWouldWriteWhatItIsNotForIsRefusedWhole)
 {
     const QByteArray row = Ticket_Row();
     const QByteArray ticket_5001 = With(With(row, "SHD_NUMBER", "5002", "5001"), "SHD_QNT", "7.5", "80");
+    // Ticket 5005 of S5005.XML with one quantity of the demo's row given otherwise.
+    const auto ticket_5005 = [&](const char* field, const char* value) {
+        return With(With(row, "SHD_NUMBER", "5002", "5005"), field, "7.5", value);
+    };
     const QByteArray loose = "<NEW_ROW>" + Field("SHD_PLANT", 1, "1", true) + Field("SHD_QNT", 2, "99") +
                              Field("SHD_CUST_CODE", 1, "101") + "</NEW_ROW>";
     const QByteArray docket_7002 =
@@ -201,8 +205,24 @@ TEST_P(ReceivedFiles, FileThatWouldWriteWhatItIsNotForIsRefusedWhole)
         {.name = "a quantity no amount can hold",
          .folder = u"P1/RCV/"_s,
          .file = u"S5005.XML"_s,
-         .content = Ticket_File(With(With(row, "SHD_NUMBER", "5002", "5005"), "SHD_QNT", "7.5", "1e300")),
+         .content = Ticket_File(ticket_5005("SHD_QNT", "1e300")),
          .line = {u"S5005.XML"_s, u"ticket 1/5005"_s, u"SHD_QNT 1E300"_s}},
+        {.name = "such a quantity at a fixed price",
+         .folder = u"P1/RCV/"_s,
+         .file = u"S5005.XML"_s,
+         .content = Ticket_File(Plus(Plus(ticket_5005("SHD_QNT", "1e300"), Field("SHD_FIXED_PRICE", 4, "T")),
+                                     Field("SHD_ITEM_PRICE", 1, "240000"))),
+         .line = {u"S5005.XML"_s, u"ticket 1/5005"_s, u"SHD_QNT 1E300"_s}},
+        {.name = "such a produced quantity",
+         .folder = u"P1/RCV/"_s,
+         .file = u"S5005.XML"_s,
+         .content = Ticket_File(ticket_5005("SHD_QNT_PROD", "-1e300")),
+         .line = {u"S5005.XML"_s, u"ticket 1/5005"_s, u"SHD_QNT_PROD -1E300"_s}},
+        {.name = "an amount beyond what a ticket holds",
+         .folder = u"P1/RCV/"_s,
+         .file = u"S5005.XML"_s,
+         .content = Ticket_File(ticket_5005("SHD_QNT", "1e9")),
+         .line = {u"S5005.XML"_s, u"ticket 1/5005"_s, u"SHD_ITEM_PRICE"_s, u"SHD_QNT 1000000000"_s}},
         {.name = "a customer given twice in a text file",
          .folder = u"RCV/"_s,
          .file = u"IMP7.TXT"_s,
@@ -244,6 +264,14 @@ TEST_P(ReceivedFiles, GoodFilesImportWithTheirValues)
 
     Receive(u"RCV/"_s, u"IMP7.TXT"_s, Demo_Plant_File(u"IMP7.TXT"_s));
     EXPECT_EQ(Sql_Value(u"select CST_PAYMENT_TERM from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = 100"_s).toInt(), 45);
+    EXPECT_EQ(Errors(), QStringList());
+
+    // Sent again without a key flagged: the row of its primary key takes it.
+    QByteArray unflagged = Ticket_File(With(Ticket_Row(), "SHD_QNT", "7.5", "7"));
+    unflagged.replace("IsKey=\"T\"", "IsKey=\"F\"");
+    Receive(u"P1/RCV/"_s, u"S5002.XML"_s, unflagged);
+    EXPECT_DOUBLE_EQ(Ticket(5002, "SHD_QNT").toDouble(), 7);
+    EXPECT_EQ(Ticket(5002, "SHD_ITEM_PRICE").toInt(), 224000);
     EXPECT_EQ(Errors(), QStringList());
 
     const QByteArray row = Ticket_Row();

@@ -129,6 +129,10 @@ TEST_P(XmlImportPaths, FailedInsertIsUpdatedByKey)
          .row = Ord_Row(1, u"new"_s),
          .want_log = {u"Before Insert: ORD"_s, u"Before Update: ORD"_s, u"After Insert/Update: ORD"_s},
          .want_name = u"new"_s},
+        {.name = "duplicate of the whole primary key, no field flagged as key",
+         .row = Ord_Row(1, u"new"_s, u"r"_s, false),
+         .want_log = {u"Before Insert: ORD"_s, u"Before Update: ORD"_s, u"After Insert/Update: ORD"_s},
+         .want_name = u"new"_s},
         {.name = "other failure",
          .row = Ord_Row(1, u"new"_s, QString()),
          .want_log = {u"Before Insert: ORD"_s, u"Before Update: ORD"_s, u"After Insert/Update: ORD"_s},
@@ -175,9 +179,10 @@ TEST_P(XmlImportPaths, RowNotWrittenFailsTheWholeFile)
         QString want_detail = {};  // a part of it
     };
     const TCase cases[] = {
-        {.name = "stored key, no key fields",
-         .row = Ord_Row(1, u"new"_s, u"r"_s, false),
-         .want_cause = u"Received XML file to table :ORD-> No fields where defined as unique keys!"_s},
+        {.name = "stored order without its branch, no key fields",
+         .row = Row(Field(u"ORD_NO"_s, 1, u"1"_s, false) + Field(u"NAME"_s, 4, u"new"_s) + Field(u"REQ"_s, 4, u"r"_s)),
+         .want_cause = u"[CRITICAL] Insert failed: ORD | "_s,
+         .want_detail = u"NOT NULL constraint failed"_s},
         {.name = "constraint failure on a new row",
          .row = Ord_Row(9, u"new"_s, QString()),
          .want_cause = u"[CRITICAL] Insert failed: ORD | "_s,
@@ -309,14 +314,15 @@ QString Ticket(const QString& plant, const QString& number, const QString& more 
                (number.isEmpty() ? QString() : Field(u"SHD_NUMBER"_s, 1, number, true)) + more);
 }
 
-// Tickets 1/5001, 1/5002 and 2/5001, customer 11, LOOSE without a primary key (code 1 twice)
-// and UNQ with a unique index besides its key.
+// Tickets 1/5001, 1/5002 and 2/5001, customer 11, LOOSE without a primary key (code 1 twice),
+// NOPK with a unique index and no key, and UNQ with a unique index besides its key.
 void Store_Received_Rows()
 {
     for (const char* sql :
          {"create table LOOSE (CODE INTEGER, NAME TEXT, REQ TEXT NOT NULL)",
           "insert into LOOSE values (1, 'a', 'r')", "insert into LOOSE values (1, 'b', 'r')",
-          "insert into LOOSE values (2, 'c', 'r')",
+          "insert into LOOSE values (2, 'c', 'r')", "create table NOPK (CODE INTEGER UNIQUE, NAME TEXT)",
+          "insert into NOPK values (1, 'a')",
           "create table UNQ (ID INTEGER NOT NULL PRIMARY KEY, CODE INTEGER NOT NULL UNIQUE, GRP INTEGER, NAME TEXT)",
           "insert into UNQ values (1, 101, 5, 'a')", "insert into UNQ values (2, 102, 5, 'b')",
           "insert into ZU_SHIP_DOCK (SHD_PLANT, SHD_NUMBER, SHD_QNT) values (1, 5001, 7.5)",
@@ -326,7 +332,7 @@ void Store_Received_Rows()
         Exec_Sql(QString::fromUtf8(sql));
 }
 
-const QStringList Received_Tables = {u"ZU_SHIP_DOCK"_s, u"ZU_SUP_CUS"_s, u"LOOSE"_s, u"UNQ"_s, u"ORD"_s};
+const QStringList Received_Tables = {u"ZU_SHIP_DOCK"_s, u"ZU_SUP_CUS"_s, u"LOOSE"_s, u"NOPK"_s, u"UNQ"_s, u"ORD"_s};
 
 QStringList All_Received_Rows()
 {
@@ -379,6 +385,10 @@ TEST_P(XmlImportPaths, RowThatCouldHarmStoredRowsRefusesTheFile)
          .want = u"Update failed on XML Import ,Table:LOOSE,error msg:the row at line 3 with the key CODE = 1 would "
                  "rewrite 2 rows ([CRITICAL] Insert failed: LOOSE | "_s,
          .want_driver = not_null + u"LOOSE.REQ"_s},
+        {.name = "table without a primary key, duplicate of its unique index, no key fields",
+         .table = u"NOPK"_s,
+         .row = Row(Field(u"CODE"_s, 1, u"1"_s) + Field(u"NAME"_s, 4, u"z"_s)),
+         .want = u"Received XML file to table :NOPK-> No fields where defined as unique keys! (the row at line 3)"_s},
         {.name = "duplicate of another unique index, without the primary key",
          .table = u"UNQ"_s,
          .row = Row(Field(u"CODE"_s, 1, u"101"_s, true) + Field(u"NAME"_s, 4, u"z"_s)),
@@ -783,7 +793,7 @@ TEST_F(XmlImport, ErrorThatEndsTheImportStoresNoRowOfTheFile)
         {.name = "column given twice",
          .body = Table(u"ORD"_s, good + Row(Field(u"ORD_NO"_s, 1, u"3"_s, true) + Field(u"BRANCH"_s, 1, u"2"_s, true) +
                                             Field(u"NAME"_s, 4, u"x"_s) + Field(u"name"_s, 4, u"y"_s))),
-         .want_message = u"[CRITICAL] Insert failed: ORD | the column name is given twice"_s},
+         .want_message = u"[CRITICAL] Insert failed: ORD | the column name is given twice (the row at line 1)"_s},
         {.name = "TypeId no number",
          .body = Table(u"ORD"_s, good + Row(u"<ORD_NO TypeId=\"x\">3</ORD_NO>"_s)),
          .want_message = u"'x' is not a valid integer value for field 'ORD_NO' at line 1 of table ORD"_s},
@@ -985,7 +995,7 @@ TEST_F(XmlImport, ProtectedTablesAreWrittenOnlyWhereTheSettingNamesThem)
         EXPECT_EQ(Rows(), 0);
         EXPECT_EQ(Errors(), QStringList{u"Global error on XML Import ,Table:0,File:"_s + File() +
                                         u",error msg:[CRITICAL] Insert failed: "_s + c.table +
-                                        u" | the table is written only when GENERAL/IMPORT_XML_TABLES names it :  "
+                                        u" | the table is written only when GENERAL/IMPORT_XML_TABLES names it (the row at line 1) :  "
                                         "Code : 9999"_s});
     }
 }
@@ -1168,7 +1178,7 @@ TEST_P(XmlImportPaths, MetadataTablesAreWrittenOnlyWhereTheSettingNamesThem)
                                     : QStringList{u"Global error on XML Import ,Table:0,File:"_s + File() +
                                                   u",error msg:[CRITICAL] Insert failed: "_s + t.table +
                                                   u" | the table is written only when GENERAL/IMPORT_XML_TABLES "
-                                                  "names it :  Code : 9999"_s});
+                                                  "names it (the row at line 1) :  Code : 9999"_s});
         }
     }
 }
