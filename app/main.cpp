@@ -6,6 +6,7 @@
 #include "dictionary/views/param_dialogs.h"
 #include "foundation/config/ini_config.h"
 #include "foundation/util/code_page.h"
+#include "foundation/util/native_path.h"
 #include "foundation/util/app_info.h"
 #include "foundation/log/log_files.h"
 #include "server/dispatch/dispatch_settings.h"
@@ -14,6 +15,8 @@
 #include "server/ui/desktop_application.h"
 
 #include <QStringList>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -24,6 +27,14 @@ int main(int argc, char** argv)
     // The first log line (a new file's header) carries the version; the settings add the date.
     Version_Text = Get_File_Version_Text();
     const bool window = Init_Ini_File_Name();
+    // The INI names the database and the logs: without one nothing runs, and no log is written
+    // beside the executable.
+    const QString missing_ini = Missing_Ini_Text();
+    if (!missing_ini.isEmpty()) std::fprintf(stderr, "QV_WOLK: %s\n", qPrintable(missing_ini));
+    if (!File_Exists(Ini_File_Name)) {
+        std::fprintf(stderr, "usage: QV_WOLK [/W] [INSTALL | UNINSTALL] [SILENT] INI (the demo's: run/QV_WOLK.INI)\n");
+        return 2;
+    }
     const QString code_page = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("ANSI_CODE_PAGE"));
     if (code_page != QLatin1String("*")) Set_Ansi_Code_Page(code_page);
 

@@ -24,6 +24,7 @@
 #include "foundation/util/app_info.h"
 #include "foundation/util/code_page.h"
 #include "foundation/util/drx_error.h"
+#include "foundation/util/native_path.h"
 #include "foundation/widgets/desktop_ui_port.h"
 #include "reports/manage/rep_manage.h"
 #include "server/host/dm_drx.h"
@@ -90,27 +91,51 @@ struct TData_Modules {
     }
 };
 
+// Qt ends the process without a platform to draw on.
+bool Has_Display()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        if (!qEnvironmentVariableIsEmpty(name)) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // The names and the INI are checked before the application exists: they need no display.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     Register_Foundation_Windows();
     Register_Reports_Windows();
     Register_Dictionary_Windows();
     Register_Dictionary_View_Windows();
     Register_Designer_Windows();
     Register_Designer_Screen_Windows();
-    const QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty() || !Registered_Windows().contains(args.first())) {
         Print(u"usage: qv_window_tour NAME [INI]; NAME one of: "_s + Registered_Windows().join(u", "_s), stderr);
         return 2;
     }
+    const QString name = args.first();
     // The INI as the desktop takes it ("/W" and the file).
     QStringList params{u"/W"_s};
     if (args.size() > 1) params << args.at(1);
     Set_Command_Line_Params(params);
     Init_Ini_File_Name();
+    const QString missing_ini = Missing_Ini_Text();
+    if (!missing_ini.isEmpty()) Print(u"qv_window_tour: "_s + missing_ini, stderr);
+    if (!File_Exists(Ini_File_Name)) {
+        Print(u"usage: qv_window_tour "_s + name + u" INI (the demo's: run/QV_WOLK.INI)"_s, stderr);
+        return 2;
+    }
+    if (!Has_Display()) {
+        Print(u"qv_window_tour: no display to open "_s + name + u" on (DISPLAY and WAYLAND_DISPLAY are not set): "
+              u"run it on a desktop, or as QT_QPA_PLATFORM=offscreen qv_window_tour "_s + name +
+                  u" INI to draw it off the screen (scripts/screenshot.sh -w "_s + name + u" takes its picture)"_s,
+              stderr);
+        return 2;
+    }
+    QApplication app(argc, argv);
     const QString code_page = Get_Ini(u"GENERAL"_s, u"ANSI_CODE_PAGE"_s);
     if (code_page != QLatin1String("*")) Set_Ansi_Code_Page(code_page);
 
@@ -140,9 +165,9 @@ int main(int argc, char** argv)
             dm_Kind = modules.Kind.get();
             modules.Values = Make_Dm_Values(nullptr);
             Dm_Values = qobject_cast<TDm_Values*>(modules.Values.get());
-            window = Make_Registered_Window(args.first());
+            window = Make_Registered_Window(name);
         } catch (const std::exception& e) {
-            Print(args.first() + u": "_s + Exception_Text(e), stderr);
+            Print(name + u": "_s + Exception_Text(e), stderr);
             return 1;
         }
         TShown_Reporter reporter;

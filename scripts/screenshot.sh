@@ -103,6 +103,10 @@ sed "s#=run/#=$WORK/#; s#=run\\\\#=$WORK/#; s#^Batch_Location=run\$#Batch_Locati
     demo/QV_WOLK.INI > "$WORK/QV_WOLK.INI"
 sed "s#run/#$WORK/#" demo/vorn_db.def > "$WORK/vorn_db.def"
 cat db/sqlite/schema.sql demo/demo_data.sql | sqlite3 "$WORK/vorn.db"
+# The customer's details with their orders embedded: the demo's optional grid added.
+case "$WINDOW" in
+view:1301:details:orders) sqlite3 "$WORK/vorn.db" < demo/customer_orders_panel.sql ;;
+esac
 
 # A free display number.
 DISPLAY_NUM=99

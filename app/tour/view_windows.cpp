@@ -1,6 +1,7 @@
 #include "app/tour/view_windows.h"
 
 #include "dictionary/engine/tbl_sql.h"
+#include "dictionary/metadata/dm_values.h"
 #include "dictionary/views/frm_exec_sql.h"
 #include "dictionary/views/frm_get_batch_params.h"
 #include "dictionary/views/frm_get_tbl_params.h"
@@ -19,6 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int Order_Export = 1102;
+constexpr int Destinations_Table = 3208;
 constexpr int Counter_Statement = 1401;
 constexpr int Choice_Operation = 902;
 // The demo Customers (table definition 1301, object type 12, branch 0) and their customer 100.
@@ -121,6 +123,31 @@ std::unique_ptr<QWidget> Make_Customers_Details(int customer = 0)
     return owned;
 }
 
+// The dispatcher destinations with their third line current, as a click on it leaves them, and
+// with its details open.
+std::unique_ptr<QWidget> Make_Destination_Line_3(bool details)
+{
+    std::unique_ptr<QWidget> owned = Make_Table_View(Destinations_Table);
+    auto* window = static_cast<TFrm_View_Tbl*>(owned.get());
+    window->show();
+    if (!window->Qry_was_built || !Dm_Values) throw EDrxError(u"The destinations view could not be built"_s);
+    if (!Dm_Values->QryValues.Locate(u"LINEID"_s, {3})) throw EDrxError(u"The destinations have no line 3"_s);
+    if (details) window->Bt_Tran_DetailsClick();
+    return owned;
+}
+
+// The first customer's details with their orders embedded (demo/customer_orders_panel.sql).
+std::unique_ptr<QWidget> Make_Customer_Details_With_Orders()
+{
+    TDRXQVQuery panel;
+    panel.SQL.SetText(u"select count(*) N from ZUKNFLDDEF where KINDID = 1302 and FIELDTYPEID = 1000"_s);
+    panel.Open();
+    if (panel.FieldByName(u"N"_s).AsInteger() == 0)
+        throw EDrxError(u"The customers' details hold no embedded grid: run demo/customer_orders_panel.sql on the "
+                        "database first"_s);
+    return Make_Customers_Details();
+}
+
 }  // namespace
 
 void Register_Dictionary_View_Windows()
@@ -132,10 +159,13 @@ void Register_Dictionary_View_Windows()
     Register_Window(u"trailer_edit:1301:100"_s, Make_Customer_Contact);
     Register_Window(u"trailer_list:1301:100"_s, Make_Customer_Visits);
     Register_Window(u"sort_groups:1301:100"_s, Make_Customer_Sort_Groups);
-    Register_Window(u"view:3208"_s, [] { return Make_Table_View(3208); });
+    Register_Window(u"view:3208"_s, [] { return Make_Table_View(Destinations_Table); });
+    Register_Window(u"view:3208:row:3"_s, [] { return Make_Destination_Line_3(false); });
+    Register_Window(u"view:3208:details:3"_s, [] { return Make_Destination_Line_3(true); });
     Register_Window(u"view:1301"_s, [] { return Make_Table_View(Customers_Table); });
     Register_Window(u"view:1301:details"_s, [] { return Make_Customers_Details(); });
     // Customer 102: no date of last change, its date-and-time picker blank.
     Register_Window(u"view:1301:details:102"_s, [] { return Make_Customers_Details(102); });
+    Register_Window(u"view:1301:details:orders"_s, Make_Customer_Details_With_Orders);
     Register_Window(u"view:1102:1:1003"_s, [] { return Make_Table_View(Order_Export, QVariantList{1, 1003}); });
 }

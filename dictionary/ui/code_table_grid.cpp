@@ -128,6 +128,7 @@ void Prepare_Code_Table_Grid(TDBGrid* grid, QWidget* window, QWidget* panel, int
     // 4.
     Build_Code_Table_Grid(table_id, grid, panel);
     Show_Grid_Triple(window, panel, grid);
+    Show_Entry_Container(panel, grid);
 }
 
 void Build_Code_Table_Grid(int table_id, TDBGrid* grid, QWidget* panel)

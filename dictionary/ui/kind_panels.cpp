@@ -396,6 +396,13 @@ void Build_Detail_Panel(TDRXQVQuery* query, TDataSource* source, QWidget* detail
     Apply_Reading_Direction(detail_panel, lang);
 }
 
+int Tbl_Detail_Kind(int table_id)
+{
+    Require_Values_Module();
+    Dm_Values->Filter_Queries(table_id);
+    return Positioned_Detail_Kind();
+}
+
 void Build_Add_Data_ScrollBoxes(TDRXQVQuery* query, TDataSource* source, TPageControl* page_control, bool design,
                                 bool editable, bool place_inside, int detail_kind, QWidget* detail_panel)
 {
@@ -453,7 +460,7 @@ void Preset_New_Record(int table_id, TDRXQVQuery& query)
         if (type == 22) query.FieldByName(Trim_Both(Field_Text(kn, u"FIELDNAME"_s))).SetAsInteger(Ini_Branch());
         else if (type == 23)
             query.FieldByName(Trim_Both(Field_Text(kn, u"FIELDNAME"_s)))
-                .SetAsInteger(Get_Counter(Ini_Branch(), Kn_Int(u"COUNTER_TYPE"_s)));
+                .SetAsInteger(Peek_Next_Counter(Ini_Branch(), Kn_Int(u"COUNTER_TYPE"_s)));
     }
 }
 

@@ -28,6 +28,8 @@ void Build_Kind_Ctrls(TDRXQVQuery* query, TDataSource* source, QWidget* owner, b
 // shown when the object type has no detail kind.
 void Build_Detail_Panel(TDRXQVQuery* query, TDataSource* source, QWidget* detail_panel, int table_id,
                         TPageControl* page_control);
+// The detail kind Build_Detail_Panel shows for the definition; 0 when its object type has none.
+int Tbl_Detail_Kind(int table_id);
 // The page control of the further kinds of the object type positioned in Dm_Values: a page
 // "TAB" + kind with a scroll box "ScrollB" + kind (Build_Add_Data_Pages: a panel "Page" + kind)
 // for each input definition with MAIN_CODE 2 and DATA_TYPE other than 0, when the object type

@@ -18,7 +18,11 @@
 #include "foundation/widgets/zu_datetimepicker.h"
 #include "foundation/widgets/zu_pic_btn.h"
 
+#include <algorithm>
+
+
 #include <QPalette>
+#include <QRect>
 #include <QVariant>
 #include <QWidget>
 
@@ -335,4 +339,27 @@ void Show_Grid_Triple(QWidget* first, QWidget* second, QWidget* third)
         third->show();
         third->setEnabled(true);
     }
+}
+
+void Show_Entry_Container(QWidget* container, QWidget* grid)
+{
+    if (!container) return;
+    const QList<QWidget*> children = Direct_Children(container);
+    QRect used;
+    for (const QWidget* w : children)
+        if (!w->isHidden()) used |= w->geometry();
+    if (used.isNull()) {
+        container->hide();
+        return;
+    }
+    container->show();
+    if (!grid || grid->parentWidget() != container->parentWidget() || grid->isHidden()) return;
+    if (!Ctrls_Overlap(container->geometry(), grid->geometry())) return;
+    const int frame = container->height() - container->contentsRect().height();
+    const int parent_height = container->parentWidget()->contentsRect().height();
+    int height = std::max(used.bottom() + 1, 0) + frame + 4;
+    if (parent_height > 0) height = std::min(height, parent_height / 2);
+    Set_Align(container, TAlign::alBottom);
+    container->resize(container->width(), height);
+    if (Ctrls_Overlap(container->geometry(), grid->geometry())) Set_Align(grid, TAlign::alClient);
 }

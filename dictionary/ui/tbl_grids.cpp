@@ -389,6 +389,7 @@ bool Build_GrID_Sql_API(TDBGrid* grid, QWidget* panel, QWidget* container, bool 
     Debug_Show_Query(qry);
     if (to_open) {
         Show_Grid_Triple(panel, container, grid);
+        Show_Entry_Container(container, grid);
         Refresh_Entry_Ctrls(container);
     }
     return to_open;

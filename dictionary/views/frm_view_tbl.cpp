@@ -18,6 +18,7 @@
 #include "dictionary/ui/kind_panels.h"
 #include "dictionary/ui/my_controls.h"
 #include "dictionary/ui/panel_ctrls.h"
+#include "dictionary/ui/screen_layout.h"
 #include "dictionary/ui/tbl_grids.h"
 #include "dictionary/views/frm_get_tbl_params.h"
 #include "dictionary/views/view_tbl_actions.h"
@@ -673,10 +674,21 @@ void TFrm_View_Tbl::Refresh_Details_Ctrls(bool disable_inputs)
     }
 }
 
+bool TFrm_View_Tbl::Has_Details()
+{
+    if (Tbl_Detail_Kind(Question.Tbl_Def_No) != 0) return true;
+    // The grid and its buttons stay as they are.
+    const QString description = QryTblDef ? QryTblDef->FieldByName(u"TABLEDESCRIPTION"_s).AsString().trimmed() : QString();
+    Show_Or_Log_Msg(u"Table #"_s + QString::number(Question.Tbl_Def_No) +
+                    (description.isEmpty() ? QString() : u" ("_s + description + u')') + u" has no details to show"_s);
+    return false;
+}
+
 void TFrm_View_Tbl::Open_Details(bool sql_view)
 {
     NewMode = false;
     if (Kind != (sql_view ? TView_Tbl_Kind::Sql : TView_Tbl_Kind::Db)) return;
+    if (!Has_Details()) return;
     SqlMode = sql_view;
     Pn1->hide();
     Pn3->hide();
@@ -736,6 +748,7 @@ void TFrm_View_Tbl::Bt_Tran_NewClick()
 
 void TFrm_View_Tbl::Bt_Db_NewClick()
 {
+    if (!Has_Details()) return;
     pn_right_btns_grid->hide();
     // A row still in the details is dropped, not posted by the Insert below.
     MyQry->Cancel();
@@ -835,7 +848,7 @@ void TFrm_View_Tbl::Return_To_Grid()
     Pn2->hide();
     MyPage->hide();
     Pn1->show();
-    if (!Object_Has_Grid_Panel()) Pn3->show();
+    if (!Object_Has_Grid_Panel()) Show_Entry_Container(Pn3, DgMyGrID);
     Clear_Pages(MyPage);
     MyPage->setParent(Panel1);
     pn_det->hide();
@@ -858,7 +871,7 @@ void TFrm_View_Tbl::Bt_Det_CancelClick()
     Pn2->hide();
     MyPage->hide();
     Pn1->show();
-    if (!Object_Has_Grid_Panel()) Pn3->show();
+    if (!Object_Has_Grid_Panel()) Show_Entry_Container(Pn3, DgMyGrID);
     Clear_Pages(MyPage);
     MyPage->setParent(Panel1);
     Free_Info_List(InfolistLd.get());

@@ -170,6 +170,8 @@ private:
     bool Build_Grid_And_Params(int object_type, const QString& extra_condition, bool bypass);
     void Build_Details_And_Totals();
     void Set_Report_Buttons(TDRXQVQuery* qry, TDRXQVQuery* qry_det);
+    // Whether the definition has a detail kind; says so when it has none.
+    bool Has_Details();
     void Open_Details(bool sql_view);
     void Refresh_Details_Ctrls(bool disable_inputs);
     // The details panel and the scroll box of each of its pages.

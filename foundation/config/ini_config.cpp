@@ -394,6 +394,18 @@ QString Asked_Ini_File_Name(bool* window)
     return name;
 }
 
+QString Missing_Ini_Text()
+{
+    const QString asked = Asked_Ini_File_Name();
+    if (File_Exists(asked)) return QString();
+    const auto absolute = [](const QString& path) { return QFileInfo(Native_Path(path)).absoluteFilePath(); };
+    const QString in_use = Ini_File_Name.isEmpty() ? Default_Ini_File_Name() : Ini_File_Name;
+    if (File_Exists(in_use))
+        return QStringLiteral("INI file not found: ") + absolute(asked) + QStringLiteral(", reading ") + in_use;
+    return QStringLiteral("No INI file: neither ") + absolute(asked) + QStringLiteral(" nor ") + absolute(in_use) +
+           QStringLiteral(" exists");
+}
+
 bool Init_Ini_File_Name()
 {
     TProcess_Guard guard(Process_Lock());

@@ -20,6 +20,11 @@ bool Init_Ini_File_Name();
 // The INI the command line names (the one beside the executable without one), before the
 // fallback to the default file; window tells whether "/W" was given.
 QString Asked_Ini_File_Name(bool* window = nullptr);
+// What the start-up tells when the INI in use is not the one asked for, both by their absolute
+// paths: "INI file not found: <asked>, reading <default>" when the default is read instead,
+// "No INI file: neither <asked> nor <default> exists" when no INI is there. Empty when the
+// asked INI is in use.
+QString Missing_Ini_Text();
 
 // "INSTALL", "UNINSTALL" or "SILENT" for a parameter that is one of the service's switches
 // (with or without "/" or "-", any case), else empty.

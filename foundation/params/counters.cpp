@@ -54,6 +54,12 @@ int Next_Counter(TDRXCustomConnection& conn, int branch, int counter_type)
     return value;
 }
 
+int Peek_Next_Counter(int branch, int counter_type)
+{
+    const int current = Get_Counter(branch, counter_type);
+    return current == -1 ? 1 : current + 1;
+}
+
 int Next_Counter(int branch, int counter_type)
 {
     return Next_Counter(Main_Connection(), branch, counter_type);

@@ -5,9 +5,25 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
 
 namespace {
 TOpen_Path_Fn open_path;
+
+const QString No_Program = QStringLiteral("no program opens it here");
+
+// Why xdg-open did not open the path, empty when it did (its exit code 0).
+QString Opener_Failure(int code, QProcess::ExitStatus status)
+{
+    if (status == QProcess::CrashExit) return No_Program + QStringLiteral(" (xdg-open ended by a signal)");
+    if (code == 0) return QString();
+    return No_Program + QStringLiteral(" (xdg-open exit code %1)").arg(code);
+}
+
 }  // namespace
 
 void Set_Open_Path_Hook(TOpen_Path_Fn hook)
@@ -16,10 +32,10 @@ void Set_Open_Path_Hook(TOpen_Path_Fn hook)
     open_path = std::move(hook);
 }
 
-bool Open_In_Explorer(const QString& path)
+QString Open_In_Explorer(const QString& path, QObject* context, TOpen_Ended_Fn ended)
 {
     const QString resolved = Resolve_Path(path.trimmed());
-    if (resolved.isEmpty() || !QFileInfo::exists(resolved)) return false;
+    if (resolved.isEmpty() || !QFileInfo::exists(resolved)) return QStringLiteral("no such file or folder");
     // Absolute, so that a name beginning with "-" is never read as an option by the handler.
     const QString p = QFileInfo(resolved).absoluteFilePath();
     TOpen_Path_Fn hook;
@@ -27,8 +43,50 @@ bool Open_In_Explorer(const QString& path)
         TProcess_Guard guard(Process_Lock());
         hook = open_path;
     }
-    if (hook) return hook(p);
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {p});
+    if (hook) return hook(p) ? QString() : No_Program;
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (program.isEmpty()) return No_Program + QStringLiteral(" (xdg-open is missing, package xdg-utils)");
+
+    // Nobody owns the process: xdg-open may wait for the program it started, which outlives the
+    // window; the object goes when xdg-open ends. Its output goes where ours goes.
+    auto* opener = new QProcess;
+    opener->setProgram(program);
+    opener->setArguments({p});
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    const auto answer = [p, ended = std::make_shared<TOpen_Ended_Fn>(std::move(ended))](const QString& failure) {
+        try {
+            if (*ended) (*ended)(failure);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "Could not open: %s: %s (answer failed: %s)\n", qPrintable(p), qPrintable(failure),
+                         e.what());
+        } catch (...) {
+            std::fprintf(stderr, "Could not open: %s: %s (answer failed)\n", qPrintable(p), qPrintable(failure));
+        }
+    };
+    QObject* receiver = context ? context : opener;
+    QObject::connect(opener, &QProcess::finished, receiver,
+                     [answer](int code, QProcess::ExitStatus status) { answer(Opener_Failure(code, status)); });
+    QObject::connect(opener, &QProcess::errorOccurred, receiver, [answer, opener](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            answer(No_Program + QStringLiteral(" (xdg-open did not start: ") + opener->errorString() + ')');
+    });
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) opener->deleteLater();
+    });
+    opener->start();
+    return QString();
+}
+
+bool Open_In_Explorer(const QString& path)
+{
+    const QString stored = path.trimmed();
+    return Open_In_Explorer(path, nullptr, [stored](const QString& failure) {
+               if (!failure.isEmpty())
+                   std::fprintf(stderr, "Could not open: %s: %s\n", qPrintable(stored), qPrintable(failure));
+           })
+        .isEmpty();
 }
 
 QString Get_Keyboard_Layout_Name()

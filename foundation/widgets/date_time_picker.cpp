@@ -4,6 +4,7 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QKeyEvent>
 
 #include <cmath>
 
@@ -153,6 +154,32 @@ bool TBlank_Date_Time_Edit::eventFilter(QObject* watched, QEvent* event)
             calendar->setCurrentPage(today.year(), today.month());
         }
     return QDateTimeEdit::eventFilter(watched, event);
+}
+
+bool TBlank_Date_Time_Edit::event(QEvent* event)
+{
+    // Tab leaves the edit rather than walking its sections: a blank edit's text has no sections,
+    // so that walk never got past the last one and the focus stayed.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            QWidget::focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QDateTimeEdit::event(event);
+}
+
+void TBlank_Date_Time_Edit::focusInEvent(QFocusEvent* event)
+{
+    // Entered by a key, the edit selects its first or last section; a blank one has no text for it.
+    if (Shows_Blank() && event->reason() != Qt::MouseFocusReason && event->reason() != Qt::PopupFocusReason) {
+        QFocusEvent entered(event->type(), Qt::MouseFocusReason);
+        QDateTimeEdit::focusInEvent(&entered);
+        return;
+    }
+    QDateTimeEdit::focusInEvent(event);
 }
 
 TDateTimePicker::TDateTimePicker(QWidget* parent) : TBlank_Date_Time_Edit(parent)

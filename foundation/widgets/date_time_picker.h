@@ -9,7 +9,8 @@ enum class TDateTimeKind { dtkDate, dtkTime };
 // A date-time edit that can show no value: the moment 14/09/1752 00:00 stands for none and shows
 // blank (a time edit's own days never reach it). Stepping a blank edit starts from today (a
 // date) or midnight (a time), and a calendar opened on it shows today's month; Allow_Blank
-// again after the calendar popup is turned on.
+// again after the calendar popup is turned on. Tab and Shift+Tab leave the edit for the next or
+// previous control, blank or not; Ctrl+Left and Ctrl+Right move between its sections.
 class TBlank_Date_Time_Edit : public QDateTimeEdit {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
 protected:
     QString textFromDateTime(const QDateTime& date_time) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 };
 
 // An edit of one date-time value that shows its date (short date format, with a calendar)

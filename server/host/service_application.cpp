@@ -78,9 +78,8 @@ namespace {
 // server reads the default file instead, and says so.
 void Log_Missing_Ini()
 {
-    const QString asked = Asked_Ini_File_Name();
-    if (!File_Exists(asked))
-        Write_Log(QStringLiteral("INI file not found: ") + asked + QStringLiteral(", reading ") + Ini_File_Name);
+    const QString text = Missing_Ini_Text();
+    if (!text.isEmpty()) Write_Log(text);
 }
 
 }  // namespace

@@ -4,31 +4,39 @@
 
 #include "foundation/config/ini_config.h"
 #include "foundation/log/debug_messages.h"
+#include "foundation/log/operator_messages.h"
 #include "foundation/util/debug_services.h"
-#include "foundation/util/native_path.h"
-
-#include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
-// The folder or file as stored, trimmed; empty when opened, else the message. A path that is
-// there but finds no program to open it says what is missing.
-QString Open_Or_Message(const QString& stored)
+QString Could_Not_Open(const QString& what)
 {
-    const QString path = stored.trimmed();
-    if (Open_In_Explorer(path)) return QString();
-    const QString message = QStringLiteral("Could not open: ") + path;
-    const QString resolved = Resolve_Path(path);
-    if (resolved.isEmpty() || !QFileInfo::exists(resolved)) return message;
-    if (!QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) return message;
-    return message + QStringLiteral(" (no program here opens files or folders: xdg-open is missing,"
-                                    " package xdg-utils)");
+    return QStringLiteral("Could not open: ") + what;
 }
 
-QString Open_General_Item(const QString& item)
+// A path taken from the INI key, "*" when the key is not set.
+struct TStored_Path {
+    QString path;
+    QString key;  // "SECTION/ITEM", empty for a path that is no setting
+};
+
+// The path as stored, trimmed; empty when asked for, else the message. xdg-open answers later:
+// its failure comes as Open_Failed.
+QString Open_Or_Message(TFrm_Wolk_Main& main, const TStored_Path& stored)
 {
-    return Open_Or_Message(Get_Ini(QStringLiteral("GENERAL"), item));
+    const QString path = stored.path.trimmed();
+    if (!stored.key.isEmpty() && (path.isEmpty() || path == QLatin1String("*")))
+        return Could_Not_Open(stored.key + QStringLiteral(" is not set in ") + Ini_File_Name);
+    const QString failure = Open_In_Explorer(path, &main, [&main, path](const QString& failure) {
+        if (failure.isEmpty()) return;
+        Run_Guarded([&] { emit main.Open_Failed(Could_Not_Open(path + QStringLiteral(": ") + failure)); });
+    });
+    return failure.isEmpty() ? QString() : Could_Not_Open(path + QStringLiteral(": ") + failure);
+}
+
+QString Open_General_Item(TFrm_Wolk_Main& main, const QString& item)
+{
+    return Open_Or_Message(main, {Get_Ini(QStringLiteral("GENERAL"), item), QStringLiteral("GENERAL/") + item});
 }
 
 }  // namespace
@@ -77,35 +85,39 @@ void TFrm_Wolk_Main::ZU_PIC_BTN1Click()
 
 QString TFrm_Wolk_Main::btn_open_comm_dirClick()
 {
-    return Open_Or_Message(Comm_Dir);
+    // Read at the initialisation, 15 s after the start.
+    if (!Allready_After_Create && Comm_Dir.trimmed().isEmpty())
+        return Could_Not_Open(QStringLiteral("the COMM folder is not known yet: CONCRETE/COMM_DIR is read when the "
+                                             "server initialises, 15 s after its start"));
+    return Open_Or_Message(*this, {Comm_Dir, QStringLiteral("CONCRETE/COMM_DIR")});
 }
 
 QString TFrm_Wolk_Main::btn_open_main_ini_fileClick()
 {
-    return Open_Or_Message(Ini_File_Name);
+    return Open_Or_Message(*this, {Ini_File_Name, QString()});
 }
 
 QString TFrm_Wolk_Main::open_qv_logClick()
 {
-    return Open_General_Item(QStringLiteral("LOG_DRX_QV"));
+    return Open_General_Item(*this, QStringLiteral("LOG_DRX_QV"));
 }
 
 QString TFrm_Wolk_Main::open_error_logClick()
 {
-    return Open_General_Item(QStringLiteral("LOG_DRX_ERR"));
+    return Open_General_Item(*this, QStringLiteral("LOG_DRX_ERR"));
 }
 
 QString TFrm_Wolk_Main::open_export_logClick()
 {
-    return Open_General_Item(QStringLiteral("LOG_WOLK_EXPORT"));
+    return Open_General_Item(*this, QStringLiteral("LOG_WOLK_EXPORT"));
 }
 
 QString TFrm_Wolk_Main::open_import_logClick()
 {
-    return Open_General_Item(QStringLiteral("LOG_WOLK_IMPORT"));
+    return Open_General_Item(*this, QStringLiteral("LOG_WOLK_IMPORT"));
 }
 
 QString TFrm_Wolk_Main::open_send_file_logClick()
 {
-    return Open_General_Item(QStringLiteral("LOG_SEND_FILES"));
+    return Open_General_Item(*this, QStringLiteral("LOG_SEND_FILES"));
 }

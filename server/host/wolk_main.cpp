@@ -47,6 +47,12 @@ bool First_Letter_Is_T(const QString& value)
 {
     return !value.isEmpty() && value[0].toUpper() == 'T';
 }
+
+// A desktop whose jobs another instance runs says so in its lines of the logs they share.
+QString Jobs_Off_Note(bool jobs_off)
+{
+    return jobs_off ? QStringLiteral(" (desktop, jobs off: another instance runs them)") : QString();
+}
 }  // namespace
 
 TFrm_Wolk_Main::TFrm_Wolk_Main(QObject* owner_service)
@@ -136,14 +142,14 @@ void TFrm_Wolk_Main::FormShow()
 
 void TFrm_Wolk_Main::FormClose()
 {
-    Log_srv(QStringLiteral("WOLK Stopped"));
+    Log_srv(QStringLiteral("WOLK Stopped") + Jobs_Off_Note(Jobs_Off));
 }
 
 void TFrm_Wolk_Main::FormDestroy()
 {
     if (destroyed_) return;
     destroyed_ = true;
-    Log_srv(QStringLiteral("WOLK Pre Release Operations"));
+    Log_srv(QStringLiteral("WOLK Pre Release Operations") + Jobs_Off_Note(Jobs_Off));
     Release_Mail_Object();  // while the database is there for the alarm rows
     Free_List_Objects_Safe(Lst_Comm_Plants);
     Free_List_Objects_Safe(lst_controlled_dispatchers);
@@ -155,7 +161,7 @@ void TFrm_Wolk_Main::FormDestroy()
         Free_Dm_Drx();
     }
     truck_trk_client.reset();
-    Log_srv(QStringLiteral("WOLK Released"));
+    Log_srv(QStringLiteral("WOLK Released") + Jobs_Off_Note(Jobs_Off));
 }
 
 void TFrm_Wolk_Main::Free_Dm_Drx()
@@ -220,7 +226,7 @@ void TFrm_Wolk_Main::InitializeForm()
     Load_Ui_Settings_Once();
     Create_Data_Modules();
 
-    Log_srv(QStringLiteral("WOLK Started with :") + Ini_File_Name);
+    Log_srv(QStringLiteral("WOLK Started with :") + Ini_File_Name + Jobs_Off_Note(Jobs_Off));
     Company_Title = QStringLiteral("Talvimoran LLC.");
     Global_In_Timer = false;
 

@@ -166,7 +166,8 @@ public:
     void Button3Click();          // the debug switch
     static QString Debug_Button_Caption();
     void ZU_PIC_BTN1Click();      // Exit: asks the view to close
-    // The open buttons: empty when opened, else the message to show.
+    // The open buttons: empty when asked for, else the message to show; a failure known only
+    // later comes as Open_Failed.
     QString btn_open_comm_dirClick();
     QString btn_open_main_ini_fileClick();
     QString open_qv_logClick();
@@ -185,6 +186,8 @@ signals:
     void Shown();
     void View_Changed();  // panels, Edit1, txt_comm_dir, debug caption
     void Close_Requested();
+    // An open button's request that failed after it was made (xdg-open's answer): the message.
+    void Open_Failed(const QString& message);
 
 private:
     void Log_To_List(TLog_List& list, const QString& text, const QString& category);

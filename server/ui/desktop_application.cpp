@@ -23,7 +23,6 @@ void Install_Desktop_Hooks()
     Install_Widget_Message_Box();
     Install_Desktop_Ui_Port();
     Install_Debug_Query_Window();
-    Install_Desktop_Open_Path();
     Install_Desktop_Ui_Hook();
     Install_Progress_Window();
     Install_Report_Ui();

@@ -87,6 +87,11 @@ TFrm_Wolk_Main_View::TFrm_Wolk_Main_View(TFrm_Wolk_Main& main, QWidget* parent)
         status->addWidget(Status_Panels[i], i == 0 ? 2 : 1);
     }
     connect(&main, &TFrm_Wolk_Main::View_Changed, this, &TFrm_Wolk_Main_View::Refresh_Texts);
+    connect(&main, &TFrm_Wolk_Main::Open_Failed, this, [this](const QString& message) {
+        Run_Guarded([&] {
+            if (Show_Message) Show_Message(message);
+        });
+    });
     Refresh_Texts();
 
     Bind(main.lbx_system_log, lbx_system_log);

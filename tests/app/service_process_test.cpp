@@ -146,26 +146,6 @@ TEST(ServiceProcess, SecondInstanceOnTheSameIniEndsAtOnce)
     EXPECT_EQ(third.exitCode(), 0);
 }
 
-// An INI named on the command line that is not there: the server reads the default file, and
-// its first lines say so (beside a copy of the executable, where the logs go without an INI).
-TEST(ServiceProcess, MissingIniIsNamedAtTheStart)
-{
-    QTemporaryDir dir;
-    const QString exe = dir.filePath("QV_WOLK");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QV_WOLK_EXE), exe));
-    const QString missing = dir.filePath("no such.ini");
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(exe, {missing});
-    ASSERT_TRUE(child.waitForStarted());
-    const QString log = dir.filePath("DRX_log.LOG");
-    ASSERT_TRUE(Wait_For_Line(log, "Service Started : DRXQVHeadOfficeSrvr"));
-    Send(child, SIGTERM);
-    ASSERT_TRUE(child.waitForFinished(20000));
-    EXPECT_TRUE(Read_Log(log).contains("INI file not found: " + missing + ", reading /vorn/ini/vorn.ini"))
-        << Read_Log(log).join('\n').toStdString();
-}
-
 TEST(ServiceProcess, HangupStopsCleanly)
 {
     TService_Folder folder;

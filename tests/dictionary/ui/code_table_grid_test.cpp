@@ -116,7 +116,8 @@ TEST_F(CodeTableGrid, AKindOfThreeFieldsGivesTenColumnsAndHidesThoseWithoutAFiel
     EXPECT_EQ(grid.Model().Cell_Text(2, 4).trimmed(), u"2"_s);  // the South desk's zone
     EXPECT_TRUE(Ctrl_Names().isEmpty());                         // every field has its column
     EXPECT_FALSE(grid.isHidden());
-    EXPECT_FALSE(panel.isHidden());
+    // Holding no control, the panel is not shown (it would lie over the grid).
+    EXPECT_TRUE(panel.isHidden());
     EXPECT_EQ(panel.parentWidget(), &window);
     EXPECT_FALSE(grid.tabKeyNavigation());
 }

@@ -13,6 +13,7 @@
 
 #include "tests/support/asking_ui_port.h"
 #include "tests/support/db_env.h"
+#include "tests/support/window_clicks.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -91,13 +92,13 @@ protected:
     {
         QHeaderView* header = grid->horizontalHeader();
         const int column = Column(field);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        Click_Through_Window(header->viewport(),
+                             QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
     }
     void Click_Row(int row)
     {
         const QRect cell = grid->visualRect(grid->Model().index(row, Column(u"NAME"_s)));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        Click_Through_Window(grid->viewport(), cell.center());
     }
     void Use_Port(std::unique_ptr<TUi_Port> port)
     {

@@ -224,13 +224,26 @@ protected:
     int Stored_Counter() { return Get_Counter(3, 4); }
 };
 
-TEST_F(KindPanelsNewRow, PresetNewRecordTakesTheBranchAndTheCurrentCounter)
+// The counter holds the number drawn last: the new row shows the one Update will draw, and
+// nothing is drawn yet.
+TEST_F(KindPanelsNewRow, PresetNewRecordTakesTheBranchAndTheNumberTheCounterDrawsNext)
 {
     Preset_New_Record(Table_Id, q);
 
     EXPECT_EQ(q.FieldByName(u"BR"_s).AsInteger(), 3);
-    EXPECT_EQ(q.FieldByName(u"CNT"_s).AsInteger(), 10);
+    EXPECT_EQ(q.FieldByName(u"CNT"_s).AsInteger(), 11);
     EXPECT_EQ(Stored_Counter(), 10);
+
+    QString names;
+    QVariant values;
+    Set_Counters_And_Key(q, true, names, values);
+    EXPECT_EQ(q.FieldByName(u"CNT"_s).AsInteger(), 11);
+
+    // A counter without its row starts at 1.
+    env.Exec_Raw(u"delete from ZU_COUNTERS"_s);
+    Preset_New_Record(Table_Id, q);
+    EXPECT_EQ(q.FieldByName(u"CNT"_s).AsInteger(), 1);
+    EXPECT_EQ(Stored_Counter(), -1);
 }
 
 TEST_F(KindPanelsNewRow, SetCountersAndKeyDrawsTheNextCounterAndJoinsTheKeys)

@@ -13,6 +13,7 @@
 #include "tests/support/db_env.h"
 #include "tests/support/demo_view_env.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/window_clicks.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -96,7 +97,7 @@ public:
 void Click_Row(TDBGrid* grid, int row)
 {
     ASSERT_NE(grid, nullptr);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+    Click_Through_Window(grid->viewport(), Row_Point(grid, row));
 }
 
 QString Customer_Name(int code)
@@ -190,8 +191,7 @@ TEST(CustomerRowsDemo, NewAndChangedCustomersAreStoredAsShownAndStayCurrent)
                 ASSERT_NE(panel, nullptr);
                 auto* orders = panel->findChild<TDBGrid*>();
                 ASSERT_TRUE(orders && orders->model()->rowCount() > 0);
-                QTest::mouseDClick(orders->viewport(), Qt::LeftButton, {},
-                                   orders->visualRect(orders->model()->index(0, 0)).center());
+                Double_Click_Through_Window(orders->viewport(), Row_Point(orders, 0));
                 EXPECT_EQ(w.NewMode, new_mode);
                 EXPECT_FALSE(name_edit.isNull());
             }

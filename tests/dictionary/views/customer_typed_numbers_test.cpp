@@ -1,17 +1,19 @@
 // Numbers typed into the Customers' details (demo table view 1301) as a user types them, and the
 // customer's row in the database after Update: a value that does not read is refused on its
 // edit with the details left open, a good one is stored, an emptied edit stores null. The
-// customer's empty dates show empty and stay empty.
+// customer's empty dates show empty, let Tab pass and stay empty.
 
 #include "dictionary/ui/my_controls.h"
 #include "dictionary/views/frm_view_tbl.h"
 
 #include "foundation/widgets/data_controls.h"
 #include "foundation/widgets/desktop_ui_port.h"
+#include "foundation/widgets/mask_edit.h"
 #include "foundation/widgets/std_controls.h"
 
 #include "tests/support/demo_dictionary.h"
 #include "tests/support/demo_view_env.h"
+#include "tests/support/window_clicks.h"
 
 #include <QApplication>
 #include <QTest>
@@ -204,6 +206,55 @@ TEST_F(CustomerTypedNumbers, EmptyDatesShowEmptyInTheGridAndThePickersAndStayEmp
     EXPECT_FALSE(Stored(u"LAST_MODIFICATION_DATE"_s).isValid());
     EXPECT_FALSE(Stored(u"OPENING_BALANCE_DATE"_s).isValid());
     // The demo has no font file; the grids' set-up says so.
+    messages.lines.removeAll(u" No Font file !!"_s);
+    EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u" / "_s).toStdString();
+}
+
+// The customer's blank pickers, clicked into and left with Tab and Shift+Tab as a user walks the
+// details: each key moves the focus on, and Update stores the dates null as they were.
+TEST_F(CustomerTypedNumbers, TabAndShiftTabLeaveTheBlankPickersAndUpdateKeepsTheirDatesNull)
+{
+    ASSERT_TRUE(window->MyQry->Locate(u"SUPPLIER_CUSTOMER_CODE"_s, {Customer}));
+    Click_Through_Window(window->Bt_Db_Details);
+    ASSERT_TRUE(window->pn_det->isVisible());
+    auto* both = window->findChild<TMyDate_And_Time*>();
+    auto* single = window->findChild<TMyDate_Or_Time*>();
+    ASSERT_TRUE(both && single);
+    ASSERT_TRUE(both->Is_Null() && single->Is_Null());
+    ASSERT_TRUE(single->isVisible());
+
+    const auto key = [](Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        return QApplication::focusWidget();
+    };
+    const auto outside = [](QWidget* w, QWidget* picker) { return w && w != picker && !picker->isAncestorOf(w); };
+    // In the text of the edit, away from its calendar button.
+    const auto click_into = [](QWidget* picker) { Click_Through_Window(picker, {8, picker->height() / 2}); };
+
+    click_into(both->Date_Part);
+    ASSERT_EQ(QApplication::focusWidget(), both->Date_Part);
+    EXPECT_EQ(key({}), both->Time_Part);
+    EXPECT_TRUE(outside(key({}), both));
+    EXPECT_EQ(key(Qt::ShiftModifier), both->Time_Part);
+    EXPECT_EQ(key(Qt::ShiftModifier), both->Date_Part);
+    EXPECT_TRUE(outside(key(Qt::ShiftModifier), both));
+
+    click_into(single);
+    ASSERT_EQ(QApplication::focusWidget(), single);
+    EXPECT_TRUE(outside(key({}), single));
+    EXPECT_EQ(key(Qt::ShiftModifier), single);
+    EXPECT_TRUE(outside(key(Qt::ShiftModifier), single));
+
+    EXPECT_TRUE(both->Is_Null());
+    EXPECT_TRUE(single->Is_Null());
+    EXPECT_EQ(both->Date_Part->text().trimmed(), QString());
+    EXPECT_EQ(single->text().trimmed(), QString());
+    Retype(window->findChild<TMyMaskEdit*>(u"Val_1302X2"_s), u"Precast Two"_s);
+    Click_Through_Window(window->Bt_Det_Confirm);
+    EXPECT_FALSE(window->pn_det->isVisible());
+    EXPECT_EQ(Stored(u"NAME"_s).toString(), u"Precast Two"_s);
+    EXPECT_FALSE(Stored(u"LAST_MODIFICATION_DATE"_s).isValid());
+    EXPECT_FALSE(Stored(u"OPENING_BALANCE_DATE"_s).isValid());
     messages.lines.removeAll(u" No Font file !!"_s);
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u" / "_s).toStdString();
 }

@@ -402,7 +402,9 @@ TEST_F(FrmViewTbl, ANewRowDrawsTheNextCounterAndBecomesCurrent)
     TFrm_View_Tbl& w = Shown(Cus_Db);
     QTest::mouseClick(w.Bt_Db_New, Qt::LeftButton);
     ASSERT_TRUE(w.NewMode);
-    EXPECT_EQ(w.MyQry->FieldByName(u"CODE"_s).AsInteger(), 10);
+    // The code Update will draw, not drawn yet.
+    EXPECT_EQ(w.MyQry->FieldByName(u"CODE"_s).AsInteger(), 11);
+    EXPECT_EQ(Get_Counter(3, 4), 10);
     w.MyQry->FieldByName(u"NAME"_s).SetAsString(u"Fresh"_s);
 
     QTest::mouseClick(w.Bt_Det_Confirm, Qt::LeftButton);

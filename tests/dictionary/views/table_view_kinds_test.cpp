@@ -113,13 +113,15 @@ TEST_F(TableViewsDemo, ACustomerIsRenamedANewOneTakesTheNextCodeAndIsDeleted)
               u"Demo Builders Ltd"_s);
     EXPECT_EQ(w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger(), 100);
 
-    const int counter = Get_Counter(0, 11);
+    // The new row shows the code Update stores.
+    const int code = Get_Counter(0, 11) + 1;
     QTest::mouseClick(w.Bt_Db_New, Qt::LeftButton);
-    EXPECT_EQ(w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger(), counter);
+    EXPECT_EQ(w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger(), code);
+    ASSERT_NE(Ctrl<QLineEdit>(u"VAL_1302X1"_s), nullptr);
+    EXPECT_EQ(Ctrl<QLineEdit>(u"VAL_1302X1"_s)->text().trimmed(), QString::number(code));
     EXPECT_EQ(w.MyQry->FieldByName(u"MAXIMUM_CREDIT"_s).AsFloat(), 10000);
     Retype(Ctrl<TMyMaskEdit>(u"Val_1302X2"_s), u"New Site Works"_s);
     QTest::mouseClick(w.Bt_Det_Confirm, Qt::LeftButton);
-    const int code = counter + 1;
     EXPECT_EQ(Get_Counter(0, 11), code);
     EXPECT_EQ(w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger(), code);
     EXPECT_EQ(

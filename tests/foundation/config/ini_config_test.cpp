@@ -80,6 +80,33 @@ TEST(IniResolution, TheAskedFileIsTheOneTheCommandLineNames)
     }
 }
 
+// What the start-up tells when the INI asked for is not there: both files by their absolute
+// paths (on a machine without the default file).
+TEST(IniResolution, AMissingIniIsNamedAbsolute)
+{
+    TTemp_Env env;
+    env.Write_File("QV_WOLK.INI", "[GENERAL]\n");
+    env.Write_File("sub/a.ini", "");
+    ASSERT_FALSE(QFileInfo::exists(Default_Ini_File_Name()));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(env.Path("sub")));
+    const QString none = " nor /vorn/ini/vorn.ini exists";
+    struct { QStringList params; QString want; } cases[] = {
+        {{}, ""},
+        {{"a.ini"}, ""},
+        {{"UNINSTALL", "/W"}, ""},
+        {{"b.ini"}, "No INI file: neither " + env.Path("sub/b.ini") + none},
+        {{"/W", "../run/x.INI"}, "No INI file: neither " + env.Path("run/x.INI") + none},
+    };
+    for (const auto& c : cases) {
+        Reset_Ini_Cache();
+        Set_Command_Line_Params(c.params);
+        Init_Ini_File_Name();
+        EXPECT_EQ(Missing_Ini_Text(), c.want) << c.params.join(' ').toStdString();
+    }
+    QDir::setCurrent(saved);
+}
+
 TEST(IniResolution, NoParameterAndNoOwnFileGivesTheDefault)
 {
     TTemp_Env env;

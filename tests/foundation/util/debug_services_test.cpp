@@ -1,10 +1,15 @@
 #include "foundation/util/debug_services.h"
 #include "foundation/util/date_time.h"
 
+#include "tests/support/fake_opener.h"
 #include "tests/support/temp_env.h"
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 TEST(DebugServices, TimeStampNumbers)
 {
@@ -30,6 +35,7 @@ TEST(DebugServices, OpenInExplorer)
     });
     EXPECT_FALSE(Open_In_Explorer(env.Path("nothing")));
     EXPECT_FALSE(Open_In_Explorer("  "));
+    EXPECT_EQ(Open_In_Explorer(env.Path("nothing"), nullptr, {}), "no such file or folder");
     EXPECT_TRUE(Open_In_Explorer(" " + env.Path("SUB") + " "));
     EXPECT_TRUE(Open_In_Explorer(env.Path("sub/A.TXT")));
     EXPECT_EQ(opened, (QStringList{env.Path("sub"), env.Path("sub/a.txt")}));
@@ -70,4 +76,51 @@ TEST(DebugServices, OpenInExplorerHandsOnAbsolutePaths)
     }
     Set_Open_Path_Hook({});
     QDir::setCurrent(saved);
+}
+
+namespace {
+
+// What the request answers at once ("now: ..."), else what xdg-open's end answers.
+QString Answer_Of(const QString& path)
+{
+    QObject context;
+    QEventLoop loop;
+    std::optional<QString> ended;
+    const QString now = Open_In_Explorer(path, &context, [&](const QString& failure) {
+        ended = failure;
+        loop.quit();
+    });
+    if (!now.isEmpty()) return "now: " + now;
+    // Only a hung opener reaches the guard: it fails the test instead of the run.
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    if (!ended) loop.exec();
+    return ended.value_or("no answer");
+}
+
+}  // namespace
+
+// Without a hook xdg-open opens the path; its exit status tells whether a program took it.
+TEST(DebugServices, OpenInExplorerReadsTheOpenersExitStatus)
+{
+    TTemp_Env env;
+    env.Write_File("a.txt", "x");
+    const struct {
+        const char* what;
+        QByteArray ending = {};  // of the fake xdg-open, none: no xdg-open on the PATH
+        QString want;
+    } cases[] = {
+        {.what = "opened", .ending = "exit 0", .want = ""},
+        {.what = "no handler", .ending = "exit 3", .want = "no program opens it here (xdg-open exit code 3)"},
+        {.what = "killed", .ending = "kill -KILL $$", .want = "no program opens it here (xdg-open ended by a signal)"},
+        {.what = "no xdg-open", .want = "now: no program opens it here (xdg-open is missing, package xdg-utils)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TFake_Opener opener(env.Path(QString::fromLatin1(c.what)), c.ending);
+        EXPECT_EQ(Answer_Of(env.Path("a.txt")), c.want);
+        EXPECT_EQ(opener.Opened(), c.ending.isEmpty() ? QStringList() : QStringList{env.Path("a.txt")});
+    }
+    const TFake_Opener opener(env.Path("unused"), "exit 0");
+    EXPECT_EQ(Answer_Of(env.Path("nothing")), "now: no such file or folder");
+    EXPECT_TRUE(opener.Opened().isEmpty());
 }

@@ -4,11 +4,15 @@
 #include "foundation/widgets/date_time_picker.h"
 #include "foundation/widgets/zu_datetimepicker.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -103,5 +107,69 @@ TEST(BlankDatePickers, ANullDateAndTimeShowsBothPartsBlankAndAPickedPartGetsToda
         EXPECT_FALSE(picker.Is_Null());
         EXPECT_FALSE(Shown(*picker.Date_Part).isEmpty());
         EXPECT_FALSE(Shown(*picker.Time_Part).isEmpty());
+    }
+}
+
+// Tab and Shift+Tab leave a picker for the next or previous control whether it shows a value or
+// blank, and leaving a blank picker gives it no value.
+TEST(BlankDatePickers, TabAndShiftTabLeaveAPickerBlankOrNot)
+{
+    const TManual_Clock clock(Today + 0.5);
+    for (const bool blank : {true, false}) {
+        SCOPED_TRACE(blank);
+        QWidget form;
+        auto* before = new QLineEdit(&form);
+        auto* single = new TDateTimePicker(&form);
+        auto* both = new TZU_DATETIMEPICKER(&form);
+        auto* after = new QLineEdit(&form);
+        single->move(0, 30);
+        both->move(0, 60);
+        after->move(0, 100);
+        int heard = 0;
+        both->OnClick = [&](QObject*) { ++heard; };
+        QSignalSpy changes(single, &TDateTimePicker::Changed);
+        if (blank) {
+            single->Set_Null();
+            both->Set_Null();
+        } else {
+            single->Set_Date_Time(44000.25);
+            both->setdateandtime(44000.75);
+        }
+        form.show();
+        QApplication::setActiveWindow(&form);
+
+        // The focus chain: before, the picker, the date part, the time part, after.
+        const std::vector<QWidget*> chain = {before, single, both->Date_Part, both->Time_Part, after};
+        before->setFocus();
+        for (size_t i = 1; i < chain.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), chain[i]) << "Tab to " << i;
+        }
+        for (size_t i = chain.size() - 1; i-- > 0;) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+            EXPECT_EQ(QApplication::focusWidget(), chain[i]) << "Shift+Tab to " << i;
+        }
+        EXPECT_EQ(single->Is_Null(), blank);
+        EXPECT_EQ(single->Date_Time(), blank ? 0 : 44000.25);
+        EXPECT_EQ(both->Is_Null(), blank);
+        EXPECT_EQ(both->Date_And_Time, blank ? 0 : 44000.75);
+        EXPECT_EQ(changes.count(), 0);
+        EXPECT_EQ(heard, 0);
+        EXPECT_EQ(Shown(*single).isEmpty(), blank);
+        EXPECT_EQ(Shown(*both->Date_Part).isEmpty(), blank);
+
+        // Entered by Tab, the picker still takes keys: a step on a blank one, Ctrl+Right to the
+        // next section on one with a value.
+        QTest::keyClick(before, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), single);
+        if (blank) {
+            QTest::keyClick(single, Qt::Key_Up);
+            EXPECT_EQ(changes.count(), 1);
+            EXPECT_FALSE(single->Is_Null());
+        } else {
+            QTest::keyClick(single, Qt::Key_Right, Qt::ControlModifier);
+            EXPECT_EQ(QApplication::focusWidget(), single);
+            EXPECT_EQ(single->currentSectionIndex(), 1);
+        }
     }
 }

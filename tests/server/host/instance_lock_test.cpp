@@ -107,7 +107,14 @@ TEST(DesktopInstance, JobsRunOnlyWhereTheLockIsHeld)
             // A service started now finds the lock of whichever instance runs the jobs.
             const TInstance_Lock service(files);
             EXPECT_TRUE(service.Held_Elsewhere());
+            main.FormClose();
         }
+        // In the general log it shares with the service, a desktop without jobs says what it is.
+        const QString note = jobs ? "" : " (desktop, jobs off: another instance runs them)";
+        const QStringList lines = Log_Messages(env.General_Log());
+        EXPECT_EQ(lines.filter(QRegularExpression("^WOLK (Started|Stopped|Pre Release|Released)")),
+                  (QStringList{"WOLK Started with :" + env.Ini_Path() + note, "WOLK Stopped" + note,
+                               "WOLK Pre Release Operations" + note, "WOLK Released" + note}));
         holder.reset();
         const TInstance_Lock after(files);
         EXPECT_TRUE(after.Acquired());

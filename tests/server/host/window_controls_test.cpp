@@ -7,9 +7,11 @@
 #include "foundation/util/drx_error.h"
 
 #include "tests/support/db_env.h"
+#include "tests/support/fake_opener.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,47 +108,63 @@ TEST(OptimizationButtonDb, BlocksRowsAndLogsEachPass)
     Reset_Job_Table();
 }
 
-// The PATH of the process replaced while it lives.
-class TPath_Scope {
-public:
-    explicit TPath_Scope(const QString& path) : saved_(qgetenv("PATH")) { qputenv("PATH", path.toLocal8Bit()); }
-    ~TPath_Scope() { qputenv("PATH", saved_); }
-
-private:
-    QByteArray saved_;
-};
-
-// With no desktop handler on the machine (no xdg-open on the PATH) the message names the path
-// and what is missing; a path that is not there only says it could not be opened.
-TEST(OpenButtons, WithoutAHandlerTheMessageSaysSo)
+// The messages a click gives at once: a path not known yet or not set names its key, a path
+// that is not there says so, and without a desktop handler (no xdg-open) the message says what
+// is missing.
+TEST(OpenButtons, MessagesGivenAtOnceSayWhy)
 {
     TTemp_Env env;
     env.Write_File("logs/err.log", "x");
-    QDir().mkpath(env.Path("no programs"));
     env.Write_Ini("[GENERAL]\nLOG_DRX_ERR= " + env.Path("logs/err.log").toUtf8() +
-                  " \nLOG_DRX_QV=" + env.Path("logs/qv.log").toUtf8() + "\n");
+                  " \nLOG_DRX_QV=" + env.Path("logs/qv.log").toUtf8() + "\nLOG_WOLK_EXPORT=\n");
     TFrm_Wolk_Main main;
-    main.Comm_Dir = env.Path("logs");
-    const QString no_handler =
-        " (no program here opens files or folders: xdg-open is missing, package xdg-utils)";
+    const QString no_handler = ": no program opens it here (xdg-open is missing, package xdg-utils)";
     const struct {
         const char* what;
         QString (TFrm_Wolk_Main::*click)();
+        QString comm_dir = {};
+        bool initialised = false;
         QString want;
     } cases[] = {
         {.what = "a log file", .click = &TFrm_Wolk_Main::open_error_logClick,
          .want = "Could not open: " + env.Path("logs/err.log") + no_handler},
-        {.what = "a folder", .click = &TFrm_Wolk_Main::btn_open_comm_dirClick,
-         .want = "Could not open: " + env.Path("logs") + no_handler},
+        {.what = "a folder", .click = &TFrm_Wolk_Main::btn_open_comm_dirClick, .comm_dir = env.Path("logs"),
+         .initialised = true, .want = "Could not open: " + env.Path("logs") + no_handler},
         {.what = "a file that is not there", .click = &TFrm_Wolk_Main::open_qv_logClick,
-         .want = "Could not open: " + env.Path("logs/qv.log")},
-        {.what = "a key not set", .click = &TFrm_Wolk_Main::open_import_logClick, .want = "Could not open: *"},
+         .want = "Could not open: " + env.Path("logs/qv.log") + ": no such file or folder"},
+        {.what = "a key not set", .click = &TFrm_Wolk_Main::open_import_logClick,
+         .want = "Could not open: GENERAL/LOG_WOLK_IMPORT is not set in " + env.Ini_Path()},
+        {.what = "a key set empty", .click = &TFrm_Wolk_Main::open_export_logClick,
+         .want = "Could not open: GENERAL/LOG_WOLK_EXPORT is not set in " + env.Ini_Path()},
+        {.what = "the COMM folder before the initialisation", .click = &TFrm_Wolk_Main::btn_open_comm_dirClick,
+         .want = "Could not open: the COMM folder is not known yet: CONCRETE/COMM_DIR is read when the server "
+                 "initialises, 15 s after its start"},
+        {.what = "the COMM folder not set", .click = &TFrm_Wolk_Main::btn_open_comm_dirClick, .comm_dir = "*",
+         .initialised = true, .want = "Could not open: CONCRETE/COMM_DIR is not set in " + env.Ini_Path()},
     };
-    const TPath_Scope path(env.Path("no programs"));
+    const TFake_Opener no_opener(env.Path("no programs"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        main.Comm_Dir = c.comm_dir;
+        main.Allready_After_Create = c.initialised;
         EXPECT_EQ((main.*c.click)(), c.want);
     }
+}
+
+// On a machine whose xdg-open finds no program (a server without a desktop) the click asks,
+// and the message follows when xdg-open has ended.
+TEST(OpenButtons, AnOpenerThatFailsIsToldLater)
+{
+    TTemp_Env env;
+    env.Write_Ini("[GENERAL]\n");
+    TFrm_Wolk_Main main;
+    const TFake_Opener opener(env.Path("bin"), "exit 3");
+    QSignalSpy failed(&main, &TFrm_Wolk_Main::Open_Failed);
+    EXPECT_EQ(main.btn_open_main_ini_fileClick(), "");
+    ASSERT_TRUE(failed.wait(60000));
+    EXPECT_EQ(failed.takeFirst().at(0).toString(),
+              "Could not open: " + env.Ini_Path() + ": no program opens it here (xdg-open exit code 3)");
+    EXPECT_EQ(opener.Opened(), QStringList{env.Ini_Path()});
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "foundation/log/debug_messages.h"
 #include "foundation/util/debug_services.h"
 
+#include "tests/support/fake_opener.h"
 #include "tests/support/temp_env.h"
 
 #include <QDir>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -204,7 +206,49 @@ TEST_F(MainView, OpenButtonWithoutSettingTellsSo)
     QTest::mouseClick(view.open_qv_log, Qt::LeftButton);
     QTest::mouseClick(view.open_error_log, Qt::LeftButton);
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(messages, (QStringList{"Could not open: *", "Could not open: " + env.Path("missing/err.log")}));
+    EXPECT_EQ(messages, (QStringList{"Could not open: GENERAL/LOG_DRX_QV is not set in " + env.Ini_Path(),
+                                     "Could not open: " + env.Path("missing/err.log") + ": no such file or folder"}));
+}
+
+// Without a hook the buttons go through xdg-open; when it finds no program the window says so
+// once it has ended.
+TEST_F(MainView, OpenButtonShowsTheOpenersFailure)
+{
+    Set_Open_Path_Hook(nullptr);
+    env.Write_Ini("[GENERAL]\nLOG_DRX_QV=" + env.Path("qv.log").toUtf8() + "\n");
+    env.Write_File("qv.log", "x");
+    const TFake_Opener opener(env.Path("bin"), "exit 4");
+    QSignalSpy failed(&main, &TFrm_Wolk_Main::Open_Failed);
+    QTest::mouseClick(view.open_qv_log, Qt::LeftButton);
+    EXPECT_TRUE(messages.isEmpty());
+    ASSERT_TRUE(failed.wait(60000));
+    EXPECT_EQ(messages,
+              QStringList{"Could not open: " + env.Path("qv.log") + ": no program opens it here (xdg-open exit code 4)"});
+}
+
+// The machine's own opener with no desktop session (or none at all): the window names the folder.
+TEST_F(MainView, OnAMachineWithoutADesktopTheOpenButtonNamesThePath)
+{
+    Set_Open_Path_Hook(nullptr);
+    QDir().mkpath(env.Path("comm"));
+    main.Comm_Dir = env.Path("comm");
+    const char* desktop_vars[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                  "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "BROWSER"};
+    std::vector<std::pair<const char*, QByteArray>> saved;
+    for (const char* name : desktop_vars) {
+        saved.emplace_back(name, qgetenv(name));
+        qunsetenv(name);
+    }
+    QSignalSpy failed(&main, &TFrm_Wolk_Main::Open_Failed);
+
+    QTest::mouseClick(view.btn_open_comm_dir, Qt::LeftButton);
+    if (messages.isEmpty()) failed.wait(60000);
+
+    for (const auto& [name, value] : saved)
+        if (!value.isNull()) qputenv(name, value);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Could not open: " + env.Path("comm") + ": no program opens it here ("))
+        << messages[0].toStdString();
 }
 
 TEST_F(MainView, ExitClosesTheWindow)
