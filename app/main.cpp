@@ -1,5 +1,6 @@
 // Entry: the service (headless, in the foreground) or, with "/W", the desktop window.
 
+#include "app/display_check.h"
 #include "dictionary/ui/ctrl_handlers.h"
 #include "dictionary/designer/frm_design_screen.h"
 #include "dictionary/views/frm_view_tbl.h"
@@ -33,6 +34,11 @@ int main(int argc, char** argv)
     if (!missing_ini.isEmpty()) std::fprintf(stderr, "QV_WOLK: %s\n", qPrintable(missing_ini));
     if (!File_Exists(Ini_File_Name)) {
         std::fprintf(stderr, "usage: QV_WOLK [/W] [INSTALL | UNINSTALL] [SILENT] INI (the demo's: run/QV_WOLK.INI)\n");
+        return 2;
+    }
+    if (window && !Has_Display()) {
+        std::fprintf(stderr, "QV_WOLK: no display for the desktop window (DISPLAY and WAYLAND_DISPLAY are not set): "
+                             "run /W on a desktop, or the service without /W\n");
         return 2;
     }
     const QString code_page = Get_Ini(QStringLiteral("GENERAL"), QStringLiteral("ANSI_CODE_PAGE"));

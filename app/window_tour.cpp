@@ -3,6 +3,7 @@
 // title once it is on the screen. For screenshots of single windows.
 //   qv_window_tour NAME [INI]
 
+#include "app/display_check.h"
 #include "app/tour/designer_screen_windows.h"
 #include "app/tour/designer_windows.h"
 #include "app/tour/dictionary_windows.h"
@@ -92,13 +93,6 @@ struct TData_Modules {
 };
 
 // Qt ends the process without a platform to draw on.
-bool Has_Display()
-{
-    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
-        if (!qEnvironmentVariableIsEmpty(name)) return true;
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +107,7 @@ int main(int argc, char** argv)
     Register_Designer_Windows();
     Register_Designer_Screen_Windows();
     if (args.isEmpty() || !Registered_Windows().contains(args.first())) {
+        if (!args.isEmpty()) Print(u"qv_window_tour: no window is named "_s + args.first(), stderr);
         Print(u"usage: qv_window_tour NAME [INI]; NAME one of: "_s + Registered_Windows().join(u", "_s), stderr);
         return 2;
     }

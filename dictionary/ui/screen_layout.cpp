@@ -355,10 +355,19 @@ void Show_Entry_Container(QWidget* container, QWidget* grid)
     container->show();
     if (!grid || grid->parentWidget() != container->parentWidget() || grid->isHidden()) return;
     if (!Ctrls_Overlap(container->geometry(), grid->geometry())) return;
+    // The controls move up to the strip's top, keeping their places among themselves.
+    const int margin = 4;
+    const int shift = used.top() - margin;
+    if (shift > 0) {
+        for (QWidget* w : children)
+            if (Align_Of(w) == TAlign::alNone) w->move(w->x(), w->y() - shift);
+        used.translate(0, -shift);
+    }
     const int frame = container->height() - container->contentsRect().height();
     const int parent_height = container->parentWidget()->contentsRect().height();
-    int height = std::max(used.bottom() + 1, 0) + frame + 4;
-    if (parent_height > 0) height = std::min(height, parent_height / 2);
+    int height = std::max(used.bottom() + 1, 0) + frame + margin;
+    // The grid keeps room for a few rows.
+    if (parent_height > 0) height = std::min(height, std::max(parent_height / 2, parent_height - 120));
     Set_Align(container, TAlign::alBottom);
     container->resize(container->width(), height);
     if (Ctrls_Overlap(container->geometry(), grid->geometry())) Set_Align(grid, TAlign::alClient);

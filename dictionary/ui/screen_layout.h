@@ -96,6 +96,6 @@ void Show_Grid_Pair(QWidget* ctrl, QWidget* grid);
 void Show_Grid_Triple(QWidget* first, QWidget* second, QWidget* third);
 // An entry container beside its grid (the grid's sub-table buttons, its fields) as the user
 // meets it: hidden while it holds no visible control; else shown and never over the grid: one
-// that would cover it is docked below it at the height of its controls (at most half its
-// parent), and a grid it still covers fills what is left.
+// that would cover it is docked below it at the height of its controls, moved up to its top
+// (leaving the grid 120 pixels or half the parent), and a grid it still covers fills the rest.
 void Show_Entry_Container(QWidget* container, QWidget* grid);

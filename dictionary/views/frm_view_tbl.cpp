@@ -823,8 +823,25 @@ void TFrm_View_Tbl::Bt_Det_ConfirmClick()
             detail_kind.ExecQryKind(Get_Detail_Kind(Object_Type()));
             Tdm_Kind* const shared = std::exchange(dm_Kind, &detail_kind);
             const auto restore = qScopeGuard([shared] { dm_Kind = shared; });
+            // The codes New showed, before the counters are drawn.
+            QList<QPair<QString, QString>> shown;
+            if (NewMode) {
+                TDRXQVQuery& kn = detail_kind.QryKnFld;
+                for (kn.First(); !kn.Eof(); kn.Next())
+                    if (kn.FieldByName(u"FIELDTYPEID"_s).AsInteger() == 23) {
+                        const QString name = kn.FieldByName(u"FIELDNAME"_s).AsString().trimmed();
+                        shown.append({name, MyQry->FieldByName(name).AsString().trimmed()});
+                    }
+            }
             // Only a new row draws its counters: an existing row keeps its key.
             Set_Counters_And_Key(*MyQry, NewMode, key_fields, key_values);
+            // Another user drew the code shown meanwhile: the row takes the next one.
+            for (const auto& [name, code] : shown) {
+                const QString drawn = MyQry->FieldByName(name).AsString().trimmed();
+                if (drawn != code)
+                    Show_Or_Log_Msg(u"Table #"_s + QString::number(Question.Tbl_Def_No) + u": "_s + name + u' ' +
+                                    code + u" was taken meanwhile; the new row is stored as "_s + drawn);
+            }
         }
         MyQry->Edit();
         MyQry->Post();

@@ -21,7 +21,9 @@ QString Opener_Failure(int code, QProcess::ExitStatus status)
 {
     if (status == QProcess::CrashExit) return No_Program + QStringLiteral(" (xdg-open ended by a signal)");
     if (code == 0) return QString();
-    return No_Program + QStringLiteral(" (xdg-open exit code %1)").arg(code);
+    // xdg-open's codes: 3 no tool for it, 4 the program it started failed.
+    const QString why = code == 4 ? QStringLiteral("the program that opens it failed") : No_Program;
+    return why + QStringLiteral(" (xdg-open exit code %1)").arg(code);
 }
 
 }  // namespace

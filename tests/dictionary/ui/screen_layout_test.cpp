@@ -420,7 +420,7 @@ void PrintTo(const QRect& r, std::ostream* os)
 QT_END_NAMESPACE
 
 // An entry container and its grid on a parent of 600 x 400: the container holds a control at
-// (10, 10, 80 x 25) unless empty.
+// (10, 10, 80 x 25) and a hidden one; empty, only the hidden ones.
 TEST_F(ScreenLayout, AnEntryContainerIsShownOnlyWithControlsAndNeverOverItsGrid)
 {
     struct TCase {
@@ -430,35 +430,40 @@ TEST_F(ScreenLayout, AnEntryContainerIsShownOnlyWithControlsAndNeverOverItsGrid)
         TAlign grid_align;
         QRect grid_rect;
         bool empty = false;
+        int ctrl_top = 10;
         int ctrl_height = 25;
         bool want_shown = true;
         QRect want_container;
         QRect want_grid;
+        int want_ctrl_top = 10;
     };
     const QRect fills(0, 0, 600, 400);
     const TCase cases[] = {
         {.name = "empty, filling the parent", .container_align = TAlign::alClient, .grid_align = TAlign::alClient,
          .empty = true, .want_shown = false, .want_grid = fills},
         {.name = "filling the parent over a filling grid", .container_align = TAlign::alClient,
-         .grid_align = TAlign::alClient, .want_container = QRect(0, 361, 600, 39),
-         .want_grid = QRect(0, 0, 600, 361)},
+         .grid_align = TAlign::alClient, .want_container = QRect(0, 367, 600, 33),
+         .want_grid = QRect(0, 0, 600, 367), .want_ctrl_top = 4},
         {.name = "docked below the grid", .container_align = TAlign::alBottom, .container_rect = QRect(0, 0, 0, 40),
          .grid_align = TAlign::alClient, .want_container = QRect(0, 360, 600, 40),
          .want_grid = QRect(0, 0, 600, 360)},
         {.name = "placed freely over a freely placed grid", .container_align = TAlign::alNone,
          .container_rect = QRect(50, 50, 300, 200), .grid_align = TAlign::alNone,
-         .grid_rect = QRect(0, 0, 600, 300), .want_container = QRect(0, 361, 600, 39),
-         .want_grid = QRect(0, 0, 600, 300)},
+         .grid_rect = QRect(0, 0, 600, 300), .want_container = QRect(0, 367, 600, 33),
+         .want_grid = QRect(0, 0, 600, 300), .want_ctrl_top = 4},
         {.name = "placed freely over a grid it still covers when docked", .container_align = TAlign::alNone,
          .container_rect = QRect(50, 50, 300, 200), .grid_align = TAlign::alNone, .grid_rect = fills,
-         .want_container = QRect(0, 361, 600, 39), .want_grid = QRect(0, 0, 600, 361)},
+         .want_container = QRect(0, 367, 600, 33), .want_grid = QRect(0, 0, 600, 367), .want_ctrl_top = 4},
         {.name = "placed freely beside the grid", .container_align = TAlign::alNone,
          .container_rect = QRect(400, 0, 200, 400), .grid_align = TAlign::alNone,
          .grid_rect = QRect(0, 0, 400, 400), .want_container = QRect(400, 0, 200, 400),
          .want_grid = QRect(0, 0, 400, 400)},
         {.name = "controls taller than the parent", .container_align = TAlign::alClient,
-         .grid_align = TAlign::alClient, .ctrl_height = 900, .want_container = QRect(0, 200, 600, 200),
-         .want_grid = QRect(0, 0, 600, 200)},
+         .grid_align = TAlign::alClient, .ctrl_height = 900, .want_container = QRect(0, 120, 600, 280),
+         .want_grid = QRect(0, 0, 600, 120), .want_ctrl_top = 4},
+        {.name = "a control low in a filling container", .container_align = TAlign::alClient,
+         .grid_align = TAlign::alClient, .ctrl_top = 300, .want_container = QRect(0, 367, 600, 33),
+         .want_grid = QRect(0, 0, 600, 367), .want_ctrl_top = 4},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -470,14 +475,19 @@ TEST_F(ScreenLayout, AnEntryContainerIsShownOnlyWithControlsAndNeverOverItsGrid)
         container->setGeometry(c.container_rect);
         Set_Align(grid, c.grid_align);
         Set_Align(container, c.container_align);
-        if (!c.empty) (new QWidget(container))->setGeometry(10, 10, 80, c.ctrl_height);
+        auto* ctrl = new QWidget(container);
+        ctrl->setGeometry(10, c.ctrl_top, 80, c.ctrl_height);
+        if (c.empty) ctrl->hide();
         (new QWidget(container))->hide();
         parent.show();
 
         Show_Entry_Container(container, grid);
 
         EXPECT_EQ(!container->isHidden(), c.want_shown);
-        if (c.want_shown) EXPECT_EQ(container->geometry(), c.want_container);
+        if (c.want_shown) {
+            EXPECT_EQ(container->geometry(), c.want_container);
+            EXPECT_EQ(ctrl->y(), c.want_ctrl_top);
+        }
         EXPECT_EQ(grid->geometry(), c.want_grid);
     }
 }

@@ -116,9 +116,15 @@ void Check_Row_Clicks(const TScreen& s, QStringList& messages)
         ASSERT_TRUE(Shown(w.pn_det));
         EXPECT_EQ(s.details_key(w), want);
         EXPECT_EQ(Told(messages), QStringList());
-        Click_Through_Window(w.Bt_Det_Cancel);
+        // Leaves by Cancel after the double click, by Update (nothing changed) after Details.
+        const bool update = std::string_view(how) == "Details";
+        Click_Through_Window(update ? w.Bt_Det_Confirm : w.Bt_Det_Cancel);
         ASSERT_FALSE(Shown(w.pn_det));
         EXPECT_EQ(Current_Key(s), want);
+        EXPECT_EQ(Told(messages), QStringList());
+        // Back on the grid, nothing lies over its rows.
+        EXPECT_EQ(Widget_Under(viewport, at), viewport)
+            << (update ? "after Update: " : "after Cancel: ") << Widget_Under(viewport, at)->objectName().toStdString();
     }
 }
 

@@ -136,6 +136,27 @@ TEST_F(TableViewsDemo, ACustomerIsRenamedANewOneTakesTheNextCodeAndIsDeleted)
     EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u" / "_s).toStdString();
 }
 
+// Another user draws the code New showed before this row is stored: the row takes the next one
+// and the user is told.
+TEST_F(TableViewsDemo, ANewCodeTakenMeanwhileIsNamedWhenTheRowIsStored)
+{
+    TFrm_View_Tbl& w = Shown(1301);
+    const int code = Get_Counter(0, 11) + 1;
+    QTest::mouseClick(w.Bt_Db_New, Qt::LeftButton);
+    EXPECT_EQ(w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger(), code);
+    Retype(Ctrl<TMyMaskEdit>(u"Val_1302X2"_s), u"Second Works"_s);
+    EXPECT_EQ(Next_Counter(0, 11), code);
+    messages.lines.clear();
+
+    QTest::mouseClick(w.Bt_Det_Confirm, Qt::LeftButton);
+
+    EXPECT_EQ(messages.lines, QStringList{u"Table #1301: SUPPLIER_CUSTOMER_CODE %1 was taken meanwhile; the new row "
+                                          "is stored as %2"_s.arg(code).arg(code + 1)});
+    EXPECT_EQ(Value_Of(u"select NAME from ZU_SUP_CUS where SUPPLIER_CUSTOMER_CODE = %1"_s.arg(code + 1)).toString(),
+              u"Second Works"_s);
+    EXPECT_EQ(w.MyQry->FieldByName(u"SUPPLIER_CUSTOMER_CODE"_s).AsInteger(), code + 1);
+}
+
 TEST_F(TableViewsDemo, TheCustomersOrdersDataAndSortGroupsOpenForTheCurrentCustomer)
 {
     TFrm_View_Tbl& w = Shown(1301);

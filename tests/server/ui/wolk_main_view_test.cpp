@@ -223,7 +223,7 @@ TEST_F(MainView, OpenButtonShowsTheOpenersFailure)
     EXPECT_TRUE(messages.isEmpty());
     ASSERT_TRUE(failed.wait(60000));
     EXPECT_EQ(messages,
-              QStringList{"Could not open: " + env.Path("qv.log") + ": no program opens it here (xdg-open exit code 4)"});
+              QStringList{"Could not open: " + env.Path("qv.log") + ": the program that opens it failed (xdg-open exit code 4)"});
 }
 
 // The machine's own opener with no desktop session (or none at all): the window names the folder.
@@ -233,7 +233,8 @@ TEST_F(MainView, OnAMachineWithoutADesktopTheOpenButtonNamesThePath)
     QDir().mkpath(env.Path("comm"));
     main.Comm_Dir = env.Path("comm");
     const char* desktop_vars[] = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                                  "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "BROWSER"};
+                                  "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID", "BROWSER",
+                                  "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_DESKTOP", "XDG_SESSION_TYPE"};
     std::vector<std::pair<const char*, QByteArray>> saved;
     for (const char* name : desktop_vars) {
         saved.emplace_back(name, qgetenv(name));
@@ -242,7 +243,7 @@ TEST_F(MainView, OnAMachineWithoutADesktopTheOpenButtonNamesThePath)
     QSignalSpy failed(&main, &TFrm_Wolk_Main::Open_Failed);
 
     QTest::mouseClick(view.btn_open_comm_dir, Qt::LeftButton);
-    if (messages.isEmpty()) failed.wait(60000);
+    if (messages.isEmpty()) failed.wait(20000);
 
     for (const auto& [name, value] : saved)
         if (!value.isNull()) qputenv(name, value);
