@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -24,6 +25,32 @@ QString Opener_Failure(int code, QProcess::ExitStatus status)
     // xdg-open's codes: 3 no tool for it, 4 the program it started failed.
     const QString why = code == 4 ? QStringLiteral("the program that opens it failed") : No_Program;
     return why + QStringLiteral(" (xdg-open exit code %1)").arg(code);
+}
+
+// Starts xdg-open on the target without waiting; done gets empty when it opened it, else why
+// not, once, on context's thread and only while context lives (without one, always).
+void Start_Opener(const QString& program, const QString& target, QObject* context,
+                  std::function<void(const QString&)> done)
+{
+    // Nobody owns the process: xdg-open may wait for the program it started, which outlives the
+    // window; the object goes when xdg-open ends. Its output goes where ours goes.
+    auto* opener = new QProcess;
+    opener->setProgram(program);
+    opener->setArguments({target});
+    opener->setProcessChannelMode(QProcess::ForwardedChannels);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    QObject* receiver = context ? context : opener;
+    QObject::connect(opener, &QProcess::finished, receiver,
+                     [done](int code, QProcess::ExitStatus status) { done(Opener_Failure(code, status)); });
+    QObject::connect(opener, &QProcess::errorOccurred, receiver, [done, opener](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            done(No_Program + QStringLiteral(" (xdg-open did not start: ") + opener->errorString() + ')');
+    });
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) opener->deleteLater();
+    });
+    opener->start();
 }
 
 }  // namespace
@@ -49,13 +76,6 @@ QString Open_In_Explorer(const QString& path, QObject* context, TOpen_Ended_Fn e
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (program.isEmpty()) return No_Program + QStringLiteral(" (xdg-open is missing, package xdg-utils)");
 
-    // Nobody owns the process: xdg-open may wait for the program it started, which outlives the
-    // window; the object goes when xdg-open ends. Its output goes where ours goes.
-    auto* opener = new QProcess;
-    opener->setProgram(program);
-    opener->setArguments({p});
-    opener->setProcessChannelMode(QProcess::ForwardedChannels);
-    opener->setStandardInputFile(QProcess::nullDevice());
     const auto answer = [p, ended = std::make_shared<TOpen_Ended_Fn>(std::move(ended))](const QString& failure) {
         try {
             if (*ended) (*ended)(failure);
@@ -66,18 +86,15 @@ QString Open_In_Explorer(const QString& path, QObject* context, TOpen_Ended_Fn e
             std::fprintf(stderr, "Could not open: %s: %s (answer failed)\n", qPrintable(p), qPrintable(failure));
         }
     };
-    QObject* receiver = context ? context : opener;
-    QObject::connect(opener, &QProcess::finished, receiver,
-                     [answer](int code, QProcess::ExitStatus status) { answer(Opener_Failure(code, status)); });
-    QObject::connect(opener, &QProcess::errorOccurred, receiver, [answer, opener](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            answer(No_Program + QStringLiteral(" (xdg-open did not start: ") + opener->errorString() + ')');
+    // A file no program opens: its folder instead, as the file manager shows it.
+    const bool is_file = QFileInfo(p).isFile();
+    const QString folder = QFileInfo(p).absolutePath();
+    Start_Opener(program, p, context, [=](const QString& failure) {
+        if (failure.isEmpty() || !is_file) return answer(failure);
+        Start_Opener(program, folder, context, [=](const QString& folder_failure) {
+            answer(folder_failure.isEmpty() ? QString() : failure + QStringLiteral("; nor its folder"));
+        });
     });
-    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
-    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) opener->deleteLater();
-    });
-    opener->start();
     return QString();
 }
 

@@ -13,7 +13,8 @@ class QObject;
 // ("no such file or folder", "no program opens it here (xdg-open is missing, ...)"). xdg-open
 // reports only when it ends: then ended gets empty (a program took the path) or why not ("no
 // program opens it here (xdg-open exit code 3)"), once, on context's thread and only while
-// context lives. A hook answers at once; ended is not called for it.
+// context lives. A file no program opens has its folder opened instead ("...; nor its folder"
+// when that fails too). A hook answers at once; ended is not called for it.
 using TOpen_Ended_Fn = std::function<void(const QString& failure)>;
 QString Open_In_Explorer(const QString& path, QObject* context, TOpen_Ended_Fn ended);
 // The same without waiting for an answer: false when the request cannot be made; a later

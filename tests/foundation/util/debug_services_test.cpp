@@ -104,21 +104,38 @@ TEST(DebugServices, OpenInExplorerReadsTheOpenersExitStatus)
 {
     TTemp_Env env;
     env.Write_File("a.txt", "x");
+    const QString file = env.Path("a.txt");
+    const QString folder = QFileInfo(file).absolutePath();
     const struct {
         const char* what;
         QByteArray ending = {};  // of the fake xdg-open, none: no xdg-open on the PATH
         QString want;
+        QStringList want_opened = {};  // what xdg-open was given, in order
     } cases[] = {
-        {.what = "opened", .ending = "exit 0", .want = ""},
-        {.what = "no handler", .ending = "exit 3", .want = "no program opens it here (xdg-open exit code 3)"},
-        {.what = "killed", .ending = "kill -KILL $$", .want = "no program opens it here (xdg-open ended by a signal)"},
+        {.what = "opened", .ending = "exit 0", .want = "", .want_opened = {file}},
+        {.what = "no handler", .ending = "exit 3",
+         .want = "no program opens it here (xdg-open exit code 3); nor its folder", .want_opened = {file, folder}},
+        {.what = "no handler for the file, its folder opened", .ending = "[ -d \"$1\" ] && exit 0; exit 3",
+         .want = "", .want_opened = {file, folder}},
+        {.what = "the program failed", .ending = "[ -d \"$1\" ] && exit 3; exit 4",
+         .want = "the program that opens it failed (xdg-open exit code 4); nor its folder",
+         .want_opened = {file, folder}},
+        {.what = "killed", .ending = "kill -KILL $$",
+         .want = "no program opens it here (xdg-open ended by a signal); nor its folder",
+         .want_opened = {file, folder}},
         {.what = "no xdg-open", .want = "now: no program opens it here (xdg-open is missing, package xdg-utils)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const TFake_Opener opener(env.Path(QString::fromLatin1(c.what)), c.ending);
-        EXPECT_EQ(Answer_Of(env.Path("a.txt")), c.want);
-        EXPECT_EQ(opener.Opened(), c.ending.isEmpty() ? QStringList() : QStringList{env.Path("a.txt")});
+        EXPECT_EQ(Answer_Of(file), c.want);
+        EXPECT_EQ(opener.Opened(), c.want_opened);
+    }
+    // A folder no program opens has nothing to fall back on.
+    {
+        const TFake_Opener opener(env.Path("folder"), "exit 3");
+        EXPECT_EQ(Answer_Of(folder), "no program opens it here (xdg-open exit code 3)");
+        EXPECT_EQ(opener.Opened(), QStringList{folder});
     }
     const TFake_Opener opener(env.Path("unused"), "exit 0");
     EXPECT_EQ(Answer_Of(env.Path("nothing")), "now: no such file or folder");

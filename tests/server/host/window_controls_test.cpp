@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -163,8 +164,9 @@ TEST(OpenButtons, AnOpenerThatFailsIsToldLater)
     EXPECT_EQ(main.btn_open_main_ini_fileClick(), "");
     ASSERT_TRUE(failed.wait(60000));
     EXPECT_EQ(failed.takeFirst().at(0).toString(),
-              "Could not open: " + env.Ini_Path() + ": no program opens it here (xdg-open exit code 3)");
-    EXPECT_EQ(opener.Opened(), QStringList{env.Ini_Path()});
+              "Could not open: " + env.Ini_Path() + ": no program opens it here (xdg-open exit code 3); nor its folder");
+    // The INI's folder was tried as well.
+    EXPECT_EQ(opener.Opened(), (QStringList{env.Ini_Path(), QFileInfo(env.Ini_Path()).absolutePath()}));
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ TEST_F(MainView, OpenButtonShowsTheOpenersFailure)
     EXPECT_TRUE(messages.isEmpty());
     ASSERT_TRUE(failed.wait(60000));
     EXPECT_EQ(messages,
-              QStringList{"Could not open: " + env.Path("qv.log") + ": the program that opens it failed (xdg-open exit code 4)"});
+              QStringList{"Could not open: " + env.Path("qv.log") + ": the program that opens it failed (xdg-open exit code 4); nor its folder"});
 }
 
 // The machine's own opener with no desktop session (or none at all): the window names the folder.
